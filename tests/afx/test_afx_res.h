@@ -1,0 +1,6 @@
+#pragma once
+#define IDS_TEST_HELLO 101
+#define IDS_TEST_LONG 102
+#define IDS_TEST_FORMAT 103
+#define IDS_TEST_TWO 104
+#define IDS_TEST_MISSING 999

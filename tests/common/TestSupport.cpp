@@ -1,0 +1,144 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <string.h>
+
+namespace qxtest {
+
+ScriptedPrompts::ScriptedPrompts() : m_pPrevious(AfxSetPromptHandler(this)) {}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    AfxSetPromptHandler(m_pPrevious);
+}
+
+int ScriptedPrompts::Prompt(const AFX_PROMPT& prompt)
+{
+    m_seen.push_back({prompt.kind, prompt.lpszText ? prompt.lpszText : "",
+                      prompt.lpszCaption ? prompt.lpszCaption : "", prompt.nType, prompt.nIDTemplate});
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected prompt: " << m_seen.back().text;
+        return prompt.kind == AFX_PROMPT::dialog ? IDCANCEL : AfxPromptCancelAnswer(prompt.nType);
+    }
+    int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+namespace {
+
+int g_probeDepth = 0;
+int g_allowDepth = 0;
+std::vector<std::string> g_probeTexts;
+
+std::string WindowText(HWND h)
+{
+    std::string all;
+    char buf[1024];
+    if (GetWindowTextA(h, buf, sizeof(buf)) > 0)
+        all = buf;
+    for (HWND c = GetWindow(h, GW_CHILD); c != NULL; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32];
+        GetClassNameA(c, cls, sizeof(cls));
+        if (_stricmp(cls, "Static") == 0 && GetWindowTextA(c, buf, sizeof(buf)) > 0)
+            all += std::string(" | ") + buf;
+    }
+    return all;
+}
+
+void CALLBACK CloseStray(HWND h, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(h, id);
+    if (!IsWindow(h))
+        return;
+    std::string text = WindowText(h);
+    if (g_probeDepth > 0)
+        g_probeTexts.push_back(text);
+    else
+        ADD_FAILURE() << "a dialog was shown and closed by the test net: " << text;
+    EndDialog(h, IDCANCEL);
+}
+
+LRESULT CALLBACK CbtProc(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_ACTIVATE && g_allowDepth == 0) {
+        HWND h = reinterpret_cast<HWND>(wp);
+        char cls[32] = "";
+        GetClassNameA(h, cls, sizeof(cls));
+        if (strcmp(cls, "#32770") == 0)
+            SetTimer(h, 0x5A5A, 0, CloseStray);  // once its modal loop runs
+    }
+    return CallNextHookEx(NULL, code, wp, lp);
+}
+
+}  // namespace
+
+StrayDialogProbe::StrayDialogProbe()
+{
+    if (g_probeDepth++ == 0)
+        g_probeTexts.clear();
+}
+
+StrayDialogProbe::~StrayDialogProbe()
+{
+    --g_probeDepth;
+}
+
+const std::vector<std::string>& StrayDialogProbe::Texts() const
+{
+    return g_probeTexts;
+}
+
+AllowDialogs::AllowDialogs()
+{
+    ++g_allowDepth;
+}
+
+AllowDialogs::~AllowDialogs()
+{
+    --g_allowDepth;
+}
+
+void InstallDialogNet()
+{
+    SetWindowsHookExA(WH_CBT, CbtProc, NULL, GetCurrentThreadId());
+}
+
+void PumpMessages(DWORD ms)
+{
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (ms > 0)
+            Sleep(1);
+    } while (GetTickCount() - start < ms);
+}
+
+std::string TestFolder()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string dir = std::string(temp) + "qxtest\\" + std::to_string(GetCurrentProcessId()) + "\\";
+    dir += std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : dir) {
+        if (c == '/')
+            c = '_';
+    }
+    SHFILEOPSTRUCTA op = {};
+    std::string from = dir + '\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+    SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
+    return dir;
+}
+
+}  // namespace qxtest

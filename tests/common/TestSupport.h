@@ -1,0 +1,69 @@
+// Helpers shared by the test programs: scripted answers for the prompt seam
+// and the safety net that closes stray dialogs.
+#pragma once
+#include <afx.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+struct SeenPrompt
+{
+    AFX_PROMPT::Kind kind;
+    std::string text;
+    std::string caption;
+    UINT type;
+    UINT templateId;
+};
+
+// Answers the system's prompts from a queue while it lives. A prompt with no
+// queued answer fails the test and takes the cancel path.
+class ScriptedPrompts : public CPromptHandler
+{
+public:
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    void Answer(int answer) { m_answers.push_back(answer); }
+    const std::vector<SeenPrompt>& Seen() const { return m_seen; }
+    int Prompt(const AFX_PROMPT& prompt) override;
+
+private:
+    CPromptHandler* m_pPrevious;
+    std::deque<int> m_answers;
+    std::vector<SeenPrompt> m_seen;
+};
+
+// While one lives, dialogs closed by the safety net are collected here instead
+// of failing the test.
+class StrayDialogProbe
+{
+public:
+    StrayDialogProbe();
+    ~StrayDialogProbe();
+    const std::vector<std::string>& Texts() const;
+};
+
+// While one lives, the safety net leaves dialogs alone (tests that drive a
+// real dialog).
+class AllowDialogs
+{
+public:
+    AllowDialogs();
+    ~AllowDialogs();
+};
+
+// Installs the safety net on the calling thread.
+void InstallDialogNet();
+
+// Runs the thread's message queue until it is empty or ms have passed.
+void PumpMessages(DWORD ms = 0);
+
+// A fresh empty folder for the running test (under the prefix's TEMP).
+std::string TestFolder();
+
+}  // namespace qxtest

@@ -1,0 +1,74 @@
+# Shared by the tools: paths, architecture and Wine environment.
+# Sourced, never run.
+QX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# The product is 32-bit. A kernel without 32-bit user mode (some VMs) cannot
+# run 32-bit Wine; there the same code is built and tested as 64-bit.
+qx_detect_arch() {
+  if [ -n "${QX_ARCH:-}" ]; then return; fi
+  if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    QX_ARCH=i686
+  else
+    QX_ARCH=x86_64
+  fi
+}
+
+qx_wine_env() {
+  qx_detect_arch
+  QX_BUILD=${QX_BUILD:-$QX_ROOT/build/$QX_ARCH}
+  export WINEPREFIX=$QX_BUILD/wineprefix
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ "$QX_ARCH" = i686 ]; then
+    export WINEARCH=win32 WINELOADER=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
+  else
+    export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+  fi
+  export QX_ARCH QX_BUILD
+}
+
+# Starts Xvfb when there is no display; sets QX_XVFB_PID when it did.
+qx_start_display() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${QX_OWN_DISPLAY:-}" ]; then return; fi
+  local n
+  for n in $(seq 91 130); do
+    [ -e /tmp/.X$n-lock ] && continue
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    QX_XVFB_PID=$!
+    export DISPLAY=:$n
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && return; sleep 0.1; done
+    kill "$QX_XVFB_PID" 2>/dev/null; unset QX_XVFB_PID
+  done
+  echo "cannot start Xvfb" >&2; return 1
+}
+
+qx_stop_display() {
+  if [ -n "${QX_XVFB_PID:-}" ]; then kill "$QX_XVFB_PID" 2>/dev/null; wait "$QX_XVFB_PID" 2>/dev/null; fi
+  unset QX_XVFB_PID
+}
+
+# A clean, self-contained test machine: real user folders, no drive that maps
+# the host's root, and drives for the built programs and the test data.
+qx_prepare_prefix() {
+  local stamp=$WINEPREFIX/.qx-prepared
+  if [ ! -f "$stamp" ]; then
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    "$WINELOADER" wineboot -i >/dev/null 2>&1
+    "$WINESERVER" -w
+    "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    local u
+    for u in "$WINEPREFIX"/drive_c/users/*/; do
+      local d
+      for d in Desktop Documents Music Pictures Videos Downloads; do
+        if [ -L "$u$d" ]; then rm -f "$u$d"; mkdir -p "$u$d"; fi
+      done
+    done
+    "$WINESERVER" -w
+    touch "$stamp"
+  fi
+  local dd=$WINEPREFIX/dosdevices
+  rm -f "$dd/z:"
+  ln -sfn "$QX_BUILD/bin" "$dd/p:"
+  ln -sfn "$QX_ROOT/tests/data" "$dd/t:"
+}
