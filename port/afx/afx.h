@@ -22,3 +22,4 @@
 #include "afxtime.h"
 #include "afxstate.h"
 #include "afxprompt.h"
+#include "afxcoll.h"
