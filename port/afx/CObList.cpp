@@ -1,0 +1,4 @@
+#include "afx.h"
+
+IMPLEMENT_SERIAL(CObList, CObject, 0)
+IMPLEMENT_DYNAMIC(CPtrList, CObject)

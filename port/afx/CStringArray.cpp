@@ -1,0 +1,3 @@
+#include "afx.h"
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)

@@ -1,0 +1,3 @@
+#include "afx.h"
+
+IMPLEMENT_SERIAL(CStringList, CObject, 0)
