@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -391,4 +392,221 @@ TEST(Collections, PointerMapHashesTheAddressByItsSixteenthParts)
     void* found = NULL;
     EXPECT_TRUE(map.Lookup((void*)0x120, found));
     EXPECT_FALSE(map.Lookup((void*)0x121, found));
+}
+
+namespace {
+
+std::vector<BYTE> Store(CObject& ob)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ob.Serialize(ar);
+    ar.Close();
+    std::vector<BYTE> out(static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(out.data(), static_cast<UINT>(out.size()));
+    return out;
+}
+
+void Load(CObject& ob, std::vector<BYTE> bytes)
+{
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    ob.Serialize(ar);
+    ar.Close();
+}
+
+std::vector<BYTE> Bytes(std::initializer_list<std::vector<BYTE>> parts)
+{
+    std::vector<BYTE> out;
+    for (const std::vector<BYTE>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<BYTE> Text(const char* s)
+{
+    return std::vector<BYTE>(s, s + strlen(s));
+}
+
+}  // namespace
+
+TEST(Collections, StoredFormOfTextsAndNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<BYTE>()> store;
+        std::vector<BYTE> want;
+    } const kCases[] = {
+        {"CStringList head to tail", [] {
+             CStringList list;
+             list.AddTail("ab");
+             list.AddTail("");
+             list.AddHead("xyz");
+             return Store(list);
+         }, Bytes({{0x03, 0x00},                 // count
+                   {0x03}, Text("xyz"),          // length byte, text
+                   {0x02}, Text("ab"),
+                   {0x00}})},
+        {"CStringArray", [] {
+             CStringArray a;
+             a.Add("C:\\");
+             a.Add("d");
+             return Store(a);
+         }, Bytes({{0x02, 0x00}, {0x03}, Text("C:\\"), {0x01}, Text("d")})},
+        {"CDWordArray", [] {
+             CDWordArray a;
+             a.Add(1);
+             a.Add(0x12345678);
+             return Store(a);
+         }, {0x02, 0x00,                  // count
+             0x01, 0x00, 0x00, 0x00,      // little-endian
+             0x78, 0x56, 0x34, 0x12}},
+        {"CWordArray", [] {
+             CWordArray a;
+             a.Add(0xABCD);
+             return Store(a);
+         }, {0x01, 0x00, 0xCD, 0xAB}},
+        {"CByteArray", [] {
+             CByteArray a;
+             a.Add(0x80);
+             a.Add(0x01);
+             return Store(a);
+         }, {0x02, 0x00, 0x80, 0x01}},
+        {"Empty CStringList", [] {
+             CStringList list;
+             return Store(list);
+         }, {0x00, 0x00}},
+        {"CMapStringToString in iteration order", [] {
+             CMapStringToString map;
+             map["a"] = "1";        // bucket 12
+             map["C:\\DATA"] = "";  // bucket 8
+             return Store(map);
+         }, Bytes({{0x02, 0x00},
+                   {0x07}, Text("C:\\DATA"), {0x00},   // key, value
+                   {0x01}, Text("a"), {0x01}, Text("1")})},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, c.store());
+    }
+}
+
+TEST(Collections, CountOfFullSizeTakesTheLongForm)
+{
+    CByteArray a;
+    a.SetSize(0x10000);
+    a[0xFFFF] = 0x5A;
+    std::vector<BYTE> bytes = Store(a);
+    ASSERT_EQ(2u + 4u + 0x10000u, bytes.size());
+    // 0xFFFF, then the count as a u32.
+    EXPECT_EQ((std::vector<BYTE>{0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}), std::vector<BYTE>(bytes.begin(), bytes.begin() + 6));
+    EXPECT_EQ(0x5A, bytes.back());
+
+    CByteArray back;
+    Load(back, bytes);
+    ASSERT_EQ(0x10000, back.GetSize());
+    EXPECT_EQ(0x5A, back[0xFFFF]);
+    EXPECT_EQ(0, back[0xFFFE]);
+}
+
+TEST(Collections, MapOfObjectsStoredFormAndRoundTrip)
+{
+    CCollItem seven(7), eight(8);
+    CMapStringToOb map;
+    map[""] = &seven;        // bucket 0
+    map["C:\\DATA"] = &eight;  // bucket 8
+    map["a"] = NULL;         // bucket 12
+    const std::vector<BYTE> kWant = Bytes({
+        {0x03, 0x00},                    // count
+        {0x00},                          // key ""
+        {0xFF, 0xFF,                     // new class
+         0x00, 0x00,                     // schema 0
+         0x09, 0x00}, Text("CCollItem"), // name length, name
+        {0x07, 0x00, 0x00, 0x00},        // the object's u32
+        {0x07}, Text("C:\\DATA"),
+        {0x01, 0x80},                    // class 1 again (the first object took 2)
+        {0x08, 0x00, 0x00, 0x00},
+        {0x01}, Text("a"),
+        {0x00, 0x00},                    // null
+    });
+    EXPECT_EQ(kWant, Store(map));
+
+    CMapStringToOb back;
+    Load(back, kWant);
+    EXPECT_EQ((std::vector<std::string>{"", "C:\\DATA", "a"}), Keys(back));
+    CObject* ob = NULL;
+    ASSERT_TRUE(back.Lookup("", ob));
+    ASSERT_TRUE(ob != NULL && ob->IsKindOf(RUNTIME_CLASS(CCollItem)));
+    EXPECT_EQ(7u, static_cast<CCollItem*>(ob)->m_n);
+    delete ob;
+    ASSERT_TRUE(back.Lookup("C:\\DATA", ob));
+    ASSERT_TRUE(ob != NULL && ob->IsKindOf(RUNTIME_CLASS(CCollItem)));
+    EXPECT_EQ(8u, static_cast<CCollItem*>(ob)->m_n);
+    delete ob;
+    ASSERT_TRUE(back.Lookup("a", ob));
+    EXPECT_EQ(NULL, ob);
+}
+
+TEST(Collections, LoadingListsAppendsAndArraysReplace)
+{
+    CStringList list;
+    list.AddTail("one");
+    list.AddTail("two");
+    std::vector<BYTE> listBytes = Store(list);
+    CStringList into;
+    into.AddTail("kept");
+    Load(into, listBytes);
+    EXPECT_EQ((std::vector<std::string>{"kept", "one", "two"}), Contents(into));
+
+    CDWordArray a;
+    for (DWORD v = 0; v < 3000; v++)
+        a.Add(v * 7);
+    std::vector<BYTE> arrayBytes = Store(a);
+    CDWordArray back;
+    back.Add(99);
+    Load(back, arrayBytes);
+    EXPECT_EQ(Contents(a), Contents(back));
+
+    CObArray objects;
+    CCollItem one(1);
+    objects.Add(&one);
+    objects.Add(NULL);
+    objects.Add(&one);  // the same object twice: a back-reference
+    CObArray objectsBack;
+    Load(objectsBack, Store(objects));
+    ASSERT_EQ(3, objectsBack.GetSize());
+    EXPECT_EQ(NULL, objectsBack[1]);
+    EXPECT_EQ(objectsBack[0], objectsBack[2]);
+    EXPECT_EQ(1u, static_cast<CCollItem*>(objectsBack[0])->m_n);
+    delete objectsBack[0];
+}
+
+TEST(Collections, DamagedCountsThrowInsteadOfAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CObject*()> make;
+        std::vector<BYTE> bytes;
+    } const kCases[] = {
+        {"huge long count", [] { return new CDWordArray; }, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}},
+        {"count beyond the numbers", [] { return new CDWordArray; }, {0x10, 0x00, 1, 0, 0, 0, 2, 0, 0, 0}},
+        {"count beyond the texts", [] { return new CStringArray; }, {0xF0, 0xFF, 0x01, 'x'}},
+        {"list count beyond the texts", [] { return new CStringList; }, {0x03, 0x00, 0x01, 'x'}},
+        {"map count beyond the entries", [] { return new CMapStringToString; }, {0x02, 0x00, 0x01, 'k', 0x01, 'v'}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CObject> ob(c.make());
+        bool thrown = false;
+        try {
+            Load(*ob, c.bytes);
+        } catch (CArchiveException* e) {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown);
+    }
 }
