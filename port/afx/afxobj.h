@@ -99,6 +99,8 @@ private:
     CObject& operator=(const CObject&) = delete;
 };
 
+struct AFX_CMDHANDLERINFO;
+
 // Commands and messages are routed through objects of this class; the window
 // layer builds on it.
 class CCmdTarget : public CObject
@@ -106,4 +108,12 @@ class CCmdTarget : public CObject
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget() = default;
+
+    // Routes a command (nCode 0) to the object's handler; TRUE when handled.
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+
+    // The hourglass while the application is busy; calls nest.
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    void RestoreWaitCursor();
 };
