@@ -1,1 +1,7 @@
 #pragma once
+#define IDR_TEST_MENU 2000
+#define IDB_TEST_STRIP 2001
+#define ID_TEST_OPEN 2002
+#define ID_TEST_SAVE 2003
+#define ID_TEST_WRAP 2004
+#define ID_TEST_ABOUT 2005

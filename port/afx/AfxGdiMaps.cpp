@@ -1,0 +1,95 @@
+#include "afxgdimaps.h"
+
+#include "afxgdi.h"
+#include "afxcmn.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const int kKinds = 4;
+
+struct ThreadMaps
+{
+    std::unordered_map<HANDLE, CObject*> permanent[kKinds];
+    std::unordered_map<HANDLE, CObject*> temporary[kKinds];
+    std::vector<std::pair<AfxHandleKind, CObject*>> temps;  // every temporary, replaced ones too
+};
+
+// A plain pointer: a thread that never made a wrapper pays nothing.
+thread_local ThreadMaps* t_maps = NULL;
+
+ThreadMaps& Maps()
+{
+    if (t_maps == NULL)
+        t_maps = new ThreadMaps;
+    return *t_maps;
+}
+
+void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
+{
+    switch (kind) {
+    case AfxHandleKind::gdi:
+        static_cast<CGdiObject*>(pObject)->m_hObject = NULL;
+        break;
+    case AfxHandleKind::dc: {
+        CDC* pDC = static_cast<CDC*>(pObject);
+        pDC->m_hDC = pDC->m_hAttribDC = NULL;
+        break;
+    }
+    case AfxHandleKind::menu:
+        static_cast<CMenu*>(pObject)->m_hMenu = NULL;
+        break;
+    case AfxHandleKind::imageList:
+        static_cast<CImageList*>(pObject)->m_hImageList = NULL;
+        break;
+    }
+    delete pObject;
+}
+
+}  // namespace
+
+CObject* AfxLookupHandle(AfxHandleKind kind, HANDLE h)
+{
+    ThreadMaps& m = Maps();
+    int k = (int)kind;
+    auto it = m.permanent[k].find(h);
+    if (it != m.permanent[k].end())
+        return it->second;
+    it = m.temporary[k].find(h);
+    return it != m.temporary[k].end() ? it->second : NULL;
+}
+
+void AfxSetPermanentHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
+{
+    Maps().permanent[(int)kind][h] = pObject;
+}
+
+void AfxRemovePermanentHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
+{
+    auto& map = Maps().permanent[(int)kind];
+    auto it = map.find(h);
+    if (it != map.end() && it->second == pObject)
+        map.erase(it);
+}
+
+void AfxAddTemporaryHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
+{
+    ThreadMaps& m = Maps();
+    m.temporary[(int)kind][h] = pObject;
+    m.temps.emplace_back(kind, pObject);
+}
+
+void AfxDeleteTempGdiObjects()
+{
+    if (t_maps == NULL)
+        return;
+    std::vector<std::pair<AfxHandleKind, CObject*>> temps;
+    temps.swap(t_maps->temps);
+    for (auto& map : t_maps->temporary)
+        map.clear();
+    for (auto& [kind, pObject] : temps)
+        DeleteTemporary(kind, pObject);
+}
