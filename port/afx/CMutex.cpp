@@ -1,0 +1,9 @@
+#include "afxmt.h"
+
+IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
+
+CMutex::CMutex(BOOL bInitiallyOwn, LPCSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
+    : CSyncObject(lpszName)
+{
+    m_hObject = ::CreateMutexA(lpsaAttribute, bInitiallyOwn, lpszName);
+}
