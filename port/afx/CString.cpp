@@ -509,7 +509,10 @@ void AfxFormatStrings(CString& rString, LPCSTR lpszFormat, LPCSTR const* rglpsz,
         char c = p[1];
         if (*p == '%' && ((c >= '1' && c <= '9') || (c >= 'A' && c <= 'Z'))) {
             int i = (c >= '1' && c <= '9') ? c - '1' : c - 'A' + 9;
-            out += (i < nString && rglpsz[i] != NULL) ? rglpsz[i] : "?";
+            if (i >= nString)
+                out += '?';
+            else
+                out += rglpsz[i];  // a NULL argument inserts nothing
             p += 2;
         } else {
             int cb = CString::CharSize(p);

@@ -149,6 +149,7 @@ public:
     COleDateTime() : m_dt(0), m_status(valid) {}
     COleDateTime(DATE dtSrc) : m_dt(dtSrc), m_status(valid) {}
     COleDateTime(__time64_t timeSrc);
+    COleDateTime(__time32_t timeSrc) : COleDateTime(static_cast<__time64_t>(timeSrc)) {}
     COleDateTime(const SYSTEMTIME& st);
     COleDateTime(const FILETIME& ft);  // taken as it stands, without a time-zone change
     COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
