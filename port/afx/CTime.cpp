@@ -176,3 +176,19 @@ CString CTime::FormatGmt(UINT nFormatID) const
 {
     return FormatGmt(LoadFormat(nFormatID));
 }
+
+CArchive& operator<<(CArchive& ar, CTime time)
+{
+    __time64_t t = time.GetTime64();
+    if (t < 0 || t > 0xFFFFFFFF)
+        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+    return ar << static_cast<DWORD>(t);
+}
+
+CArchive& operator>>(CArchive& ar, CTime& rtime)
+{
+    DWORD t = 0;
+    ar >> t;
+    rtime = CTime(static_cast<__time64_t>(t));
+    return ar;
+}

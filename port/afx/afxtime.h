@@ -103,6 +103,11 @@ private:
     __time64_t m_time;
 };
 
+// Stored as a u32 of seconds since 1970, the width of the stored files' time
+// values; a time outside that range cannot be stored (CArchiveException).
+CArchive& operator<<(CArchive& ar, CTime time);
+CArchive& operator>>(CArchive& ar, CTime& rtime);
+
 class COleDateTimeSpan
 {
 public:

@@ -1,8 +1,10 @@
 #include <afx.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string>
 #include <time.h>
+#include <vector>
 
 #include "TestSupport.h"
 #include "test_afx_res.h"
@@ -248,4 +250,49 @@ TEST(Time, OleDateTime)
 
     COleDateTimeSpan since = COleDateTime::GetCurrentTime() - COleDateTime(CTime::GetCurrentTime().GetTime());
     EXPECT_LE(since.GetTotalSeconds(), 2.0);
+}
+
+TEST(Time, StoredAsFourBytes)
+{
+    CMemFile out;
+    {
+        CArchive ar(&out, CArchive::store);
+        ar << CTime(1078495629) << CTime(0) << CTime(0xFFFFFFFFLL);
+        ar.Close();
+    }
+    const BYTE kWant[] = {
+        0x8D, 0x89, 0x48, 0x40,  // 2004-03-05 14:07:09 UTC, little-endian
+        0x00, 0x00, 0x00, 0x00,  // 0
+        0xFF, 0xFF, 0xFF, 0xFF,  // the last second a u32 holds (2106)
+    };
+    ASSERT_EQ(sizeof(kWant), out.GetLength());
+    BYTE* stored = out.Detach();
+    std::vector<BYTE> bytes(stored, stored + sizeof(kWant));
+    free(stored);
+    EXPECT_EQ(std::vector<BYTE>(kWant, kWant + sizeof(kWant)), bytes);
+
+    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&in, CArchive::load);
+    CTime a, b, c;
+    ar >> a >> b >> c;
+    EXPECT_EQ(1078495629, a.GetTime64());
+    EXPECT_EQ(0, b.GetTime64());
+    EXPECT_EQ(0xFFFFFFFFLL, c.GetTime64());
+    EXPECT_STREQ("2004-03-05 14:07:09", a.FormatGmt("%Y-%m-%d %H:%M:%S"));
+
+    const __time64_t kUnstorable[] = {-1, 0x100000000LL};
+    for (__time64_t t : kUnstorable) {
+        SCOPED_TRACE(t);
+        CMemFile f;
+        CArchive store(&f, CArchive::store);
+        int cause = -1;
+        try {
+            store << CTime(t);
+        } catch (CArchiveException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(CArchiveException::genericException, cause);
+        store.Abort();
+    }
 }
