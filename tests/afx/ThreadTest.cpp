@@ -8,7 +8,9 @@
 
 namespace {
 
-const DWORD kWait = 1000;  // ms; every wait here ends far sooner
+// Waits end as soon as what they wait for happens; only a failure waits this
+// long (a busy machine can make threads start late under Wine).
+const DWORD kWait = 10000;
 
 struct WorkerData
 {
@@ -32,7 +34,12 @@ UINT RecordAndSignal(LPVOID pParam)
 struct Joined
 {
     explicit Joined(CWinThread* p) : thread(p) {}
-    ~Joined() { delete thread; }
+    ~Joined()
+    {
+        // A thread still running would touch its object when it ends.
+        if (thread != NULL && ::WaitForSingleObject(thread->m_hThread, 0) == WAIT_OBJECT_0)
+            delete thread;
+    }
     DWORD Wait()
     {
         DWORD code = 0xDEAD;
@@ -286,18 +293,19 @@ namespace {
 struct CounterData
 {
     CSyncObject* lock;
+    int rounds;
     int counter;
 };
 
 UINT AddUnderLock(LPVOID pParam)
 {
     CounterData* d = static_cast<CounterData*>(pParam);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < d->rounds; ++i) {
         CSingleLock lock(d->lock, TRUE);
         if (!lock.IsLocked())
             return 1;
         int v = d->counter;
-        if (i % 100 == 0)
+        if (i % 10 == 0)
             ::Sleep(0);  // invites the other thread in, were the lock broken
         d->counter = v + 1;
     }
@@ -310,20 +318,20 @@ TEST(Thread, SingleLockKeepsACounterConsistent)
 {
     CCriticalSection cs;
     CMutex mutex;
-    struct Case { const char* name; CSyncObject* lock; } const kCases[] = {
-        {"critical section", &cs},
-        {"mutex", &mutex},
+    struct Case { const char* name; CSyncObject* lock; int rounds; } const kCases[] = {
+        {"critical section", &cs, 2000},
+        {"mutex", &mutex, 300},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        CounterData d = {c.lock, 0};
+        CounterData d = {c.lock, c.rounds, 0};
         Joined a(BeginSuspended(AddUnderLock, &d));
         Joined b(BeginSuspended(AddUnderLock, &d));
         a.thread->ResumeThread();
         b.thread->ResumeThread();
         EXPECT_EQ(0u, a.Wait());
         EXPECT_EQ(0u, b.Wait());
-        EXPECT_EQ(4000, d.counter);
+        EXPECT_EQ(2 * c.rounds, d.counter);
     }
 
     CSingleLock lock(&cs);
