@@ -1,0 +1,18 @@
+// Root paths ("C:\") of the computer's CD-ROM, removable and fixed drives, in
+// the order the system lists them. Read directly by their users.
+#pragma once
+#include <windows.h>
+#include <afx.h>
+
+class CDriveLists {
+public:
+    CDriveLists() {}
+    virtual ~CDriveLists() {}
+
+    // Only the drive type is asked, so a CD-ROM drive without a disc is listed too.
+    void Refresh();
+
+    CStringArray m_CDRomDrives;
+    CStringArray m_RemovableDrives;
+    CStringArray m_FixedDrives;
+};
