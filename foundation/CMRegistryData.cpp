@@ -165,6 +165,8 @@ BOOL CMRegistryData::LoadPathRegistry()
         m_strProgramFile = path;
         ::PathRemoveFileSpecA(path);
         m_strProgramFolder = path;
+        // A program in a drive's root keeps the folder free of a final backslash.
+        m_strProgramFolder.TrimRight('\\');
     }
     return TRUE;
 }

@@ -1,0 +1,596 @@
+// The settings against the registry as Wine's own reg.exe shows it, and the
+// protected password against CryptUnprotectData. Every key touched is saved
+// first and put back afterwards.
+#include <CMRegistryData.h>
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <wincrypt.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kMainKey[] = "SOFTWARE\\Brannock\\QXRZada\\Main";
+const char kAppPathKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\QXRST.exe";
+const char kBackupKey[] = "Software\\QuillmoorTest\\Saved";
+
+// Moves a key aside for the test and puts it back afterwards.
+class SavedKey
+{
+public:
+    SavedKey(HKEY root, const char* path, int slot) : m_root(root), m_path(path)
+    {
+        m_backup = std::string(kBackupKey) + "\\" + std::to_string(slot);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, m_backup.c_str());
+        HKEY h;
+        if (::RegOpenKeyExA(root, path, 0, KEY_READ, &h) == ERROR_SUCCESS)
+        {
+            HKEY b;
+            ::RegCreateKeyA(HKEY_CURRENT_USER, m_backup.c_str(), &b);
+            m_saved = ::RegCopyTreeA(h, NULL, b) == ERROR_SUCCESS;
+            ::RegCloseKey(b);
+            ::RegCloseKey(h);
+        }
+        ::RegDeleteTreeA(root, path);
+    }
+    ~SavedKey()
+    {
+        ::RegDeleteTreeA(m_root, m_path.c_str());
+        if (m_saved)
+        {
+            HKEY b, h;
+            ::RegOpenKeyExA(HKEY_CURRENT_USER, m_backup.c_str(), 0, KEY_READ, &b);
+            ::RegCreateKeyA(m_root, m_path.c_str(), &h);
+            ::RegCopyTreeA(b, NULL, h);
+            ::RegCloseKey(h);
+            ::RegCloseKey(b);
+        }
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, m_backup.c_str());
+    }
+
+private:
+    HKEY m_root;
+    std::string m_path;
+    std::string m_backup;
+    bool m_saved = false;
+};
+
+struct RegValue
+{
+    std::string type;
+    std::string data;
+};
+
+// Runs Wine's reg.exe and returns what it printed.
+std::string RunReg(const std::string& args)
+{
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
+    HANDLE readEnd, writeEnd;
+    if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0))
+        return "";
+    ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    char system[MAX_PATH];
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    std::string exe = std::string(system) + "\\reg.exe";
+    std::string cmd = "\"" + exe + "\" " + args;
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = writeEnd;
+    si.hStdError = writeEnd;
+    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    BOOL started = ::CreateProcessA(exe.c_str(), &cmd[0], NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL,
+                                    system, &si, &pi);
+    ::CloseHandle(writeEnd);
+    std::string out;
+    if (started)
+    {
+        char buf[4096];
+        DWORD got;
+        while (::ReadFile(readEnd, buf, sizeof(buf), &got, NULL) && got > 0)
+            out.append(buf, got);
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+    ::CloseHandle(readEnd);
+    return out;
+}
+
+// "    name    REG_TYPE    data" lines of `reg query`.
+std::map<std::string, RegValue> RegQuery(const std::string& key)
+{
+    std::map<std::string, RegValue> values;
+    std::string out = RunReg("query \"" + key + "\"");
+    size_t pos = 0;
+    while (pos < out.size())
+    {
+        size_t end = out.find('\n', pos);
+        std::string line = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        pos = end == std::string::npos ? out.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string sep = "    ";
+        if (line.compare(0, 4, sep) != 0)
+            continue;
+        size_t t = line.find(sep + "REG_", 4);
+        if (t == std::string::npos)
+            continue;
+        std::string name = line.substr(4, t - 4);
+        size_t d = line.find(sep, t + 4);
+        RegValue v;
+        v.type = line.substr(t + 4, d == std::string::npos ? std::string::npos : d - t - 4);
+        v.data = d == std::string::npos ? "" : line.substr(d + 4);
+        values[name == "(Default)" ? "" : name] = v;
+    }
+    return values;
+}
+
+std::vector<BYTE> FromHex(const std::string& hex)
+{
+    std::vector<BYTE> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+bool Unprotect(const std::vector<BYTE>& blob, std::string& text)
+{
+    DATA_BLOB in = {static_cast<DWORD>(blob.size()), const_cast<BYTE*>(blob.data())};
+    DATA_BLOB out = {};
+    if (!::CryptUnprotectData(&in, NULL, NULL, NULL, NULL, 0, &out))
+        return false;
+    text.assign(reinterpret_cast<char*>(out.pbData), out.cbData);
+    ::LocalFree(out.pbData);
+    return true;
+}
+
+std::string ModulePath()
+{
+    char path[MAX_PATH];
+    ::GetModuleFileNameA(NULL, path, MAX_PATH);
+    return path;
+}
+
+std::string ModuleFolder()
+{
+    std::string p = ModulePath();
+    return p.substr(0, p.rfind('\\'));
+}
+
+class RegistryDataTest : public ::testing::Test
+{
+protected:
+    RegistryDataTest()
+        : m_main(HKEY_CURRENT_USER, kMainKey, 1),
+          m_appPath(HKEY_LOCAL_MACHINE, kAppPathKey, 2),
+          m_ext(HKEY_CLASSES_ROOT, ".qxr", 3),
+          m_progId(HKEY_CLASSES_ROOT, "QXRFile", 4)
+    {
+    }
+
+    static HKEY Main()
+    {
+        HKEY h = NULL;
+        ::RegOpenKeyExA(HKEY_CURRENT_USER, kMainKey, 0, KEY_ALL_ACCESS, &h);
+        return h;
+    }
+    static void SetDword(const char* name, DWORD value)
+    {
+        HKEY h = Main();
+        ::RegSetValueExA(h, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), sizeof(value));
+        ::RegCloseKey(h);
+    }
+    static void SetText(const char* name, const std::string& value)
+    {
+        HKEY h = Main();
+        ::RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         static_cast<DWORD>(value.size() + 1));
+        ::RegCloseKey(h);
+    }
+    static void Delete(const char* name)
+    {
+        HKEY h = Main();
+        ::RegDeleteValueA(h, name);
+        ::RegCloseKey(h);
+    }
+    static DWORD GetDword(const char* name)
+    {
+        DWORD value = 0xDEADBEEF, size = sizeof(value);
+        ::RegGetValueA(HKEY_CURRENT_USER, kMainKey, name, RRF_RT_REG_DWORD, NULL, &value, &size);
+        return value;
+    }
+    static std::string GetText(HKEY root, const char* key, const char* name)
+    {
+        char buf[2048] = "<missing>";
+        DWORD size = sizeof(buf);
+        ::RegGetValueA(root, key, name, RRF_RT_REG_SZ, NULL, buf, &size);
+        return buf;
+    }
+
+    SavedKey m_main;
+    SavedKey m_appPath;
+    SavedKey m_ext;
+    SavedKey m_progId;
+};
+
+TEST_F(RegistryDataTest, FirstStartWritesEveryDefault)
+{
+    CMRegistryData data;
+    ASSERT_TRUE(data.Initilize());
+    EXPECT_EQ(-1, data.Priority);
+    EXPECT_EQ(0, strcmp(data.TempUserPath.Right(14), "KBackupTempDir"));
+
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string dir = ModuleFolder();
+    const std::string sounds = dir + "\\Sounds\\";
+    struct Want { const char* name; const char* type; std::string data; };
+    const Want kWant[] = {
+        {"Module Path", "REG_SZ", dir},
+        {"Module EXE Path", "REG_SZ", ModulePath()},
+        {"Position x1", "REG_DWORD", "0x3c"},
+        {"TempType", "REG_DWORD", "0x0"},
+        {"TempUserPath", "REG_SZ", std::string(temp) + "KBackupTempDir"},
+        {"Priority", "REG_DWORD", "0xffffffff"},
+        {"RegExtension", "REG_DWORD", "0x1"},
+        {"ShellSplitter", "REG_DWORD", "0x64"},
+        {"ShowWelcomeScreen", "REG_DWORD", "0x1"},
+        {"ShowUnAvaliablePro", "REG_DWORD", "0x1"},
+        {"ShowOFMDlg", "REG_DWORD", "0x1"},
+        {"QuitCheck", "REG_DWORD", "0x1"},
+        {"VerifyType", "REG_DWORD", "0x1"},
+        {"ShowExitConfirmDlg", "REG_DWORD", "0x1"},
+        {"AssoExt", "REG_DWORD", "0x1"},
+        {"SaveWndPos", "REG_DWORD", "0x1"},
+        {"EnableAdvLogging", "REG_DWORD", "0x0"},
+        {"EnableLogging", "REG_DWORD", "0x1"},
+        {"ThreadPriority", "REG_DWORD", "0x1"},
+        {"ImportQXR4", "REG_DWORD", "0x0"},
+        {"Sound1", "REG_SZ", sounds + "confirm.wav"},
+        {"Sound2", "REG_SZ", sounds + "changedisk.wav"},
+        {"Sound3", "REG_SZ", sounds + "finishbackup.wav"},
+        {"Sound4", "REG_SZ", sounds + "finishtest.wav"},
+        {"Sound5", "REG_SZ", sounds + "Error.WAV"},
+        {"ESound1", "REG_DWORD", "0x1"},
+        {"ESound2", "REG_DWORD", "0x1"},
+        {"ESound3", "REG_DWORD", "0x1"},
+        {"ESound4", "REG_DWORD", "0x0"},
+        {"ESound5", "REG_DWORD", "0x1"},
+        {"EnableSound", "REG_DWORD", "0x1"},
+        {"RestoreType", "REG_DWORD", "0x0"},
+        {"RestoreLocation", "REG_SZ", ""},
+        {"NTFS", "REG_DWORD", "0x0"},
+        {"AutoCloseOL", "REG_DWORD", "0x0"},
+        {"AutoOpenOL", "REG_DWORD", "0x0"},
+        {"AutoCloseOE", "REG_DWORD", "0x0"},
+        {"AutoOpenOE", "REG_DWORD", "0x0"},
+        {"VerifyBackupType", "REG_DWORD", "0x1"},
+        {"OLCloseTime", "REG_DWORD", "0x3"},
+        {"OECloseTime", "REG_DWORD", "0x3"},
+        {"ShowHiddenFolders", "REG_DWORD", "0x1"},
+        {"DefBackupLocation", "REG_SZ", ""},
+        {"ShowLog", "REG_DWORD", "0x0"},
+        {"EnableOFM", "REG_DWORD", "0x1"},
+        {"MyFoldersSelType", "REG_DWORD", "0x1"},
+        {"IgnoreArchiveFlag", "REG_DWORD", "0x0"},
+        {"BVeriTime", "REG_DWORD", "0x1"},
+        {"IVeriTime", "REG_DWORD", "0xa"},
+        {"SFXEnable", "REG_DWORD", "0x1"},
+        {"SFXSize", "REG_SZ", "400 mb"},
+        {"R_Attrib", "REG_DWORD", "0x1"},
+        {"RestoreShowLog", "REG_DWORD", "0x0"},
+        {"RestoreFileType", "REG_DWORD", "0x1"},
+        {"CDWXP_FinalizeDisc", "REG_DWORD", "0x0"},
+        {"CDWXP_IncludeJoliet", "REG_DWORD", "0x1"},
+        {"CDWXP_CacheImage", "REG_DWORD", "0x1"},
+        {"CDWXP_UseBurnProof", "REG_DWORD", "0x1"},
+        {"CDWXP_ImportSessions", "REG_DWORD", "0x1"},
+        {"CDWXP_ImportSessionsR", "REG_DWORD", "0x1"},
+        {"CDWXP_DisableAutoNotification", "REG_DWORD", "0x0"},
+        {"AutoExclude", "REG_DWORD", "0x1"},
+        {"SMTPServer", "REG_SZ", ""},
+        {"SMTPPort", "REG_DWORD", "0x19"},
+        {"SMTPFrom", "REG_SZ", ""},
+        {"SMTPTo", "REG_SZ", ""},
+        {"SMTPSubject", "REG_SZ", ""},
+        {"SMTPEnable", "REG_DWORD", "0x0"},
+        {"SMTPAttach", "REG_DWORD", "0x1"},
+        {"SmtpAuthName", "REG_SZ", ""},
+        {"SmtpAuthPass", "REG_BINARY", "*"},  // protected bytes, checked below
+        {"SmtpAuthType", "REG_DWORD", "0x0"},
+        {"EnableCataloging", "REG_DWORD", "0x1"},
+        {"Cata_Index", "REG_DWORD", "0x0"},
+        {"OLSaveSettings", "REG_DWORD", "0x0"},
+        {"OLRestoreType", "REG_DWORD", "0x0"},
+        {"OLRestoreLocation", "REG_SZ", ""},
+        {"WabSaveBackup", "REG_DWORD", "0x1"},
+        {"RenameOutlookExpress", "REG_DWORD", "0x1"},
+        {"EudorasStorePath", "REG_SZ", ""},
+        {"OFMTempPath", "REG_SZ", ""},
+    };
+    std::map<std::string, RegValue> got = RegQuery(std::string("HKCU\\") + kMainKey);
+    EXPECT_EQ(81u, sizeof(kWant) / sizeof(kWant[0]));
+    EXPECT_EQ(81u, got.size());
+    for (const Want& w : kWant)
+    {
+        SCOPED_TRACE(w.name);
+        auto it = got.find(w.name);
+        ASSERT_NE(got.end(), it);
+        EXPECT_EQ(w.type, it->second.type);
+        if (w.data != "*") {
+            EXPECT_EQ(w.data, it->second.data);
+        }
+    }
+    std::string password = "not empty";
+    EXPECT_TRUE(Unprotect(FromHex(got["SmtpAuthPass"].data), password));
+    EXPECT_EQ("", password);
+}
+
+TEST_F(RegistryDataTest, AnUnreadableValueResetsTheWholeSet)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)();
+        bool reset;
+    };
+    const Case kCases[] = {
+        {"nothing damaged", [] {}, false},
+        {"SMTPPort deleted", [] { Delete("SMTPPort"); }, true},
+        {"TempUserPath of 1200 characters", [] { SetText("TempUserPath", std::string(1200, 't')); }, true},
+        {"SMTPPort stored as text", [] { SetText("SMTPPort", "25"); }, true},
+        {"SmtpAuthPass not protected for this user",
+         [] {
+             BYTE junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+             HKEY h = Main();
+             ::RegSetValueExA(h, "SmtpAuthPass", 0, REG_BINARY, junk, sizeof(junk));
+             ::RegCloseKey(h);
+         },
+         true},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kMainKey);
+        {
+            CMRegistryData first;
+            ASSERT_TRUE(first.Initilize());
+        }
+        SetText("SMTPServer", "mail.example.org");
+        SetDword("ShellSplitter", 321);
+        c.damage();
+
+        CMRegistryData data;
+        ASSERT_TRUE(data.Initilize());
+        EXPECT_STREQ(c.reset ? "" : "mail.example.org", data.SMTPServer);
+        EXPECT_EQ(c.reset ? 100 : 321, data.ShellSplitter);
+        EXPECT_EQ(25, data.SMTPPort);
+        // The defaults are already stored again.
+        EXPECT_EQ(c.reset ? "" : "mail.example.org", GetText(HKEY_CURRENT_USER, kMainKey, "SMTPServer"));
+        EXPECT_EQ(c.reset ? 100u : 321u, GetDword("ShellSplitter"));
+        EXPECT_EQ(25u, GetDword("SMTPPort"));
+    }
+}
+
+TEST_F(RegistryDataTest, StartUpClampsPositionAndCountDown)
+{
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN);
+    struct Case
+    {
+        const char* name;
+        int position, wantPosition;
+        int countDown, wantCountDown;
+        int threadPriority, storedPriority, wantPriority;
+    };
+    const Case kCases[] = {
+        {"in range", 60, 60, 0, 0, 0, 1, -2},
+        {"right edge", cx - 40, cx - 40, 60, 60, 2, 1, 0},
+        {"off the right edge", cx - 39, 50, -5, 10, 3, 0, 1},
+        {"negative", -1, 50, 61, 60, 7, 0, 0},  // 7: the stored priority stays
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kMainKey);
+        {
+            CMRegistryData first;
+            ASSERT_TRUE(first.Initilize());
+        }
+        SetDword("Position x1", static_cast<DWORD>(c.position));
+        SetDword("IVeriTime", static_cast<DWORD>(c.countDown));
+        SetDword("ThreadPriority", static_cast<DWORD>(c.threadPriority));
+        SetDword("Priority", static_cast<DWORD>(c.storedPriority));
+        CMRegistryData data;
+        ASSERT_TRUE(data.Initilize());
+        EXPECT_EQ(c.wantPosition, data.PositionX1);
+        EXPECT_EQ(c.wantCountDown, data.IVeriTime);
+        EXPECT_EQ(c.wantPriority, data.Priority);
+        // A moved position is saved at once, before the count-down is
+        // clamped; the clamp alone saves nothing.
+        EXPECT_EQ(static_cast<DWORD>(c.wantPosition), GetDword("Position x1"));
+        EXPECT_EQ(static_cast<DWORD>(c.countDown), GetDword("IVeriTime"));
+    }
+}
+
+TEST_F(RegistryDataTest, OutlookRestoreChoiceIsKeptOnlyWhenAskedFor)
+{
+    CMRegistryData data;
+    ASSERT_TRUE(data.Initilize());
+    struct Case { int save; DWORD wantType; const char* wantLocation; };
+    const Case kCases[] = {{0, 0, ""}, {1, 2, "D:\\Outlook"}};
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.save);
+        data.OLSaveSettings = c.save;
+        data.OLRestoreType = 2;
+        data.OLRestoreLocation = "D:\\Outlook";
+        data.SaveRegistry();
+        EXPECT_EQ(c.wantType, GetDword("OLRestoreType"));
+        EXPECT_EQ(c.wantLocation, GetText(HKEY_CURRENT_USER, kMainKey, "OLRestoreLocation"));
+        EXPECT_EQ(2, data.OLRestoreType);
+        EXPECT_STREQ("D:\\Outlook", data.OLRestoreLocation);
+    }
+}
+
+TEST_F(RegistryDataTest, MailPasswordIsStoredProtected)
+{
+    {
+        CMRegistryData data;
+        ASSERT_TRUE(data.Initilize());
+        data.SmtpAuthName = "backup-user";
+        data.SmtpAuthPass = "s3cret pass";
+        data.SaveRegistry();
+    }
+    std::map<std::string, RegValue> got = RegQuery(std::string("HKCU\\") + kMainKey);
+    EXPECT_EQ("REG_SZ", got["SmtpAuthName"].type);
+    EXPECT_EQ("backup-user", got["SmtpAuthName"].data);
+    EXPECT_EQ("REG_BINARY", got["SmtpAuthPass"].type);
+    std::vector<BYTE> blob = FromHex(got["SmtpAuthPass"].data);
+    EXPECT_EQ(std::string::npos, std::string(blob.begin(), blob.end()).find("s3cret"));
+    std::string plain;
+    EXPECT_TRUE(Unprotect(blob, plain));
+    EXPECT_EQ("s3cret pass", plain);
+
+    CMRegistryData again;
+    ASSERT_TRUE(again.Initilize());
+    EXPECT_STREQ("s3cret pass", again.SmtpAuthPass);
+    EXPECT_STREQ("backup-user", again.SmtpAuthName);
+}
+
+TEST_F(RegistryDataTest, PlainPasswordFromAnOlderVersionIsTakenAndProtected)
+{
+    {
+        CMRegistryData first;
+        ASSERT_TRUE(first.Initilize());
+    }
+    SetText("SmtpAuthPass", "old plain");
+    SetText("SMTPServer", "kept.example.org");
+
+    CMRegistryData data;
+    ASSERT_TRUE(data.Initilize());
+    EXPECT_STREQ("old plain", data.SmtpAuthPass);
+    EXPECT_STREQ("kept.example.org", data.SMTPServer);  // not a reason to reset
+    data.SaveRegistry();
+    RegValue v = RegQuery(std::string("HKCU\\") + kMainKey)["SmtpAuthPass"];
+    EXPECT_EQ("REG_BINARY", v.type);
+    std::string plain;
+    EXPECT_TRUE(Unprotect(FromHex(v.data), plain));
+    EXPECT_EQ("old plain", plain);
+}
+
+TEST_F(RegistryDataTest, ProgramPathsComeFromTheInstallersKey)
+{
+    HKEY h;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyA(HKEY_LOCAL_MACHINE, kAppPathKey, &h));
+    const char kFolder[] = "C:\\Program Files\\Brannock\\QXRZada";
+    const char kFile[] = "C:\\Program Files\\Brannock\\QXRZada\\QXRST.exe";
+    ::RegSetValueExA(h, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(kFolder), sizeof(kFolder));
+    ::RegSetValueExA(h, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(kFile), sizeof(kFile));
+
+    CMRegistryData data;
+    EXPECT_TRUE(data.LoadPathRegistry());
+    EXPECT_STREQ(kFolder, data.m_strProgramFolder);
+    EXPECT_STREQ(kFile, data.m_strProgramFile);
+    data.SetSoundDefaults();
+    EXPECT_STREQ("C:\\Program Files\\Brannock\\QXRZada\\Sounds\\Error.WAV", data.Sound5);
+
+    // Without the program file the running module is used.
+    ::RegDeleteValueA(h, "");
+    ::RegCloseKey(h);
+    EXPECT_TRUE(data.LoadPathRegistry());
+    EXPECT_EQ(ModuleFolder(), data.m_strProgramFolder.GetString());
+    EXPECT_EQ(ModulePath(), data.m_strProgramFile.GetString());
+}
+
+TEST_F(RegistryDataTest, WindowPlacementIsFortyFourBytes)
+{
+    CMRegistryData data;
+    WINDOWPLACEMENT wp = {};
+    EXPECT_FALSE(data.LoadWindowPlacement(&wp));  // no main key yet
+    ASSERT_TRUE(data.Initilize());
+    EXPECT_FALSE(data.LoadWindowPlacement(&wp));  // nothing stored yet
+
+    wp.length = sizeof(wp);
+    wp.flags = WPF_SETMINPOSITION;
+    wp.showCmd = SW_SHOWMAXIMIZED;
+    wp.ptMinPosition = {-1, -2};
+    wp.ptMaxPosition = {3, 4};
+    wp.rcNormalPosition = {10, 20, 630, 460};
+    data.SaveWindowPlacement(&wp);
+    RegValue v = RegQuery(std::string("HKCU\\") + kMainKey)["Postion"];
+    EXPECT_EQ("REG_BINARY", v.type);
+    EXPECT_EQ("2C000000"                           // length 44
+              "01000000"                           // WPF_SETMINPOSITION
+              "03000000"                           // SW_SHOWMAXIMIZED
+              "FFFFFFFF" "FEFFFFFF"                // minimised position -1, -2
+              "03000000" "04000000"                // maximised position 3, 4
+              "0A000000" "14000000" "76020000" "CC010000",  // normal 10, 20, 630, 460
+              v.data);
+    WINDOWPLACEMENT back = {};
+    EXPECT_TRUE(data.LoadWindowPlacement(&back));
+    EXPECT_EQ(0, memcmp(&wp, &back, sizeof(wp)));
+}
+
+TEST_F(RegistryDataTest, ArchiveExtensionIsBoundToTheProgram)
+{
+    CMRegistryData data;
+    data.LoadPathRegistry();
+    const std::string command = "\"" + ModulePath() + "\" \"%1\"";
+
+    data.RegisterFilesExtension();
+    EXPECT_EQ("QXRFile", GetText(HKEY_CLASSES_ROOT, ".qxr", ""));
+    EXPECT_EQ("<missing>", GetText(HKEY_CLASSES_ROOT, ".qxr", "Old"));
+    EXPECT_EQ("", GetText(HKEY_CLASSES_ROOT, "QXRFile", ""));
+    EXPECT_EQ(ModulePath() + ",0", GetText(HKEY_CLASSES_ROOT, "QXRFile\\DefaultIcon", ""));
+    EXPECT_EQ(command, GetText(HKEY_CLASSES_ROOT, "QXRFile\\shell\\open\\Command", ""));
+    EXPECT_TRUE(data.IsFileRegistered(".qxr", "qxrfile"));
+    EXPECT_FALSE(data.IsFileRegistered(".qxr", "OtherFile"));
+    EXPECT_FALSE(data.IsFileRegistered(".nothere", "QXRFile"));
+
+    // Bound elsewhere, with a file type of ours that someone changed.
+    HKEY h;
+    ::RegCreateKeyA(HKEY_CLASSES_ROOT, ".qxr", &h);
+    ::RegSetValueExA(h, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("OtherFile"), 10);
+    ::RegCloseKey(h);
+    ::RegCreateKeyA(HKEY_CLASSES_ROOT, "QXRFile\\shell\\open\\Command", &h);
+    ::RegSetValueExA(h, "", 0, REG_SZ, reinterpret_cast<const BYTE*>("keep me"), 8);
+    ::RegCloseKey(h);
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, "QXRFile\\DefaultIcon");
+
+    data.RegisterFilesExtension();
+    EXPECT_EQ("QXRFile", GetText(HKEY_CLASSES_ROOT, ".qxr", ""));
+    EXPECT_EQ("OtherFile", GetText(HKEY_CLASSES_ROOT, ".qxr", "Old"));
+    EXPECT_EQ("keep me", GetText(HKEY_CLASSES_ROOT, "QXRFile\\shell\\open\\Command", ""));
+    EXPECT_EQ("<missing>", GetText(HKEY_CLASSES_ROOT, "QXRFile\\DefaultIcon", ""));
+}
+
+TEST_F(RegistryDataTest, DefaultSettersRestoreTheirGroupOnly)
+{
+    CMRegistryData data;
+    ASSERT_TRUE(data.Initilize());
+    data.ThreadPriority = 3;
+    data.TempType = 1;
+    data.SMTPPort = 587;
+    data.SmtpAuthPass = "x";
+    data.IVeriTime = 30;
+    data.SetGeneralDefaults();
+    EXPECT_EQ(1, data.ThreadPriority);
+    EXPECT_EQ(-1, data.Priority);
+    EXPECT_EQ(0, data.TempType);
+    EXPECT_EQ(587, data.SMTPPort);
+    data.SetEmailDefaults();
+    EXPECT_EQ(25, data.SMTPPort);
+    EXPECT_STREQ("", data.SmtpAuthPass);
+    EXPECT_EQ(30, data.IVeriTime);
+    data.SetAdvancedDefaults();
+    EXPECT_EQ(10, data.IVeriTime);
+    EXPECT_STREQ(kMainKey, data.GetMainKeyPath());
+}
+
+}  // namespace
