@@ -1,0 +1,82 @@
+#include "COutsideActions.h"
+
+#include <exdisp.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+static COutsideActions g_realActions;
+static COutsideActions* g_pActions = NULL;
+
+COutsideActions* SetOutsideActions(COutsideActions* pActions)
+{
+    COutsideActions* previous = g_pActions;
+    g_pActions = pActions;
+    return previous;
+}
+
+COutsideActions& GetOutsideActions()
+{
+    return g_pActions ? *g_pActions : g_realActions;
+}
+
+void COutsideActions::Execute(HWND hWnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, int nShow)
+{
+    ::ShellExecuteA(hWnd, verb, file, parameters, NULL, nShow);
+}
+
+void COutsideActions::DisplayHelpTopic(HWND hWndCaller, LPCSTR path)
+{
+    const UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
+    typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCSTR, UINT, DWORD_PTR);
+    // Loaded once and kept: the help window lives in this module.
+    static HMODULE hHelp = ::LoadLibraryA("hhctrl.ocx");
+    if (!hHelp)
+        return;
+    HtmlHelpFn fn = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(::GetProcAddress(hHelp, "HtmlHelpA")));
+    if (fn)
+        fn(hWndCaller, path, kDisplayTopic, 0);
+}
+
+void COutsideActions::NavigateBrowser(LPCSTR url)
+{
+    // {0002DF01-0000-0000-C000-000000000046}
+    static const CLSID kInternetExplorer = {0x0002DF01, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+    HRESULT hrInit = ::CoInitialize(NULL);
+    IWebBrowser2* pBrowser = NULL;
+    if (SUCCEEDED(::CoCreateInstance(kInternetExplorer, NULL, CLSCTX_LOCAL_SERVER, IID_IWebBrowser2,
+                                     reinterpret_cast<void**>(&pBrowser))) &&
+        pBrowser) {
+        VARIANT target, empty;
+        ::VariantInit(&target);
+        ::VariantInit(&empty);
+        target.vt = VT_BSTR;
+        target.bstrVal = CString(url).AllocSysString();
+        if (SUCCEEDED(pBrowser->Navigate2(&target, &empty, &empty, &empty, &empty))) {
+            SHANDLE_PTR hWnd = 0;
+            if (SUCCEEDED(pBrowser->get_HWND(&hWnd)) && hWnd)
+                ::ShowWindow(reinterpret_cast<HWND>(hWnd), SW_SHOWMAXIMIZED);
+            pBrowser->put_Visible(VARIANT_TRUE);
+        }
+        ::VariantClear(&target);
+        pBrowser->Release();
+    }
+    if (SUCCEEDED(hrInit))
+        ::CoUninitialize();
+}
+
+CString COutsideActions::BrowseForFolder(HWND hWndOwner, LPCSTR title, UINT flags)
+{
+    BROWSEINFOA bi = {};
+    bi.hwndOwner = hWndOwner;
+    bi.lpszTitle = title;
+    bi.ulFlags = flags;
+    CString result;
+    LPITEMIDLIST pidl = ::SHBrowseForFolderA(&bi);
+    if (pidl) {
+        char path[MAX_PATH] = "";
+        if (::SHGetPathFromIDListA(pidl, path))
+            result = path;
+        ::CoTaskMemFree(pidl);
+    }
+    return result;
+}

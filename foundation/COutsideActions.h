@@ -1,0 +1,23 @@
+// Actions that leave the program: starting Explorer or another program,
+// showing HTML Help, opening a browser, the shell's folder browser. Tests
+// install their own object that records the calls instead of making them.
+#pragma once
+#include <windows.h>
+#include <afx.h>
+
+class COutsideActions
+{
+public:
+    virtual ~COutsideActions() {}
+    virtual void Execute(HWND hWnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, int nShow);
+    // HtmlHelp's HH_DISPLAY_TOPIC of a "file.chm::/topic" path.
+    virtual void DisplayHelpTopic(HWND hWndCaller, LPCSTR path);
+    // A new browser window, maximised; failures are swallowed.
+    virtual void NavigateBrowser(LPCSTR url);
+    // The chosen folder's path, or "" when none was chosen.
+    virtual CString BrowseForFolder(HWND hWndOwner, LPCSTR title, UINT flags);
+};
+
+// Returns the previous actions; NULL brings back the real ones.
+COutsideActions* SetOutsideActions(COutsideActions* pActions);
+COutsideActions& GetOutsideActions();

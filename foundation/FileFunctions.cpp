@@ -1,0 +1,175 @@
+#include "FileFunctions.h"
+
+#include <stdlib.h>
+#include <vector>
+#include <afxthread.h>
+#include "ScopedHandle.h"
+
+CString FormatNumberLocale(CString number, int digits)
+{
+    char decimal[8] = "", thousand[8] = "", leadingZero[8] = "", grouping[16] = "", negative[8] = "";
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal, sizeof(decimal));
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousand, sizeof(thousand));
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ILZERO, leadingZero, sizeof(leadingZero));
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SGROUPING, grouping, sizeof(grouping));
+    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_INEGNUMBER, negative, sizeof(negative));
+
+    if (digits == -1) {
+        int dot = number.Find(decimal[0] ? decimal : ".");
+        digits = dot < 0 ? 0 : number.GetLength() - dot - static_cast<int>(strlen(decimal[0] ? decimal : "."));
+    }
+    NUMBERFMTA fmt = {};
+    fmt.NumDigits = static_cast<UINT>(digits < 0 ? 0 : digits);
+    fmt.LeadingZero = static_cast<UINT>(atoi(leadingZero));
+    fmt.Grouping = static_cast<UINT>(atoi(grouping));  // "3;0" reads as 3
+    fmt.lpDecimalSep = decimal;
+    fmt.lpThousandSep = thousand;
+    fmt.NegativeOrder = static_cast<UINT>(atoi(negative));
+
+    std::vector<char> out(static_cast<size_t>(number.GetLength()) * 3 + 100);
+    if (::GetNumberFormatA(LOCALE_USER_DEFAULT, 0, number, &fmt, out.data(), static_cast<int>(out.size())) == 0)
+        return number;
+    return CString(out.data());
+}
+
+void SecondsToHMS(double seconds, int* h, int* m, int* s)
+{
+    long long whole = static_cast<long long>(seconds);
+    *h = static_cast<int>(whole / 3600);
+    *m = static_cast<int>((whole / 60) % 60);
+    *s = static_cast<int>(whole % 60);
+}
+
+__int64 MakeInt64(DWORD high, DWORD low)
+{
+    return static_cast<__int64>((static_cast<unsigned __int64>(high) << 32) | low);
+}
+
+void SplitInt64(const __int64* value, DWORD* high, DWORD* low)
+{
+    unsigned __int64 v = static_cast<unsigned __int64>(*value);
+    *high = static_cast<DWORD>(v >> 32);
+    *low = static_cast<DWORD>(v & 0xFFFFFFFFu);
+}
+
+BOOL HasNonOemChars(const CString& text)
+{
+    std::vector<char> oem(static_cast<size_t>(text.GetLength()) + 1);
+    ::CharToOemA(text, oem.data());
+    return memcmp(oem.data(), text.GetString(), static_cast<size_t>(text.GetLength())) != 0;
+}
+
+static bool IsFolder(LPCSTR path)
+{
+    DWORD attr = ::GetFileAttributesA(path);
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int CreateFolder(CString path)
+{
+    // "C:\" keeps its backslash: it names the root, "C:" would not.
+    while (path.GetLength() > 3 && (path.Right(1) == "\\" || path.Right(1) == "/"))
+        path = path.Left(path.GetLength() - 1);
+    if (path.IsEmpty())
+        return -1;
+    if (IsFolder(path))
+        return 0;
+    int slash = path.ReverseFind('\\');
+    int fwd = path.ReverseFind('/');
+    if (fwd > slash)
+        slash = fwd;
+    if (slash > 0) {
+        CString parent = path.Left(slash);
+        if (parent.GetLength() == 2 && parent[1] == ':')
+            parent += '\\';
+        if (parent != path && !IsFolder(parent) && parent.Right(1) != ":")
+            CreateFolder(parent);
+    }
+    if (::CreateDirectoryA(path, NULL) || IsFolder(path))
+        return 0;
+    return -1;
+}
+
+void DeleteFileForce(const CString& path, BOOL bForce)
+{
+    if (bForce) {
+        DWORD attr = ::GetFileAttributesA(path);
+        if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) {
+            attr &= ~FILE_ATTRIBUTE_READONLY;
+            ::SetFileAttributesA(path, attr);
+        }
+        if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_HIDDEN))
+            ::SetFileAttributesA(path, attr & ~FILE_ATTRIBUTE_HIDDEN);
+    }
+    ::DeleteFileA(path);
+}
+
+BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes)
+{
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    BOOL ok = FALSE;
+    if (time && time->GetTime() != 0) {
+        // Only the attribute right is asked for, so a read-only file or a
+        // folder can take its time too.
+        CScopedFile file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, NULL));
+        if (file.IsValid()) {
+            SYSTEMTIME st = {};
+            FILETIME local, utc;
+            if (time->GetAsSystemTime(st) && ::SystemTimeToFileTime(&st, &local) &&
+                ::LocalFileTimeToFileTime(&local, &utc))
+                ok = ::SetFileTime(file.Get(), NULL, NULL, &utc);
+        }
+    }
+    // Attributes last: read-only must not be set before the time is written.
+    if (attributes && *attributes != 0)
+        ::SetFileAttributesA(path, *attributes);
+    return ok;
+}
+
+BOOL RenameFile(CString from, CString to)
+{
+    try {
+        CFile::Rename(from, to);
+    } catch (CFileException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL IsThreadRunning(HANDLE hThread)
+{
+    if (!hThread)
+        return FALSE;
+    DWORD code = 0;
+    return ::GetExitCodeThread(hThread, &code) && code == STILL_ACTIVE;
+}
+
+void PumpMessagesFor(DWORD ms, UINT* pStop)
+{
+    if (*pStop)
+        return;
+    DWORD end = ::GetTickCount() + ms;
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+            if (msg.message == WM_CLOSE || msg.message == WM_QUIT) {
+                *pStop = 1;
+                return;
+            }
+            if (!AfxPumpMessage()) {
+                *pStop = 1;
+                return;
+            }
+            if (*pStop)
+                return;
+        }
+        // Signed difference: also right when the tick count wraps.
+        LONG left = static_cast<LONG>(end - ::GetTickCount());
+        if (left <= 0 || *pStop)
+            return;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+    }
+}
