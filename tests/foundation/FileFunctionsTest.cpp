@@ -205,12 +205,18 @@ TEST(FileFunctions, PumpMessagesFor)
     EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
+namespace {
+DWORD WINAPI WaitForEvent(LPVOID p)
+{
+    return WaitForSingleObject(p, INFINITE);
+}
+}  // namespace
+
 TEST(FileFunctions, IsThreadRunning)
 {
     EXPECT_FALSE(IsThreadRunning(NULL));
     HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
-    HANDLE h = CreateThread(NULL, 0, [](LPVOID p) -> DWORD { return WaitForSingleObject(p, INFINITE); }, done, 0,
-                            NULL);
+    HANDLE h = CreateThread(NULL, 0, WaitForEvent, done, 0, NULL);
     EXPECT_TRUE(IsThreadRunning(h));
     SetEvent(done);
     WaitForSingleObject(h, INFINITE);
