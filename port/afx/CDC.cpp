@@ -7,8 +7,7 @@ IMPLEMENT_DYNAMIC(CDC, CObject)
 namespace {
 
 // Attribute setters change both contexts so that drawing and measuring agree.
-template <class T, class F>
-T SetBoth(HDC hDC, HDC hAttribDC, F set)
+template <class T, class F> T SetBoth(HDC hDC, HDC hAttribDC, F set)
 {
     T old = T();
     if (hDC != hAttribDC)
@@ -305,8 +304,7 @@ BOOL CDC::DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBru
     return ::DrawStateA(m_hDC, hBrush, NULL, (LPARAM)hIcon, 0, pt.x, pt.y, size.cx, size.cy, nFlags | DST_ICON);
 }
 
-BOOL CDC::DrawState(CPoint pt, CSize size, LPCSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen,
-                    HBRUSH hBrush)
+BOOL CDC::DrawState(CPoint pt, CSize size, LPCSTR lpszText, UINT nFlags, BOOL bPrefixText, int nTextLen, HBRUSH hBrush)
 {
     return ::DrawStateA(m_hDC, hBrush, NULL, (LPARAM)lpszText, (WPARAM)nTextLen, pt.x, pt.y, size.cx, size.cy,
                         nFlags | (bPrefixText ? DST_PREFIXTEXT : DST_TEXT));

@@ -12,7 +12,7 @@ CGdiObject::~CGdiObject()
 CGdiObject* PASCAL CGdiObject::FromHandle(HGDIOBJ hObject)
 {
     return AfxWrapperFromHandle<CGdiObject, HGDIOBJ>(AfxHandleKind::gdi, hObject, RUNTIME_CLASS(CGdiObject),
-                                                      [](CGdiObject* p, HGDIOBJ h) { p->m_hObject = h; });
+                                                     [](CGdiObject* p, HGDIOBJ h) { p->m_hObject = h; });
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)

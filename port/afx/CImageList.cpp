@@ -11,8 +11,8 @@ CImageList::~CImageList()
 
 CImageList* PASCAL CImageList::FromHandle(HIMAGELIST hImageList)
 {
-    return AfxWrapperFromHandle<CImageList, HIMAGELIST>(
-        AfxHandleKind::imageList, hImageList, RUNTIME_CLASS(CImageList), [](CImageList* p, HIMAGELIST h) { p->m_hImageList = h; });
+    return AfxWrapperFromHandle<CImageList, HIMAGELIST>(AfxHandleKind::imageList, hImageList, RUNTIME_CLASS(CImageList),
+                                                        [](CImageList* p, HIMAGELIST h) { p->m_hImageList = h; });
 }
 
 BOOL CImageList::Attach(HIMAGELIST hImageList)

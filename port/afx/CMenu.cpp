@@ -11,7 +11,8 @@ CMenu::~CMenu()
 
 CMenu* PASCAL CMenu::FromHandle(HMENU hMenu)
 {
-    return AfxWrapperFromHandle<CMenu, HMENU>(AfxHandleKind::menu, hMenu, RUNTIME_CLASS(CMenu), [](CMenu* p, HMENU h) { p->m_hMenu = h; });
+    return AfxWrapperFromHandle<CMenu, HMENU>(AfxHandleKind::menu, hMenu, RUNTIME_CLASS(CMenu),
+                                              [](CMenu* p, HMENU h) { p->m_hMenu = h; });
 }
 
 BOOL CMenu::Attach(HMENU hMenu)

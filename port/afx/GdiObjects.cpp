@@ -15,20 +15,37 @@ IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 
 namespace {
 
-template <class T, class H>
-T* GdiFromHandle(H h, CRuntimeClass* pClass)
+template <class T, class H> T* GdiFromHandle(H h, CRuntimeClass* pClass)
 {
     return AfxWrapperFromHandle<T, H>(AfxHandleKind::gdi, h, pClass, [](T* p, H hObject) { p->m_hObject = hObject; });
 }
 
 }  // namespace
 
-CPen* PASCAL CPen::FromHandle(HPEN hPen) { return GdiFromHandle<CPen>(hPen, RUNTIME_CLASS(CPen)); }
-CBrush* PASCAL CBrush::FromHandle(HBRUSH hBrush) { return GdiFromHandle<CBrush>(hBrush, RUNTIME_CLASS(CBrush)); }
-CFont* PASCAL CFont::FromHandle(HFONT hFont) { return GdiFromHandle<CFont>(hFont, RUNTIME_CLASS(CFont)); }
-CBitmap* PASCAL CBitmap::FromHandle(HBITMAP hBitmap) { return GdiFromHandle<CBitmap>(hBitmap, RUNTIME_CLASS(CBitmap)); }
-CRgn* PASCAL CRgn::FromHandle(HRGN hRgn) { return GdiFromHandle<CRgn>(hRgn, RUNTIME_CLASS(CRgn)); }
-CPalette* PASCAL CPalette::FromHandle(HPALETTE hPalette) { return GdiFromHandle<CPalette>(hPalette, RUNTIME_CLASS(CPalette)); }
+CPen* PASCAL CPen::FromHandle(HPEN hPen)
+{
+    return GdiFromHandle<CPen>(hPen, RUNTIME_CLASS(CPen));
+}
+CBrush* PASCAL CBrush::FromHandle(HBRUSH hBrush)
+{
+    return GdiFromHandle<CBrush>(hBrush, RUNTIME_CLASS(CBrush));
+}
+CFont* PASCAL CFont::FromHandle(HFONT hFont)
+{
+    return GdiFromHandle<CFont>(hFont, RUNTIME_CLASS(CFont));
+}
+CBitmap* PASCAL CBitmap::FromHandle(HBITMAP hBitmap)
+{
+    return GdiFromHandle<CBitmap>(hBitmap, RUNTIME_CLASS(CBitmap));
+}
+CRgn* PASCAL CRgn::FromHandle(HRGN hRgn)
+{
+    return GdiFromHandle<CRgn>(hRgn, RUNTIME_CLASS(CRgn));
+}
+CPalette* PASCAL CPalette::FromHandle(HPALETTE hPalette)
+{
+    return GdiFromHandle<CPalette>(hPalette, RUNTIME_CLASS(CPalette));
+}
 
 BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap)
 {

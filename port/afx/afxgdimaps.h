@@ -5,7 +5,13 @@
 #pragma once
 #include "afx.h"
 
-enum class AfxHandleKind { gdi, dc, menu, imageList };
+enum class AfxHandleKind
+{
+    gdi,
+    dc,
+    menu,
+    imageList
+};
 
 // The permanent wrapper of a handle, else its temporary one, else NULL.
 CObject* AfxLookupHandle(AfxHandleKind kind, HANDLE h);

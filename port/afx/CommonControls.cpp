@@ -1,0 +1,38 @@
+// The smaller common controls: run-time classes and the few calls that do
+// more than forward one message.
+#include "afxcmn.h"
+
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+
+void CSpinButtonCtrl::GetRange(int& nLower, int& nUpper) const
+{
+    DWORD dw = (DWORD)SendMessage(UDM_GETRANGE);
+    nLower = (short)HIWORD(dw);
+    nUpper = (short)LOWORD(dw);
+}
+
+BOOL CAnimateCtrl::Open(LPCSTR lpszFileName)
+{
+    // A clip in the resource chain ("AVI" type) wins over a file of that name.
+    HINSTANCE hInst = NULL;
+    if (lpszFileName != NULL) {
+        HINSTANCE h = AfxFindResourceHandle(lpszFileName, "AVI");
+        if (IS_INTRESOURCE(lpszFileName) || ::FindResourceA(h, lpszFileName, "AVI") != NULL)
+            hInst = h;
+    }
+    return (BOOL)SendMessage(ACM_OPENA, (WPARAM)hInst, (LPARAM)lpszFileName);
+}
+
+LONG CTabCtrl::InsertItem(UINT nMask, int nItem, LPCSTR lpszItem, int nImage, LPARAM lParam)
+{
+    TCITEM item = {};
+    item.mask = nMask;
+    item.pszText = const_cast<LPSTR>(lpszItem);
+    item.iImage = nImage;
+    item.lParam = lParam;
+    return InsertItem(nItem, &item);
+}
