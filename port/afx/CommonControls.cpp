@@ -15,6 +15,25 @@ void CSpinButtonCtrl::GetRange(int& nLower, int& nUpper) const
     nUpper = (short)LOWORD(dw);
 }
 
+DWORD CDateTimeCtrl::GetTime(CTime& timeDest) const
+{
+    SYSTEMTIME st = {};
+    DWORD dwResult = GetTime(&st);
+    if (dwResult == GDT_VALID)
+        timeDest = CTime(st);
+    return dwResult;
+}
+
+BOOL CDateTimeCtrl::SetTime(const CTime* pTimeNew)
+{
+    if (pTimeNew == NULL)
+        return SetTime((LPSYSTEMTIME)NULL);
+    SYSTEMTIME st = {};
+    if (!pTimeNew->GetAsSystemTime(st))
+        return FALSE;
+    return SetTime(&st);
+}
+
 BOOL CAnimateCtrl::Open(LPCSTR lpszFileName)
 {
     // A clip in the resource chain ("AVI" type) wins over a file of that name.

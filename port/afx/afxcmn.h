@@ -345,11 +345,14 @@ public:
     }
     // GDT_VALID, or GDT_NONE when a DTS_SHOWNONE control is unchecked.
     DWORD GetTime(LPSYSTEMTIME pTimeDest) const { return (DWORD)SendMessage(DTM_GETSYSTEMTIME, 0, (LPARAM)pTimeDest); }
+    DWORD GetTime(CTime& timeDest) const;
     // NULL clears the check box of a DTS_SHOWNONE control.
     BOOL SetTime(LPSYSTEMTIME pTimeNew = NULL)
     {
         return (BOOL)SendMessage(DTM_SETSYSTEMTIME, pTimeNew == NULL ? GDT_NONE : GDT_VALID, (LPARAM)pTimeNew);
     }
+    BOOL SetTime(const CTime* pTimeNew);
+    BOOL SetTime(const CTime& timeNew) { return SetTime(&timeNew); }
     BOOL SetFormat(LPCSTR pstrFormat) { return (BOOL)SendMessage(DTM_SETFORMATA, 0, (LPARAM)pstrFormat); }
 };
 

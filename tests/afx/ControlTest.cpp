@@ -496,6 +496,12 @@ TEST_F(ControlDialog, ProgressSpinTabAndDate)
     EXPECT_TRUE(m_date.SetFormat("yyyy'-'MM'-'dd"));
     m_date.GetWindowText(text);
     EXPECT_EQ("2007-03-14", text);
+
+    CTime when(2011, 12, 31, 23, 59, 58);
+    EXPECT_TRUE(m_date.SetTime(when));
+    CTime back;
+    EXPECT_EQ(DWORD(GDT_VALID), m_date.GetTime(back));
+    EXPECT_EQ(when.GetTime(), back.GetTime());
 }
 
 TEST_F(ControlDialog, ToolTipTools)
