@@ -1,6 +1,15 @@
 # Shared by the tools: paths, architecture and Wine environment.
 # Sourced, never run.
 QX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Clones in other folders (CI) still hit the compiler cache.
+export CCACHE_BASEDIR=$QX_ROOT CCACHE_NOHASHDIR=1
+
+# Prints how long the current step took since the last call.
+qx_step() {
+  local now; now=$(date +%s)
+  [ -n "${QX_STEP_START:-}" ] && echo "tools: ${QX_STEP_NAME}: $(( now - QX_STEP_START )) s"
+  QX_STEP_NAME=$1; QX_STEP_START=$now
+}
 
 # The product is 32-bit. A kernel without 32-bit user mode (some VMs) cannot
 # run 32-bit Wine; there the same code is built and tested as 64-bit.
