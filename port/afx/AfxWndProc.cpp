@@ -485,6 +485,7 @@ int CWnd::RunModalLoop(DWORD dwFlags)
             if (bOutermost && lIdleCount == 0) {
                 AfxLockTempMaps();
                 AfxUnlockTempMaps(TRUE);
+                AfxDeleteTempGdiObjects();
             }
             ++lIdleCount;
             bIdle = FALSE;
@@ -519,8 +520,20 @@ void CWnd::EndModalLoop(int nResult)
 
 BOOL AfxPumpMessageForModal(MSG& msg)
 {
+    // The application's loop, so its PreTranslateMessage sees the messages of
+    // modal dialogs too; it offers them to the windows (CWinApp).
+    CWinThread* pThread = AfxGetThread();
+    if (pThread != NULL && pThread->IsKindOf(RUNTIME_CLASS(CWinApp))) {
+        BOOL bResult = pThread->PumpMessage();
+        msg = pThread->m_msgCur;
+        return bResult;
+    }
     if (::GetMessageA(&msg, NULL, 0, 0) <= 0)
         return FALSE;
+    if (msg.message == WM_KICKIDLE)
+        return TRUE;
+    if (pThread != NULL && pThread->PreTranslateMessage(&msg))
+        return TRUE;
     if (!CWnd::WalkPreTranslateTree(NULL, &msg)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);

@@ -57,11 +57,11 @@ protected: \
     if (message == WM_COMMAND && LOWORD(wParam) >= (WORD)(idFirst) && \
         LOWORD(wParam) <= (WORD)(idLast) && (HIWORD(wParam) == 0 || (lParam == 0 && HIWORD(wParam) == 1))) \
         AFX_MSG_DONE((this->*(fn))(LOWORD(wParam)); *pResult = 0)
-#define ON_CONTROL(code, id, fn) \
-    if (message == WM_COMMAND && HIWORD(wParam) == (WORD)(code) && LOWORD(wParam) == (WORD)(id)) \
+#define ON_CONTROL(wNotifyCode, id, fn) \
+    if (message == WM_COMMAND && HIWORD(wParam) == (WORD)(wNotifyCode) && LOWORD(wParam) == (WORD)(id)) \
         AFX_MSG_DONE((this->*(fn))(); *pResult = 0)
-#define ON_CONTROL_RANGE(code, idFirst, idLast, fn) \
-    if (message == WM_COMMAND && HIWORD(wParam) == (WORD)(code) && \
+#define ON_CONTROL_RANGE(wNotifyCode, idFirst, idLast, fn) \
+    if (message == WM_COMMAND && HIWORD(wParam) == (WORD)(wNotifyCode) && \
         LOWORD(wParam) >= (WORD)(idFirst) && LOWORD(wParam) <= (WORD)(idLast)) \
         AFX_MSG_DONE((this->*(fn))(LOWORD(wParam)); *pResult = 0)
 
@@ -89,29 +89,29 @@ protected: \
 
 // Handlers: void fn(NMHDR* pNMHDR, LRESULT* pResult).
 #define AFX_NMHDR() (reinterpret_cast<NMHDR*>(lParam))
-#define ON_NOTIFY(code, id, fn) \
-    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(code) && AFX_NMHDR()->idFrom == (UINT_PTR)(id)) \
+#define ON_NOTIFY(wNotifyCode, id, fn) \
+    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode) && AFX_NMHDR()->idFrom == (UINT_PTR)(id)) \
         AFX_MSG_DONE(*pResult = 0; (this->*(fn))(AFX_NMHDR(), pResult))
-#define ON_NOTIFY_RANGE(code, idFirst, idLast, fn) \
-    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(code) && \
+#define ON_NOTIFY_RANGE(wNotifyCode, idFirst, idLast, fn) \
+    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode) && \
         AFX_NMHDR()->idFrom >= (UINT_PTR)(idFirst) && AFX_NMHDR()->idFrom <= (UINT_PTR)(idLast)) \
         AFX_MSG_DONE(*pResult = 0; (this->*(fn))((UINT)AFX_NMHDR()->idFrom, AFX_NMHDR(), pResult))
 
 // ---- reflected to the control itself ---------------------------------------
-#define ON_NOTIFY_REFLECT(code, fn) \
-    if (message == WM_REFLECT_BASE + WM_NOTIFY && AFX_NMHDR()->code == (UINT)(code)) \
+#define ON_NOTIFY_REFLECT(wNotifyCode, fn) \
+    if (message == WM_REFLECT_BASE + WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode)) \
         AFX_MSG_DONE(*pResult = 0; (this->*(fn))(AFX_NMHDR(), pResult))
 // The handler returns FALSE to let the parent see the notification too.
-#define ON_NOTIFY_REFLECT_EX(code, fn) \
-    if (message == WM_REFLECT_BASE + WM_NOTIFY && AFX_NMHDR()->code == (UINT)(code)) { \
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, fn) \
+    if (message == WM_REFLECT_BASE + WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode)) { \
         *pResult = 0; \
         return (this->*(fn))(AFX_NMHDR(), pResult) ? TRUE : FALSE; \
     }
-#define ON_CONTROL_REFLECT(code, fn) \
-    if (message == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == (WORD)(code)) \
+#define ON_CONTROL_REFLECT(wNotifyCode, fn) \
+    if (message == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == (WORD)(wNotifyCode)) \
         AFX_MSG_DONE((this->*(fn))(); *pResult = 0)
-#define ON_CONTROL_REFLECT_EX(code, fn) \
-    if (message == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == (WORD)(code)) { \
+#define ON_CONTROL_REFLECT_EX(wNotifyCode, fn) \
+    if (message == WM_REFLECT_BASE + WM_COMMAND && HIWORD(wParam) == (WORD)(wNotifyCode)) { \
         *pResult = 0; \
         return (this->*(fn))() ? TRUE : FALSE; \
     }

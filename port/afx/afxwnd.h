@@ -5,6 +5,7 @@
 #pragma once
 #include "afx.h"
 #include "afxmsgmap.h"
+#include "afxwinapp.h"
 
 class CDC;
 class CFont;

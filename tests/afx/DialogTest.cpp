@@ -1,0 +1,403 @@
+#include <afxwin.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+
+#include "TestSupport.h"
+#include "test_window_res.h"
+
+namespace {
+
+const UINT kMsgScript = WM_APP + 20;
+const UINT kMsgPing = WM_APP + 21;
+
+// An owner-drawn button that paints itself from the reflected WM_DRAWITEM.
+class CDrawnButton : public CWnd
+{
+public:
+    int nDrawn = 0;
+    UINT nDrawnId = 0;
+
+protected:
+    void DrawItem(LPDRAWITEMSTRUCT lpDIS)
+    {
+        ++nDrawn;
+        nDrawnId = lpDIS->CtlID;
+        ::FillRect(lpDIS->hDC, &lpDIS->rcItem, (HBRUSH)::GetStockObject(GRAY_BRUSH));
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDrawnButton, CWnd)
+    ON_WM_DRAWITEM_REFLECT()
+END_MESSAGE_MAP()
+
+class CPingEdit : public CWnd
+{
+protected:
+    afx_msg LRESULT OnPing(WPARAM, LPARAM) { return 99; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPingEdit, CWnd)
+    ON_MESSAGE(kMsgPing, &CPingEdit::OnPing)
+END_MESSAGE_MAP()
+
+class CDdxDlg : public CDialog
+{
+public:
+    explicit CDdxDlg(CWnd* pParent = NULL) : CDialog(IDD_TEST_DDX, pParent) {}
+
+    CString m_name = "Ann";
+    int m_count = 3;
+    double m_ratio = 0.5;
+    BYTE m_size = 7;
+    int m_check = BST_CHECKED;
+    int m_radioA = 1;
+    int m_radioB = -1;
+    int m_comboIndex = 2;
+    CString m_listText = "Two";
+    CDrawnButton m_drawn;
+
+    int nInit = 0;
+    int nNameChanged = 0;
+    int nParentDrawItem = 0;
+    std::function<void(CDdxDlg&)> onInit;    // runs inside OnInitDialog
+    std::function<void(CDdxDlg&)> onScript;  // runs from a message posted by OnInitDialog
+
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        ++nInit;
+        if (onInit)
+            onInit(*this);
+        PostMessage(kMsgScript);
+        return TRUE;
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, IDC_DDX_NAME, m_name);
+        DDV_MaxChars(pDX, m_name, 5);
+        DDX_Text(pDX, IDC_DDX_COUNT, m_count);
+        DDV_MinMaxInt(pDX, m_count, 1, 10);
+        DDX_Text(pDX, IDC_DDX_RATIO, m_ratio);
+        DDX_Text(pDX, IDC_DDX_SIZE, m_size);
+        DDX_Check(pDX, IDC_DDX_CHECK, m_check);
+        DDX_Radio(pDX, IDC_DDX_RADIO_A1, m_radioA);
+        DDX_Radio(pDX, IDC_DDX_RADIO_B1, m_radioB);
+        DDX_CBIndex(pDX, IDC_DDX_COMBO, m_comboIndex);
+        DDX_LBString(pDX, IDC_DDX_LIST, m_listText);
+        DDX_Control(pDX, IDC_DDX_DRAWN, m_drawn);
+    }
+
+    afx_msg LRESULT OnScript(WPARAM, LPARAM)
+    {
+        if (onScript)
+            onScript(*this);
+        return 0;
+    }
+    afx_msg void OnNameChange() { ++nNameChanged; }
+    afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS)
+    {
+        ++nParentDrawItem;
+        CDialog::OnDrawItem(nIDCtl, lpDIS);
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDdxDlg, CDialog)
+    ON_MESSAGE(kMsgScript, &CDdxDlg::OnScript)
+    ON_EN_CHANGE(IDC_DDX_NAME, &CDdxDlg::OnNameChange)
+    ON_WM_DRAWITEM()
+END_MESSAGE_MAP()
+
+std::string ItemText(const CWnd& dlg, int nID)
+{
+    char buf[256] = "";
+    ::GetDlgItemTextA(dlg.m_hWnd, nID, buf, sizeof(buf));
+    return buf;
+}
+
+std::string ComboItem(const CWnd& dlg, int nID, int index)
+{
+    char buf[256] = "";
+    ::SendDlgItemMessageA(dlg.m_hWnd, nID, CB_GETLBTEXT, index, (LPARAM)buf);
+    return buf;
+}
+
+}  // namespace
+
+TEST(Dialog, FillsControlsFromMembersAndTemplateData)
+{
+    CDdxDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    EXPECT_EQ(dlg.nInit, 1);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+
+    // The combo box was filled from the template's initialisation data.
+    ASSERT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_COMBO, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(ComboItem(dlg, IDC_DDX_COMBO, 0), "Alpha");
+    EXPECT_EQ(ComboItem(dlg, IDC_DDX_COMBO, 1), "Beta");
+    EXPECT_EQ(ComboItem(dlg, IDC_DDX_COMBO, 2), "Gamma");
+    EXPECT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_LIST, LB_GETCOUNT, 0, 0), 2);
+
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_NAME), "Ann");
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_COUNT), "3");
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_RATIO), "0.5");
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_SIZE), "7");
+    EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, IDC_DDX_CHECK), BST_CHECKED);
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_COMBO), "Gamma");
+    EXPECT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_LIST, LB_GETCURSEL, 0, 0), 1);
+    const struct
+    {
+        int nID;
+        UINT want;
+    } kRadios[] = {{IDC_DDX_RADIO_A1, 0}, {IDC_DDX_RADIO_A2, 1}, {IDC_DDX_RADIO_A3, 0},
+                   {IDC_DDX_RADIO_B1, 0}, {IDC_DDX_RADIO_B2, 0}};
+    for (const auto& r : kRadios) {
+        SCOPED_TRACE(r.nID);
+        EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, r.nID), r.want);
+    }
+    EXPECT_EQ(dlg.nNameChanged, 0);  // filling the controls notifies nobody
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_NAME, "Bo");
+    EXPECT_EQ(dlg.nNameChanged, 1);
+    EXPECT_TRUE(dlg.DestroyWindow());
+}
+
+TEST(Dialog, ReadsControlsIntoMembers)
+{
+    CDdxDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_NAME, "Zoe");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_COUNT, " -4 ");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_RATIO, "2.25");
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_SIZE, "255");
+    ::CheckDlgButton(dlg.m_hWnd, IDC_DDX_CHECK, BST_UNCHECKED);
+    ::CheckRadioButton(dlg.m_hWnd, IDC_DDX_RADIO_A1, IDC_DDX_RADIO_A3, IDC_DDX_RADIO_A3);
+    ::CheckRadioButton(dlg.m_hWnd, IDC_DDX_RADIO_B1, IDC_DDX_RADIO_B2, IDC_DDX_RADIO_B1);
+    ::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_COMBO, CB_SETCURSEL, 0, 0);
+    ::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_LIST, LB_SETCURSEL, 0, 0);
+    dlg.m_count = 1;
+    {
+        // -4 is no integer between 1 and 10.
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        EXPECT_FALSE(dlg.UpdateData(TRUE));
+    }
+    ::SetDlgItemTextA(dlg.m_hWnd, IDC_DDX_COUNT, "10");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_STREQ(dlg.m_name, "Zoe");
+    EXPECT_EQ(dlg.m_count, 10);
+    EXPECT_DOUBLE_EQ(dlg.m_ratio, 2.25);
+    EXPECT_EQ(dlg.m_size, 255);
+    EXPECT_EQ(dlg.m_check, BST_UNCHECKED);
+    EXPECT_EQ(dlg.m_radioA, 2);
+    EXPECT_EQ(dlg.m_radioB, 0);
+    EXPECT_EQ(dlg.m_comboIndex, 0);
+    EXPECT_STREQ(dlg.m_listText, "One");
+
+    // No button of a group checked reads as -1, and -1 clears the group.
+    ::CheckDlgButton(dlg.m_hWnd, IDC_DDX_RADIO_A3, BST_UNCHECKED);
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_radioA, -1);
+    dlg.m_radioB = -1;
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, IDC_DDX_RADIO_B1), BST_UNCHECKED);
+    EXPECT_EQ(::IsDlgButtonChecked(dlg.m_hWnd, IDC_DDX_RADIO_B2), BST_UNCHECKED);
+}
+
+TEST(Dialog, ValidationFailureTellsTheUserAndFocusesTheControl)
+{
+    struct Case
+    {
+        const char* name;
+        int nID;
+        const char* text;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"above the range", IDC_DDX_COUNT, "42", "Please enter an integer between 1 and 10."},
+        {"not a number", IDC_DDX_COUNT, "4x", "Please enter an integer."},
+        {"empty number", IDC_DDX_COUNT, "", "Please enter an integer."},
+        {"too long", IDC_DDX_NAME, "Annabel", "Please enter no more than 5 characters."},
+        {"not a real", IDC_DDX_RATIO, "half", "Please enter a number."},
+        {"above a byte", IDC_DDX_SIZE, "300", "Please enter an integer between 0 and 255."},
+    };
+    qxtest::AllowDialogs allow;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDdxDlg dlg;
+        ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+        ::SetDlgItemTextA(dlg.m_hWnd, c.nID, c.text);
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        EXPECT_FALSE(dlg.UpdateData(TRUE));
+        ASSERT_EQ(prompts.Seen().size(), 1u);
+        EXPECT_EQ(prompts.Seen()[0].kind, AFX_PROMPT::messageBox);
+        EXPECT_EQ(prompts.Seen()[0].text, c.message);
+        EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg.m_hWnd, c.nID));
+    }
+
+    // Out-of-range members are no error while the controls are filled.
+    CDdxDlg dlg;
+    dlg.m_count = 42;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    EXPECT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_COUNT), "42");
+    // DDV_MaxChars also limits what the user can type.
+    EXPECT_EQ(::SendDlgItemMessageA(dlg.m_hWnd, IDC_DDX_NAME, EM_GETLIMITTEXT, 0, 0), 5);
+}
+
+TEST(Dialog, ModalEndCodes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CDdxDlg&)> script;
+        INT_PTR want;
+    };
+    const Case kCases[] = {
+        {"OK button", [](CDdxDlg& d) { d.PostMessage(WM_COMMAND, IDOK); }, IDOK},
+        {"Cancel button", [](CDdxDlg& d) { d.PostMessage(WM_COMMAND, IDCANCEL); }, IDCANCEL},
+        {"close box", [](CDdxDlg& d) { d.PostMessage(WM_CLOSE); }, IDCANCEL},
+        {"own code", [](CDdxDlg& d) { d.EndDialog(1234); }, 1234},
+        {"Escape key",
+         [](CDdxDlg& d) { ::PostMessageA(::GetDlgItem(d.m_hWnd, IDC_DDX_NAME), WM_KEYDOWN, VK_ESCAPE, 1); },
+         IDCANCEL},
+    };
+    qxtest::AllowDialogs allow;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDdxDlg dlg;
+        dlg.onScript = c.script;
+        EXPECT_EQ(dlg.DoModal(), c.want);
+        EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    }
+
+    // Ended while it starts: no modal loop at all.
+    CDdxDlg early;
+    early.onInit = [](CDdxDlg& d) { d.EndDialog(7); };
+    EXPECT_EQ(early.DoModal(), 7);
+}
+
+TEST(Dialog, ModalOkSavesAndInvalidDataKeepsItOpen)
+{
+    qxtest::AllowDialogs allow;
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 50, 50, NULL, NULL));
+    CDdxDlg dlg(&owner);
+    BOOL ownerEnabledDuringRun = TRUE;
+    int step = 0;
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);  // the dialog itself
+    prompts.Answer(IDOK);             // the range message
+    dlg.onScript = [&](CDdxDlg& d) {
+        ownerEnabledDuringRun = owner.IsWindowEnabled();
+        ::SetDlgItemTextA(d.m_hWnd, IDC_DDX_NAME, "Eve");
+        ::SetDlgItemTextA(d.m_hWnd, IDC_DDX_COUNT, "11");
+        d.SendMessage(WM_COMMAND, IDOK);  // refused: 11 is out of range
+        step = d.m_hWnd != NULL ? 1 : 0;
+        ::SetDlgItemTextA(d.m_hWnd, IDC_DDX_COUNT, "8");
+        d.PostMessage(WM_COMMAND, IDOK);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(step, 1);
+    EXPECT_FALSE(ownerEnabledDuringRun);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_STREQ(dlg.m_name, "Eve");
+    EXPECT_EQ(dlg.m_count, 8);
+    ASSERT_EQ(prompts.Seen().size(), 2u);
+    EXPECT_EQ(prompts.Seen()[1].text, "Please enter an integer between 1 and 10.");
+}
+
+TEST(Dialog, PromptSeamAnswersWithoutShowing)
+{
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDCANCEL);
+    CDdxDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.nInit, 0);
+    ASSERT_EQ(prompts.Seen().size(), 1u);
+    const qxtest::SeenPrompt& seen = prompts.Seen()[0];
+    EXPECT_EQ(seen.kind, AFX_PROMPT::dialog);
+    EXPECT_EQ(seen.text, "CDdxDlg");
+    EXPECT_EQ(seen.caption, "Data exchange test");
+    EXPECT_EQ(seen.templateId, (UINT)IDD_TEST_DDX);
+}
+
+TEST(Dialog, ModelessCreateAndDestroy)
+{
+    int before = AfxGetPermanentWndCount();
+    CDdxDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+    EXPECT_EQ(CWnd::FromHandlePermanent(dlg.m_hWnd), &dlg);
+    EXPECT_EQ(dlg.GetDlgItem(IDC_DDX_DRAWN), &dlg.m_drawn);  // bound by DDX_Control
+    EXPECT_EQ(AfxGetPermanentWndCount(), before + 2);
+    EXPECT_EQ(LOWORD(dlg.GetDefID()), IDOK);
+    CRect rc(0, 0, 4, 8);
+    dlg.MapDialogRect(&rc);
+    EXPECT_GT(rc.right, 0);
+    EXPECT_TRUE(dlg.DestroyWindow());
+    EXPECT_EQ(dlg.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(dlg.m_drawn.m_hWnd, (HWND)NULL);
+    EXPECT_EQ(AfxGetPermanentWndCount(), before);
+}
+
+TEST(Dialog, SubclassedControlUsesItsOwnMap)
+{
+    CDdxDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    HWND hEdit = ::GetDlgItem(dlg.m_hWnd, IDC_DDX_PLAIN);
+    LONG_PTR original = ::GetWindowLongPtrA(hEdit, GWLP_WNDPROC);
+    CPingEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(IDC_DDX_PLAIN, &dlg));
+    EXPECT_EQ(::SendMessageA(hEdit, kMsgPing, 0, 0), 99);
+    ::SetWindowTextA(hEdit, "still an edit");
+    EXPECT_EQ(ItemText(dlg, IDC_DDX_PLAIN), "still an edit");
+    EXPECT_EQ(edit.UnsubclassWindow(), hEdit);
+    EXPECT_EQ(::GetWindowLongPtrA(hEdit, GWLP_WNDPROC), original);
+    EXPECT_EQ(::SendMessageA(hEdit, kMsgPing, 0, 0), 0);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hEdit), (CWnd*)NULL);
+}
+
+// Posts Cancel to the dialog when its timer fires: the dialog is up and
+// painted by then.
+void CALLBACK CancelOnTimer(HWND hWnd, UINT, UINT_PTR nID, DWORD)
+{
+    ::KillTimer(hWnd, nID);
+    ::PostMessageA(hWnd, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST(Dialog, OwnerDrawnButtonPaintsItself)
+{
+    qxtest::AllowDialogs allow;
+    CDdxDlg dlg;
+    dlg.onScript = [](CDdxDlg& d) { ::SetTimer(d.m_hWnd, 1, 100, CancelOnTimer); };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_GE(dlg.m_drawn.nDrawn, 1);
+    EXPECT_EQ(dlg.m_drawn.nDrawnId, (UINT)IDC_DDX_DRAWN);
+    EXPECT_EQ(dlg.nParentDrawItem, 0);
+}
+
+// With QX_HOLD_DIALOG_MS set, the dialog stays up that long (for a screenshot
+// taken from outside).
+TEST(Dialog, HoldsForAScreenshot)
+{
+    const char* hold = getenv("QX_HOLD_DIALOG_MS");
+    if (hold == NULL)
+        GTEST_SKIP() << "QX_HOLD_DIALOG_MS is not set";
+    qxtest::AllowDialogs allow;
+    CDdxDlg dlg;
+    UINT ms = (UINT)atoi(hold);
+    dlg.onScript = [ms](CDdxDlg& d) { ::SetTimer(d.m_hWnd, 1, ms, CancelOnTimer); };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
