@@ -2,11 +2,24 @@
 // more than forward one message.
 #include "afxcmn.h"
 
+#include <atomic>
+
 IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CSpinButtonCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+
+void AfxInitCommonControls(DWORD dwIccFlags)
+{
+    static std::atomic<DWORD> s_dwDone {0};
+    DWORD dwNew = dwIccFlags & ~s_dwDone.load();
+    if (dwNew == 0)
+        return;
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), dwNew};
+    if (::InitCommonControlsEx(&icc))
+        s_dwDone |= dwNew;
+}
 
 void CSpinButtonCtrl::GetRange(int& nLower, int& nUpper) const
 {

@@ -3,6 +3,11 @@
 #include "afxwin.h"
 #include <commctrl.h>
 
+// Registers the window classes of these common controls (ICC_* flags) once
+// per process; the controls' Create calls it, and so should code that makes
+// them from dialog templates.
+void AfxInitCommonControls(DWORD dwIccFlags);
+
 // An image list. One that Create or Attach gave it is destroyed with the
 // object; one made by FromHandle is a temporary that never is.
 class CImageList : public CObject
@@ -66,6 +71,7 @@ class CListCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_LISTVIEW_CLASSES);
         return CWnd::Create(WC_LISTVIEWA, NULL, dwStyle, rect, pParentWnd, nID);
     }
 
@@ -181,6 +187,7 @@ class CTreeCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_TREEVIEW_CLASSES);
         return CWnd::Create(WC_TREEVIEWA, NULL, dwStyle, rect, pParentWnd, nID);
     }
 
@@ -288,6 +295,7 @@ class CProgressCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_PROGRESS_CLASS);
         return CWnd::Create(PROGRESS_CLASSA, NULL, dwStyle, rect, pParentWnd, nID);
     }
     void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper)); }
@@ -314,6 +322,7 @@ class CSpinButtonCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_UPDOWN_CLASS);
         return CWnd::Create(UPDOWN_CLASSA, NULL, dwStyle, rect, pParentWnd, nID);
     }
     void SetRange(short nLower, short nUpper) { SendMessage(UDM_SETRANGE, 0, MAKELPARAM(nUpper, nLower)); }
@@ -341,6 +350,7 @@ class CDateTimeCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_DATE_CLASSES);
         return CWnd::Create(DATETIMEPICK_CLASSA, NULL, dwStyle, rect, pParentWnd, nID);
     }
     // GDT_VALID, or GDT_NONE when a DTS_SHOWNONE control is unchecked.
@@ -362,6 +372,7 @@ class CAnimateCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_ANIMATE_CLASS);
         return CWnd::Create(ANIMATE_CLASSA, NULL, dwStyle, rect, pParentWnd, nID);
     }
     // A resource name or id ("AVI" type, from the resource chain) or a file.
@@ -413,6 +424,7 @@ class CTabCtrl : public CWnd
 public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
     {
+        AfxInitCommonControls(ICC_TAB_CLASSES);
         return CWnd::Create(WC_TABCONTROLA, NULL, dwStyle, rect, pParentWnd, nID);
     }
     LONG InsertItem(int nItem, TCITEM* pTabCtrlItem)

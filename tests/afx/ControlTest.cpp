@@ -82,8 +82,7 @@ protected:
 
     void SetUp() override
     {
-        INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_DATE_CLASSES};
-        ::InitCommonControlsEx(&icc);
+        AfxInitCommonControls(ICC_WIN95_CLASSES | ICC_DATE_CLASSES);
         HWND hDlg = ::CreateDialogParamA(::GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDD_TEST_CONTROLS), TestHost(),
                                          PlainDialogProc, 0);
         ASSERT_NE(nullptr, hDlg);
@@ -551,4 +550,51 @@ TEST_F(ControlDialog, WindowContexts)
         ASSERT_NE(nullptr, dc.GetSafeHdc());
         EXPECT_EQ(m_dlg.m_hWnd, ::WindowFromDC(dc));
     }
+}
+
+TEST_F(ControlDialog, ControlsMadeInCode)
+{
+    CRect rc(0, 0, 60, 20);
+    const DWORD kStyle = WS_CHILD | WS_VISIBLE;
+    CButton button;
+    CStatic label;
+    CEdit edit;
+    CListBox listBox;
+    CComboBox combo;
+    CScrollBar scroll;
+    CListCtrl list;
+    CTreeCtrl tree;
+    CProgressCtrl progress;
+    CSpinButtonCtrl spin;
+    CDateTimeCtrl date;
+    CAnimateCtrl animate;
+    CTabCtrl tab;
+    struct Case { const char* className; CWnd* pWnd; BOOL bCreated; } const kCases[] = {
+        {"Button", &button, button.Create("Go", kStyle | BS_PUSHBUTTON, rc, &m_dlg, 2901)},
+        {"Static", &label, label.Create("Label", kStyle, rc, &m_dlg)},
+        {"Edit", &edit, edit.Create(kStyle, rc, &m_dlg, 2903)},
+        {"ListBox", &listBox, listBox.Create(kStyle, rc, &m_dlg, 2904)},
+        {"ComboBox", &combo, combo.Create(kStyle | CBS_DROPDOWNLIST, rc, &m_dlg, 2905)},
+        {"ScrollBar", &scroll, scroll.Create(kStyle | SBS_HORZ, rc, &m_dlg, 2906)},
+        {"SysListView32", &list, list.Create(kStyle | LVS_REPORT, rc, &m_dlg, 2907)},
+        {"SysTreeView32", &tree, tree.Create(kStyle, rc, &m_dlg, 2908)},
+        {"msctls_progress32", &progress, progress.Create(kStyle, rc, &m_dlg, 2909)},
+        {"msctls_updown32", &spin, spin.Create(kStyle, rc, &m_dlg, 2910)},
+        {"SysDateTimePick32", &date, date.Create(kStyle, rc, &m_dlg, 2911)},
+        {"SysAnimate32", &animate, animate.Create(kStyle, rc, &m_dlg, 2912)},
+        {"SysTabControl32", &tab, tab.Create(kStyle, rc, &m_dlg, 2913)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.className);
+        ASSERT_TRUE(c.bCreated);
+        char name[64] = "";
+        ::GetClassNameA(c.pWnd->m_hWnd, name, sizeof(name));
+        EXPECT_STRCASEEQ(c.className, name);
+        EXPECT_EQ(&m_dlg, c.pWnd->GetParent());
+    }
+
+    scroll.SetScrollRange(0, 50);
+    scroll.SetScrollPos(20);
+    EXPECT_EQ(20, scroll.GetScrollPos());
+    EXPECT_FALSE(animate.Open(2999));  // no such clip
 }
