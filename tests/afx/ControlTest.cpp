@@ -1,5 +1,6 @@
 #include <afxwin.h>
 #include <afxcmn.h>
+#include <afxdlgs.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -597,4 +598,130 @@ TEST_F(ControlDialog, ControlsMadeInCode)
     scroll.SetScrollPos(20);
     EXPECT_EQ(20, scroll.GetScrollPos());
     EXPECT_FALSE(animate.Open(2999));  // no such clip
+}
+
+namespace {
+
+// The bytes of a literal with embedded NULs, without its final NUL.
+template <size_t N>
+std::string Bytes(const char (&s)[N])
+{
+    return std::string(s, N - 1);
+}
+
+// Reads the file-type list of the open file dialog of this thread, then
+// cancels the dialog.
+std::vector<std::string> g_fileTypes;
+BOOL g_sawDialog = FALSE;
+
+BOOL CALLBACK FindFileDialog(HWND hWnd, LPARAM lParam)
+{
+    char cls[16] = "";
+    ::GetClassNameA(hWnd, cls, sizeof(cls));
+    if (strcmp(cls, "#32770") != 0 || !::IsWindowVisible(hWnd))
+        return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = hWnd;
+    return FALSE;
+}
+
+void CALLBACK CancelFileDialog(HWND, UINT, UINT_PTR nIDEvent, DWORD)
+{
+    HWND hDlg = NULL;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindFileDialog, (LPARAM)&hDlg);
+    if (hDlg == NULL)
+        return;
+    ::KillTimer(NULL, nIDEvent);
+    g_sawDialog = TRUE;
+    const int kFileTypeCombo = 0x470;  // cmb1 of the explorer-style template
+    HWND hTypes = ::GetDlgItem(hDlg, kFileTypeCombo);
+    int n = (int)::SendMessageA(hTypes, CB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        char text[128] = "";
+        ::SendMessageA(hTypes, CB_GETLBTEXT, i, (LPARAM)text);
+        g_fileTypes.push_back(text);
+    }
+    ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+TEST(FileDialog, FilterBecomesNulSeparated)
+{
+    struct Case { const char* name; const char* filter; std::string want; } const kCases[] = {
+        {"closed list", "Text|*.txt|All|*.*||", Bytes("Text\0*.txt\0All\0*.*\0\0")},
+        {"open end", "Text|*.txt", Bytes("Text\0*.txt\0\0")},
+        {"one bar", "Text|*.txt|", Bytes("Text\0*.txt\0\0")},
+        {"two patterns", "Pictures|*.bmp;*.jpg||", Bytes("Pictures\0*.bmp;*.jpg\0\0")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, CFileDialog::ConvertFilter(c.filter));
+        CFileDialog dlg(TRUE, NULL, NULL, 0, c.filter);
+        EXPECT_EQ(c.want, std::string(dlg.m_ofn.lpstrFilter, c.want.size()));
+    }
+    CFileDialog none(TRUE);
+    EXPECT_EQ(nullptr, none.m_ofn.lpstrFilter);
+}
+
+TEST(FileDialog, AnsweredThroughThePromptSeam)
+{
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
+    prompts.Answer(IDCANCEL);
+    CFileDialog dlg(FALSE, "kbk", "C:\\backups\\week.1.kbk", OFN_OVERWRITEPROMPT, "Backups|*.kbk||");
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    ASSERT_EQ(2u, prompts.Seen().size());
+    EXPECT_EQ(AFX_PROMPT::dialog, prompts.Seen()[0].kind);
+    EXPECT_EQ("CFileDialog", prompts.Seen()[0].text);
+
+    EXPECT_EQ(DWORD(OFN_OVERWRITEPROMPT | OFN_EXPLORER), dlg.m_ofn.Flags & (OFN_OVERWRITEPROMPT | OFN_EXPLORER));
+    EXPECT_STREQ("kbk", dlg.m_ofn.lpstrDefExt);
+    EXPECT_EQ("C:\\backups\\week.1.kbk", dlg.GetPathName());
+    EXPECT_EQ("week.1.kbk", dlg.GetFileName());
+    EXPECT_EQ("kbk", dlg.GetFileExt());
+    EXPECT_EQ("week.1", dlg.GetFileTitle());
+
+    CFileDialog bare(TRUE, NULL, "README");
+    EXPECT_EQ("", bare.GetFileExt());
+    EXPECT_EQ("README", bare.GetFileTitle());
+}
+
+TEST(FileDialog, MultipleSelectionPaths)
+{
+    struct Case { const char* name; DWORD flags; std::string buffer; std::vector<std::string> want; } const kCases[] = {
+        {"folder and names", OFN_ALLOWMULTISELECT, Bytes("C:\\dir\0a.txt\0b c.txt\0\0"),
+         {"C:\\dir\\a.txt", "C:\\dir\\b c.txt"}},
+        {"drive root", OFN_ALLOWMULTISELECT, Bytes("C:\\\0x\0y\0\0"), {"C:\\x", "C:\\y"}},
+        {"one file", OFN_ALLOWMULTISELECT, Bytes("C:\\dir\\one.txt\0\0"), {"C:\\dir\\one.txt"}},
+        {"single selection", 0, Bytes("C:\\dir\\one.txt\0\0"), {"C:\\dir\\one.txt"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CFileDialog dlg(TRUE, NULL, NULL, c.flags);
+        std::vector<char> buffer(c.buffer.begin(), c.buffer.end());
+        dlg.m_ofn.lpstrFile = buffer.data();
+        dlg.m_ofn.nMaxFile = (DWORD)buffer.size();
+        std::vector<std::string> got;
+        POSITION pos = dlg.GetStartPosition();
+        while (pos != NULL)
+            got.push_back((LPCSTR)dlg.GetNextPathName(pos));
+        EXPECT_EQ(c.want, got);
+    }
+}
+
+TEST(FileDialog, ShownWhenTheSeamSaysSo)
+{
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);
+    qxtest::AllowDialogs allow;
+    g_fileTypes.clear();
+    g_sawDialog = FALSE;
+    UINT_PTR timer = ::SetTimer(NULL, 0, 100, CancelFileDialog);
+    CFileDialog dlg(TRUE, NULL, NULL, OFN_HIDEREADONLY, "Text files|*.txt|All files|*.*||");
+    EXPECT_EQ(IDCANCEL, dlg.DoModal());
+    ::KillTimer(NULL, timer);
+    EXPECT_TRUE(g_sawDialog);
+    // The system dialog read our filter.
+    EXPECT_EQ((std::vector<std::string>{"Text files", "All files"}), g_fileTypes);
 }
