@@ -369,6 +369,75 @@ TEST(Dialog, SubclassedControlUsesItsOwnMap)
     EXPECT_EQ(CWnd::FromHandlePermanent(hEdit), (CWnd*)NULL);
 }
 
+namespace {
+
+// Colours its edits and answers a notification; a static control colours
+// itself through the reflected message.
+class CColorDlg : public CDdxDlg
+{
+public:
+    HBRUSH hEditBrush = (HBRUSH)::GetStockObject(BLACK_BRUSH);
+    HBRUSH hDefaultSeen = NULL;
+
+protected:
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+    {
+        HBRUSH hbr = CDdxDlg::OnCtlColor(pDC, pWnd, nCtlColor);
+        if (nCtlColor != CTLCOLOR_EDIT)
+            return hbr;
+        hDefaultSeen = hbr;
+        return hEditBrush;
+    }
+    afx_msg void OnListNotify(NMHDR*, LRESULT* pResult) { *pResult = 33; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorDlg, CDdxDlg)
+    ON_WM_CTLCOLOR()
+    ON_NOTIFY(NM_DBLCLK, IDC_DDX_LIST, &CColorDlg::OnListNotify)
+END_MESSAGE_MAP()
+
+class CColorStatic : public CWnd
+{
+public:
+    HBRUSH hBrush = (HBRUSH)::GetStockObject(GRAY_BRUSH);
+
+protected:
+    afx_msg HBRUSH CtlColor(CDC*, UINT nCtlColor) { return nCtlColor == CTLCOLOR_STATIC ? hBrush : NULL; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorStatic, CWnd)
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Dialog, ResultsComeBackThroughTheDialogProcedure)
+{
+    CColorDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DDX));
+    CColorStatic label;
+    ASSERT_TRUE(label.SubclassDlgItem(IDC_DDX_LABEL, &dlg));
+    HDC hDC = ::GetDC(dlg.m_hWnd);
+    HWND hEdit = ::GetDlgItem(dlg.m_hWnd, IDC_DDX_NAME);
+    HWND hCheck = ::GetDlgItem(dlg.m_hWnd, IDC_DDX_CHECK);
+    // Colour messages return the brush itself; the dialog's own map and the
+    // control's reflected map both answer.
+    EXPECT_EQ(dlg.SendMessage(WM_CTLCOLOREDIT, (WPARAM)hDC, (LPARAM)hEdit), (LRESULT)dlg.hEditBrush);
+    EXPECT_NE(dlg.hDefaultSeen, (HBRUSH)NULL);  // the default answer came first
+    EXPECT_EQ(dlg.SendMessage(WM_CTLCOLORSTATIC, (WPARAM)hDC, (LPARAM)label.m_hWnd), (LRESULT)label.hBrush);
+    EXPECT_NE(dlg.SendMessage(WM_CTLCOLORBTN, (WPARAM)hDC, (LPARAM)hCheck), 0);  // the system's brush
+    ::ReleaseDC(dlg.m_hWnd, hDC);
+
+    // Other results go through DWLP_MSGRESULT.
+    NMHDR nm = {::GetDlgItem(dlg.m_hWnd, IDC_DDX_LIST), IDC_DDX_LIST, (UINT)NM_DBLCLK};
+    EXPECT_EQ(dlg.SendMessage(WM_NOTIFY, IDC_DDX_LIST, (LPARAM)&nm), 33);
+    EXPECT_EQ(LOWORD(dlg.SendMessage(DM_GETDEFID)), IDOK);  // unhandled: the dialog manager's answer
+}
+
 // Posts Cancel to the dialog when its timer fires: the dialog is up and
 // painted by then.
 void CALLBACK CancelOnTimer(HWND hWnd, UINT, UINT_PTR nID, DWORD)
