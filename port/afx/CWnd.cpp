@@ -50,24 +50,37 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
     return ::SendDlgItemMessageA(m_hWnd, nID, message, wParam, lParam);
 }
 
+namespace {
+
+void SendToDescendants(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
+{
+    for (HWND hChild = ::GetTopWindow(hWnd); hChild != NULL; hChild = ::GetNextWindow(hChild, GW_HWNDNEXT)) {
+        if (!bOnlyPerm || CWnd::FromHandlePermanent(hChild) != NULL)
+            ::SendMessageA(hChild, message, wParam, lParam);
+        if (bDeep)
+            SendToDescendants(hChild, message, wParam, lParam, bDeep, bOnlyPerm);
+    }
+}
+
+CWnd* FindDescendant(HWND hWnd, int nID, BOOL bOnlyPerm)
+{
+    for (HWND hChild = ::GetTopWindow(hWnd); hChild != NULL; hChild = ::GetNextWindow(hChild, GW_HWNDNEXT)) {
+        if (::GetDlgCtrlID(hChild) == nID) {
+            CWnd* pWnd = bOnlyPerm ? CWnd::FromHandlePermanent(hChild) : CWnd::FromHandle(hChild);
+            if (pWnd != NULL)
+                return pWnd;
+        }
+        if (CWnd* pWnd = FindDescendant(hChild, nID, bOnlyPerm))
+            return pWnd;
+    }
+    return NULL;
+}
+
+}  // namespace
+
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
 {
-    for (HWND hChild = ::GetTopWindow(m_hWnd); hChild != NULL; hChild = ::GetNextWindow(hChild, GW_HWNDNEXT)) {
-        if (bOnlyPerm) {
-            CWnd* pWnd = FromHandlePermanent(hChild);
-            if (pWnd != NULL)
-                pWnd->SendMessage(message, wParam, lParam);
-        } else {
-            ::SendMessageA(hChild, message, wParam, lParam);
-        }
-        if (bDeep && ::GetTopWindow(hChild) != NULL) {
-            CWnd child;
-            child.m_hWnd = hChild;
-            child.m_nFlags |= WF_TEMPORARY;
-            child.SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
-            child.m_hWnd = NULL;
-        }
-    }
+    SendToDescendants(m_hWnd, message, wParam, lParam, bDeep, bOnlyPerm);
 }
 
 // ---- dialog items ----
@@ -99,15 +112,10 @@ UINT CWnd::GetDlgItemText(int nID, LPSTR lpStr, int nMaxCount) const
 
 int CWnd::GetDlgItemText(int nID, CString& rString) const
 {
-    rString.Empty();
     HWND hItem = ::GetDlgItem(m_hWnd, nID);
-    if (hItem != NULL) {
-        CWnd item;
-        item.m_hWnd = hItem;
-        item.m_nFlags |= WF_TEMPORARY;
-        item.GetWindowText(rString);
-        item.m_hWnd = NULL;
-    }
+    int nLen = hItem != NULL ? ::GetWindowTextLengthA(hItem) : 0;
+    ::GetWindowTextA(hItem, rString.GetBufferSetLength(nLen), nLen + 1);
+    rString.ReleaseBuffer();
     return rString.GetLength();
 }
 
@@ -515,23 +523,7 @@ CWnd* CWnd::GetWindow(UINT nCmd) const
 
 CWnd* CWnd::GetDescendantWindow(int nID, BOOL bOnlyPerm) const
 {
-    for (HWND hChild = ::GetTopWindow(m_hWnd); hChild != NULL; hChild = ::GetNextWindow(hChild, GW_HWNDNEXT)) {
-        if (::GetDlgCtrlID(hChild) == nID) {
-            CWnd* pWnd = bOnlyPerm ? FromHandlePermanent(hChild) : FromHandle(hChild);
-            if (pWnd != NULL)
-                return pWnd;
-        }
-        if (::GetTopWindow(hChild) != NULL) {
-            CWnd child;
-            child.m_hWnd = hChild;
-            child.m_nFlags |= WF_TEMPORARY;
-            CWnd* pWnd = child.GetDescendantWindow(nID, bOnlyPerm);
-            child.m_hWnd = NULL;
-            if (pWnd != NULL)
-                return pWnd;
-        }
-    }
-    return NULL;
+    return FindDescendant(m_hWnd, nID, bOnlyPerm);
 }
 
 BOOL CWnd::BringWindowToTop()

@@ -211,6 +211,10 @@ TEST(Window, SystemClassIsSubclassedAtCreation)
     button.GetWindowText(text);
     EXPECT_STREQ(text, "Press");
     EXPECT_EQ(parent.GetDlgItem(kIdPlain), &button);
+    EXPECT_EQ(parent.GetDescendantWindow(kIdPlain, TRUE), &button);
+    parent.SendMessageToDescendants(WM_SETTEXT, 0, (LPARAM) "All");
+    button.GetWindowText(text);
+    EXPECT_STREQ(text, "All");
 }
 
 TEST(Window, ExceptionsStopAtTheWindowProcedure)
