@@ -59,13 +59,16 @@ qx_stop_display() {
 # A clean, self-contained test machine: real user folders, no drive that maps
 # the host's root, and drives for the built programs and the test data.
 qx_prepare_prefix() {
-  local stamp=$WINEPREFIX/.qx-prepared
+  local stamp=$WINEPREFIX/.qx-prepared-2
   if [ ! -f "$stamp" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINELOADER" wineboot -i >/dev/null 2>&1
     "$WINESERVER" -w
     "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Xvfb runs no window manager; unmanaged windows hide and close at once
+    # instead of waiting for one.
+    "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
     local u
     for u in "$WINEPREFIX"/drive_c/users/*/; do
       local d

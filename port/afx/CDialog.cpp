@@ -1,4 +1,5 @@
 #include "afxwin.h"
+#include "afxcmn.h"
 #include "afxwndstate.h"
 
 #include <cxxabi.h>
@@ -115,6 +116,9 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, HWND hWndParent
 {
     if (m_hWnd != NULL || lpDialogTemplate == NULL)
         return FALSE;
+    // A template may hold any common control; their classes must exist first.
+    AfxInitCommonControls(ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
+                          ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS | ICC_NATIVEFNTCTL_CLASS);
     m_nFlags |= WF_ISDIALOG;
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamA(hInst, lpDialogTemplate, hWndParent, AfxDlgProc, 0);
