@@ -1,7 +1,5 @@
 #include "CColorScheme.h"
 
-CColorScheme theColors;
-
 namespace {
 
 // Stands for GetSysColor(COLOR_WINDOWTEXT) in the normal palette.

@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-CDateTimeFormat theDateTimeFormat;
-
 namespace {
 
 const int kLongTextSize = 100;

@@ -1,15 +1,12 @@
 #include "CLogFileSink.h"
 
-static bool IsWin9xPlatform()
-{
-    return (::GetVersion() & 0x80000000) != 0;
-}
+#include "CGlobals.h"
 
 CLogFileSink::CLogFileSink(const std::string& path, int bufferSize)
     : m_hFile(INVALID_HANDLE_VALUE), m_nBufferSize(0), m_pBuffer(NULL), m_nUsed(0), m_bEnabled(FALSE)
 {
     // 9x refuses SYNCHRONIZE on files.
-    DWORD access = GENERIC_WRITE | (IsWin9xPlatform() ? 0 : SYNCHRONIZE);
+    DWORD access = GENERIC_WRITE | (theGlobals.m_bWin9x ? 0 : SYNCHRONIZE);
     m_hFile = ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, NULL);
     if (m_hFile == INVALID_HANDLE_VALUE)

@@ -1,0 +1,10 @@
+// The application-wide objects, defined together so that they are built in
+// this order at start-up and destroyed in the reverse order at exit: the
+// globals first, as the others may use them while they are built.
+#include "CColorScheme.h"
+#include "CDateTimeFormat.h"
+#include "CGlobals.h"
+
+CGlobals theGlobals;
+CColorScheme theColors;
+CDateTimeFormat theDateTimeFormat;
