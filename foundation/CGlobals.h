@@ -132,10 +132,12 @@ PFNSHGETFOLDERPATHA GetSHGetFolderPath();
 // again); returns the previous one. For tests.
 PFNSHGETFOLDERPATHA SetSHGetFolderPath(PFNSHGETFOLDERPATHA pfn);
 
-// Called with each folder that CGlobals::DeleteFolderContents searches; for
-// tests. Returns the previous hook.
-typedef void (*PFNFOLDERSEARCHED)(const CString& folder);
-PFNFOLDERSEARCHED SetFolderSearchedHook(PFNFOLDERSEARCHED pfn);
+// Lets tests show CGlobals::DeleteFolderContents an entry with other
+// attributes (a linked folder, which not every file system can make); the hook
+// gets the entry's path and attributes and returns the attributes to use.
+// Returns the previous hook.
+typedef DWORD (*PFNFOLDERENTRYHOOK)(const CString& path, DWORD attributes);
+PFNFOLDERENTRYHOOK SetFolderEntryHook(PFNFOLDERENTRYHOOK pfn);
 
 // 0 on failure, non-zero otherwise.
 DWORD GetLongPathNameCompat(const char* shortPath, char* longPath, DWORD size);

@@ -10,7 +10,7 @@
 
 namespace {
 
-PFNFOLDERSEARCHED g_pfnFolderSearched = NULL;
+PFNFOLDERENTRYHOOK g_pfnFolderEntry = NULL;
 
 const unsigned __int64 kKiB = 1024;
 const unsigned __int64 kMiB = 1048576;
@@ -305,17 +305,15 @@ void CGlobals::DeleteFolderFiles(CString folder)
         ::DeleteFileA(files[i]);
 }
 
-PFNFOLDERSEARCHED SetFolderSearchedHook(PFNFOLDERSEARCHED pfn)
+PFNFOLDERENTRYHOOK SetFolderEntryHook(PFNFOLDERENTRYHOOK pfn)
 {
-    PFNFOLDERSEARCHED previous = g_pfnFolderSearched;
-    g_pfnFolderSearched = pfn;
+    PFNFOLDERENTRYHOOK previous = g_pfnFolderEntry;
+    g_pfnFolderEntry = pfn;
     return previous;
 }
 
 BOOL CGlobals::DeleteFolderContents(const CString& folder, BOOL bForce, BOOL bRecurse)
 {
-    if (g_pfnFolderSearched)
-        g_pfnFolderSearched(folder);
     WIN32_FIND_DATAA fd;
     CScopedFind find(::FindFirstFileA(folder + "\\*.*", &fd));
     if (!find.IsValid())
@@ -324,12 +322,13 @@ BOOL CGlobals::DeleteFolderContents(const CString& folder, BOOL bForce, BOOL bRe
         if (IsDots(fd.cFileName))
             continue;
         CString path = folder + "\\" + fd.cFileName;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DWORD attr = g_pfnFolderEntry ? g_pfnFolderEntry(path, fd.dwFileAttributes) : fd.dwFileAttributes;
+        if (attr & FILE_ATTRIBUTE_DIRECTORY) {
             if (!bRecurse)
                 continue;
             // A junction or linked folder is removed as a link: what it points
             // at belongs to somebody else.
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            if (!(attr & FILE_ATTRIBUTE_REPARSE_POINT))
                 DeleteFolderContents(path, bForce, bRecurse);
             ::RemoveDirectoryA(path);
         } else {

@@ -270,35 +270,32 @@ TEST(GlobalsFiles, DeleteFolderContents)
 }
 
 namespace {
-std::vector<std::string> g_searched;
-void RecordSearch(const CString& folder)
+std::string g_linkedFolder;
+DWORD ShowAsLink(const CString& path, DWORD attributes)
 {
-    g_searched.push_back(folder.GetString());
+    return g_linkedFolder == path.GetString() ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
 }
 }  // namespace
 
-// Wine makes the link but cannot follow it, so the test watches which folders
-// are searched instead of what happens behind the link.
+// Wine cannot make a junction and does not list or follow its symbolic links,
+// so a real folder is shown to the walk as a linked one.
 TEST(GlobalsFiles, DeleteFolderContentsDoesNotEnterALinkedFolder)
 {
-    std::string root = qxtest::TestFolder();
-    std::string target = root + "\\target";
-    std::string tree = root + "\\tree";
-    CreateFolder(target.c_str());
-    CreateFolder((tree + "\\sub").c_str());
-    Touch(target + "\\precious.txt");
-    std::string link = tree + "\\link";
-    if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
-        GTEST_SKIP() << "no directory links here: " << GetLastError();
-    ASSERT_NE(0u, GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    std::string tree = qxtest::TestFolder() + "\\tree";
+    CreateFolder((tree + "\\linked").c_str());
+    CreateFolder((tree + "\\plain").c_str());
+    Touch(tree + "\\linked\\precious.txt");
+    Touch(tree + "\\plain\\scrap.txt");
+    Touch(tree + "\\top.txt");
 
-    g_searched.clear();
-    PFNFOLDERSEARCHED previous = SetFolderSearchedHook(RecordSearch);
+    g_linkedFolder = tree + "\\linked";
+    PFNFOLDERENTRYHOOK previous = SetFolderEntryHook(ShowAsLink);
     EXPECT_TRUE(theGlobals.DeleteFolderContents(tree.c_str(), TRUE, TRUE));
-    SetFolderSearchedHook(previous);
-    EXPECT_EQ((std::vector<std::string>{tree, tree + "\\sub"}), g_searched);
-    EXPECT_TRUE(Entries(tree).empty());  // the link itself is gone
-    EXPECT_EQ(std::vector<std::string>{"precious.txt"}, Entries(target));
+    SetFolderEntryHook(previous);
+    // The link is only removed (a real one goes; this folder, not being
+    // empty, stays); nothing behind it is touched.
+    EXPECT_EQ(std::vector<std::string>{"linked"}, Entries(tree));
+    EXPECT_EQ(std::vector<std::string>{"precious.txt"}, Entries(tree + "\\linked"));
 }
 
 TEST(GlobalsFiles, SizesAndTimes)
