@@ -8,8 +8,9 @@ TEST(ThemeHelper, LoadsTheStyleLibraryAndFallsBackWithoutIt)
     CThemeHelper helper;
     EXPECT_NE(nullptr, helper.m_hThemeDll);
     HTHEME theme = helper.OpenThemeData(NULL, L"BUTTON");
-    if (theme)
+    if (theme) {
         EXPECT_EQ(S_OK, helper.CloseThemeData(theme));
+    }
 
     FreeLibrary(helper.m_hThemeDll);
     helper.m_hThemeDll = NULL;
