@@ -5,6 +5,7 @@
 // loop goes idle (AfxDeleteTempGdiObjects), so callers must not keep it.
 #pragma once
 #include "afx.h"
+#include <commctrl.h>
 
 class CWnd;
 
