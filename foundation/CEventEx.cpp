@@ -1,0 +1,77 @@
+#include <windows.h>
+
+#include "CEventEx.h"
+
+#include <afxthread.h>
+
+namespace {
+
+// A wait for the reset state looks again at least this often, in case the
+// handle itself was changed without going through Set and Reset.
+const DWORD kResetRecheckMs = 100;
+
+}  // namespace
+
+CEventEx::CEventEx(BOOL bInitiallySet)
+    : CEvent(bInitiallySet, TRUE, NULL, NULL), m_hResetEvent(::CreateEventA(NULL, TRUE, !bInitiallySet, NULL))
+{
+}
+
+CEventEx::~CEventEx()
+{
+    if (m_hResetEvent != NULL)
+        ::CloseHandle(m_hResetEvent);
+}
+
+void CEventEx::Set()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    ::SetEvent(m_hObject);
+    ::ResetEvent(m_hResetEvent);
+}
+
+void CEventEx::Reset()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    ::ResetEvent(m_hObject);
+    ::SetEvent(m_hResetEvent);
+}
+
+BOOL CEventEx::IsSet() const
+{
+    return ::WaitForSingleObject(m_hObject, 0) == WAIT_OBJECT_0;
+}
+
+BOOL CEventEx::WaitForState(BOOL bSet, DWORD dwMilliseconds)
+{
+    const bool bLimited = dwMilliseconds != INFINITE;
+    const DWORD dwStart = ::GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, NULL, 0, 0, PM_NOREMOVE)) {
+            if (!AfxPumpMessage()) {
+                ::PostQuitMessage(0);
+                return FALSE;
+            }
+        }
+        if (CWinThread* pThread = AfxGetThread()) {
+            for (LONG lCount = 0; pThread->OnIdle(lCount); lCount++) {
+            }
+        }
+        if (IsSet() == bSet)
+            return TRUE;
+
+        DWORD dwWait = INFINITE;
+        if (bLimited) {
+            DWORD dwElapsed = ::GetTickCount() - dwStart;
+            if (dwElapsed >= dwMilliseconds)
+                return FALSE;
+            dwWait = dwMilliseconds - dwElapsed;
+        }
+        // Sleep until the state may have changed or input arrives.
+        HANDLE hWake = bSet ? m_hObject : m_hResetEvent;
+        if (!bSet && dwWait > kResetRecheckMs)
+            dwWait = kResetRecheckMs;
+        ::MsgWaitForMultipleObjectsEx(1, &hWake, dwWait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}

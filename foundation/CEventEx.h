@@ -1,0 +1,33 @@
+// A manual-reset, unnamed event whose waits keep the waiting thread's user
+// interface alive: messages are pumped and idle processing runs while the
+// thread sleeps in MsgWaitForMultipleObjects.
+#pragma once
+#include <windows.h>
+
+#include <afx.h>
+#include <afxmt.h>
+
+class CEventEx : public CEvent
+{
+public:
+    explicit CEventEx(BOOL bInitiallySet = FALSE);
+    ~CEventEx() override;
+
+    void Set();
+    void Reset();
+    // A wait of 0 ms succeeds.
+    BOOL IsSet() const;
+
+    // dwMilliseconds INFINITE ((DWORD)-1) waits without limit.
+    BOOL WaitUntilSet(DWORD dwMilliseconds) { return WaitForState(TRUE, dwMilliseconds); }
+    BOOL WaitUntilReset(DWORD dwMilliseconds) { return WaitForState(FALSE, dwMilliseconds); }
+    // TRUE once IsSet() equals bSet; FALSE on time-out or when the thread's
+    // queue says quit (the quit message is posted again for the caller's loop).
+    BOOL WaitForState(BOOL bSet, DWORD dwMilliseconds);
+
+private:
+    // Signalled while the event is reset, so a wait for the reset state can
+    // sleep too; both change together under the lock.
+    HANDLE m_hResetEvent;
+    CCriticalSection m_lock;
+};
