@@ -1,0 +1,416 @@
+#include "CBackupFilterManager.h"
+
+#include <string>
+#include <vector>
+
+CBackupFilterManager theFilterManager;
+
+namespace {
+
+const char kAppPathExeMacro[] = "$$P_APPPATHEXE$$";
+const char kAppPathMacro[] = "$$P_APPPATH$$";
+const char kUserNameMacro[] = "$$P_USERNAME$$";
+const char kComputerNameMacro[] = "$$P_COMPUTERNAME$$";
+
+const char* const kTextFileTypes[] = {
+    ".reg", ".txt", ".log", ".c",   ".cpp", ".h",   ".bat", ".ini", ".html", ".xml",
+    ".java", ".jav", ".htm", ".asp", ".cgi", ".js", ".vbs", ".css", ".rc",  ".csv",
+};
+
+const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+
+// One replacement: every occurrence of find becomes replace. A component rule
+// matches only between backslashes, double quotes and the ends of the text.
+template <class S>
+struct Rule {
+    S find;
+    S findUpper;
+    S replace;
+    bool component;
+};
+
+void UpperInPlace(std::string& s)
+{
+    if (!s.empty())
+        CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+}
+
+void UpperInPlace(std::wstring& s)
+{
+    if (!s.empty())
+        CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
+}
+
+std::string ToText(const CString& s) { return std::string(s.GetString(), s.GetLength()); }
+
+std::wstring ToWide(const std::string& s)
+{
+    if (s.empty())
+        return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), NULL, 0);
+    std::wstring w(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    return w;
+}
+
+template <class S>
+void Convert(const std::string& from, S& to);
+
+template <>
+void Convert(const std::string& from, std::string& to) { to = from; }
+
+template <>
+void Convert(const std::string& from, std::wstring& to) { to = ToWide(from); }
+
+// Among the bytes of a binary file, control bytes end strings as well.
+template <class Ch>
+bool IsComponentEdge(Ch c, bool bControlEdges)
+{
+    return c == Ch('\\') || c == Ch('"') || (bControlEdges && c >= 0 && c < Ch(' '));
+}
+
+template <class S>
+bool ApplyRules(S& text, const std::vector<Rule<S>>& rules, bool bNoCase, bool bControlEdges = false)
+{
+    bool bAny = false;
+    for (const Rule<S>& r : rules) {
+        if (r.find.empty())
+            continue;
+        S upper;
+        if (bNoCase) {
+            upper = text;
+            UpperInPlace(upper);
+        }
+        const S& hay = bNoCase ? upper : text;
+        const S& needle = bNoCase ? r.findUpper : r.find;
+        S out;
+        size_t last = 0;
+        size_t from = 0;
+        bool bChanged = false;
+        for (size_t pos; (pos = hay.find(needle, from)) != S::npos;) {
+            const size_t end = pos + needle.size();
+            if (r.component && ((pos > 0 && !IsComponentEdge(text[pos - 1], bControlEdges)) ||
+                                (end < text.size() && !IsComponentEdge(text[end], bControlEdges)))) {
+                from = pos + 1;
+                continue;
+            }
+            out.append(text, last, pos - last);
+            out += r.replace;
+            last = from = end;
+            bChanged = true;
+        }
+        if (bChanged) {
+            out.append(text, last, S::npos);
+            text.swap(out);
+            bAny = true;
+        }
+    }
+    return bAny;
+}
+
+std::string Doubled(const CString& s, BOOL bDouble)
+{
+    std::string t = ToText(s);
+    if (!bDouble)
+        return t;
+    std::string out;
+    for (char c : t) {
+        out += c;
+        if (c == '\\')
+            out += '\\';
+    }
+    return out;
+}
+
+template <class S>
+void AddRule(std::vector<Rule<S>>& rules, const std::string& find, const std::string& replace, bool bComponent)
+{
+    Rule<S> r;
+    Convert(find, r.find);
+    r.findUpper = r.find;
+    UpperInPlace(r.findUpper);
+    Convert(replace, r.replace);
+    r.component = bComponent;
+    rules.push_back(std::move(r));
+}
+
+bool IsNameMacro(const CString& macro)
+{
+    return macro == kUserNameMacro || macro == kComputerNameMacro;
+}
+
+// The rules of one expansion or collapse, in the order they are applied.
+template <class S>
+std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    std::vector<Rule<S>> rules;
+    if (bExpand) {
+        for (INT_PTR i = 0; i < m.m_arrMacros.GetSize(); ++i)
+            AddRule(rules, ToText(m.m_arrMacros[i]), Doubled(m.m_arrPaths[i], bDoubleBackslash), false);
+        if (bAppMacros) {
+            if (!m.m_strAppPathExe.IsEmpty())
+                AddRule(rules, kAppPathExeMacro, ToText(m.m_strAppPathExe), false);
+            if (!m.m_strAppPath.IsEmpty())
+                AddRule(rules, kAppPathMacro, ToText(m.m_strAppPath), false);
+        }
+        return rules;
+    }
+    for (INT_PTR i = 0; i < m.m_arrMacros.GetSize(); ++i)
+        AddRule(rules, Doubled(m.m_arrPaths[i], bDoubleBackslash), ToText(m.m_arrMacros[i]),
+                IsNameMacro(m.m_arrMacros[i]));
+    for (INT_PTR i = 0; i < m.m_arrShortPaths.GetSize(); ++i)
+        AddRule(rules, Doubled(m.m_arrShortPaths[i], bDoubleBackslash), ToText(m.m_arrShortPathMacros[i]), false);
+    if (bAppMacros) {
+        const struct {
+            const CString& path;
+            const char* macro;
+        } kApp[] = {
+            {m.m_strAppPathExe, kAppPathExeMacro},
+            {m.m_strAppPath, kAppPathMacro},
+            {m.m_strAppPathExeShort, kAppPathExeMacro},
+            {m.m_strAppPathShort, kAppPathMacro},
+        };
+        for (const auto& a : kApp)
+            if (!a.path.IsEmpty())
+                AddRule(rules, ToText(a.path), a.macro, false);
+    }
+    return rules;
+}
+
+// Splits at line feeds, dropping one CR before each; a final line end adds no
+// empty line.
+template <class S>
+std::vector<S> SplitLines(const S& text)
+{
+    std::vector<S> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find(typename S::value_type('\n'), start);
+        size_t end = nl == S::npos ? text.size() : nl;
+        S line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == typename S::value_type('\r'))
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = nl == S::npos ? text.size() : nl + 1;
+    }
+    return lines;
+}
+
+template <class S>
+S RewriteLines(const S& text, const std::vector<Rule<S>>& rules, bool bNoCase)
+{
+    S out;
+    for (S& line : SplitLines(text)) {
+        ApplyRules(line, rules, bNoCase);
+        out += line;
+        out += typename S::value_type('\r');
+        out += typename S::value_type('\n');
+    }
+    return out;
+}
+
+CString FolderOf(const CString& path)
+{
+    int n = path.ReverseFind('\\');
+    return n < 0 ? CString(".") : path.Left(n + 1);
+}
+
+// Writes the bytes to a new file beside the old one, then moves it over the old
+// one, so a failure never leaves the file half written.
+BOOL ReplaceFileContents(const CString& path, const void* pData, size_t cb)
+{
+    char tmp[MAX_PATH];
+    if (!GetTempFileNameA(FolderOf(path), "qxf", 0, tmp))
+        return FALSE;
+    BOOL bOk = FALSE;
+    HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        bOk = cb <= MAXDWORD && WriteFile(h, pData, static_cast<DWORD>(cb), &written, NULL) && written == cb;
+        CloseHandle(h);
+    }
+    if (bOk)
+        bOk = MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING);
+    if (!bOk)
+        DeleteFileA(tmp);
+    return bOk;
+}
+
+BOOL ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
+{
+    HANDLE h = CreateFileA(path, dwAccess, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size = {};
+    BOOL bOk = GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF;
+    if (bOk) {
+        data.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        bOk = data.empty() || (ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, NULL) && got == data.size());
+    }
+    CloseHandle(h);
+    return bOk;
+}
+
+}  // namespace
+
+CBackupFilterManager::CBackupFilterManager()
+{
+    BuildMacroTable();
+}
+
+void CBackupFilterManager::ClearMacroTable()
+{
+    m_arrMacros.RemoveAll();
+    m_arrPaths.RemoveAll();
+    m_arrShortPaths.RemoveAll();
+    m_arrShortPathMacros.RemoveAll();
+}
+
+void CBackupFilterManager::AddMacro(const CString& strMacro, const CString& strPath)
+{
+    CString path = strPath;
+    path.MakeUpper();
+    m_arrMacros.Add(strMacro);
+    m_arrPaths.Add(path);
+    if (path.IsEmpty() || IsNameMacro(strMacro))
+        return;
+    char shortPath[MAX_PATH];
+    DWORD n = GetShortPathNameA(path, shortPath, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH || path.CompareNoCase(shortPath) == 0)
+        return;
+    CString s = shortPath;
+    s.MakeUpper();
+    m_arrShortPaths.Add(s);
+    m_arrShortPathMacros.Add(strMacro);
+}
+
+void CBackupFilterManager::SetAppPath(CString strProgramFolder, CString strProgramFile)
+{
+    if (strProgramFolder == m_strAppPath && strProgramFile == m_strAppPathExe)
+        return;
+    m_strAppPath = strProgramFolder;
+    m_strAppPathExe = strProgramFile;
+    auto shortForm = [](const CString& path) {
+        char buf[MAX_PATH];
+        DWORD n = path.IsEmpty() ? 0 : GetShortPathNameA(path, buf, MAX_PATH);
+        return (n == 0 || n >= MAX_PATH) ? CString() : CString(buf);
+    };
+    m_strAppPathShort = shortForm(m_strAppPath);
+    m_strAppPathExeShort = shortForm(m_strAppPathExe);
+}
+
+BOOL CBackupFilterManager::ExpandMacros(CString& strText, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    std::string text = ToText(strText);
+    if (!ApplyRules(text, MakeRules<std::string>(*this, TRUE, bAppMacros, bDoubleBackslash), false))
+        return FALSE;
+    strText = CString(text.data(), static_cast<int>(text.size()));
+    return TRUE;
+}
+
+BOOL CBackupFilterManager::CollapseMacros(CString& strText, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    if (strText.IsEmpty())
+        return TRUE;
+    std::string text = ToText(strText);
+    if (!ApplyRules(text, MakeRules<std::string>(*this, FALSE, bAppMacros, bDoubleBackslash), true))
+        return FALSE;
+    strText = CString(text.data(), static_cast<int>(text.size()));
+    return TRUE;
+}
+
+BOOL CBackupFilterManager::IsTextFileType(CString strPath)
+{
+    int dot = strPath.ReverseFind('.');
+    if (dot < 0 || strPath.Find('\\', dot) >= 0)
+        return FALSE;
+    CString ext = strPath.Mid(dot);
+    for (const char* t : kTextFileTypes)
+        if (ext.CompareNoCase(t) == 0)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL CBackupFilterManager::FilterFile(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    return RewriteFile(strPath, TRUE, bAppMacros, bDoubleBackslash);
+}
+
+BOOL CBackupFilterManager::FilterFile_Reverse(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    return RewriteFile(strPath, FALSE, bAppMacros, bDoubleBackslash);
+}
+
+BOOL CBackupFilterManager::RewriteFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash)
+{
+    if (IsTextFileType(strPath))
+        return RewriteTextFile(strPath, bExpand, bAppMacros, bDoubleBackslash);
+    return RewriteBinaryFile(strPath, bExpand, bAppMacros, bDoubleBackslash);
+}
+
+BOOL CBackupFilterManager::RewriteTextFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                                           BOOL bDoubleBackslash)
+{
+    std::string data;
+    if (!ReadWholeFile(strPath, data, GENERIC_READ))
+        return FALSE;
+
+    const bool bNoCase = !bExpand;
+    std::string out;
+    if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == kUtf16Mark[0] &&
+        static_cast<unsigned char>(data[1]) == kUtf16Mark[1]) {
+        // UTF-16 stays UTF-16, with every character it had.
+        std::wstring text((data.size() - 2) / 2, L'\0');
+        if (!text.empty())
+            memcpy(&text[0], data.data() + 2, text.size() * 2);
+        std::wstring rewritten =
+            RewriteLines(text, MakeRules<std::wstring>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase);
+        out.assign(reinterpret_cast<const char*>(kUtf16Mark), 2);
+        out.append(reinterpret_cast<const char*>(rewritten.data()), rewritten.size() * 2);
+    } else {
+        out = RewriteLines(data, MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase);
+    }
+    return ReplaceFileContents(strPath, out.data(), out.size());
+}
+
+BOOL CBackupFilterManager::RewriteBinaryFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                                             BOOL bDoubleBackslash)
+{
+    std::string data;
+    if (!ReadWholeFile(strPath, data, GENERIC_READ | GENERIC_WRITE))
+        return TRUE;
+
+    const auto rules = MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash);
+    bool bChanged = false;
+    // Each zero-terminated string is rewritten once, from its first letter or
+    // digit; when expanding, a "$$" right before it belongs to the string.
+    size_t i = 0;
+    while (i < data.size()) {
+        if (!IsCharAlphaNumericA(data[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        if (bExpand && i >= 2 && data[i - 1] == '$' && data[i - 2] == '$')
+            start = i - 2;
+        size_t end = data.find('\0', start);
+        if (end == std::string::npos)
+            end = data.size();
+        std::string s = data.substr(start, end - start);
+        if (ApplyRules(s, rules, !bExpand, true)) {
+            data.replace(start, end - start, s);
+            end = start + s.size();
+            bChanged = true;
+        }
+        i = end;
+    }
+    if (!bChanged)
+        return TRUE;
+    return ReplaceFileContents(strPath, data.data(), data.size());
+}
+
+void CBackupFilterManager::BuildMacroTable()
+{
+    ClearMacroTable();
+}

@@ -1,0 +1,342 @@
+#include "CBackupFilterManager.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A table as the program builds it, with made-up folders and names.
+void LoadTable(CBackupFilterManager& m)
+{
+    m.ClearMacroTable();
+    m.AddMacro("$$P_WIN$$", "C:\\Windows");
+    m.AddMacro("$$P_PROGRAM_FILES$$", "C:\\Program Files");
+    m.AddMacro("$$P_APPDATA$$", "C:\\Documents and Settings\\Ann\\Application Data");
+    m.AddMacro("$$P_SYSTEM$$", "C:\\Windows\\System32");
+    m.AddMacro("$$P_COMPUTERNAME$$", "Box");
+    m.AddMacro("$$P_USERNAME$$", "User");
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::string data;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return data;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0;)
+        data.append(buf, n);
+    fclose(f);
+    return data;
+}
+
+void WriteBytes(const std::string& path, const std::string& data)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f != NULL);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+std::string Utf16(const wchar_t* text)
+{
+    std::string s("\xFF\xFE", 2);
+    s.append(reinterpret_cast<const char*>(text), wcslen(text) * 2);
+    return s;
+}
+
+}  // namespace
+
+TEST(PathMacros, TableKeepsUpperCaseValues)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    ASSERT_EQ(6, m.m_arrMacros.GetSize());
+    EXPECT_STREQ("$$P_APPDATA$$", m.m_arrMacros[2]);
+    EXPECT_STREQ("C:\\DOCUMENTS AND SETTINGS\\ANN\\APPLICATION DATA", m.m_arrPaths[2]);
+    EXPECT_STREQ("USER", m.m_arrPaths[5]);
+}
+
+TEST(PathMacros, CollapseTexts)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        BOOL bApp;
+        BOOL bDouble;
+        const char* want;
+        BOOL result;
+    };
+    const Case kCases[] = {
+        {"folder, rest keeps its case", "C:\\Documents and Settings\\Ann\\Application Data\\X\\y.ini", FALSE, FALSE,
+         "$$P_APPDATA$$\\X\\y.ini", TRUE},
+        {"no local path", "Hello World", FALSE, FALSE, "Hello World", FALSE},
+        {"empty", "", FALSE, FALSE, "", TRUE},
+        {"earlier folder wins", "c:\\windows\\system32\\X.dll", FALSE, FALSE, "$$P_WIN$$\\system32\\X.dll", TRUE},
+        {"line around a path", "Path=c:\\program files\\Tool\\Run.EXE /Quiet", FALSE, FALSE,
+         "Path=$$P_PROGRAM_FILES$$\\Tool\\Run.EXE /Quiet", TRUE},
+        {"registry root named like the user", "HKEY_CURRENT_USER\\Software\\User Data", FALSE, FALSE,
+         "HKEY_CURRENT_USER\\Software\\User Data", FALSE},
+        {"name inside a word", "SuperUser\\Users", FALSE, FALSE, "SuperUser\\Users", FALSE},
+        {"names as components", "\\\\box\\Profiles\\user\\a.txt", FALSE, FALSE,
+         "\\\\$$P_COMPUTERNAME$$\\Profiles\\$$P_USERNAME$$\\a.txt", TRUE},
+        {"quoted name", "\"LastUser\"=\"User\"", FALSE, FALSE, "\"LastUser\"=\"$$P_USERNAME$$\"", TRUE},
+        {"whole text is the name", "User", FALSE, FALSE, "$$P_USERNAME$$", TRUE},
+        {"doubled backslashes", "\"Fonts\"=\"C:\\\\WINDOWS\\\\Fonts\"", FALSE, TRUE,
+         "\"Fonts\"=\"$$P_WIN$$\\\\Fonts\"", TRUE},
+        {"single backslashes not matched doubled", "C:\\WINDOWS\\Fonts", FALSE, TRUE, "C:\\WINDOWS\\Fonts", FALSE},
+        {"program paths only with app macros", "\"C:\\Tools\\My App\\app.exe\" -x", FALSE, FALSE,
+         "\"C:\\Tools\\My App\\app.exe\" -x", FALSE},
+        {"program file before folder", "\"c:\\tools\\my app\\app.exe\" -x c:\\tools\\my app\\data", TRUE, FALSE,
+         "\"$$P_APPPATHEXE$$\" -x $$P_APPPATH$$\\data", TRUE},
+    };
+    CBackupFilterManager m;
+    LoadTable(m);
+    m.SetAppPath("C:\\Tools\\My App", "C:\\Tools\\My App\\app.exe");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CString text = c.text;
+        EXPECT_EQ(c.result, m.CollapseMacros(text, c.bApp, c.bDouble));
+        EXPECT_STREQ(c.want, text);
+    }
+}
+
+TEST(PathMacros, ExpandTexts)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        BOOL bApp;
+        BOOL bDouble;
+        const char* want;
+        BOOL result;
+    };
+    const Case kCases[] = {
+        {"folder", "$$P_WIN$$\\Fonts\\a.ttf", FALSE, FALSE, "C:\\WINDOWS\\Fonts\\a.ttf", TRUE},
+        {"doubled", "\"$$P_APPDATA$$\\\\X\"", FALSE, TRUE,
+         "\"C:\\\\DOCUMENTS AND SETTINGS\\\\ANN\\\\APPLICATION DATA\\\\X\"", TRUE},
+        {"names", "\\\\$$P_COMPUTERNAME$$\\$$P_USERNAME$$", FALSE, FALSE, "\\\\BOX\\USER", TRUE},
+        {"program macros", "$$P_APPPATHEXE$$ in $$P_APPPATH$$", TRUE, FALSE,
+         "C:\\Tools\\My App\\app.exe in C:\\Tools\\My App", TRUE},
+        {"program macros left without the flag", "$$P_APPPATH$$\\x", FALSE, FALSE, "$$P_APPPATH$$\\x", FALSE},
+        {"nothing to expand", "C:\\Data", TRUE, FALSE, "C:\\Data", FALSE},
+    };
+    CBackupFilterManager m;
+    LoadTable(m);
+    m.SetAppPath("C:\\Tools\\My App", "C:\\Tools\\My App\\app.exe");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CString text = c.text;
+        EXPECT_EQ(c.result, m.ExpandMacros(text, c.bApp, c.bDouble));
+        EXPECT_STREQ(c.want, text);
+    }
+}
+
+TEST(PathMacros, RoundTripsOnTheMachinesFolders)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    char windir[MAX_PATH], temp[MAX_PATH];
+    GetWindowsDirectoryA(windir, MAX_PATH);
+    GetTempPathA(MAX_PATH, temp);
+    m.AddMacro("$$P_WINTEMP$$", temp);
+    const CString texts[] = {
+        CString(windir) + "\\win.ini",
+        CString(temp) + "work\\a.tmp",
+        "copy \"" + CString(windir) + "\\system.ini\" \"" + CString(temp) + "b\"",
+    };
+    for (const CString& original : texts) {
+        SCOPED_TRACE(original.GetString());
+        CString text = original;
+        ASSERT_TRUE(m.CollapseMacros(text, FALSE, FALSE));
+        EXPECT_EQ(-1, text.Find(":\\"));
+        ASSERT_TRUE(m.ExpandMacros(text, FALSE, FALSE));
+        EXPECT_EQ(0, text.CompareNoCase(original)) << text.GetString();
+    }
+}
+
+TEST(PathMacros, ShortFormsOfFoldersCollapseToo)
+{
+    const std::string folder = qxtest::TestFolder() + "\\A Long Folder Name";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    char shortPath[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameA(folder.c_str(), shortPath, MAX_PATH));
+    CString shortForm = shortPath;
+    ASSERT_NE(0, shortForm.CompareNoCase(folder.c_str())) << "the system gives this folder no 8.3 form";
+
+    CBackupFilterManager m;
+    m.ClearMacroTable();
+    m.AddMacro("$$P_PERSONAL$$", folder.c_str());
+    ASSERT_EQ(1, m.m_arrShortPaths.GetSize());
+    shortForm.MakeUpper();
+    EXPECT_STREQ(shortForm, m.m_arrShortPaths[0]);
+    EXPECT_STREQ("$$P_PERSONAL$$", m.m_arrShortPathMacros[0]);
+
+    CString text = CString(shortPath) + "\\Notes.txt";
+    EXPECT_TRUE(m.CollapseMacros(text, FALSE, FALSE));
+    EXPECT_STREQ("$$P_PERSONAL$$\\Notes.txt", text);
+}
+
+TEST(PathMacros, ProgramPathsAndTheirShortForms)
+{
+    const std::string folder = qxtest::TestFolder() + "\\Some Program Folder";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
+    const std::string file = folder + "\\Program File.exe";
+    WriteBytes(file, "MZ");
+    char shortFolder[MAX_PATH], shortFile[MAX_PATH];
+    ASSERT_NE(0u, GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH));
+    ASSERT_NE(0u, GetShortPathNameA(file.c_str(), shortFile, MAX_PATH));
+
+    CBackupFilterManager m;
+    m.ClearMacroTable();
+    m.SetAppPath(folder.c_str(), file.c_str());
+    EXPECT_STREQ(shortFolder, m.m_strAppPathShort);
+    EXPECT_STREQ(shortFile, m.m_strAppPathExeShort);
+    CString text = CString(shortFile) + " " + shortFolder + "\\x";
+    EXPECT_TRUE(m.CollapseMacros(text, TRUE, FALSE));
+    EXPECT_STREQ("$$P_APPPATHEXE$$ $$P_APPPATH$$\\x", text);
+
+    // A program that is not on this machine has no 8.3 forms, so nothing of the
+    // previous program's can match any more.
+    m.SetAppPath("C:\\Missing Program", "C:\\Missing Program\\run.exe");
+    EXPECT_TRUE(m.m_strAppPathShort.IsEmpty());
+    EXPECT_TRUE(m.m_strAppPathExeShort.IsEmpty());
+    text = shortFile;
+    EXPECT_FALSE(m.CollapseMacros(text, TRUE, FALSE));
+}
+
+TEST(PathMacros, TextFileTypes)
+{
+    struct Case {
+        const char* path;
+        BOOL text;
+    };
+    const Case kCases[] = {
+        {"C:\\a\\export.REG", TRUE}, {"x.cpp", TRUE},      {"page.Htm", TRUE}, {"data.csv", TRUE},
+        {"prog.exe", FALSE},         {"C:\\a.b\\noext", FALSE}, {"archive.c.bak", FALSE}, {"", FALSE},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(c.text, CBackupFilterManager::IsTextFileType(c.path));
+    }
+}
+
+TEST(PathMacros, TextFileRoundTripKeepsLinesAndCase)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string path = qxtest::TestFolder() + "\\settings.ini";
+    // LF and CR LF line ends; the last line has none.
+    WriteBytes(path,
+               "[Paths]\r\n"
+               "Home=c:\\Documents and Settings\\Ann\\Application Data\\Tool\n"
+               "Key=HKEY_CURRENT_USER\\User\r\n"
+               "Win=C:\\Windows");
+    CString p = path.c_str();
+    ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
+    EXPECT_EQ("[Paths]\r\n"
+              "Home=$$P_APPDATA$$\\Tool\r\n"
+              "Key=HKEY_CURRENT_USER\\$$P_USERNAME$$\r\n"
+              "Win=$$P_WIN$$\r\n",
+              ReadBytes(path));
+
+    ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
+    EXPECT_EQ("[Paths]\r\n"
+              "Home=C:\\DOCUMENTS AND SETTINGS\\ANN\\APPLICATION DATA\\Tool\r\n"
+              "Key=HKEY_CURRENT_USER\\USER\r\n"
+              "Win=C:\\WINDOWS\r\n",
+              ReadBytes(path));
+}
+
+TEST(PathMacros, Utf16RegistryFileStaysUtf16)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string path = qxtest::TestFolder() + "\\export.reg";
+    // A Cyrillic value that has no form in the ANSI code page must survive.
+    WriteBytes(path, Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                           L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
+                           L"\"Dir\"=\"C:\\\\windows\\\\Fonts\"\r\n"
+                           L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"));
+    CString p = path.c_str();
+    ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, TRUE));
+    EXPECT_EQ(Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                    L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
+                    L"\"Dir\"=\"$$P_WIN$$\\\\Fonts\"\r\n"
+                    L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"),
+              ReadBytes(path));
+
+    ASSERT_TRUE(m.FilterFile(p, FALSE, TRUE));
+    EXPECT_EQ(Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
+                    L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
+                    L"\"Dir\"=\"C:\\\\WINDOWS\\\\Fonts\"\r\n"
+                    L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"),
+              ReadBytes(path));
+}
+
+TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string path = qxtest::TestFolder() + "\\tool.dat";
+    const std::string original("\x01\x02"                      // header bytes
+                               "C:\\Windows\\tool.ini\0"        // a path, 20 bytes
+                               "\x10\x03"                       // more binary
+                               "user\0"                         // the user name alone
+                               "Super\x05user\0"                // the name after a control byte
+                               "superuser\0",                   // a word that only ends in it
+                               2 + 20 + 2 + 5 + 6 + 5 + 10);
+    WriteBytes(path, original);
+    CString p = path.c_str();
+    ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
+    const std::string collapsed("\x01\x02"
+                                "$$P_WIN$$\\tool.ini\0"
+                                "\x10\x03"
+                                "$$P_USERNAME$$\0"
+                                "Super\x05$$P_USERNAME$$\0"
+                                "superuser\0",
+                                2 + 19 + 2 + 15 + 6 + 15 + 10);
+    EXPECT_EQ(collapsed, ReadBytes(path));
+
+    // The macro's dollar signs are not letters; the string is still found.
+    ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
+    const std::string expanded("\x01\x02"
+                               "C:\\WINDOWS\\tool.ini\0"
+                               "\x10\x03"
+                               "USER\0"
+                               "Super\x05USER\0"
+                               "superuser\0",
+                               2 + 20 + 2 + 5 + 6 + 5 + 10);
+    EXPECT_EQ(expanded, ReadBytes(path));
+}
+
+TEST(PathMacros, FilesThatCannotBeRewritten)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string folder = qxtest::TestFolder();
+    CString missingText = (folder + "\\missing.txt").c_str();
+    CString missingBinary = (folder + "\\missing.bin").c_str();
+    EXPECT_FALSE(m.FilterFile_Reverse(missingText, FALSE, FALSE));
+    EXPECT_TRUE(m.FilterFile_Reverse(missingBinary, FALSE, FALSE)) << "left alone";
+
+    // The rewritten copy cannot take the place of a file that another program
+    // holds open: FALSE, and the old text is kept.
+    const std::string path = folder + "\\locked.txt";
+    WriteBytes(path, "C:\\Windows\r\n");
+    HANDLE hOther = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
+    CString p = path.c_str();
+    EXPECT_FALSE(m.FilterFile_Reverse(p, FALSE, FALSE));
+    CloseHandle(hOther);
+    EXPECT_EQ("C:\\Windows\r\n", ReadBytes(path));
+
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\qxf*.tmp").c_str(), &fd);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, h) << "no temporary file is left behind";
+    if (h != INVALID_HANDLE_VALUE)
+        FindClose(h);
+}
