@@ -1,9 +1,11 @@
 #include "CBackupFilterManager.h"
 
+#include "CGlobals.h"
+#include "CTraceScope.h"
+
+#include <shlobj.h>
 #include <string>
 #include <vector>
-
-CBackupFilterManager theFilterManager;
 
 namespace {
 
@@ -18,6 +20,41 @@ const char* const kTextFileTypes[] = {
 };
 
 const unsigned char kUtf16Mark[] = {0xFF, 0xFE};
+
+const DWORD kNameBufferSize = 1024;
+
+struct FolderMacro {
+    const char* pszMacro;
+    int nCsidl;
+};
+
+// Kept in the table even when the folder cannot be had.
+const FolderMacro kFolderMacros[] = {
+    {"$$P_PROGRAM_FILES$$", CSIDL_PROGRAM_FILES},
+    {"$$P_DESKTOP$$", CSIDL_DESKTOPDIRECTORY},
+    {"$$P_PROGRAMS$$", CSIDL_PROGRAMS},
+    {"$$P_STARTMENU$$", CSIDL_STARTMENU},
+    {"$$P_APPDATA$$", CSIDL_APPDATA},
+    {"$$P_SENDTO$$", CSIDL_SENDTO},
+    {"$$P_STARTUP$$", CSIDL_STARTUP},
+    {"$$P_COOKIES$$", CSIDL_COOKIES},
+    {"$$P_FAVORITES$$", CSIDL_FAVORITES},
+    {"$$P_HISTORY$$", CSIDL_HISTORY},
+    {"$$P_INTERNET_CACHE$$", CSIDL_INTERNET_CACHE},
+    {"$$P_PERSONAL$$", CSIDL_PERSONAL},
+    {"$$P_RECENT$$", CSIDL_RECENT},
+    {"$$P_TEMPLATES$$", CSIDL_TEMPLATES},
+    {"$$P_SYSTEM$$", CSIDL_SYSTEM},
+};
+
+// Left out when the folder cannot be had.
+const FolderMacro kCommonFolderMacros[] = {
+    {"$$P_COMMON_PROGRAMS$$", CSIDL_COMMON_PROGRAMS},
+    {"$$P_COMMON_STARTMENU$$", CSIDL_COMMON_STARTMENU},
+    {"$$P_COMMON_APPDATA$$", CSIDL_COMMON_APPDATA},
+    {"$$P_COMMON_STARTUP$$", CSIDL_COMMON_STARTUP},
+    {"$$P_COMMON_TEMPLATES$$", CSIDL_COMMON_TEMPLATES},
+};
 
 // One replacement: every occurrence of find becomes replace. A component rule
 // matches only between backslashes, double quotes and the ends of the text.
@@ -215,13 +252,25 @@ CString FolderOf(const CString& path)
     return n < 0 ? CString(".") : path.Left(n + 1);
 }
 
+enum FileResult { kFileOk, kFileOpenFailed, kFileIoFailed, kFileMoveFailed };
+
+CString SystemMessage(DWORD dwError)
+{
+    char buf[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, dwError, 0, buf, sizeof(buf), NULL);
+    CString s = buf;
+    s.TrimRight();
+    return s;
+}
+
 // Writes the bytes to a new file beside the old one, then moves it over the old
 // one, so a failure never leaves the file half written.
-BOOL ReplaceFileContents(const CString& path, const void* pData, size_t cb)
+FileResult ReplaceFileContents(const CString& path, const void* pData, size_t cb, CString& strTemp)
 {
     char tmp[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(path), "qxf", 0, tmp))
-        return FALSE;
+        return kFileIoFailed;
+    strTemp = tmp;
     BOOL bOk = FALSE;
     HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h != INVALID_HANDLE_VALUE) {
@@ -229,18 +278,22 @@ BOOL ReplaceFileContents(const CString& path, const void* pData, size_t cb)
         bOk = cb <= MAXDWORD && WriteFile(h, pData, static_cast<DWORD>(cb), &written, NULL) && written == cb;
         CloseHandle(h);
     }
+    FileResult result = kFileIoFailed;
     if (bOk)
-        bOk = MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING);
-    if (!bOk)
+        result = MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING) ? kFileOk : kFileMoveFailed;
+    if (result != kFileOk) {
+        DWORD dwError = GetLastError();
         DeleteFileA(tmp);
-    return bOk;
+        SetLastError(dwError);
+    }
+    return result;
 }
 
-BOOL ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
+FileResult ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
 {
     HANDLE h = CreateFileA(path, dwAccess, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
+        return kFileOpenFailed;
     LARGE_INTEGER size = {};
     BOOL bOk = GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF;
     if (bOk) {
@@ -248,8 +301,10 @@ BOOL ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
         DWORD got = 0;
         bOk = data.empty() || (ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, NULL) && got == data.size());
     }
+    DWORD dwError = GetLastError();
     CloseHandle(h);
-    return bOk;
+    SetLastError(dwError);
+    return bOk ? kFileOk : kFileIoFailed;
 }
 
 }  // namespace
@@ -334,27 +389,33 @@ BOOL CBackupFilterManager::IsTextFileType(CString strPath)
 
 BOOL CBackupFilterManager::FilterFile(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash)
 {
-    return RewriteFile(strPath, TRUE, bAppMacros, bDoubleBackslash);
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupFilterManager::FilterFile");
+    return RewriteFile(scope, strPath, TRUE, bAppMacros, bDoubleBackslash);
 }
 
 BOOL CBackupFilterManager::FilterFile_Reverse(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash)
 {
-    return RewriteFile(strPath, FALSE, bAppMacros, bDoubleBackslash);
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupFilterManager::FilterFile_Reverse");
+    return RewriteFile(scope, strPath, FALSE, bAppMacros, bDoubleBackslash);
 }
 
-BOOL CBackupFilterManager::RewriteFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash)
+BOOL CBackupFilterManager::RewriteFile(CTraceScope& scope, const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                                       BOOL bDoubleBackslash)
 {
     if (IsTextFileType(strPath))
-        return RewriteTextFile(strPath, bExpand, bAppMacros, bDoubleBackslash);
-    return RewriteBinaryFile(strPath, bExpand, bAppMacros, bDoubleBackslash);
+        return RewriteTextFile(scope, strPath, bExpand, bAppMacros, bDoubleBackslash);
+    return RewriteBinaryFile(scope, strPath, bExpand, bAppMacros, bDoubleBackslash);
 }
 
-BOOL CBackupFilterManager::RewriteTextFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros,
-                                           BOOL bDoubleBackslash)
+BOOL CBackupFilterManager::RewriteTextFile(CTraceScope& scope, const CString& strPath, BOOL bExpand,
+                                           BOOL bAppMacros, BOOL bDoubleBackslash)
 {
     std::string data;
-    if (!ReadWholeFile(strPath, data, GENERIC_READ))
-        return FALSE;
+    switch (ReadWholeFile(strPath, data, GENERIC_READ)) {
+    case kFileOk: break;
+    case kFileOpenFailed: scope << "Failed to open file: " + strPath; return FALSE;
+    default: scope << "File Exception:" + SystemMessage(GetLastError()); return FALSE;
+    }
 
     const bool bNoCase = !bExpand;
     std::string out;
@@ -371,14 +432,14 @@ BOOL CBackupFilterManager::RewriteTextFile(const CString& strPath, BOOL bExpand,
     } else {
         out = RewriteLines(data, MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase);
     }
-    return ReplaceFileContents(strPath, out.data(), out.size());
+    return ReportReplace(scope, strPath, out);
 }
 
-BOOL CBackupFilterManager::RewriteBinaryFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros,
-                                             BOOL bDoubleBackslash)
+BOOL CBackupFilterManager::RewriteBinaryFile(CTraceScope& scope, const CString& strPath, BOOL bExpand,
+                                             BOOL bAppMacros, BOOL bDoubleBackslash)
 {
     std::string data;
-    if (!ReadWholeFile(strPath, data, GENERIC_READ | GENERIC_WRITE))
+    if (ReadWholeFile(strPath, data, GENERIC_READ | GENERIC_WRITE) != kFileOk)
         return TRUE;
 
     const auto rules = MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash);
@@ -407,10 +468,56 @@ BOOL CBackupFilterManager::RewriteBinaryFile(const CString& strPath, BOOL bExpan
     }
     if (!bChanged)
         return TRUE;
-    return ReplaceFileContents(strPath, data.data(), data.size());
+    return ReportReplace(scope, strPath, data);
+}
+
+BOOL CBackupFilterManager::ReportReplace(CTraceScope& scope, const CString& strPath, const std::string& data)
+{
+    CString strTemp;
+    switch (ReplaceFileContents(strPath, data.data(), data.size(), strTemp)) {
+    case kFileOk:
+        return TRUE;
+    case kFileMoveFailed:
+        scope << "Failed to rename file: " + strTemp + " to " + strPath;
+        return FALSE;
+    default:
+        scope << "File Exception:" + SystemMessage(GetLastError());
+        return FALSE;
+    }
 }
 
 void CBackupFilterManager::BuildMacroTable()
 {
     ClearMacroTable();
+
+    char buf[kNameBufferSize];
+    UINT n = GetWindowsDirectoryA(buf, MAX_PATH);
+    AddMacro("$$P_WIN$$", n > 0 && n < MAX_PATH ? buf : "");
+
+    char temp[MAX_PATH] = {};
+    n = GetTempPathA(MAX_PATH, temp);
+    if (n == 0 || n >= MAX_PATH)
+        temp[0] = 0;
+    char longTemp[MAX_PATH] = {};
+    AddMacro("$$P_WINTEMP$$", temp[0] && GetLongPathNameCompat(temp, longTemp, MAX_PATH) ? longTemp : temp);
+
+    for (const FolderMacro& f : kFolderMacros)
+        AddMacro(f.pszMacro, theGlobals.GetSpecialFolder(f.nCsidl));
+
+    const CString localAppData = theGlobals.GetSpecialFolder(CSIDL_LOCAL_APPDATA);
+    if (!localAppData.IsEmpty())
+        AddMacro("$$P_LOCAL_APPDATA$$", localAppData);
+
+    DWORD cch = kNameBufferSize;
+    if (GetComputerNameA(buf, &cch) && buf[0])
+        AddMacro(kComputerNameMacro, buf);
+    cch = kNameBufferSize;
+    if (GetUserNameA(buf, &cch) && buf[0])
+        AddMacro(kUserNameMacro, buf);
+
+    for (const FolderMacro& f : kCommonFolderMacros) {
+        const CString path = theGlobals.GetSpecialFolder(f.nCsidl);
+        if (!path.IsEmpty())
+            AddMacro(f.pszMacro, path);
+    }
 }

@@ -10,6 +10,9 @@
 #pragma once
 #include <windows.h>
 #include <afx.h>
+#include <string>
+
+class CTraceScope;
 
 class CBackupFilterManager {
 public:
@@ -50,9 +53,14 @@ public:
     CString m_strAppPathExeShort;
 
 private:
-    BOOL RewriteFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash);
-    BOOL RewriteTextFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash);
-    BOOL RewriteBinaryFile(const CString& strPath, BOOL bExpand, BOOL bAppMacros, BOOL bDoubleBackslash);
+    BOOL RewriteFile(CTraceScope& scope, const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                     BOOL bDoubleBackslash);
+    BOOL RewriteTextFile(CTraceScope& scope, const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                         BOOL bDoubleBackslash);
+    BOOL RewriteBinaryFile(CTraceScope& scope, const CString& strPath, BOOL bExpand, BOOL bAppMacros,
+                           BOOL bDoubleBackslash);
+    // Moves the rewritten bytes into the file's place; FALSE (and a trace line) on failure.
+    static BOOL ReportReplace(CTraceScope& scope, const CString& strPath, const std::string& data);
 };
 
 extern CBackupFilterManager theFilterManager;

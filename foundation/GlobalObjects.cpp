@@ -1,6 +1,7 @@
 // The application-wide objects, defined together so that they are built in
 // this order at start-up and destroyed in the reverse order at exit: the
 // globals first, as the others may use them while they are built.
+#include "CBackupFilterManager.h"
 #include "CColorScheme.h"
 #include "CDateTimeFormat.h"
 #include "CGlobals.h"
@@ -8,3 +9,4 @@
 CGlobals theGlobals;
 CColorScheme theColors;
 CDateTimeFormat theDateTimeFormat;
+CBackupFilterManager theFilterManager;

@@ -1,9 +1,13 @@
 #include "CBackupFilterManager.h"
+#include "CGlobals.h"
+#include "CLogger.h"
+#include "CLogSink.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
 #include <string>
 
 namespace {
@@ -48,7 +52,99 @@ std::string Utf16(const wchar_t* text)
     return s;
 }
 
+
+// Keeps the trace lines written while it is the program's logger.
+class CapturedLog : public CLogSink {
+public:
+    CapturedLog() : m_pOld(theGlobals.m_pLogger), m_pLogger(new CLogger(this, CLogger::LOG_INFO, 1))
+    {
+        m_pLogger->m_bOwnsSink = 0;
+        theGlobals.m_pLogger = m_pLogger;
+    }
+    ~CapturedLog() override
+    {
+        theGlobals.m_pLogger = m_pOld;
+        delete m_pLogger;
+    }
+    int Flush() override { return 0; }
+    int Write(const std::string& text) override { m_text += text; return 0; }
+    int SetBufferSize(int) override { return 0; }
+    void SetEnabled(BOOL) override {}
+    BOOL IsEnabled() override { return TRUE; }
+
+    std::string m_text;
+
+private:
+    CLogger* m_pOld;
+    CLogger* m_pLogger;
+};
+
+CString Upper(CString s)
+{
+    s.MakeUpper();
+    return s;
+}
+
+CString ShellFolder(int csidl)
+{
+    char buf[MAX_PATH] = {};
+    SHGetFolderPathA(NULL, csidl, NULL, 0, buf);
+    return buf;
+}
+
 }  // namespace
+
+TEST(PathMacros, TableOfThisMachine)
+{
+    CBackupFilterManager m;
+    char windir[MAX_PATH], user[256], computer[256];
+    GetWindowsDirectoryA(windir, MAX_PATH);
+    DWORD n = sizeof(user);
+    GetUserNameA(user, &n);
+    n = sizeof(computer);
+    GetComputerNameA(computer, &n);
+
+    const char* const kFixed[] = {
+        "$$P_WIN$$",      "$$P_WINTEMP$$", "$$P_PROGRAM_FILES$$", "$$P_DESKTOP$$",   "$$P_PROGRAMS$$",
+        "$$P_STARTMENU$$", "$$P_APPDATA$$", "$$P_SENDTO$$",        "$$P_STARTUP$$",   "$$P_COOKIES$$",
+        "$$P_FAVORITES$$", "$$P_HISTORY$$", "$$P_INTERNET_CACHE$$", "$$P_PERSONAL$$", "$$P_RECENT$$",
+        "$$P_TEMPLATES$$", "$$P_SYSTEM$$",
+    };
+    ASSERT_GE(m.m_arrMacros.GetSize(), 17);
+    for (int i = 0; i < 17; ++i)
+        EXPECT_STREQ(kFixed[i], m.m_arrMacros[i]);
+
+    struct Case {
+        const char* macro;
+        CString want;
+    };
+    const Case kCases[] = {
+        {"$$P_WIN$$", Upper(windir)},
+        {"$$P_APPDATA$$", Upper(ShellFolder(CSIDL_APPDATA))},
+        {"$$P_PERSONAL$$", Upper(ShellFolder(CSIDL_PERSONAL))},
+        {"$$P_SYSTEM$$", Upper(ShellFolder(CSIDL_SYSTEM))},
+        {"$$P_LOCAL_APPDATA$$", Upper(ShellFolder(CSIDL_LOCAL_APPDATA))},
+        {"$$P_COMMON_APPDATA$$", Upper(ShellFolder(CSIDL_COMMON_APPDATA))},
+        {"$$P_USERNAME$$", Upper(user)},
+        {"$$P_COMPUTERNAME$$", Upper(computer)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.macro);
+        INT_PTR found = -1;
+        for (INT_PTR i = 0; i < m.m_arrMacros.GetSize(); ++i)
+            if (m.m_arrMacros[i] == c.macro)
+                found = i;
+        ASSERT_NE(-1, found);
+        EXPECT_FALSE(c.want.IsEmpty());
+        EXPECT_STREQ(c.want, m.m_arrPaths[found]);
+    }
+
+    CString text = ShellFolder(CSIDL_APPDATA) + "\\Tool\\Settings.ini";
+    EXPECT_TRUE(m.CollapseMacros(text, FALSE, FALSE));
+    EXPECT_STREQ("$$P_APPDATA$$\\Tool\\Settings.ini", text);
+    EXPECT_TRUE(m.ExpandMacros(text, FALSE, FALSE));
+    EXPECT_EQ(0, text.CompareNoCase(ShellFolder(CSIDL_APPDATA) + "\\Tool\\Settings.ini"));
+}
 
 TEST(PathMacros, TableKeepsUpperCaseValues)
 {
@@ -317,10 +413,12 @@ TEST(PathMacros, FilesThatCannotBeRewritten)
 {
     CBackupFilterManager m;
     LoadTable(m);
+    CapturedLog log;
     const std::string folder = qxtest::TestFolder();
     CString missingText = (folder + "\\missing.txt").c_str();
     CString missingBinary = (folder + "\\missing.bin").c_str();
     EXPECT_FALSE(m.FilterFile_Reverse(missingText, FALSE, FALSE));
+    EXPECT_NE(std::string::npos, log.m_text.find("Failed to open file: " + folder + "\\missing.txt"));
     EXPECT_TRUE(m.FilterFile_Reverse(missingBinary, FALSE, FALSE)) << "left alone";
 
     // The rewritten copy cannot take the place of a file that another program
@@ -333,6 +431,8 @@ TEST(PathMacros, FilesThatCannotBeRewritten)
     EXPECT_FALSE(m.FilterFile_Reverse(p, FALSE, FALSE));
     CloseHandle(hOther);
     EXPECT_EQ("C:\\Windows\r\n", ReadBytes(path));
+    EXPECT_NE(std::string::npos, log.m_text.find("Failed to rename file: ")) << log.m_text;
+    EXPECT_NE(std::string::npos, log.m_text.find(" to " + path)) << log.m_text;
 
     WIN32_FIND_DATAA fd;
     HANDLE h = FindFirstFileA((folder + "\\qxf*.tmp").c_str(), &fd);
