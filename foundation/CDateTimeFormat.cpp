@@ -30,11 +30,13 @@ void CDateTimeFormat::Load()
     m_strShortDatePattern = MakeShortDatePattern(GetLocaleText(lcid, LOCALE_SSHORTDATE, kShortDateSize));
 }
 
+// The locale's leading-zero flag is about the hour; minutes always keep two
+// digits (9:05, never 9:5).
 CString CDateTimeFormat::MakeTimePattern(BOOL b24Hour, BOOL bLeadingZero)
 {
     if (b24Hour)
-        return bLeadingZero ? "%H:%M" : "%#H:%#M";
-    return bLeadingZero ? "%I:%M %p" : "%#I:%#M %p";
+        return bLeadingZero ? "%H:%M" : "%#H:%M";
+    return bLeadingZero ? "%I:%M %p" : "%#I:%M %p";
 }
 
 CString CDateTimeFormat::MakeShortDatePattern(const CString& strShortDate)

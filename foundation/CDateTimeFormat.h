@@ -18,7 +18,7 @@ public:
 
     // "M/d/yyyy" -> "%#m/%#d/%Y".
     static CString MakeShortDatePattern(const CString& strShortDate);
-    // One of "%H:%M", "%#H:%#M", "%I:%M %p", "%#I:%#M %p".
+    // One of "%H:%M", "%#H:%M", "%I:%M %p", "%#I:%M %p".
     static CString MakeTimePattern(BOOL b24Hour, BOOL bLeadingZero);
 
     CString m_strLongDate;         // kept as the locale gives it, not used for formatting

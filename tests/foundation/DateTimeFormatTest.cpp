@@ -63,12 +63,11 @@ TEST(DateTimeFormat, TimePatterns)
         const char* at0905;
         const char* at2130;
     };
-    // "%#M" drops the minute's leading zero too, as the C runtime defines it.
     const Case kCases[] = {
         {TRUE, TRUE, "%H:%M", "09:05", "21:30"},
-        {TRUE, FALSE, "%#H:%#M", "9:5", "21:30"},
+        {TRUE, FALSE, "%#H:%M", "9:05", "21:30"},
         {FALSE, TRUE, "%I:%M %p", "09:05 AM", "09:30 PM"},
-        {FALSE, FALSE, "%#I:%#M %p", "9:5 AM", "9:30 PM"},
+        {FALSE, FALSE, "%#I:%M %p", "9:05 AM", "9:30 PM"},
     };
     const CTime morning(2024, 3, 7, 9, 5, 0);
     const CTime evening(2024, 3, 7, 21, 30, 0);
