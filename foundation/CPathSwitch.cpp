@@ -1,0 +1,3 @@
+#include "CPathSwitch.h"
+
+CPathSwitch::~CPathSwitch() = default;
