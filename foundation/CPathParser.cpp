@@ -1,5 +1,7 @@
 #include "CPathParser.h"
 
+#include "CGlobals.h"
+
 #include <shlwapi.h>
 #include <stdlib.h>
 #include <string.h>
@@ -231,7 +233,7 @@ CString CPathParser::GetShortPath() const
 CString CPathParser::GetLongPath() const
 {
     char buffer[MAX_PATH] = "";
-    DWORD n = ::GetLongPathNameA(RebuiltPath(), buffer, MAX_PATH);
+    DWORD n = GetLongPathNameCompat(RebuiltPath(), buffer, MAX_PATH);
     return n > 0 && n <= MAX_PATH ? CString(buffer) : CString();
 }
 
