@@ -3,7 +3,6 @@
 #include "CGlobals.h"
 
 #include <shlwapi.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
