@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace qxtest {
@@ -139,6 +140,38 @@ std::string TestFolder()
     SHFileOperationA(&op);
     SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
     return dir;
+}
+
+std::string OracleFolder()
+{
+    const char* dir = getenv("QX_ORACLE_OUT");
+    if (dir == NULL || *dir == '\0')
+        return std::string();
+    SHCreateDirectoryExA(NULL, dir, NULL);
+    return dir;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes(GetFileSize(h, NULL), '\0');
+    DWORD n = 0;
+    ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &n, NULL);
+    CloseHandle(h);
+    bytes.resize(n);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, NULL);
+    CloseHandle(h);
+    ASSERT_EQ(bytes.size(), n) << path;
 }
 
 }  // namespace qxtest

@@ -66,4 +66,11 @@ void PumpMessages(DWORD ms = 0);
 // A fresh empty folder for the running test (under the prefix's TEMP).
 std::string TestFolder();
 
+// Where a test leaves files for a check on the Linux side by a program we did
+// not write (QX_ORACLE_OUT, set by CTest); empty when no such check runs.
+std::string OracleFolder();
+
+std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cannot be read
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 }  // namespace qxtest

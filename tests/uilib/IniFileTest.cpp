@@ -5,25 +5,12 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using qxtest::ReadFileBytes;
+using qxtest::WriteFileBytes;
 
 std::string Profile(const char* section, const char* key, const std::string& path)
 {
@@ -61,7 +48,7 @@ TEST(IniFile, WrittenFileIsReadByTheProfileFunctions)
               "[playlist]\r\n"
               "File1=a b.mp3\r\n"
               "\r\n",
-              ReadBytes(path));
+              ReadFileBytes(path));
     WIN32_FIND_DATAA fd;
     HANDLE h = ::FindFirstFileA((qxtest::TestFolder() + "\\*.tmp").c_str(), &fd);
     EXPECT_EQ(INVALID_HANDLE_VALUE, h);
@@ -89,7 +76,7 @@ TEST(IniFile, ReadsAFileTheProfileFunctionsWrote)
 TEST(IniFile, ParsesLinesAsTheyStand)
 {
     std::string path = qxtest::TestFolder() + "\\rules.ini";
-    WriteBytes(path,
+    WriteFileBytes(path,
                "top=1\r\n"                // before any key line: the empty key
                "\r\n"
                "[[Double]]\r\n"           // every leading [ and trailing ] go
@@ -129,7 +116,7 @@ TEST(IniFile, ParsesLinesAsTheyStand)
               "[Double]\r\na = b\r\nx=y=z\r\n=open\r\n\r\n"
               "[Settings]\r\nDataFolder=again\r\n\r\n"
               "[settings]\r\nDataFolder=lower\r\n\r\n",
-              ReadBytes(path));
+              ReadFileBytes(path));
 }
 
 TEST(IniFile, LongLineEndsTheReading)
@@ -137,7 +124,7 @@ TEST(IniFile, LongLineEndsTheReading)
     std::string path = qxtest::TestFolder() + "\\long.ini";
     std::string fits = "k=" + std::string(2045, 'v');     // 2047 characters
     std::string tooLong = "m=" + std::string(2046, 'v');  // 2048 characters
-    WriteBytes(path, "[A]\r\n" + fits + "\r\n" + tooLong + "\r\nafter=1\r\n");
+    WriteFileBytes(path, "[A]\r\n" + fits + "\r\n" + tooLong + "\r\nafter=1\r\n");
     CIniFile ini;
     ini.SetPath(path.c_str());
     EXPECT_TRUE(ini.ReadFile());
@@ -149,7 +136,7 @@ TEST(IniFile, LongLineEndsTheReading)
 TEST(IniFile, ReadingMergesIntoTheContent)
 {
     std::string path = qxtest::TestFolder() + "\\merge.ini";
-    WriteBytes(path, "[K]\r\na=file\r\nb=2\r\n");
+    WriteFileBytes(path, "[K]\r\na=file\r\nb=2\r\n");
     CIniFile ini;
     ini.SetPath(path.c_str());
     ini.SetValue("K", "a", "memory", true);
@@ -170,7 +157,7 @@ TEST(IniFile, MissingAndLockedFiles)
     EXPECT_STREQ("", ini.GetLastErrorText());
 
     std::string locked = folder + "\\locked.ini";
-    WriteBytes(locked, "[A]\r\nb=c\r\n");
+    WriteFileBytes(locked, "[A]\r\nb=c\r\n");
     HANDLE h = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);
     ini.SetPath(locked.c_str());
@@ -229,7 +216,7 @@ TEST(IniFile, GettingSettingAndErrors)
 TEST(IniFile, RemovingAnEntryTheWayTheProgramsHandlerDoes)
 {
     std::string path = qxtest::TestFolder() + "\\app.ini";
-    WriteBytes(path, "[Keep]\r\nx=1\r\n\r\n[Drop]\r\nonly=1\r\n\r\n");
+    WriteFileBytes(path, "[Keep]\r\nx=1\r\n\r\n[Drop]\r\nonly=1\r\n\r\n");
     struct Case { const char* key; const char* name; };
     const Case kCases[] = {{"Drop", "only"}, {"Missing", "only"}, {"Keep", "missing"}};
     for (const Case& c : kCases)
@@ -242,7 +229,7 @@ TEST(IniFile, RemovingAnEntryTheWayTheProgramsHandlerDoes)
         if (ini.GetNumValues(c.key) == 0)
             ini.DeleteKey(c.key);
         ini.WriteFile();
-        EXPECT_EQ("[Keep]\r\nx=1\r\n\r\n", ReadBytes(path));
+        EXPECT_EQ("[Keep]\r\nx=1\r\n\r\n", ReadFileBytes(path));
     }
 
     // A key whose values are all gone is not written even when kept.
@@ -255,7 +242,34 @@ TEST(IniFile, RemovingAnEntryTheWayTheProgramsHandlerDoes)
     EXPECT_EQ(-1, ini.GetNumValues("Missing"));
     EXPECT_FALSE(ini.DeleteKey("Missing"));
     ini.WriteFile();
-    EXPECT_EQ("", ReadBytes(path));
+    EXPECT_EQ("", ReadFileBytes(path));
 }
 
 }  // namespace
+
+// Python's configparser reads what CIniFile writes: the check that runs after
+// this program compares it with the expected list written here.
+TEST(IniFile, WrittenFileIsReadByConfigparser)
+{
+    const std::string dir = qxtest::OracleFolder();
+    if (dir.empty())
+        GTEST_SKIP() << "QX_ORACLE_OUT is not set";
+    struct Entry { const char* key; const char* name; const char* value; } const kEntries[] = {
+        {"Settings", "DataFolder", "C:\\Mail\\Eudora"},
+        {"Settings", "UseAppData", "1"},
+        {"Settings", "Equation", "a=b=c"},
+        {"Settings", "Percent", "100% done"},
+        {"playlist", "File1", "a b.mp3"},
+        {"playlist", "MixedCase", "Value With Blanks"},
+        {"Empty value", "Name", ""},
+    };
+    CIniFile ini;
+    ini.SetPath((dir + "\\written.ini").c_str());
+    std::string expected;
+    for (const Entry& e : kEntries) {
+        EXPECT_TRUE(ini.SetValue(e.key, e.name, e.value, true));
+        expected += std::string(e.key) + "\t" + e.name + "\t" + e.value + "\n";
+    }
+    ini.WriteFile();
+    WriteFileBytes(dir + "\\written.expected", expected);
+}
