@@ -1,5 +1,9 @@
 #include "CMRegistryData.h"
 
+#include "CGlobals.h"
+#include "CLogger.h"
+#include "CTraceScope.h"
+
 #include "CProtectedData.h"
 #include "CRegistry.h"
 
@@ -143,19 +147,30 @@ BOOL CMRegistryData::Initilize()
 
 BOOL CMRegistryData::LoadPathRegistry()
 {
+    CTraceScope scope(theGlobals.m_pLogger, "CMRegistryData::LoadPathRegistry");
     CRegistry reg(HKEY_LOCAL_MACHINE);
     bool found = false;
-    if (reg.VerifyKey(HKEY_LOCAL_MACHINE, m_strAppPathKey, KEY_READ) &&
-        reg.Open(HKEY_LOCAL_MACHINE, m_strAppPathKey, KEY_READ))
+    if (!reg.VerifyKey(HKEY_LOCAL_MACHINE, m_strAppPathKey, KEY_READ))
+    {
+        scope.Log(CLogger::LOG_WARNING, "Failed to verify registry path");
+    }
+    else
     {
         CString folder, file;
-        found = reg.Read("Path", folder) && reg.Read("", file);
+        if (reg.Open(HKEY_LOCAL_MACHINE, m_strAppPathKey, KEY_READ))
+        {
+            found = reg.Read("Path", folder) && reg.Read("", file);
+            reg.Close();
+        }
         if (found)
         {
             m_strProgramFolder = folder;
             m_strProgramFile = file;
         }
-        reg.Close();
+        else
+        {
+            scope.Log(CLogger::LOG_WARNING, "Failed to read registry path");
+        }
     }
     if (!found)
     {
@@ -168,6 +183,8 @@ BOOL CMRegistryData::LoadPathRegistry()
         // A program in a drive's root keeps the folder free of a final backslash.
         m_strProgramFolder.TrimRight('\\');
     }
+    scope << "Exe Filename Path : " << m_strProgramFile;
+    scope << "Exe Path : " << m_strProgramFolder;
     return TRUE;
 }
 
