@@ -45,6 +45,23 @@ CString FullPath(LPCSTR lpszFileName)
     return CString(buf);
 }
 
+CTime TimeOf(const FILETIME& ft)
+{
+    if ((ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0) || !CTime::IsValidFILETIME(ft))
+        return CTime();
+    return CTime(ft);
+}
+
+// The inverse of CTime(FILETIME): local time, then UTC.
+FILETIME FileTimeOf(const CTime& time, LPCSTR lpszFileName)
+{
+    SYSTEMTIME st;
+    FILETIME local, ft;
+    if (!time.GetAsSystemTime(st) || !SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &ft))
+        AfxThrowFileException(CFileException::genericException, static_cast<LONG>(GetLastError()), lpszFileName);
+    return ft;
+}
+
 }  // namespace
 
 CFile::CFile() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
@@ -260,5 +277,73 @@ void PASCAL CFile::Rename(LPCSTR lpszOldName, LPCSTR lpszNewName)
 void PASCAL CFile::Remove(LPCSTR lpszFileName)
 {
     if (!DeleteFileA(lpszFileName))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+}
+
+BOOL CFile::GetStatus(CFileStatus& rStatus) const
+{
+    lstrcpynA(rStatus.m_szFullName, m_strFileName, MAX_PATH);
+    FILETIME ftCreate, ftAccess, ftWrite;
+    LARGE_INTEGER size;
+    if (m_hFile == hFileNull || !GetFileTime(m_hFile, &ftCreate, &ftAccess, &ftWrite) ||
+        !GetFileSizeEx(m_hFile, &size))
+        return FALSE;
+    rStatus.m_size = static_cast<ULONGLONG>(size.QuadPart);
+    DWORD dwAttr = m_strFileName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(m_strFileName);
+    rStatus.m_attribute = dwAttr == INVALID_FILE_ATTRIBUTES ? 0 : static_cast<BYTE>(dwAttr);
+    rStatus.m_ctime = TimeOf(ftCreate);
+    rStatus.m_atime = TimeOf(ftAccess);
+    rStatus.m_mtime = TimeOf(ftWrite);
+    return TRUE;
+}
+
+BOOL PASCAL CFile::GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus)
+{
+    DWORD n = GetFullPathNameA(lpszFileName, MAX_PATH, rStatus.m_szFullName, NULL);
+    if (n == 0 || n >= MAX_PATH) {
+        rStatus.m_szFullName[0] = '\0';
+        return FALSE;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA fad;
+    if (!GetFileAttributesExA(lpszFileName, GetFileExInfoStandard, &fad))
+        return FALSE;
+    rStatus.m_attribute = static_cast<BYTE>(fad.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL);
+    rStatus.m_size = (static_cast<ULONGLONG>(fad.nFileSizeHigh) << 32) | fad.nFileSizeLow;
+    rStatus.m_ctime = TimeOf(fad.ftCreationTime);
+    rStatus.m_atime = TimeOf(fad.ftLastAccessTime);
+    rStatus.m_mtime = TimeOf(fad.ftLastWriteTime);
+    return TRUE;
+}
+
+void PASCAL CFile::SetStatus(LPCSTR lpszFileName, const CFileStatus& status)
+{
+    DWORD dwAttr = GetFileAttributesA(lpszFileName);
+    if (dwAttr == INVALID_FILE_ATTRIBUTES)
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+    const DWORD dwNewAttr = status.m_attribute;
+    // A read-only file's times cannot be set: clear the flag first.
+    if (dwNewAttr != dwAttr && (dwAttr & readOnly) && !SetFileAttributesA(lpszFileName, dwNewAttr))
+        CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+
+    if (status.m_mtime.GetTime() != 0) {
+        FILETIME ftWrite = FileTimeOf(status.m_mtime, lpszFileName);
+        FILETIME ftAccess, ftCreate;
+        if (status.m_atime.GetTime() != 0)
+            ftAccess = FileTimeOf(status.m_atime, lpszFileName);
+        if (status.m_ctime.GetTime() != 0)
+            ftCreate = FileTimeOf(status.m_ctime, lpszFileName);
+        HANDLE h = CreateFileA(lpszFileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
+        BOOL ok = SetFileTime(h, status.m_ctime.GetTime() != 0 ? &ftCreate : NULL,
+                              status.m_atime.GetTime() != 0 ? &ftAccess : NULL, &ftWrite);
+        DWORD err = GetLastError();
+        CloseHandle(h);
+        if (!ok)
+            CFileException::ThrowOsError(static_cast<LONG>(err), lpszFileName);
+    }
+
+    if (dwNewAttr != dwAttr && !(dwAttr & readOnly) && !SetFileAttributesA(lpszFileName, dwNewAttr))
         CFileException::ThrowOsError(static_cast<LONG>(GetLastError()), lpszFileName);
 }

@@ -8,6 +8,18 @@
 #include "afxobj.h"
 #include "afxstr.h"
 #include "afxexcept.h"
+#include "afxtime.h"
+
+struct CFileStatus
+{
+    CTime m_ctime;   // creation
+    CTime m_mtime;   // last write
+    CTime m_atime;   // last access
+    ULONGLONG m_size;
+    BYTE m_attribute;  // CFile::Attribute bits
+    BYTE m_padding;
+    char m_szFullName[MAX_PATH];
+};
 
 class CFile : public CObject
 {
@@ -77,6 +89,12 @@ public:
     virtual CString GetFileTitle() const;  // "name"
     virtual CString GetFilePath() const;   // full path
     virtual void SetFilePath(LPCSTR lpszNewName);
+
+    virtual BOOL GetStatus(CFileStatus& rStatus) const;
+    static BOOL PASCAL GetStatus(LPCSTR lpszFileName, CFileStatus& rStatus);
+    // Times that are 0 are left alone; the attributes are set last, unless
+    // the file is read-only now (then first, so the times can be set).
+    static void PASCAL SetStatus(LPCSTR lpszFileName, const CFileStatus& status);
 
     static void PASCAL Rename(LPCSTR lpszOldName, LPCSTR lpszNewName);
     static void PASCAL Remove(LPCSTR lpszFileName);
@@ -155,4 +173,61 @@ protected:
     SIZE_T m_nFileSize;
     BYTE* m_lpBuffer;
     BOOL m_bAutoDelete;  // the block is ours to free
+};
+
+// Walks the entries matching a pattern:
+//   BOOL bWorking = ff.FindFile("C:\\dir\\*.*");
+//   while (bWorking) { bWorking = ff.FindNextFile(); ... ff.GetFileName() ... }
+// FindNextFile makes the next entry current and returns FALSE when it was the
+// last one. The find handle is closed by Close or the destructor.
+class CFileFind : public CObject
+{
+    DECLARE_DYNAMIC(CFileFind)
+public:
+    CFileFind();
+    ~CFileFind() override;
+
+    virtual BOOL FindFile(LPCSTR pstrName = NULL, DWORD dwUnused = 0);  // NULL: "*.*"
+    virtual BOOL FindNextFile();
+    void Close();
+
+    ULONGLONG GetLength() const;
+    virtual CString GetFileName() const;
+    virtual CString GetFilePath() const;
+    virtual CString GetFileTitle() const;
+    virtual CString GetFileURL() const;
+    virtual CString GetRoot() const;  // the folder, without a trailing separator
+
+    virtual BOOL GetLastWriteTime(FILETIME* pTimeStamp) const;
+    virtual BOOL GetLastAccessTime(FILETIME* pTimeStamp) const;
+    virtual BOOL GetCreationTime(FILETIME* pTimeStamp) const;
+    virtual BOOL GetLastWriteTime(CTime& refTime) const;
+    virtual BOOL GetLastAccessTime(CTime& refTime) const;
+    virtual BOOL GetCreationTime(CTime& refTime) const;
+
+    virtual BOOL IsDots() const;
+    virtual BOOL MatchesMask(DWORD dwMask) const;
+    BOOL IsReadOnly() const { return MatchesMask(FILE_ATTRIBUTE_READONLY); }
+    BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+    BOOL IsCompressed() const { return MatchesMask(FILE_ATTRIBUTE_COMPRESSED); }
+    BOOL IsSystem() const { return MatchesMask(FILE_ATTRIBUTE_SYSTEM); }
+    BOOL IsHidden() const { return MatchesMask(FILE_ATTRIBUTE_HIDDEN); }
+    BOOL IsTemporary() const { return MatchesMask(FILE_ATTRIBUTE_TEMPORARY); }
+    BOOL IsNormal() const { return MatchesMask(FILE_ATTRIBUTE_NORMAL); }
+    BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
+
+protected:
+    virtual void CloseContext();
+
+    // Both point into m_findData (LPWIN32_FIND_DATAA), or are NULL.
+    void* m_pFoundInfo;
+    void* m_pNextInfo;
+    HANDLE m_hContext;  // NULL when no search is open
+    CString m_strRoot;
+    char m_chDirSeparator;
+
+private:
+    const WIN32_FIND_DATAA* Found() const { return static_cast<const WIN32_FIND_DATAA*>(m_pFoundInfo); }
+
+    WIN32_FIND_DATAA m_findData[2];
 };
