@@ -33,8 +33,9 @@ COleDateTime::COleDateTime(const SYSTEMTIME& st) : m_dt(0), m_status(invalid)
 
 COleDateTime::COleDateTime(const FILETIME& ft) : m_dt(0), m_status(invalid)
 {
+    FILETIME local;
     SYSTEMTIME st;
-    if (::FileTimeToSystemTime(&ft, &st))
+    if (::FileTimeToLocalFileTime(&ft, &local) && ::FileTimeToSystemTime(&local, &st))
         SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 

@@ -156,7 +156,7 @@ public:
     COleDateTime(__time64_t timeSrc);
     COleDateTime(__time32_t timeSrc) : COleDateTime(static_cast<__time64_t>(timeSrc)) {}
     COleDateTime(const SYSTEMTIME& st);
-    COleDateTime(const FILETIME& ft);  // taken as it stands, without a time-zone change
+    COleDateTime(const FILETIME& ft);  // UTC file time, taken to local time first
     COleDateTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec);
 
     static COleDateTime GetCurrentTime();

@@ -143,6 +143,7 @@ TEST(Time, FileTimeIsTakenToLocalTime)
     ASSERT_TRUE(::SystemTimeToFileTime(&utc, &ft));
     EXPECT_TRUE(CTime::IsValidFILETIME(ft));
     EXPECT_EQ(t, CTime(ft));
+    EXPECT_EQ(COleDateTime(2004, 3, 5, 14, 7, 8), COleDateTime(ft));
 }
 
 TEST(Time, DosDateAndTime)
