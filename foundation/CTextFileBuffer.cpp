@@ -37,7 +37,7 @@ BOOL WriteFileReplacing(const char* pszPath, const void* pData, UINT nSize)
         e->Delete();
     }
     if (ok)
-        ok = MoveFileExA(temp, pszPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED);
+        ok = MoveFileExA(temp, pszPath, MOVEFILE_REPLACE_EXISTING);
     if (!ok) {
         DWORD err = GetLastError();
         DeleteFileA(temp);
