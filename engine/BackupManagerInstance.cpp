@@ -1,0 +1,3 @@
+#include "CBackupManager.h"
+
+CBackupManager theBackupManager;

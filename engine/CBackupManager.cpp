@@ -1,0 +1,9 @@
+#include "CBackupManager.h"
+
+CBackupManager::CBackupManager()
+{
+}
+
+CBackupManager::~CBackupManager()
+{
+}
