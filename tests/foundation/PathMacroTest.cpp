@@ -24,27 +24,6 @@ void LoadTable(CBackupFilterManager& m)
     m.AddMacro("$$P_USERNAME$$", "User");
 }
 
-std::string ReadBytes(const std::string& path)
-{
-    std::string data;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return data;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0;)
-        data.append(buf, n);
-    fclose(f);
-    return data;
-}
-
-void WriteBytes(const std::string& path, const std::string& data)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f != NULL);
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-}
-
 std::string Utf16(const wchar_t* text)
 {
     std::string s("\xFF\xFE", 2);
@@ -281,7 +260,7 @@ TEST(PathMacros, ProgramPathsAndTheirShortForms)
     const std::string folder = qxtest::TestFolder() + "\\Some Program Folder";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL));
     const std::string file = folder + "\\Program File.exe";
-    WriteBytes(file, "MZ");
+    qxtest::WriteFileBytes(file, "MZ");
     char shortFolder[MAX_PATH], shortFile[MAX_PATH];
     ASSERT_NE(0u, GetShortPathNameA(folder.c_str(), shortFolder, MAX_PATH));
     ASSERT_NE(0u, GetShortPathNameA(file.c_str(), shortFile, MAX_PATH));
@@ -326,7 +305,7 @@ TEST(PathMacros, TextFileRoundTripKeepsLinesAndCase)
     LoadTable(m);
     const std::string path = qxtest::TestFolder() + "\\settings.ini";
     // LF and CR LF line ends; the last line has none.
-    WriteBytes(path,
+    qxtest::WriteFileBytes(path,
                "[Paths]\r\n"
                "Home=c:\\Documents and Settings\\Ann\\Application Data\\Tool\n"
                "Key=HKEY_CURRENT_USER\\User\r\n"
@@ -337,14 +316,14 @@ TEST(PathMacros, TextFileRoundTripKeepsLinesAndCase)
               "Home=$$P_APPDATA$$\\Tool\r\n"
               "Key=HKEY_CURRENT_USER\\$$P_USERNAME$$\r\n"
               "Win=$$P_WIN$$\r\n",
-              ReadBytes(path));
+              qxtest::ReadFileBytes(path));
 
     ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
     EXPECT_EQ("[Paths]\r\n"
               "Home=C:\\DOCUMENTS AND SETTINGS\\ANN\\APPLICATION DATA\\Tool\r\n"
               "Key=HKEY_CURRENT_USER\\USER\r\n"
               "Win=C:\\WINDOWS\r\n",
-              ReadBytes(path));
+              qxtest::ReadFileBytes(path));
 }
 
 TEST(PathMacros, Utf16RegistryFileStaysUtf16)
@@ -353,7 +332,7 @@ TEST(PathMacros, Utf16RegistryFileStaysUtf16)
     LoadTable(m);
     const std::string path = qxtest::TestFolder() + "\\export.reg";
     // A Cyrillic value that has no form in the ANSI code page must survive.
-    WriteBytes(path, Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
+    qxtest::WriteFileBytes(path, Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
                            L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
                            L"\"Dir\"=\"C:\\\\windows\\\\Fonts\"\r\n"
                            L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"));
@@ -363,14 +342,14 @@ TEST(PathMacros, Utf16RegistryFileStaysUtf16)
                     L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
                     L"\"Dir\"=\"$$P_WIN$$\\\\Fonts\"\r\n"
                     L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"),
-              ReadBytes(path));
+              qxtest::ReadFileBytes(path));
 
     ASSERT_TRUE(m.FilterFile(p, FALSE, TRUE));
     EXPECT_EQ(Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"
                     L"[HKEY_CURRENT_USER\\Software\\Tool]\r\n"
                     L"\"Dir\"=\"C:\\\\WINDOWS\\\\Fonts\"\r\n"
                     L"\"Name\"=\"\x0416\x0443\x043A\"\r\n"),
-              ReadBytes(path));
+              qxtest::ReadFileBytes(path));
 }
 
 TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
@@ -385,7 +364,7 @@ TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
                                "Super\x05user\0"                // the name after a control byte
                                "superuser\0",                   // a word that only ends in it
                                2 + 20 + 2 + 5 + 6 + 5 + 10);
-    WriteBytes(path, original);
+    qxtest::WriteFileBytes(path, original);
     CString p = path.c_str();
     ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
     const std::string collapsed("\x01\x02"
@@ -395,7 +374,7 @@ TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
                                 "Super\x05$$P_USERNAME$$\0"
                                 "superuser\0",
                                 2 + 19 + 2 + 15 + 6 + 15 + 10);
-    EXPECT_EQ(collapsed, ReadBytes(path));
+    EXPECT_EQ(collapsed, qxtest::ReadFileBytes(path));
 
     // The macro's dollar signs are not letters; the string is still found.
     ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
@@ -406,7 +385,7 @@ TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
                                "Super\x05USER\0"
                                "superuser\0",
                                2 + 20 + 2 + 5 + 6 + 5 + 10);
-    EXPECT_EQ(expanded, ReadBytes(path));
+    EXPECT_EQ(expanded, qxtest::ReadFileBytes(path));
 }
 
 TEST(PathMacros, FilesThatCannotBeRewritten)
@@ -424,13 +403,13 @@ TEST(PathMacros, FilesThatCannotBeRewritten)
     // The rewritten copy cannot take the place of a file that another program
     // holds open: FALSE, and the old text is kept.
     const std::string path = folder + "\\locked.txt";
-    WriteBytes(path, "C:\\Windows\r\n");
+    qxtest::WriteFileBytes(path, "C:\\Windows\r\n");
     HANDLE hOther = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     CString p = path.c_str();
     EXPECT_FALSE(m.FilterFile_Reverse(p, FALSE, FALSE));
     CloseHandle(hOther);
-    EXPECT_EQ("C:\\Windows\r\n", ReadBytes(path));
+    EXPECT_EQ("C:\\Windows\r\n", qxtest::ReadFileBytes(path));
     EXPECT_NE(std::string::npos, log.m_text.find("Failed to rename file: ")) << log.m_text;
     EXPECT_NE(std::string::npos, log.m_text.find(" to " + path)) << log.m_text;
 

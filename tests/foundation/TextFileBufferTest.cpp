@@ -13,27 +13,6 @@ std::string Bytes(const void* p, size_t n)
     return std::string(static_cast<const char*>(p), n);
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, NULL);
-    CloseHandle(h);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(h, NULL), '\0');
-    DWORD n = 0;
-    ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &n, NULL);
-    CloseHandle(h);
-    return bytes;
-}
-
 // UTF-16 LE bytes of a wide text, as Windows lays them out.
 std::string Utf16(const std::wstring& text)
 {
@@ -78,7 +57,7 @@ TEST(TextFileBuffer, LoadTellsTheEncodingFromTheMark)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         std::string path = folder + "\\in.txt";
-        WriteBytes(path, c.file);
+        qxtest::WriteFileBytes(path, c.file);
         CTextFileBuffer buf;
         ASSERT_TRUE(buf.Load(path.c_str()));
         EXPECT_EQ(buf.IsUnicode(), c.unicode);
@@ -97,7 +76,7 @@ TEST(TextFileBuffer, LoadFailsOnMissingOrLockedFiles)
     EXPECT_FALSE(buf.Load((folder + "\\missing.txt").c_str()));
 
     std::string path = folder + "\\locked.txt";
-    WriteBytes(path, "text");
+    qxtest::WriteFileBytes(path, "text");
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(buf.Load(path.c_str()));  // it wants the file to itself
@@ -111,14 +90,14 @@ TEST(TextFileBuffer, GetTextGivesAnsiForBothEncodings)
     std::string path = folder + "\\t.txt";
     const std::wstring wide = L"Caf\u00E9 \u00FCber\r\nend";
 
-    WriteBytes(path, kMarkLE + Utf16(wide));
+    qxtest::WriteFileBytes(path, kMarkLE + Utf16(wide));
     CTextFileBuffer unicode;
     ASSERT_TRUE(unicode.Load(path.c_str()));
     CString text;
     EXPECT_TRUE(unicode.GetText(text));
     EXPECT_EQ(std::string(text), SystemAnsi(wide));
 
-    WriteBytes(path, "plain\r\ntext");
+    qxtest::WriteFileBytes(path, "plain\r\ntext");
     CTextFileBuffer ansi;
     ASSERT_TRUE(ansi.Load(path.c_str()));
     EXPECT_TRUE(ansi.GetText(text));
@@ -133,18 +112,18 @@ TEST(TextFileBuffer, ConvertAndSaveMatchTheSystemConversions)
 
     // UTF-16 to ANSI: no mark written; the bytes are WideCharToMultiByte's.
     const std::wstring wide = L"REGEDIT4\r\n\"Name\"=\"Caf\u00E9\"\r\n";
-    WriteBytes(in, kMarkLE + Utf16(wide));
+    qxtest::WriteFileBytes(in, kMarkLE + Utf16(wide));
     CTextFileBuffer toAnsi;
     ASSERT_TRUE(toAnsi.Load(in.c_str()));
     EXPECT_EQ(toAnsi.SaveConverted(out.c_str()), nullptr);  // nothing converted yet
     toAnsi.Convert();
     EXPECT_NE(toAnsi.SaveConverted(out.c_str()), nullptr);
-    EXPECT_EQ(ReadBytes(out), SystemAnsi(wide));
+    EXPECT_EQ(qxtest::ReadFileBytes(out), SystemAnsi(wide));
     EXPECT_FALSE(toAnsi.UsedDefaultChar());
 
     // ANSI to UTF-16: MultiByteToWideChar's bytes, again without a mark.
     const std::string ansi = SystemAnsi(wide);
-    WriteBytes(in, ansi);
+    qxtest::WriteFileBytes(in, ansi);
     CTextFileBuffer toWide;
     ASSERT_TRUE(toWide.Load(in.c_str()));
     toWide.Convert();
@@ -152,11 +131,11 @@ TEST(TextFileBuffer, ConvertAndSaveMatchTheSystemConversions)
     std::wstring back(ansi.size(), L'\0');
     back.resize(MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &back[0],
                                     static_cast<int>(back.size())));
-    EXPECT_EQ(ReadBytes(out), Utf16(back));
+    EXPECT_EQ(qxtest::ReadFileBytes(out), Utf16(back));
     EXPECT_EQ(toWide.GetConvertedSize(), static_cast<int>(back.size() * 2));
 
     // A character without an ANSI form becomes "?" and is reported.
-    WriteBytes(in, kMarkLE + Utf16(L"a\u4E2Db"));
+    qxtest::WriteFileBytes(in, kMarkLE + Utf16(L"a\u4E2Db"));
     CTextFileBuffer lossy;
     ASSERT_TRUE(lossy.Load(in.c_str()));
     lossy.Convert();
@@ -188,11 +167,11 @@ TEST(TextFileBuffer, ReplaceAndSaveUnicodeKeepsTheWholeText)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         std::string path = folder + "\\f.reg";
-        WriteBytes(path, kMarkLE + Utf16(c.text));
+        qxtest::WriteFileBytes(path, kMarkLE + Utf16(c.text));
         CTextFileBuffer buf;
         ASSERT_TRUE(buf.Load(path.c_str()));
         EXPECT_TRUE(buf.ReplaceAndSaveUnicode(c.find, c.replace));
-        EXPECT_EQ(ReadBytes(path), kMarkLE + Utf16(c.want));
+        EXPECT_EQ(qxtest::ReadFileBytes(path), kMarkLE + Utf16(c.want));
     }
 }
 
@@ -202,18 +181,18 @@ TEST(TextFileBuffer, ReplaceWithoutMatchWritesNothing)
     std::string path = folder + "\\f.reg";
     // A big-endian mark: the file must come through byte for byte.
     const std::string original = std::string("\xFE\xFF", 2) + Utf16(L"nothing here");
-    WriteBytes(path, original);
+    qxtest::WriteFileBytes(path, original);
     CTextFileBuffer buf;
     ASSERT_TRUE(buf.Load(path.c_str()));
     DeleteFileA(path.c_str());  // any write would bring it back
     EXPECT_TRUE(buf.ReplaceAndSaveUnicode("absent", "x"));
-    EXPECT_EQ(ReadBytes(path), "<missing>");
+    EXPECT_EQ(qxtest::ReadFileBytes(path), "<missing>");
 
-    WriteBytes(path, "ANSI text");
+    qxtest::WriteFileBytes(path, "ANSI text");
     CTextFileBuffer ansi;
     ASSERT_TRUE(ansi.Load(path.c_str()));
     EXPECT_FALSE(ansi.ReplaceAndSaveUnicode("ANSI", "x"));
-    EXPECT_EQ(ReadBytes(path), "ANSI text");
+    EXPECT_EQ(qxtest::ReadFileBytes(path), "ANSI text");
 }
 
 TEST(TextFileBuffer, FailedReplaceLeavesTheOldFile)
@@ -221,7 +200,7 @@ TEST(TextFileBuffer, FailedReplaceLeavesTheOldFile)
     std::string folder = qxtest::TestFolder();
     std::string path = folder + "\\f.reg";
     const std::string original = kMarkLE + Utf16(L"value=OLD\r\n");
-    WriteBytes(path, original);
+    qxtest::WriteFileBytes(path, original);
     CTextFileBuffer buf;
     ASSERT_TRUE(buf.Load(path.c_str()));
 
@@ -231,7 +210,7 @@ TEST(TextFileBuffer, FailedReplaceLeavesTheOldFile)
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(buf.ReplaceAndSaveUnicode("OLD", "NEW"));
     CloseHandle(h);
-    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_EQ(qxtest::ReadFileBytes(path), original);
 
     // No temporary file is left behind.
     WIN32_FIND_DATAA fd;
@@ -241,5 +220,5 @@ TEST(TextFileBuffer, FailedReplaceLeavesTheOldFile)
         FindClose(find);
 
     EXPECT_TRUE(buf.ReplaceAndSaveUnicode("OLD", "NEW"));
-    EXPECT_EQ(ReadBytes(path), kMarkLE + Utf16(L"value=NEW\r\n"));
+    EXPECT_EQ(qxtest::ReadFileBytes(path), kMarkLE + Utf16(L"value=NEW\r\n"));
 }

@@ -10,27 +10,6 @@
 
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, NULL);
-    CloseHandle(h);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    std::string bytes(GetFileSize(h, NULL), '\0');
-    DWORD n = 0;
-    ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &n, NULL);
-    CloseHandle(h);
-    return bytes;
-}
-
 std::string Utf16(const std::wstring& text)
 {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
@@ -81,7 +60,7 @@ TEST(UnicodeStdioFile, ReadsLinesOfEitherEncoding)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         std::string path = folder + "\\lines.txt";
-        WriteBytes(path, c.file);
+        qxtest::WriteFileBytes(path, c.file);
         EXPECT_EQ(ReadLines(path), c.lines);
     }
 }
@@ -91,7 +70,7 @@ TEST(UnicodeStdioFile, LongUtf16LineArrivesInPieces)
     std::string folder = qxtest::TestFolder();
     std::string path = folder + "\\long.txt";
     std::wstring line(5000, L'x');
-    WriteBytes(path, kMarkLE + Utf16(line + L"\r\nnext\r\n"));
+    qxtest::WriteFileBytes(path, kMarkLE + Utf16(line + L"\r\nnext\r\n"));
     std::vector<std::string> lines = ReadLines(path);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], std::string(4095, 'x'));
@@ -116,7 +95,7 @@ TEST(UnicodeStdioFile, WritesUtf16WithOneMarkAndNoAddedCR)
     MultiByteToWideChar(CP_ACP, 0, "\xE9", 1, &e, 1);  // the system's reading of the ANSI byte
     second += e;
     second += L"\"\n";
-    EXPECT_EQ(ReadBytes(path), kMarkLE + Utf16(L"Windows Registry Editor Version 5.00\n") + Utf16(second));
+    EXPECT_EQ(qxtest::ReadFileBytes(path), kMarkLE + Utf16(L"Windows Registry Editor Version 5.00\n") + Utf16(second));
     EXPECT_TRUE(CUnicodeStdioFile::IsUnicodeFile(path.c_str()));
 }
 
@@ -130,7 +109,7 @@ TEST(UnicodeStdioFile, WithoutTheFlagWritesTextMode)
         file.Close();
         EXPECT_EQ(file.GetCharCount(), 0u);  // no file open
     }
-    EXPECT_EQ(ReadBytes(path), "a\r\nb\r\n");
+    EXPECT_EQ(qxtest::ReadFileBytes(path), "a\r\nb\r\n");
     EXPECT_FALSE(CUnicodeStdioFile::IsUnicodeFile(path.c_str()));
     EXPECT_FALSE(CUnicodeStdioFile::IsUnicodeFile((folder + "\\missing").c_str()));
 
