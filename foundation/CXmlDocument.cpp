@@ -373,6 +373,13 @@ BOOL CXmlDocument::InsertChildElement(const char* pszName, const char* pszText)
     return TRUE;
 }
 
+static CString IntText(int nValue)
+{
+    CString strValue;
+    strValue.Format("%d", nValue);
+    return strValue;
+}
+
 BOOL CXmlDocument::AddAttribute(const char* pszName, const char* pszValue)
 {
     return AddAttributeAt(m_nCurElement, pszName, pszValue);
@@ -380,9 +387,7 @@ BOOL CXmlDocument::AddAttribute(const char* pszName, const char* pszValue)
 
 BOOL CXmlDocument::AddAttribute(const char* pszName, int nValue)
 {
-    CString strValue;
-    strValue.Format("%d", nValue);
-    return AddAttributeAt(m_nCurElement, pszName, strValue);
+    return AddAttributeAt(m_nCurElement, pszName, IntText(nValue));
 }
 
 BOOL CXmlDocument::AddChildAttribute(const char* pszName, const char* pszValue)
@@ -392,9 +397,7 @@ BOOL CXmlDocument::AddChildAttribute(const char* pszName, const char* pszValue)
 
 BOOL CXmlDocument::AddChildAttribute(const char* pszName, int nValue)
 {
-    CString strValue;
-    strValue.Format("%d", nValue);
-    return AddAttributeAt(m_nCurChild, pszName, strValue);
+    return AddAttributeAt(m_nCurChild, pszName, IntText(nValue));
 }
 
 BOOL CXmlDocument::SetAttribute(const char* pszName, const char* pszValue)
@@ -404,9 +407,7 @@ BOOL CXmlDocument::SetAttribute(const char* pszName, const char* pszValue)
 
 BOOL CXmlDocument::SetAttribute(const char* pszName, int nValue)
 {
-    CString strValue;
-    strValue.Format("%d", nValue);
-    return SetAttributeAt(m_nCurElement, pszName, strValue);
+    return SetAttributeAt(m_nCurElement, pszName, IntText(nValue));
 }
 
 BOOL CXmlDocument::SetChildAttribute(const char* pszName, const char* pszValue)
@@ -416,9 +417,7 @@ BOOL CXmlDocument::SetChildAttribute(const char* pszName, const char* pszValue)
 
 BOOL CXmlDocument::SetChildAttribute(const char* pszName, int nValue)
 {
-    CString strValue;
-    strValue.Format("%d", nValue);
-    return SetAttributeAt(m_nCurChild, pszName, strValue);
+    return SetAttributeAt(m_nCurChild, pszName, IntText(nValue));
 }
 
 BOOL CXmlDocument::AddChildSubDocument(const char* pszXml)
