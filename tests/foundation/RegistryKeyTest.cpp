@@ -4,48 +4,12 @@
 #include <string>
 
 #include "CRegistryKey.h"
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
-// Runs Wine's own reg.exe and returns what it printed.
-std::string RunReg(const std::string& args)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, TRUE};
-    HANDLE readPipe = NULL;
-    HANDLE writePipe = NULL;
-    if (!CreatePipe(&readPipe, &writePipe, &sa, 0))
-        return "<no pipe>";
-    SetHandleInformation(readPipe, HANDLE_FLAG_INHERIT, 0);
-    char system[MAX_PATH];
-    GetSystemDirectoryA(system, MAX_PATH);
-    std::string cmd = "\"" + std::string(system) + "\\reg.exe\" " + args;
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writePipe;
-    si.hStdError = writePipe;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string out;
-    if (CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, CREATE_NO_WINDOW, NULL, system, &si, &pi)) {
-        CloseHandle(writePipe);
-        writePipe = NULL;
-        char buf[4096];
-        DWORD n = 0;
-        while (ReadFile(readPipe, buf, sizeof(buf), &n, NULL) && n > 0)
-            out.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 10000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    } else {
-        out = "<no reg.exe>";
-    }
-    if (writePipe != NULL)
-        CloseHandle(writePipe);
-    CloseHandle(readPipe);
-    return out;
-}
+using qxtest::RunReg;
 
 // A key of its own under HKCU for each run, removed at the end.
 class RegistryKeyTest : public ::testing::Test
