@@ -20,6 +20,7 @@ using qxtest::RegValue;
 const char kPrevKey[] = "SOFTWARE\\Brannock\\QXRManager4\\Main";
 const char kPrevRoot[] = "SOFTWARE\\Brannock\\QXRManager4";
 const char kMainKey[] = "SOFTWARE\\Brannock\\QXRZada\\Main";
+const char kMainKeyForReg[] = "HKCU\\SOFTWARE\\Brannock\\QXRZada\\Main";
 
 // A previous value with a current counterpart, and how reg.exe shows the
 // current one afterwards.
@@ -177,7 +178,7 @@ TEST_F(PrevVersionSettingsTest, AllOrNothing)
     };
     // Every case starts from these same current settings.
     StartWithCurrentSettings();
-    const std::map<std::string, RegValue> before = qxtest::RegQuery(std::string("HKCU\\") + kMainKey);
+    const std::map<std::string, RegValue> before = qxtest::RegQuery(kMainKeyForReg);
     ASSERT_EQ("old.example.org", before.at("SMTPServer").data);
 
     for (const Case& c : kCases) {
@@ -194,7 +195,7 @@ TEST_F(PrevVersionSettingsTest, AllOrNothing)
         EXPECT_EQ(c.applies, !!prev.ApplyToSettings());
 
         const CMRegistryData& settings = theGlobals.m_Registry;
-        std::map<std::string, RegValue> after = qxtest::RegQuery(std::string("HKCU\\") + kMainKey);
+        std::map<std::string, RegValue> after = qxtest::RegQuery(kMainKeyForReg);
         EXPECT_STREQ(c.wantRestoreLocation ? c.wantRestoreLocation : c.resLocation.c_str(),
                      settings.RestoreLocation);
         EXPECT_EQ(c.wantRestoreLocation ? c.wantRestoreLocation : c.resLocation,

@@ -12,7 +12,9 @@ const char kBackupKey[] = "Software\\QuillmoorTest\\Saved";
 
 SavedKey::SavedKey(HKEY root, const char* path, int slot) : m_root(root), m_path(path)
 {
-    m_backup = std::string(kBackupKey) + "\\" + std::to_string(slot);
+    m_backup = kBackupKey;
+    m_backup += '\\';
+    m_backup += std::to_string(slot);
     ::RegDeleteTreeA(HKEY_CURRENT_USER, m_backup.c_str());
     HKEY h;
     if (::RegOpenKeyExA(root, path, 0, KEY_READ, &h) == ERROR_SUCCESS)
