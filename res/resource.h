@@ -34,3 +34,6 @@
 #define IDS_KRS_NO_SETTINGS_TAG   890
 #define IDS_KRS_BAD_PASSWORD      891
 #define IDS_KRS_NO_MYPROGRAMS_TAG 892
+
+// The restore stub appended to by the self-extractor packager (type "SFX_EXE").
+#define IDR_SFX_EXE 2269
