@@ -122,6 +122,16 @@ BOOL IsReadable(DWORD_PTR dwAddress, SIZE_T nSize)
     return TRUE;
 }
 
+// The faulting thread's stack ends here (the filter runs on that thread).
+DWORD_PTR CurrentStackTop()
+{
+#pragma GCC diagnostic push
+// GCC takes the segment-register read for an access to an empty array.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    return reinterpret_cast<DWORD_PTR>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
+#pragma GCC diagnostic pop
+}
+
 // Reads memory that may not be there without faulting again.
 BOOL ReadMemory(DWORD_PTR dwAddress, void* pOut, SIZE_T nSize)
 {
@@ -236,8 +246,7 @@ void WriteReport(HANDLE hFile, EXCEPTION_POINTERS* pExceptionInfo, LPCSTR lpszPr
                      static_cast<DWORD>(pRecord->ExceptionInformation[1]));
 
     ReportContext(hFile, regs);
-    DWORD_PTR dwStackTop = reinterpret_cast<DWORD_PTR>(reinterpret_cast<NT_TIB*>(NtCurrentTeb())->StackBase);
-    ReportStack(hFile, regs.dwStack, dwStackTop);
+    ReportStack(hFile, regs.dwStack, CurrentStackTop());
     ReportModules(hFile);
     ReportPrintf(hFile, "\r\n===== [end of %s] =====\r\n", kCrashReportFileName);
 }

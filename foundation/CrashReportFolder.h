@@ -10,9 +10,9 @@ const char kCrashReportFileName[] = "KERRORLOG.TXT";
 const char kCrashDumpFileName[] = "KCRASH.DMP";
 const char kCrashReportProgram[] = "KCrash.exe";
 
-// Fills folder (MAX_PATH characters) with "<local application data>\
-// Brannock\QXRZada\Crash", no trailing backslash; with bCreate the missing
-// folders are created. FALSE when the base folder is unknown or a folder
+// Fills folder (MAX_PATH characters) with the local application data folder
+// followed by "\Brannock\QXRZada\Crash"; with bCreate the missing folders
+// are created. FALSE when the base folder is unknown or a folder
 // cannot be created.
 inline BOOL GetCrashReportFolder(char* folder, BOOL bCreate)
 {

@@ -127,7 +127,9 @@ INT_PTR CALLBACK CrashDialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lPar
         SetDlgItemTextA(hDlg, IDC_KCRASH_FOLDER, info->folder.c_str());
         EnableWindow(GetDlgItem(hDlg, IDC_KCRASH_OPEN_FOLDER), !info->folder.empty());
         SetForegroundWindow(hDlg);
-        return TRUE;
+        // Focus on OK rather than on the report, which would select all of it.
+        SetFocus(GetDlgItem(hDlg, IDOK));
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam))

@@ -43,14 +43,14 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Runs the crash helper with one argument; its exit code, or -1.
-long RunCrashHelper(const char* mode)
+// Runs the crash helper with the arguments; its exit code, or -1.
+long RunCrashHelper(const std::string& arguments)
 {
-    std::string command = "\"" + ProgramFolder() + "crashhelper.exe\" " + mode;
+    std::string command = "\"" + ProgramFolder() + "crashhelper.exe\" " + arguments;
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, ProgramFolder().c_str(), &si, &pi))
         return -1;
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
@@ -320,13 +320,11 @@ TEST(CrashReportFilter, ModuleVersionOfMissingFile)
     EXPECT_EQ(std::vector<WORD>(product, product + 4), std::vector<WORD>({0, 0, 0, 0}));
 }
 
+// In the small helper process: a dump of this test program takes far longer.
 TEST(CrashReportFilter, MiniDumpWithoutExceptionPointers)
 {
     std::string path = qxtest::TestFolder() + "\\self.dmp";
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(WriteMiniDump(h, NULL));
-    CloseHandle(h);
+    EXPECT_EQ(RunCrashHelper("dump \"" + path + "\""), 0);
     EXPECT_EQ(qxtest::ReadFileBytes(path).substr(0, 4), "MDMP");
 }
 

@@ -5,6 +5,8 @@
 //                         dump are renamed to KERRORLOG.1ST and KCRASH.1ST in
 //                         between. Exit code: bit 0 set when the first call
 //                         did not return 0, bit 1 when the second did not.
+//   crashhelper dump FILE  writes a minidump without exception pointers into
+//                         FILE; exit code 0 when it was written.
 #include <windows.h>
 
 #include <string.h>
@@ -64,6 +66,16 @@ int CallFilterTwice()
     return status;
 }
 
+int DumpWithoutPointers(const char* path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return 2;
+    BOOL written = WriteMiniDump(h, NULL);
+    CloseHandle(h);
+    return written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -72,5 +84,7 @@ int main(int argc, char** argv)
         return WriteToAddressZero();
     if (argc == 2 && strcmp(argv[1], "debugger") == 0)
         return CallFilterTwice();
+    if (argc == 3 && strcmp(argv[1], "dump") == 0)
+        return DumpWithoutPointers(argv[2]);
     return 100;
 }
