@@ -1,6 +1,7 @@
 #include "CrashReportFilter.h"
 
 #include <dbghelp.h>
+#include <intrin.h>
 #include <stdarg.h>
 
 #include "CModuleVersion.h"
@@ -311,6 +312,20 @@ BOOL ReportModule(HANDLE hFile, DWORD_PTR dwBase, int nModule)
     return TRUE;
 }
 
+// A breakpoint instruction is reported at its own address; resuming there
+// would raise it again.
+void SkipBreakpointInstruction(CONTEXT* pContext)
+{
+    const BYTE kInt3 = 0xCC;
+#ifdef _WIN64
+    if (*reinterpret_cast<const BYTE*>(pContext->Rip) == kInt3)
+        ++pContext->Rip;
+#else
+    if (*reinterpret_cast<const BYTE*>(pContext->Eip) == kInt3)
+        ++pContext->Eip;
+#endif
+}
+
 HANDLE s_hBreakpointDumpFile = INVALID_HANDLE_VALUE;
 DWORD s_dwBreakpointDumpThread = 0;
 BOOL s_bBreakpointDumpResult = FALSE;
@@ -321,6 +336,7 @@ LONG CALLBACK DumpOnBreakpoint(EXCEPTION_POINTERS* pExceptionInfo)
         GetCurrentThreadId() != s_dwBreakpointDumpThread)
         return EXCEPTION_CONTINUE_SEARCH;
     s_bBreakpointDumpResult = WriteMiniDump(s_hBreakpointDumpFile, pExceptionInfo);
+    SkipBreakpointInstruction(pExceptionInfo->ContextRecord);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -460,7 +476,9 @@ BOOL WriteMiniDump(HANDLE hFile, EXCEPTION_POINTERS* pExceptionInfo)
         PVOID pHandler = AddVectoredExceptionHandler(1, DumpOnBreakpoint);
         if (pHandler == NULL)
             return FALSE;
-        RaiseException(EXCEPTION_BREAKPOINT, 0, 0, NULL);
+        // A real breakpoint instruction: a raised breakpoint may be resumed
+        // one byte early, a trapped one is resumed where the handler says.
+        __debugbreak();
         RemoveVectoredExceptionHandler(pHandler);
         s_dwBreakpointDumpThread = 0;
         return s_bBreakpointDumpResult;
