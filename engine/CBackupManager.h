@@ -1,5 +1,8 @@
 #pragma once
 #include <afx.h>
+#include <afxtempl.h>
+
+#include "CDiscUnitInfo.h"
 
 // The backup engine. Members are added as the subsystems that use them land.
 class CBackupManager
@@ -7,6 +10,14 @@ class CBackupManager
 public:
     CBackupManager();
     virtual ~CBackupManager();
+
+    // Lists the CD/DVD recorder units into m_arrCDUnits, starting the
+    // recording engine when needed; with bShowWait a please-wait dialog is
+    // shown meanwhile. FALSE when no unit could be listed.
+    BOOL DVD_InitCDDrives(BOOL bShowWait);
+
+    // The CD/DVD recorder units, owned.
+    CTypedPtrArray<CObArray, CDiscUnitInfo*> m_arrCDUnits;
 };
 
 extern CBackupManager theBackupManager;

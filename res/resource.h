@@ -37,3 +37,27 @@
 
 // The restore stub appended to by the self-extractor packager (type "SFX_EXE").
 #define IDR_SFX_EXE 2269
+
+// Job record: names, display texts of its settings.
+#define IDS_NEW_BACKUP_JOB        4
+#define IDS_BACKUP_CREATED_ON     5
+#define IDS_MY_BACKUPS            13
+#define IDS_MEDIA_LOCALLAN        26
+#define IDS_MEDIA_REMOVABLE       27
+#define IDS_MEDIA_FTP             28
+#define IDS_MEDIA_DVDCD           29
+#define IDS_MEDIA_TAPE            30
+#define IDS_MY_RESTORE            102
+#define IDS_APPLY_TO_ALL_FOLDERS  251
+#define IDS_BACKUP_NORMAL         276
+#define IDS_BACKUP_INCREMENTAL    277
+#define IDS_BACKUP_MIRROR         278
+#define IDS_BACKUP_UNAVAILABLE    279
+#define IDS_WITHOUT_COMPRESSION   296
+#define IDS_WITH_COMPRESSION      297
+#define IDS_NO_SECURITY           298
+#define IDS_ZIP_PASSWORD          299
+#define IDS_AES_ENCRYPTION        300
+#define IDS_AES_128_ENCRYPTION    653
+#define IDS_AES_192_ENCRYPTION    654
+#define IDS_AES_256_ENCRYPTION    655
