@@ -7,6 +7,8 @@
 #include "CDiscUnitInfo.h"
 #include "CFileFiltersObj.h"
 #include "CProjectData.h"
+#include "CProjectData_QXR4.h"
+#include "CWildCardFolder.h"
 
 void QxRegisterArchiveClasses()
 {
@@ -15,6 +17,8 @@ void QxRegisterArchiveClasses()
         RUNTIME_CLASS(CFileFiltersObj),
         RUNTIME_CLASS(CAutoExcludeObj),
         RUNTIME_CLASS(CDiscUnitInfo),
+        RUNTIME_CLASS(CProjectData_QXR4),
+        RUNTIME_CLASS(CWildCardFolder),
     };
     (void)classes;
 }

@@ -1,0 +1,397 @@
+// Previous-version job files, written here from the documented layouts, and
+// their conversion into current jobs.
+#include <CProjectData.h>
+#include <CProjectData_QXR4.h>
+
+#include <TestSupport.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "JobTestSupport.h"
+
+using jobtest::Bytes;
+
+namespace {
+
+enum Layout { kOldest, kV1, kV2, kV3 };
+
+const DWORD kUnused = 0xDEADBEEF;  // words the conversion does not take over
+const char kUnusedText[] = "unused";
+
+struct OldRule
+{
+    std::string key;
+    DWORD word;
+    std::string reserved, include, exclude;
+    DWORD mode, flag;
+};
+
+// ProjectData.xdat field by field; the values are the ones every test reads
+// back through the conversion.
+struct OldJob
+{
+    std::string output = "C:\\Backups\\Old.qxr";
+    std::string name = "Old job";
+    std::string description = "Made by the old version";
+    DWORD time = 1078495629;  // 2004-03-05
+    DWORD level = 9;
+    DWORD media = 1;
+    std::string split = "650 MB";
+    DWORD backupType = 1;
+    std::string drive = "E:\\";
+    std::string reserved = "r";
+    DWORD driveIndex = 2;
+    DWORD unitIndex = 3;
+    std::string password = "old-zip";
+    // Group B.
+    DWORD sfx = 1, ftp = 0;
+    std::string ftpHost = "ftp.example.org", ftpUser = "anna", ftpPassword = "old-ftp", ftpFolder = "/up",
+                proxyHost = "proxy";
+    DWORD ftpPort = 2121, proxyPort = 8021, passive = 1, useProxy = 1, ftpReserved = 37, preConfig = 1,
+          keepLocal = 1, proxyLogon = 1;
+    std::string proxyPassword = "old-proxy", proxyUser = "puser";
+    DWORD timeStamp = 1, timeStampFormat = 4;
+    // Group C.
+    DWORD compression = 0, security = 1, mailReport = 1, reportCondition = 1, shutdown = 1;
+    // Group E.
+    DWORD wholeRegistry = 1, ie1 = 0, ie2 = 0;
+    DWORD win[11] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
+    DWORD packetWriting = 1, shortcut = 1, erase = 1, purgeMode = 2, purgeDays = 12, purgeRuns = 13;
+    // Group F.
+    std::vector<std::string> registry = {"k1", "k2"};
+    std::vector<OldRule> filters = {{"C:\\Data", 4, "old", "*.doc", "*.tmp", 1, 0}};
+
+    void GroupA(Bytes& b) const
+    {
+        b.text(name).text(description);
+        for (int i = 0; i < 5; i++)
+            b.text(kUnusedText);                      // five texts not taken over
+        b.u32(time).u32(kUnused).u32(kUnused)         // U-time, two words not taken over
+            .u32(level).u32(media).text(split)        // U-level, U-media, T-split
+            .u32(kUnused).text(kUnusedText)           // a word and a text not taken over
+            .u32(backupType)                          // U-backup-type
+            .u32(kUnused).text(kUnusedText).u32(kUnused)  // not taken over
+            .text(drive).text(reserved)               // T-drive, T-reserved
+            .u32(driveIndex).u32(unitIndex)           // U-drive-index, U-unit-index
+            .u32(kUnused).u32(kUnused)                // two words not taken over
+            .text(password).text(kUnusedText);        // T-password, a text not taken over
+    }
+    void GroupB(Bytes& b) const
+    {
+        b.u32(sfx).u32(ftp).text(ftpHost).text(ftpUser).text(ftpPassword).text(ftpFolder).text(proxyHost)
+            .u32(ftpPort).u32(proxyPort).u32(passive).u32(useProxy)
+            .u32(ftpReserved)                         // the reserved word (field 37)
+            .u32(preConfig).u32(keepLocal).u32(proxyLogon).text(proxyPassword).text(proxyUser)
+            .u32(timeStamp).text(kUnusedText).u32(timeStampFormat);
+    }
+    void GroupC(Bytes& b) const
+    {
+        b.text("3 GB").u32(kUnused).text(kUnusedText)  // first text, a word, a text: not taken over
+            .u32(compression).u32(kUnused)
+            .u32(security).u32(mailReport).u32(reportCondition).u32(shutdown);
+    }
+    void GroupD(Bytes& b) const
+    {
+        b.count(2).text("a").text("b");  // two lists not taken over
+        b.count(1).text("c");
+    }
+    void GroupE(Bytes& b) const
+    {
+        b.u32(wholeRegistry).u32(ie1).u32(kUnused).u32(ie2);
+        for (DWORD flag : win)
+            b.u32(flag);
+        b.u32(packetWriting).u32(shortcut).u32(kUnused).u32(erase).u32(purgeMode).u32(purgeDays).u32(purgeRuns);
+    }
+    void GroupF(Bytes& b) const
+    {
+        b.count(static_cast<DWORD>(registry.size()));
+        for (const std::string& k : registry)
+            b.text(k);
+        b.count(static_cast<DWORD>(filters.size()));
+        for (size_t i = 0; i < filters.size(); i++)
+        {
+            const OldRule& r = filters[i];
+            b.text(r.key);
+            if (i == 0)
+                b.newClass("CWildCardFolder");
+            else
+                b.oldClass(1);
+            b.u32(r.word).text(r.reserved).text(r.include).text(r.exclude).u32(r.mode).u32(r.flag);
+        }
+    }
+    std::string Write(Layout layout) const
+    {
+        Bytes b;
+        if (layout == kOldest)
+        {
+            b.text(output);  // the first text is the output path itself
+            GroupA(b);
+            GroupD(b);
+            return b.str();
+        }
+        b.text("V1").u32(layout == kV1 ? 1 : layout == kV2 ? 2 : 3).text(output);
+        GroupA(b);
+        GroupB(b);
+        if (layout != kV1)
+            GroupC(b);
+        if (layout == kV3)
+        {
+            GroupE(b);
+            GroupF(b);
+        }
+        else
+        {
+            GroupD(b);
+        }
+        return b.str();
+    }
+};
+
+std::vector<std::string> Keys(const CStringList& list)
+{
+    std::vector<std::string> keys;
+    for (POSITION pos = list.GetHeadPosition(); pos != NULL;)
+        keys.push_back(list.GetNext(pos).GetString());
+    return keys;
+}
+
+class ProjectDataQXR4Test : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_language.Loaded());
+        m_folder = qxtest::TestFolder();
+    }
+    void WriteOld(const std::string& bytes) { qxtest::WriteFileBytes(m_folder + "\\ProjectData.xdat", bytes); }
+
+    jobtest::LanguageModule m_language;
+    std::string m_folder;
+};
+
+}  // namespace
+
+TEST_F(ProjectDataQXR4Test, EveryLayoutConverts)
+{
+    const OldJob old;
+    struct Case { const char* name; Layout layout; bool groupB, groupC, groupEF; } const kCases[] = {
+        {"oldest", kOldest, false, false, false},
+        {"version 1", kV1, true, false, false},
+        {"version 2", kV2, true, true, false},
+        {"version 3", kV3, true, true, true},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteOld(old.Write(c.layout));
+        CProjectData_QXR4 record;
+        ASSERT_TRUE(record.LoadProject(m_folder.c_str()));
+        CProjectData job;
+        job.m_nFTPTimeout = 99;  // the conversion starts from a new job
+        EXPECT_EQ(1, record.ConvertToProjectData(job));
+
+        // Group A, in every layout.
+        EXPECT_STREQ("Old job", job.m_csJobName);
+        EXPECT_STREQ("Made by the old version", job.m_csDescription);
+        EXPECT_STREQ("Made by the old version", job.m_csGeneratedDescription);
+        EXPECT_EQ(1078495629, job.m_tCreationTime.GetTime());
+        EXPECT_EQ(1078495629, job.m_tJobTime.GetTime());
+        EXPECT_STREQ("C:\\Backups\\Old.qxr", job.m_csJobOutputFilePath);
+        EXPECT_STREQ("C:\\Backups\\Old.qxr", job.m_csLocalLanPath);
+        EXPECT_STREQ("650 MB", job.m_csSplitSize);
+        EXPECT_EQ(2, job.m_nRemovableDriveIndex);
+        EXPECT_STREQ("E:\\", job.m_csRemovableDrive);
+        EXPECT_EQ(3, job.m_nDiscUnitIndex);
+        EXPECT_STREQ("r", job.m_csReserved49);
+        EXPECT_EQ(1, job.m_nBackupType);
+        EXPECT_EQ(9, job.m_nCompressionLevel);
+        EXPECT_STREQ("old-zip", job.m_csPassword);
+        EXPECT_EQ(1, job.m_nMediaType);
+        EXPECT_TRUE(job.m_bImportedSelection);
+        EXPECT_TRUE(job.m_bRecomputeTree);
+        // Fields the old job does not have keep a new job's values.
+        EXPECT_EQ(30, job.m_nFTPTimeout);
+        EXPECT_TRUE(job.m_bNewArchiveEachRun);
+        EXPECT_FALSE(job.m_bExitAfterRun);
+        EXPECT_STREQ("600 mb", job.m_csDiscVolumeSize);
+
+        if (c.groupB)
+        {
+            EXPECT_TRUE(job.m_bSelfExtracting);
+            EXPECT_STREQ("ftp.example.org", job.m_csFTPHost);
+            EXPECT_STREQ("anna", job.m_csFTPUser);
+            EXPECT_STREQ("old-ftp", job.m_csFTPPassword);
+            EXPECT_STREQ("/up", job.m_csFTPFolder);
+            EXPECT_STREQ("proxy", job.m_csFTPProxyHost);
+            EXPECT_EQ(2121, job.m_nFTPPort);
+            EXPECT_EQ(8021, job.m_nFTPProxyPort);
+            EXPECT_TRUE(job.m_bFTPPassive);
+            EXPECT_TRUE(job.m_bFTPUseProxy);
+            EXPECT_EQ(37u, job.m_dwReserved37);
+            EXPECT_TRUE(job.m_bFTPUsePreConfig);
+            EXPECT_TRUE(job.m_bFTPKeepLocally);
+            EXPECT_TRUE(job.m_bFTPProxyLogon);
+            EXPECT_STREQ("old-proxy", job.m_csFTPProxyPassword);
+            EXPECT_STREQ("puser", job.m_csFTPProxyUser);
+            EXPECT_TRUE(job.m_bTimeStamp);
+            EXPECT_EQ(4, job.m_nTimeStampFormat);
+        }
+        else
+        {
+            EXPECT_FALSE(job.m_bSelfExtracting);
+            EXPECT_STREQ("", job.m_csFTPHost);
+            EXPECT_STREQ("", job.m_csFTPPassword);
+            EXPECT_EQ(21, job.m_nFTPPort);
+            EXPECT_EQ(21, job.m_nFTPProxyPort);
+            EXPECT_FALSE(job.m_bFTPPassive);
+            EXPECT_FALSE(job.m_bFTPUsePreConfig);
+            EXPECT_FALSE(job.m_bTimeStamp);
+            EXPECT_EQ(0, job.m_nTimeStampFormat);
+        }
+        if (c.groupC)
+        {
+            EXPECT_EQ(0, job.m_nCompressionType);
+            EXPECT_EQ(1, job.m_nSecurity);
+            EXPECT_TRUE(job.m_bMailReport);
+            EXPECT_EQ(1, job.m_nReportCondition);
+            EXPECT_TRUE(job.m_bShutdownAfterRun);
+        }
+        else
+        {
+            EXPECT_EQ(1, job.m_nCompressionType);
+            EXPECT_EQ(0, job.m_nSecurity);
+            EXPECT_FALSE(job.m_bMailReport);
+            EXPECT_FALSE(job.m_bShutdownAfterRun);
+        }
+        if (c.groupEF)
+        {
+            EXPECT_TRUE(job.m_bWholeRegistry);
+            EXPECT_FALSE(job.m_bIESettings);
+            EXPECT_FALSE(job.m_bIECookies);
+            for (int i = 0; i < CProjectData::kWinSettingsGroups; i++)
+                EXPECT_EQ(static_cast<BOOL>(old.win[i]), job.m_bWinSettingsGroups[i]) << "group " << i;
+            EXPECT_TRUE(job.m_bDiscPacketWriting);
+            EXPECT_TRUE(job.m_bDesktopShortcut);
+            EXPECT_TRUE(job.m_bDiscErase);
+            EXPECT_EQ(2, job.m_nPurgeMode);
+            EXPECT_EQ(12, job.m_nPurgeDays);
+            EXPECT_EQ(13, job.m_nPurgeRuns);
+            EXPECT_EQ((std::vector<std::string>{"k2", "k1"}), Keys(job.m_listRegistryKeys));
+            ASSERT_EQ(1, job.m_mapFileFilters.GetCount());
+            CObject* p = NULL;
+            ASSERT_TRUE(job.m_mapFileFilters.Lookup("C:\\Data", p));
+            ASSERT_TRUE(p->IsKindOf(RUNTIME_CLASS(CFileFiltersObj)));
+            const CFileFiltersObj* rule = static_cast<const CFileFiltersObj*>(p);
+            EXPECT_EQ(4u, rule->m_dwReserved);
+            EXPECT_STREQ("old", rule->m_csReserved);
+            EXPECT_STREQ("*.doc", rule->m_csIncludeMasks);
+            EXPECT_STREQ("*.tmp", rule->m_csExcludeMasks);
+            EXPECT_EQ(1, rule->m_nMode);
+            EXPECT_FALSE(rule->m_bFlag);
+        }
+        else
+        {
+            EXPECT_FALSE(job.m_bWholeRegistry);
+            EXPECT_TRUE(job.m_bIESettings);
+            EXPECT_TRUE(job.m_bIECookies);
+            for (int i = 0; i < CProjectData::kWinSettingsGroups; i++)
+                EXPECT_TRUE(job.m_bWinSettingsGroups[i]) << "group " << i;
+            EXPECT_FALSE(job.m_bDiscPacketWriting);
+            EXPECT_FALSE(job.m_bDesktopShortcut);
+            EXPECT_EQ(0, job.m_nPurgeMode);
+            EXPECT_EQ(7, job.m_nPurgeDays);
+            EXPECT_EQ(5, job.m_nPurgeRuns);
+            EXPECT_EQ(0, job.m_listRegistryKeys.GetCount());
+            EXPECT_EQ(0, job.m_mapFileFilters.GetCount());
+        }
+    }
+}
+
+TEST_F(ProjectDataQXR4Test, FtpFlagMakesAnFtpJob)
+{
+    OldJob old;
+    old.ftp = 1;
+    old.media = 0;
+    WriteOld(old.Write(kV3));
+    CProjectData_QXR4 record;
+    ASSERT_TRUE(record.LoadProject(m_folder.c_str()));
+    CProjectData job;
+    record.ConvertToProjectData(job);
+    EXPECT_EQ(2, job.m_nMediaType);
+}
+
+TEST_F(ProjectDataQXR4Test, ConvertedJobSavesItsPasswordsProtected)
+{
+    WriteOld(OldJob().Write(kV3));
+    CProjectData_QXR4 record;
+    ASSERT_TRUE(record.LoadProject(m_folder.c_str()));
+    CProjectData job;
+    record.ConvertToProjectData(job);
+    std::string target = m_folder + "\\Old job";
+    CreateDirectoryA(target.c_str(), NULL);
+    ASSERT_TRUE(job.SaveProject(target.c_str()));
+    std::string bytes = qxtest::ReadFileBytes(target + "\\JobSettings.dat");
+    for (const char* plain : {"old-zip", "old-ftp", "old-proxy"})
+        EXPECT_EQ(std::string::npos, bytes.find(plain)) << plain;
+
+    CProjectData loaded;
+    ASSERT_EQ(0, loaded.LoadProject(target.c_str(), TRUE));
+    EXPECT_STREQ("old-zip", loaded.m_csPassword);
+    EXPECT_STREQ("old-ftp", loaded.m_csFTPPassword);
+    EXPECT_STREQ("old-proxy", loaded.m_csFTPProxyPassword);
+    EXPECT_EQ((std::vector<std::string>{"k2", "k1"}), Keys(loaded.m_listRegistryKeys));
+}
+
+TEST_F(ProjectDataQXR4Test, UnknownVersionIsNotImported)
+{
+    for (DWORD version : {0u, 4u})
+    {
+        SCOPED_TRACE(version);
+        Bytes b;
+        b.text("V1").u32(version);
+        std::string bytes = b.str() + OldJob().Write(kV3).substr(b.str().size());
+        WriteOld(bytes);
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        CProjectData_QXR4 record;
+        EXPECT_FALSE(record.LoadProject(m_folder.c_str()));
+        ASSERT_EQ(1u, prompts.Seen().size());
+        EXPECT_EQ(0u, prompts.Seen()[0].text.find("Unsupported version, please download the latest version\nFrom "));
+        EXPECT_STREQ("", record.m_csOutput);
+        EXPECT_STREQ("", record.m_csName);
+    }
+}
+
+TEST_F(ProjectDataQXR4Test, MissingOrDamagedFiles)
+{
+    CProjectData_QXR4 missing;
+    EXPECT_FALSE(missing.LoadProject(m_folder.c_str()));
+
+    const std::string whole = OldJob().Write(kV3);
+    struct Case { const char* name; size_t length; } const kCases[] = {
+        {"empty", 0},
+        {"marker only", 3},
+        {"inside group A", 40},
+        {"inside the rule's class name", whole.find("CWildCardFolder") + 4},
+        {"one byte short", whole.size() - 1},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteOld(whole.substr(0, c.length));
+        CProjectData_QXR4 record;
+        bool threw = false;
+        try
+        {
+            record.LoadProject(m_folder.c_str());
+        }
+        catch (CArchiveException* e)
+        {
+            threw = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(threw);
+    }
+}
