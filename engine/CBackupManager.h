@@ -18,6 +18,11 @@ public:
 
     // The CD/DVD recorder units, owned.
     CTypedPtrArray<CObArray, CDiscUnitInfo*> m_arrCDUnits;
+
+    // The backup being read: the volume file now open (zip) or the folder
+    // that holds the stored files (plain copy).
+    CString GetCurrentVolume() const { return m_csCurrentVolume; }
+    CString m_csCurrentVolume;
 };
 
 extern CBackupManager theBackupManager;

@@ -1,0 +1,353 @@
+// Reading entries: extraction to a folder or a stream, the test, and the
+// entry-by-entry reading they are built on.
+#include "CZipArchive.h"
+
+#include "ZipFormat.h"
+
+using namespace ZipFormat;
+
+namespace {
+
+const UINT kKencHeaderSize = 64;
+const UINT kLocalNameLength = 26, kLocalExtraLength = 28;
+
+bool IsUnsafeComponent(const CString& part)
+{
+    return part == ".." || part == ".";
+}
+
+void CreateParentFolders(const CString& filePath)
+{
+    int slash = filePath.ReverseFind('\\');
+    if (slash <= 0)
+        return;
+    CString folder = filePath.Left(slash);
+    if (folder.GetLength() == 2 && folder[1] == ':')
+        return;
+    CZipArchive::CreateFolders(folder);
+}
+
+void ApplyTimeAndAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
+{
+    HANDLE hFile = CreateFileA(lpszPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    if (hFile != INVALID_HANDLE_VALUE) {
+        FILETIME local, utc;
+        if (DosDateTimeToFileTime(h.m_uModDate, h.m_uModTime, &local) && LocalFileTimeToFileTime(&local, &utc))
+            SetFileTime(hFile, NULL, NULL, &utc);
+        CloseHandle(hFile);
+    }
+    DWORD attr = h.GetSystemAttr() &
+                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (h.IsDirectory())
+        attr |= FILE_ATTRIBUTE_DIRECTORY;
+    SetFileAttributesA(lpszPath, attr != 0 ? attr : FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
+CString CZipArchive::SafeRelativeName(const CString& name)
+{
+    CString n = name;
+    n.Replace('/', '\\');
+    if (n.IsEmpty() || n[0] == '\\' || n.Find(':') >= 0)
+        return CString();
+    int start = 0;
+    while (start <= n.GetLength()) {
+        int slash = n.Find('\\', start);
+        CString part = slash < 0 ? n.Mid(start) : n.Mid(start, slash - start);
+        if (IsUnsafeComponent(part))
+            return CString();
+        if (slash < 0)
+            break;
+        start = slash + 1;
+    }
+    return n;
+}
+
+CString CZipArchive::PredictExtractedFileName(LPCTSTR lpszFileNameInZip, LPCTSTR lpszPath, bool bFullPath,
+                                              LPCTSTR lpszNewName) const
+{
+    CString name = lpszNewName != NULL && *lpszNewName ? lpszNewName : lpszFileNameInZip;
+    name.Replace('/', '\\');
+    if (bFullPath) {
+        name = SafeRelativeName(name);
+        name.TrimRight('\\');
+    } else {
+        name.TrimRight('\\');
+        int slash = name.ReverseFind('\\');
+        if (slash >= 0)
+            name = name.Mid(slash + 1);
+        if (IsUnsafeComponent(name) || name.Find(':') >= 0)
+            name.Empty();
+    }
+    if (name.IsEmpty())
+        return CString();
+    CString folder = lpszPath != NULL ? lpszPath : "";
+    folder.TrimRight("\\/");
+    return folder.IsEmpty() ? name : folder + "\\" + name;
+}
+
+bool CZipArchive::OpenFile(WORD uIndex)
+{
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    const CZipFileHeader* h = m_centralDir[uIndex];
+    if (h->m_uMethod != kMethodStored && h->m_uMethod != kMethodDeflated)
+        return false;
+    CString path = m_storage.GetFilePath();
+    ULONGLONG before = m_centralDir.m_uBytesBeforeZip;
+    m_storage.Seek(before + h->m_uOffset);
+    BYTE local[kLocalHeaderSize];
+    m_storage.ReadExact(local, kLocalHeaderSize);
+    if (GetDword(local) != kLocalSignature)
+        CZipException::Throw(CZipException::badZipFile, path);
+    ULONGLONG dataStart = h->m_uOffset + kLocalHeaderSize + static_cast<ULONGLONG>(GetWord(local + kLocalNameLength)) +
+                          GetWord(local + kLocalExtraLength);
+    DWORD compressed = h->m_uComprSize;
+    if (dataStart + compressed > m_centralDir.m_uCentralDirOffset)
+        CZipException::Throw(CZipException::badZipFile, path);
+    m_storage.Seek(before + dataStart);
+    bool zipCrypt = h->IsEncrypted();
+    if (zipCrypt) {
+        if (m_szZipPassword.IsEmpty())
+            CZipException::Throw(CZipException::badPassword, path);
+        if (compressed < kCryptHeaderSize)
+            CZipException::Throw(CZipException::badZipFile, path);
+        BYTE cryptHeader[kCryptHeaderSize];
+        m_storage.ReadExact(cryptHeader, kCryptHeaderSize);
+        m_cryptograph.Init(m_szZipPassword, m_szZipPassword.GetLength());
+        BYTE check = h->IsDataDescriptor() ? static_cast<BYTE>(h->m_uModTime >> 8) : static_cast<BYTE>(h->m_uCrc32 >> 24);
+        if (!m_cryptograph.CheckHeader(cryptHeader, check))
+            CZipException::Throw(CZipException::badPassword, path);
+        compressed -= kCryptHeaderSize;
+    }
+    m_compressor.InitDecompress(&m_storage, h->m_uMethod, zipCrypt ? &m_cryptograph : NULL, compressed,
+                                h->m_uUncomprSize, m_iGeneralBufferSize);
+    m_uReadIndex = uIndex;
+    m_iFileOpened = reading;
+    return true;
+}
+
+DWORD CZipArchive::ReadFile(void* pBuf, DWORD uSize)
+{
+    if (m_iFileOpened != reading)
+        return 0;
+    return m_compressor.Decompress(pBuf, uSize);
+}
+
+int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
+{
+    if (m_iFileOpened != reading)
+        return 0;
+    m_iFileOpened = nothing;
+    if (bAfterException) {
+        m_compressor.End();
+        return 1;
+    }
+    const CZipFileHeader* h = m_centralDir[m_uReadIndex];
+    bool ok = m_compressor.IsComplete() && m_compressor.m_uUncompressed == h->m_uUncomprSize &&
+              m_compressor.m_uCrc32 == h->m_uCrc32;
+    m_compressor.End();
+    if (ok && lpszFilePath != NULL)
+        ApplyTimeAndAttributes(lpszFilePath, *h);
+    return ok ? 1 : -1;
+}
+
+bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPCTSTR lpszNewName, DWORD nBufSize,
+                              DWORD nPlainLength)
+{
+    bool noFolder = lpszPath == NULL || *lpszPath == '\0';
+    if (nBufSize == 0 && noFolder)
+        return false;
+    if (nBufSize == 0)
+        nBufSize = zipDefaultBufSize;
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    CZipFileHeader header = *m_centralDir[uIndex];
+    bool kenc = IsEncrypting();
+    CString outPath = PredictExtractedFileName(header.GetFileName(), lpszPath, bFullPath, lpszNewName);
+    if (outPath.IsEmpty())
+        return false;
+    if (kenc) {
+        int dot = outPath.ReverseFind('.');
+        if (dot > outPath.ReverseFind('\\') && outPath.Mid(dot + 1).CompareNoCase(m_csExtension) == 0)
+            outPath = outPath.Left(dot);
+    }
+    if (header.IsDirectory()) {
+        CreateFolders(outPath);
+        ApplyTimeAndAttributes(outPath, header);
+        return true;
+    }
+
+    CZipActionCallback* pCallback = BeginCallback(cbExtract, header.GetFileName(), outPath, header.m_uUncomprSize);
+    CZipFile out;
+    int abortCode = 0;
+    bool ok = false;
+    DWORD readSize = kenc ? CZipAddNewFileInfo::kDefaultBufSize : nBufSize;
+    std::vector<BYTE> readBuf(readSize);
+    std::vector<BYTE> plainBuf(kenc ? std::max<DWORD>(m_iGeneralBufferSize, readSize) : 0);
+    try {
+        if (!OpenFile(uIndex)) {
+            EndCallback(pCallback);
+            return false;
+        }
+        CreateParentFolders(outPath);
+        bool opened = false;
+        DWORD existing = GetFileAttributesA(outPath);
+        if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+            if (existing & FILE_ATTRIBUTE_READONLY)
+                SetFileAttributesA(outPath, existing & ~FILE_ATTRIBUTE_READONLY);
+            opened = out.Open(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
+            if (opened)
+                out.SeekToEnd();
+        } else {
+            opened = out.Open(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
+        }
+        if (!opened) {
+            CloseFile(NULL, true);
+            EndCallback(pCallback);
+            return false;
+        }
+
+        ULONGLONG limit = nPlainLength;
+        if (kenc) {
+            BYTE kencHeader[kKencHeaderSize];
+            DWORD got = 0;
+            while (got < kKencHeaderSize) {
+                DWORD n = ReadFile(kencHeader + got, kKencHeaderSize - got);
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            ULONGLONG recorded = 0;
+            if (limit == 0 && got == kKencHeaderSize && KencPlainSize(kencHeader, header.m_uUncomprSize, recorded))
+                limit = recorded;
+        }
+        ULONGLONG written = 0;
+        for (;;) {
+            DWORD n = ReadFile(readBuf.data(), readSize);
+            const BYTE* data = readBuf.data();
+            DWORD length = n;
+            if (kenc && n > 0) {
+                if (!KencDecrypt(readBuf.data(), plainBuf.data(), n)) {
+                    abortCode = CZipException::abortedAction;
+                    break;
+                }
+                data = plainBuf.data();
+                if (limit != 0 && written + length > limit)
+                    length = static_cast<DWORD>(limit > written ? limit - written : 0);
+            }
+            out.Write(data, length);
+            written += length;
+            if (pCallback != NULL && !pCallback->AddActionBytes(n)) {
+                bool more = n == readSize && m_compressor.m_uUncompressed < header.m_uUncomprSize;
+                abortCode = more ? CZipException::abortedAction : CZipException::abortedSafely;
+                break;
+            }
+            if (n < readSize)
+                break;
+        }
+        if (kenc) {
+            SecureZeroMemory(readBuf.data(), readBuf.size());
+            SecureZeroMemory(plainBuf.data(), plainBuf.size());
+        }
+        out.Close();
+        ok = CloseFile(m_bAppendOnExtract || abortCode != 0 ? NULL : (LPCTSTR)outPath) == 1;
+        if (!ok && abortCode == CZipException::abortedSafely)
+            abortCode = CZipException::abortedAction;
+    } catch (...) {
+        if (kenc) {
+            SecureZeroMemory(readBuf.data(), readBuf.size());
+            SecureZeroMemory(plainBuf.data(), plainBuf.size());
+        }
+        if (m_iFileOpened == reading)
+            CloseFile(NULL, true);
+        EndCallback(pCallback);
+        throw;
+    }
+    EndCallback(pCallback);
+    if (abortCode != 0)
+        CZipException::Throw(abortCode, outPath);
+    return ok;
+}
+
+bool CZipArchive::ExtractFile(WORD uIndex, CZipAbstractFile& af, bool bRewind, DWORD nBufSize)
+{
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    if (nBufSize == 0)
+        nBufSize = zipDefaultBufSize;
+    CZipFileHeader header = *m_centralDir[uIndex];
+    if (header.IsDirectory())
+        return false;
+    CZipActionCallback* pCallback = BeginCallback(cbExtract, header.GetFileName(), CString(), header.m_uUncomprSize);
+    std::vector<BYTE> buffer(nBufSize);
+    ULONGLONG start = af.GetPosition();
+    bool ok = false;
+    int abortCode = 0;
+    try {
+        if (!OpenFile(uIndex)) {
+            EndCallback(pCallback);
+            return false;
+        }
+        for (;;) {
+            DWORD n = ReadFile(buffer.data(), nBufSize);
+            af.Write(buffer.data(), n);
+            if (pCallback != NULL && !pCallback->AddActionBytes(n)) {
+                bool more = n == nBufSize && m_compressor.m_uUncompressed < header.m_uUncomprSize;
+                abortCode = more ? CZipException::abortedAction : CZipException::abortedSafely;
+                break;
+            }
+            if (n < nBufSize)
+                break;
+        }
+        ok = CloseFile() == 1;
+    } catch (...) {
+        if (m_iFileOpened == reading)
+            CloseFile(NULL, true);
+        EndCallback(pCallback);
+        throw;
+    }
+    EndCallback(pCallback);
+    if (abortCode != 0)
+        CZipException::Throw(ok || abortCode == CZipException::abortedAction ? abortCode : CZipException::abortedAction);
+    if (bRewind)
+        af.Seek(start, CZipAbstractFile::begin);
+    return ok;
+}
+
+bool CZipArchive::TestFile(WORD uIndex, DWORD uBufSize)
+{
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    if (uBufSize == 0)
+        uBufSize = zipDefaultBufSize;
+    CZipFileHeader header = *m_centralDir[uIndex];
+    if (header.IsDirectory())
+        return header.m_uUncomprSize == 0;
+    CZipActionCallback* pCallback = BeginCallback(cbTest, header.GetFileName(), CString(), header.m_uUncomprSize);
+    std::vector<BYTE> buffer(uBufSize);
+    bool ok = false;
+    try {
+        if (!OpenFile(uIndex)) {
+            EndCallback(pCallback);
+            return false;
+        }
+        for (;;) {
+            DWORD n = ReadFile(buffer.data(), uBufSize);
+            if (pCallback != NULL && !pCallback->AddActionBytes(n))
+                CZipException::Throw(CZipException::abortedTest, header.GetFileName());
+            if (n < uBufSize)
+                break;
+        }
+        ok = CloseFile() == 1;
+    } catch (...) {
+        if (m_iFileOpened == reading)
+            CloseFile(NULL, true);
+        EndCallback(pCallback);
+        throw;
+    }
+    EndCallback(pCallback);
+    return ok;
+}

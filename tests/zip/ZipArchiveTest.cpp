@@ -1,0 +1,438 @@
+// The archive's own behaviour: byte layout, sessions, replacing and deleting,
+// passwords, callbacks and their stop codes, names and extraction targets.
+#include <gtest/gtest.h>
+#include <TestSupport.h>
+#include <functional>
+#include "CZipArchive.h"
+#include "CZipMemFile.h"
+#include "ZipTestTree.h"
+
+namespace {
+
+const WORD kDate = ((2024 - 1980) << 9) | (1 << 5) | 2;  // 2024-01-02
+const WORD kTime = (3 << 11) | (4 << 5) | (6 / 2);       // 03:04:06
+
+std::string Bytes(const CZipMemFile& f)
+{
+    return std::string(reinterpret_cast<const char*>(f.GetData()), static_cast<size_t>(f.GetLength()));
+}
+
+// Adds one entry with a fixed time, so archives can be compared byte for byte.
+void AddFixed(CZipArchive& zip, const char* name, const std::string& data, int level = 0)
+{
+    CZipFileHeader h;
+    h.SetFileName(name);
+    h.m_uModDate = kDate;
+    h.m_uModTime = kTime;
+    h.SetSystemAttr(FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(zip.OpenNewFile(h, level));
+    ASSERT_TRUE(zip.WriteNewFile(data.data(), static_cast<DWORD>(data.size())));
+    ASSERT_TRUE(zip.CloseNewFile());
+}
+
+std::string ReadEntry(CZipArchive& zip, const char* name)
+{
+    int index = zip.FindFile(name);
+    if (index < 0)
+        return "<absent>";
+    CZipMemFile out;
+    if (!zip.ExtractFile(static_cast<WORD>(index), out))
+        return "<bad>";
+    return Bytes(out);
+}
+
+// Refuses the n-th step it is told about.
+class RefusingCallback : public CZipActionCallback
+{
+public:
+    explicit RefusingCallback(int refuseAt) : m_refuseAt(refuseAt) {}
+    bool OnProgress(ULONGLONG) override { return ++m_calls != m_refuseAt; }
+    void EndAction() override { m_ended++; }
+    int m_refuseAt;
+    int m_calls = 0;
+    int m_ended = 0;
+};
+
+int CauseOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CZipException* e) {
+        int cause = e->m_iCause;
+        e->Delete();
+        return cause;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(ZipArchive, StoredEntryGoldenBytes)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    AddFixed(zip, "a.txt", "abc");
+    zip.Close();
+    const unsigned char kWant[] = {
+        // local header
+        0x50, 0x4B, 0x03, 0x04,  // signature
+        0x14, 0x00,              // version needed 2.0
+        0x00, 0x00,              // flags
+        0x00, 0x00,              // method: stored
+        0x83, 0x18, 0x22, 0x58,  // time 03:04:06, date 2024-01-02
+        0xC2, 0x41, 0x24, 0x35,  // crc-32 of "abc"
+        0x03, 0x00, 0x00, 0x00,  // compressed size
+        0x03, 0x00, 0x00, 0x00,  // uncompressed size
+        0x05, 0x00, 0x00, 0x00,  // name length, extra length
+        'a', '.', 't', 'x', 't', 'a', 'b', 'c',
+        // central directory
+        0x50, 0x4B, 0x01, 0x02,  // signature
+        0x14, 0x00, 0x14, 0x00,  // made by 2.0 (MS-DOS attributes), needed 2.0
+        0x00, 0x00, 0x00, 0x00,  // flags, method
+        0x83, 0x18, 0x22, 0x58,  // time, date
+        0xC2, 0x41, 0x24, 0x35,  // crc-32
+        0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,  // sizes
+        0x05, 0x00, 0x00, 0x00, 0x00, 0x00,  // name, extra, comment lengths
+        0x00, 0x00, 0x00, 0x00,  // disk start, internal attributes
+        0x20, 0x00, 0x00, 0x00,  // external attributes: FILE_ATTRIBUTE_ARCHIVE
+        0x00, 0x00, 0x00, 0x00,  // local header offset
+        'a', '.', 't', 'x', 't',
+        // end of central directory
+        0x50, 0x4B, 0x05, 0x06,  // signature
+        0x00, 0x00, 0x00, 0x00,  // this disk, directory's disk
+        0x01, 0x00, 0x01, 0x00,  // entries on this disk, in all
+        0x33, 0x00, 0x00, 0x00,  // directory size 51
+        0x26, 0x00, 0x00, 0x00,  // directory offset 38
+        0x00, 0x00,              // comment length
+    };
+    EXPECT_EQ(Bytes(mem), std::string(reinterpret_cast<const char*>(kWant), sizeof(kWant)));
+}
+
+TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    zip.SetPassword("pw");
+    AddFixed(zip, "s.txt", "secret data", 6);
+    zip.Close();
+    std::string bytes = Bytes(mem);
+    // Flags: encrypted (bit 0) and crc after the data (bit 3), so the check
+    // byte of the encryption header is the time's high byte.
+    EXPECT_EQ(bytes[6], 0x09);
+    EXPECT_NE(bytes.find("PK\x07\x08"), std::string::npos);
+
+    struct Case {
+        const char* password;
+        int cause;
+    };
+    const Case kCases[] = {{"pw", 0}, {"", CZipException::badPassword}, {"wrong", CZipException::badPassword}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.password);
+        CZipMemFile copy(bytes.data(), bytes.size());
+        CZipArchive reader;
+        reader.Open(copy, CZipArchive::zipOpenReadOnly);
+        reader.SetPassword(c.password);
+        std::string got;
+        EXPECT_EQ(CauseOf([&] { got = ReadEntry(reader, "s.txt"); }), c.cause);
+        if (c.cause == 0)
+            EXPECT_EQ(got, "secret data");
+    }
+}
+
+TEST(ZipArchive, SessionIsWrittenOverTheTrailer)
+{
+    std::string path = qxtest::TestFolder() + "\\session.zip";
+    {
+        CZipArchive zip;
+        zip.Open(path.c_str(), CZipArchive::zipCreate);
+        AddFixed(zip, "first.txt", "one");
+        zip.Close();
+    }
+    std::string trailer(120, 'T');
+    qxtest::WriteFileBytes(path, qxtest::ReadFileBytes(path) + trailer);
+    {
+        // Reading changes nothing: the trailer stays.
+        CZipArchive zip;
+        zip.Open(path.c_str(), CZipArchive::zipOpen);
+        zip.Close();
+        std::string bytes = qxtest::ReadFileBytes(path);
+        EXPECT_EQ(bytes.substr(bytes.size() - 120), trailer);
+    }
+    CZipArchive zip;
+    zip.Open(path.c_str(), CZipArchive::zipOpen);
+    AddFixed(zip, "second.txt", "two");
+    zip.Close();
+    std::string bytes = qxtest::ReadFileBytes(path);
+    EXPECT_EQ(bytes.find(trailer), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 22, 4), "PK\x05\x06");
+    zip.Open(path.c_str(), CZipArchive::zipOpenReadOnly);
+    EXPECT_EQ(ReadEntry(zip, "first.txt"), "one");
+    EXPECT_EQ(ReadEntry(zip, "second.txt"), "two");
+}
+
+TEST(ZipArchive, ReplacingAndDeletingLeaveNoDeadSpace)
+{
+    const std::string a = ziptest::NoiseBytes(5000, 1), b = "old b", c = ziptest::NoiseBytes(3000, 3);
+    const std::string b2 = "the new content of b";
+    // What the archive should be byte for byte: the same entries written
+    // in their final order into a new archive.
+    auto fresh = [](const std::vector<std::pair<const char*, std::string>>& entries) {
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        for (const auto& e : entries)
+            AddFixed(zip, e.first, e.second);
+        zip.Close();
+        return Bytes(mem);
+    };
+
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    AddFixed(zip, "a.bin", a);
+    AddFixed(zip, "b.txt", b);
+    AddFixed(zip, "c.bin", c);
+    CZipFileHeader h;
+    h.SetFileName("b.txt");
+    h.m_uModDate = kDate;
+    h.m_uModTime = kTime;
+    h.SetSystemAttr(FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(zip.OpenNewFile(h, 0, NULL, zip.FindFile("b.txt")));
+    ASSERT_TRUE(zip.WriteNewFile(b2.data(), static_cast<DWORD>(b2.size())));
+    ASSERT_TRUE(zip.CloseNewFile());
+    zip.Close();
+    EXPECT_EQ(Bytes(mem), fresh({{"a.bin", a}, {"c.bin", c}, {"b.txt", b2}}));
+
+    zip.Open(mem, CZipArchive::zipOpen);
+    CStringArray names;
+    names.Add("A.BIN");
+    names.Add("missing.txt");
+    zip.DeleteFiles(names);
+    EXPECT_EQ(zip.GetCount(), 2);
+    zip.Close();
+    EXPECT_EQ(Bytes(mem), fresh({{"c.bin", c}, {"b.txt", b2}}));
+}
+
+TEST(ZipArchive, ReplaceIndexOfAnAddedFile)
+{
+    std::string folder = qxtest::TestFolder();
+    std::string path = folder + "\\f.txt";
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    qxtest::WriteFileBytes(path, "version one");
+    ASSERT_TRUE(zip.AddNewFile(path.c_str(), "f.txt"));
+    AddFixed(zip, "other.txt", "other");
+    qxtest::WriteFileBytes(path, "version two, longer");
+    CZipAddNewFileInfo info(path.c_str(), "f.txt");
+    info.m_iReplaceIndex = zip.FindFile("f.txt");
+    ASSERT_TRUE(zip.AddNewFile(info));
+    EXPECT_EQ(zip.GetCount(), 2);
+    EXPECT_EQ(ReadEntry(zip, "f.txt"), "version two, longer");
+    EXPECT_EQ(ReadEntry(zip, "other.txt"), "other");
+}
+
+TEST(ZipArchive, SmartnessStoresWhatDeflateCannotShrink)
+{
+    struct Case {
+        const char* name;
+        std::string data;
+        int smartness;
+        WORD method;
+    };
+    const Case kCases[] = {
+        {"noise, smart", ziptest::NoiseBytes(20000, 5), CZipArchive::zipsmSmartest, 0},
+        {"noise, lazy", ziptest::NoiseBytes(20000, 5), CZipArchive::zipsmLazy, 8},
+        {"text, smart", std::string(20000, 'x'), CZipArchive::zipsmSmartest, 8},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CZipMemFile source(c.data.data(), c.data.size());
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        ASSERT_TRUE(zip.AddNewFile(source, "data.bin", 6, c.smartness));
+        CZipFileHeader h;
+        ASSERT_TRUE(zip.GetFileInfo(h, 0));
+        EXPECT_EQ(zip.GetCount(), 1);
+        EXPECT_EQ(h.m_uMethod, c.method);
+        EXPECT_EQ(h.m_uUncomprSize, c.data.size());
+        EXPECT_EQ(ReadEntry(zip, "data.bin"), c.data);
+    }
+}
+
+TEST(ZipArchive, CallbackStopCodes)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        size_t size;
+        int refuseAt;
+        int cause;
+    };
+    // Steps of 1000 bytes: refusing a full step with data behind it is 105,
+    // refusing the last step 106; a test is stopped with 117.
+    const Case kCases[] = {
+        {"add, full step", CZipArchive::cbAdd, 2500, 1, CZipException::abortedAction},
+        {"add, short last step", CZipArchive::cbAdd, 2500, 3, CZipException::abortedSafely},
+        {"add, full last step", CZipArchive::cbAdd, 2000, 2, CZipException::abortedSafely},
+        {"extract, full step", CZipArchive::cbExtract, 2500, 2, CZipException::abortedAction},
+        {"extract, last step", CZipArchive::cbExtract, 2500, 3, CZipException::abortedSafely},
+        {"test", CZipArchive::cbTest, 2500, 1, CZipException::abortedTest},
+    };
+    std::string folder = qxtest::TestFolder();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string data = ziptest::NoiseBytes(c.size, 11);
+        std::string src = folder + "\\src.bin";
+        qxtest::WriteFileBytes(src, data);
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        if (c.kind != CZipArchive::cbAdd)
+            ASSERT_TRUE(zip.AddNewFile(src.c_str(), "src.bin", 0, CZipArchive::zipsmLazy, 1000));
+        RefusingCallback callback(c.refuseAt);
+        zip.SetCallback(&callback, c.kind);
+        int cause = CauseOf([&] {
+            if (c.kind == CZipArchive::cbAdd)
+                zip.AddNewFile(src.c_str(), "src.bin", 0, CZipArchive::zipsmLazy, 1000);
+            else if (c.kind == CZipArchive::cbExtract)
+                zip.ExtractFile(0, folder.c_str(), false, "out.bin", 1000);
+            else
+                zip.TestFile(0, 1000);
+        });
+        EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(callback.m_ended, 1);
+        // The archive stays usable: a stopped add leaves no entry behind.
+        zip.SetCallback(NULL);
+        EXPECT_EQ(zip.GetCount(), 1 - (c.kind == CZipArchive::cbAdd));
+        zip.Close();
+    }
+}
+
+TEST(ZipArchive, FindFileIgnoresCaseAndSeparators)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    AddFixed(zip, "Data/Sub/File.TXT", "x");
+    AddFixed(zip, "other.txt", "y");
+    struct Case {
+        const char* name;
+        int sensitivity;
+        bool nameOnly;
+        int want;
+    };
+    const Case kCases[] = {
+        {"Data\\Sub\\File.TXT", CZipArchive::ffDefault, false, 0},
+        {"data/sub/file.txt", CZipArchive::ffNoCaseSens, false, 0},
+        {"data/sub/file.txt", CZipArchive::ffCaseSens, false, -1},
+        {"file.txt", CZipArchive::ffDefault, true, 0},
+        {"file.txt", CZipArchive::ffDefault, false, -1},
+        {"OTHER.TXT", CZipArchive::ffDefault, false, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(zip.FindFile(c.name, c.sensitivity, c.nameOnly), c.want);
+    }
+    zip.Close();
+    EXPECT_EQ(zip.FindFile("other.txt"), -1);
+}
+
+TEST(ZipArchive, ExtractedNamesStayInsideTheFolder)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    const char* kNames[] = {"../escape.txt", "a/../../escape.txt", "C:\\escape.txt", "\\escape.txt"};
+    for (const char* name : kNames)
+        AddFixed(zip, name, "evil");
+    std::string root = qxtest::TestFolder();
+    std::string folder = root + "\\inner";
+    for (WORD i = 0; i < 4; i++) {
+        SCOPED_TRACE(kNames[i]);
+        EXPECT_FALSE(zip.ExtractFile(i, folder.c_str(), true));
+        EXPECT_EQ(qxtest::ReadFileBytes(root + "\\escape.txt"), "<missing>");
+        // Without the path only the file name is used, inside the folder.
+        EXPECT_TRUE(zip.ExtractFile(i, folder.c_str(), false));
+        EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\escape.txt"), "evil");
+    }
+}
+
+TEST(ZipArchive, ExtractionTargets)
+{
+    std::string folder = qxtest::TestFolder();
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    AddFixed(zip, "dir/part.txt", "PART");
+    struct Case {
+        const char* name;
+        bool fullPath;
+        const char* newName;
+        BOOL append;
+        const char* existing;  // NULL: no file there before
+        const char* outName;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"full path", true, NULL, FALSE, NULL, "dir\\part.txt", "PART"},
+        {"flat", false, NULL, FALSE, NULL, "part.txt", "PART"},
+        {"new name", false, "x\\renamed.txt", FALSE, NULL, "renamed.txt", "PART"},
+        {"new name, full path", true, "x\\renamed.txt", FALSE, NULL, "x\\renamed.txt", "PART"},
+        {"replaces", false, NULL, FALSE, "OLD", "part.txt", "PART"},
+        {"appends", false, NULL, TRUE, "OLD", "part.txt", "OLDPART"},
+        {"append creates", false, NULL, TRUE, NULL, "part.txt", "PART"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string out = folder + "\\" + c.name;
+        CZipArchive::CreateFolders(out.c_str());
+        if (c.existing != NULL)
+            qxtest::WriteFileBytes(out + "\\" + c.outName, c.existing);
+        zip.SetAppendOnExtract(c.append);
+        EXPECT_TRUE(zip.ExtractFile(0, out.c_str(), c.fullPath, c.newName));
+        EXPECT_EQ(qxtest::ReadFileBytes(out + "\\" + c.outName), c.want);
+    }
+    EXPECT_FALSE(zip.ExtractFile(0, "", false, NULL, 0));
+}
+
+TEST(ZipArchive, SourceFileErrors)
+{
+    std::string folder = qxtest::TestFolder();
+    std::string path = folder + "\\locked.txt";
+    qxtest::WriteFileBytes(path, "locked");
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    EXPECT_FALSE(zip.AddNewFile((folder + "\\missing.txt").c_str(), "missing.txt"));
+
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int cause = -1;
+    try {
+        zip.AddNewFile(path.c_str(), "locked.txt");
+    } catch (CFileException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    CloseHandle(h);
+    EXPECT_EQ(cause, CFileException::sharingViolation);
+    EXPECT_EQ(zip.GetCount(), 0);
+}
+
+TEST(ZipArchive, ReadOnlyArchiveRefusesChanges)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    AddFixed(zip, "a.txt", "a");
+    zip.Close();
+    zip.Open(mem, CZipArchive::zipOpenReadOnly);
+    CZipFileHeader h;
+    h.SetFileName("b.txt");
+    EXPECT_EQ(CauseOf([&] { zip.OpenNewFile(h); }), CZipException::readOnlyArchive);
+    EXPECT_EQ(CauseOf([&] { zip.DeleteFile(0); }), CZipException::readOnlyArchive);
+}
