@@ -114,7 +114,10 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 
     bool kenc = IsEncrypting();
     if (kenc) {
-        info.m_szFileNameInZip += m_csSuffix;
+        // A request that is tried again keeps the one suffix it was given.
+        CString name = info.m_szFileNameInZip;
+        if (name.Right(m_iSuffixLength).CompareNoCase(m_csSuffix) != 0)
+            info.m_szFileNameInZip += m_csSuffix;
         KencResetChain();
     }
     templ.SetFileName(info.m_szFileNameInZip);
@@ -179,15 +182,13 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
     const DWORD kKencChunk = CZipAddNewFileInfo::kDefaultBufSize;
     DWORD readSize = bKenc ? kKencChunk : (info.m_nBufSize != 0 ? info.m_nBufSize : zipDefaultBufSize);
     std::vector<BYTE> readBuf(readSize + 64);
-    std::vector<BYTE> cipherBuf;
-    if (bKenc) {
-        cipherBuf.resize(std::max<DWORD>(m_iGeneralBufferSize, kKencChunk + 64));
-        UINT n = KencBuildHeader(cipherBuf.data(), static_cast<UINT>(cipherBuf.size()), total);
-        m_compressor.Compress(cipherBuf.data(), n);
-    }
-
+    std::vector<BYTE> cipherBuf(bKenc ? std::max<DWORD>(m_iGeneralBufferSize, kKencChunk + 64) : 0);
     ULONGLONG done = 0;
     try {
+        if (bKenc) {
+            UINT n = KencBuildHeader(cipherBuf.data(), static_cast<UINT>(cipherBuf.size()), total);
+            m_compressor.Compress(cipherBuf.data(), n);
+        }
         for (;;) {
             source.SetConsumed(m_compressor.m_uCompressed);
             DWORD n = source.Read(readBuf.data(), readSize);

@@ -165,7 +165,10 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
     if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
         return false;
     CZipFileHeader header = *m_centralDir[uIndex];
-    bool kenc = IsEncrypting();
+    // Only entries stored under the suffix are enciphered; anything else in
+    // the archive is extracted as it is.
+    CString entryName = header.GetFileName();
+    bool kenc = IsEncrypting() && entryName.Right(m_iSuffixLength).CompareNoCase(m_csSuffix) == 0;
     CString outPath = PredictExtractedFileName(header.GetFileName(), lpszPath, bFullPath, lpszNewName);
     if (outPath.IsEmpty())
         return false;

@@ -18,8 +18,11 @@ bool CZipFile::Open(LPCTSTR lpszFileName, UINT openFlags, bool bThrow)
     CFileException error;
     if (m_file.Open(lpszFileName, openFlags, &error))
         return true;
-    if (bThrow)
-        AfxThrowFileException(error.m_cause, error.m_lOsError, lpszFileName);
+    if (bThrow) {
+        // A path too long to open leaves the error object empty.
+        int cause = error.m_cause != CFileException::none ? error.m_cause : CFileException::badPath;
+        AfxThrowFileException(cause, error.m_lOsError, lpszFileName);
+    }
     return false;
 }
 
@@ -72,5 +75,5 @@ void CZipFile::Write(const void* lpBuf, UINT nCount)
 
 bool CZipFile::IsClosed() const
 {
-    return m_file.m_hFile == CFile::hFileNull;
+    return m_file.m_hFile == CZipFile64::hFileNull;
 }

@@ -1,23 +1,24 @@
-// A disk file for the zip library, with 64-bit positions. Failures raise
+// A disk file for the zip library, on the 64-bit file class. Failures raise
 // CFileException; Open reports through its result unless asked to raise.
 #pragma once
 #include <afx.h>
 #include "CZipAbstractFile.h"
+#include "CZipFile64.h"
 
 class CZipFile : public CZipAbstractFile
 {
 public:
     // The open flags are those of the class library's file class.
     enum OpenModes {
-        modeRead = CFile::modeRead,
-        modeWrite = CFile::modeWrite,
-        modeReadWrite = CFile::modeReadWrite,
-        shareExclusive = CFile::shareExclusive,
-        shareDenyWrite = CFile::shareDenyWrite,
-        shareDenyRead = CFile::shareDenyRead,
-        shareDenyNone = CFile::shareDenyNone,
-        modeCreate = CFile::modeCreate,
-        modeNoTruncate = CFile::modeNoTruncate,
+        modeRead = CZipFile64::modeRead,
+        modeWrite = CZipFile64::modeWrite,
+        modeReadWrite = CZipFile64::modeReadWrite,
+        shareExclusive = CZipFile64::shareExclusive,
+        shareDenyWrite = CZipFile64::shareDenyWrite,
+        shareDenyRead = CZipFile64::shareDenyRead,
+        shareDenyNone = CZipFile64::shareDenyNone,
+        modeCreate = CZipFile64::modeCreate,
+        modeNoTruncate = CZipFile64::modeNoTruncate,
     };
 
     CZipFile() = default;
@@ -42,5 +43,5 @@ public:
     HANDLE GetHandle() const { return m_file.m_hFile; }
 
 private:
-    CFile m_file;
+    CZipFile64 m_file;
 };
