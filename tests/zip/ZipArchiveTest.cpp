@@ -436,3 +436,70 @@ TEST(ZipArchive, ReadOnlyArchiveRefusesChanges)
     EXPECT_EQ(CauseOf([&] { zip.OpenNewFile(h); }), CZipException::readOnlyArchive);
     EXPECT_EQ(CauseOf([&] { zip.DeleteFile(0); }), CZipException::readOnlyArchive);
 }
+
+TEST(ZipArchive, BytesAroundTheArchive)
+{
+    struct Case {
+        const char* name;
+        std::string prefix;   // a self-extractor stub in front
+        std::string comment;
+        std::string suffix;   // a trailer behind the end record
+    };
+    const Case kCases[] = {
+        {"plain", "", "", ""},
+        {"comment", "", "archive comment", ""},
+        {"stub in front", std::string(1000, 'S'), "", ""},
+        {"everything", std::string(333, 'S'), "a comment", std::string(120, 'T')},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        AddFixed(zip, "in.txt", "inside", 6);
+        zip.SetGlobalComment(c.comment.c_str());
+        zip.Close();
+        std::string bytes = c.prefix + Bytes(mem) + c.suffix;
+        CZipMemFile file(bytes.data(), bytes.size());
+        zip.Open(file, CZipArchive::zipOpenReadOnly);
+        EXPECT_EQ(zip.GetBytesBeforeZip(), c.prefix.size());
+        EXPECT_EQ(std::string(zip.GetGlobalComment()), c.comment);
+        EXPECT_EQ(ReadEntry(zip, "in.txt"), "inside");
+        zip.Close();
+    }
+}
+
+// Stops delivering once the entry's compressed bytes reach a limit, as the
+// pieces of big files do.
+class LimitedSource : public CZipMemFile
+{
+public:
+    LimitedSource(const std::string& data, ULONGLONG limit) : CZipMemFile(data.data(), data.size()), m_limit(limit) {}
+    BOOL SetConsumed(ULONGLONG nBytes) override
+    {
+        m_reports.push_back(nBytes);
+        m_consumed = nBytes;
+        return TRUE;
+    }
+    UINT Read(void* lpBuf, UINT nCount) override
+    {
+        ULONGLONG left = m_consumed < m_limit ? m_limit - m_consumed : 0;
+        return CZipMemFile::Read(lpBuf, nCount < left ? nCount : static_cast<UINT>(left));
+    }
+    ULONGLONG m_limit;
+    ULONGLONG m_consumed = 0;
+    std::vector<ULONGLONG> m_reports;
+};
+
+TEST(ZipArchive, SourceLearnsTheCompressedBytesBeforeEachRead)
+{
+    std::string data = ziptest::NoiseBytes(10000, 21);
+    LimitedSource source(data, 2500);
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    ASSERT_TRUE(zip.AddNewFile(source, "piece.bin", 0, CZipArchive::zipsmLazy, 1000));
+    EXPECT_EQ(source.m_reports, (std::vector<ULONGLONG>{0, 1000, 2000}));
+    EXPECT_EQ(source.GetPosition(), 2500u);
+    EXPECT_EQ(ReadEntry(zip, "piece.bin"), data.substr(0, 2500));
+}
