@@ -65,7 +65,7 @@ void CZipCentralDir::Read(CZipStorage& storage)
         if (GetWord(p + kEndDisk) != 0 || GetWord(p + kEndCdDisk) != 0 ||
             GetWord(p + kEndEntriesOnDisk) != entries)
             CZipException::Throw(CZipException::badZipFile, path);  // spanned archives are not read
-        if (cdSize > endPos)
+        if (cdSize != kMax32 && cdSize > endPos)
             continue;
         m_szComment = CString(reinterpret_cast<const char*>(p + kEndRecordSize), static_cast<int>(commentLen));
         found = true;
@@ -73,11 +73,31 @@ void CZipCentralDir::Read(CZipStorage& storage)
     }
     if (!found)
         CZipException::Throw(CZipException::cdirNotFound, path);
-    if (cdOffset == kMax32 || entries == kMax16)
-        CZipException::Throw(CZipException::tooBigSize, path);  // Zip64 archives are not read
-    // The directory ends where the end record begins (or a Zip64 locator,
-    // which this reader refuses above). Anything more in front is a prefix.
-    ULONGLONG cdStart = endPos - cdSize;
+
+    // The directory ends where the end record begins, or where the Zip64
+    // records in front of it begin. Streaming writers add those to small
+    // archives too; their values are taken when they fit 32 bits.
+    ULONGLONG cdEnd = endPos;
+    size_t locator = static_cast<size_t>(endPos - tailStart);
+    if (locator >= kZip64LocatorSize && GetDword(&tail[locator - kZip64LocatorSize]) == kZip64LocatorSignature) {
+        size_t record = locator - kZip64LocatorSize;
+        if (record < kZip64EndSize || GetDword(&tail[record - kZip64EndSize]) != kZip64EndSignature)
+            CZipException::Throw(CZipException::badZipFile, path);
+        const BYTE* p = &tail[record - kZip64EndSize];
+        ULONGLONG entries64 = GetQword(p + 32), size64 = GetQword(p + 40), offset64 = GetQword(p + 48);
+        if (entries64 >= kMax16 || size64 >= kMax32 || offset64 >= kMax32)
+            CZipException::Throw(CZipException::tooBigSize, path);
+        entries = static_cast<DWORD>(entries64);
+        cdSize = size64;
+        cdOffset = offset64;
+        cdEnd = tailStart + record - kZip64EndSize;
+    } else if (cdOffset == kMax32 || entries == kMax16) {
+        CZipException::Throw(CZipException::tooBigSize, path);
+    }
+    if (cdSize > cdEnd)
+        CZipException::Throw(CZipException::badZipFile, path);
+    // Anything in front of the archive's first byte is a prefix.
+    ULONGLONG cdStart = cdEnd - cdSize;
     if (cdStart < cdOffset)
         CZipException::Throw(CZipException::badZipFile, path);
     m_uBytesBeforeZip = cdStart - cdOffset;

@@ -17,6 +17,7 @@ const UINT kCentralHeaderSize = 46;  // signature included, name, extra field an
 const UINT kEndRecordSize = 22;      // signature included, comment excluded
 const UINT kDescriptorSize = 16;     // with signature: signature, crc, compressed, uncompressed
 const UINT kZip64LocatorSize = 20;
+const UINT kZip64EndSize = 56;        // without its extensible data
 
 const UINT kCryptHeaderSize = 12;  // traditional encryption header in front of the data
 

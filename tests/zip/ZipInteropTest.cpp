@@ -125,3 +125,19 @@ TEST(ZipInterop, InfoZipArchivesExtractByteIdentical)
         zip.Close();
     }
 }
+
+TEST(ZipInterop, InfoZipArchiveFromAPipe)
+{
+    const char* dir = getenv("QX_ZIP_INFOZIP");
+    if (dir == NULL || *dir == '\0')
+        GTEST_SKIP() << "the Info-ZIP archives are made by the zip_make_infozip test";
+    // zip names an entry read from its standard input "-".
+    std::string root = dir;
+    CZipArchive zip;
+    zip.Open((root + "\\stdin.zip").c_str(), CZipArchive::zipOpenReadOnly);
+    ASSERT_EQ(zip.GetCount(), 1);
+    EXPECT_TRUE(zip.TestFile(0));
+    std::string out = qxtest::TestFolder();
+    ASSERT_TRUE(zip.ExtractFile(0, out.c_str(), false, "random.bin"));
+    EXPECT_EQ(qxtest::ReadFileBytes(out + "\\random.bin"), qxtest::ReadFileBytes(root + "\\src\\random.bin"));
+}

@@ -23,4 +23,6 @@ zip -q -r -0 ../stored.zip .
 zip -q -r -e -P 'Info Secret' ../encrypted.zip .
 zip -q -r -fd ../descriptor.zip .
 zip -q -r - . > ../streamed.zip
+# From a pipe zip cannot know the size: Zip64 records follow the directory.
+zip -q ../stdin.zip - < random.bin
 echo "Info-ZIP archives in $dir"
