@@ -136,8 +136,9 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
         reader.SetPassword(c.password);
         std::string got;
         EXPECT_EQ(CauseOf([&] { got = ReadEntry(reader, "s.txt"); }), c.cause);
-        if (c.cause == 0)
+        if (c.cause == 0) {
             EXPECT_EQ(got, "secret data");
+        }
     }
 }
 
@@ -291,8 +292,9 @@ TEST(ZipArchive, CallbackStopCodes)
         CZipMemFile mem;
         CZipArchive zip;
         zip.Open(mem, CZipArchive::zipCreate);
-        if (c.kind != CZipArchive::cbAdd)
+        if (c.kind != CZipArchive::cbAdd) {
             ASSERT_TRUE(zip.AddNewFile(src.c_str(), "src.bin", 0, CZipArchive::zipsmLazy, 1000));
+        }
         RefusingCallback callback(c.refuseAt);
         zip.SetCallback(&callback, c.kind);
         int cause = CauseOf([&] {
