@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CDBManager.h"
 #include "CZipArchiveEx.h"
 #include "TestSupport.h"
 
@@ -259,6 +260,38 @@ TEST_F(CopyModeTest, TestOfAMissingFileAsksForItsMedium)
     zip.SetSpanCallback(&accept);
     EXPECT_FALSE(zip.TestFile_NoComp(0, header, m_copy.c_str(), 65536));
     EXPECT_EQ(std::vector<int>{-6}, accept.codes);
+}
+
+TEST_F(CopyModeTest, CatalogueHeaderNamesTheStoredFile)
+{
+    CreateDirectoryA(m_copy.c_str(), NULL);
+    CreateDirectoryA((m_copy + "\\data").c_str(), NULL);
+    qxtest::WriteFileBytes(m_copy + "\\data\\a.txt.kenc", "enciphered");
+    CDBManager catalogue;
+    CCatalogNode* pSmall = new CCatalogNode;
+    pSmall->m_csName = "data\\a.txt";
+    pSmall->m_csEntryName = "data\\a.txt.kenc";
+    pSmall->m_dwSizeLow = 10;
+    catalogue.m_Nodes.Add(pSmall);
+    CCatalogNode* pBig = new CCatalogNode;
+    pBig->m_csEntryName = "big.iso";
+    pBig->m_dwSizeHigh = 1;
+    catalogue.m_Nodes.Add(pBig);
+
+    CZipFileHeader header;
+    EXPECT_FALSE(catalogue.GetFileHeader(header, -1));
+    EXPECT_FALSE(catalogue.GetFileHeader(header, 2));
+    ASSERT_TRUE(catalogue.GetFileHeader(header, 1));
+    EXPECT_EQ(0xFFFFFFFFu, header.m_uUncomprSize);
+    ASSERT_TRUE(catalogue.GetFileHeader(header, 0));
+    EXPECT_EQ("data\\a.txt.kenc", std::string(header.GetFileName()));
+    EXPECT_EQ(10u, header.m_uUncomprSize);
+
+    StopAtStep testing;
+    CZipArchive zip;
+    zip.SetCallback(&testing, CZipArchive::cbTest);
+    EXPECT_TRUE(zip.TestFile_NoComp(0, header, m_copy.c_str(), 65536));
+    EXPECT_EQ(std::vector<ULONGLONG>{10}, testing.steps);
 }
 
 }  // namespace
