@@ -128,6 +128,59 @@ TEST_F(CopyModeTest, PlainCopyRoundTrip)
     EXPECT_TRUE(zip.TestFile_NoComp(0, header, m_copy.c_str(), 65536));
 }
 
+TEST_F(CopyModeTest, EncryptedCopyRoundTrip)
+{
+    // The stored file is the 64-byte header and the data padded to whole
+    // cipher blocks; the restored file has the plain length again.
+    struct Case { size_t size; int keySize; size_t block; };
+    const Case kCases[] = {{0, 16, 16}, {1, 16, 16}, {57600, 16, 16}, {57601, 32, 32}, {130000, 24, 24}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, key " << c.keySize);
+        std::string plain = Pattern(c.size);
+        std::string src = Source("a.txt", plain);
+        CZipArchive zip;
+        zip.Open_NoComp(m_copy.c_str(), CZipArchive::zipCreate, 0);
+        zip.SetEncryption(true, "secret", "", c.keySize);
+        CZipAddNewFileInfo info(src.c_str(), "sub\\a.txt");
+        ASSERT_TRUE(zip.AddNewFile_NoComp(info));
+        std::string stored = m_copy + "\\sub\\a.txt.kenc";
+        EXPECT_EQ(stored, std::string(info.m_szStoredPath));
+        std::string cipher = qxtest::ReadFileBytes(stored);
+        EXPECT_EQ(64 + (c.size + c.block - 1) / c.block * c.block, cipher.size());
+        EXPECT_EQ("KENC", cipher.substr(0, 4));
+
+        // The plain length comes from the header; a name that already has
+        // the suffix, in any case, does not get it twice.
+        const std::string storedNames[] = {m_copy + "\\sub\\a.txt", m_copy + "\\sub\\a.txt.KENC"};
+        for (const std::string& name : storedNames) {
+            DeleteFileA((m_out + "\\a.txt").c_str());
+            ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), true, NULL, 65536, name.c_str(), 0));
+            EXPECT_EQ(plain, qxtest::ReadFileBytes(m_out + "\\a.txt"));
+        }
+
+        CZipFileHeader header;
+        header.SetFileName("sub\\a.txt");
+        EXPECT_TRUE(zip.TestFile_NoComp(0, header, m_copy.c_str(), 65536));
+    }
+}
+
+TEST_F(CopyModeTest, EncryptedPiecesAreCutToTheGivenLength)
+{
+    std::string src = Source("a.txt", Pattern(100));
+    CZipArchive zip;
+    zip.Open_NoComp(m_copy.c_str(), CZipArchive::zipCreate, 0);
+    zip.SetEncryption(true, "secret", "", 16);
+    CZipAddNewFileInfo info(src.c_str(), "a.txt");
+    ASSERT_TRUE(zip.AddNewFile_NoComp(info));
+    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, NULL, 65536, (m_copy + "\\a.txt").c_str(), 30));
+    EXPECT_EQ(Pattern(30), qxtest::ReadFileBytes(m_out + "\\a.txt"));
+
+    // Another password deciphers to something else, never to the plain data.
+    zip.SetEncryption(true, "other", "", 16);
+    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, "b.txt", 65536, (m_copy + "\\a.txt").c_str(), 0));
+    EXPECT_NE(Pattern(100), qxtest::ReadFileBytes(m_out + "\\b.txt"));
+}
+
 TEST_F(CopyModeTest, EmptyCopyFolderIsRefused)
 {
     std::string src = Source("a.txt", "data");
@@ -187,6 +240,14 @@ TEST_F(CopyModeTest, VolumeSpaceCheckAccountsOrMakesTemporaryFiles)
         EXPECT_EQ(Pattern(300), qxtest::ReadFileBytes(temp + want));
     }
     EXPECT_EQ(100u, zip.GetFreeInVolume());
+
+    // Enciphered files go to the encryption temp folder under the suffix.
+    std::string encTemp = m_dir + "\\enc";
+    zip.SetEncryption(true, "secret", encTemp.c_str(), 16);
+    CZipAddNewFileInfo enciphered(src.c_str(), "data\\big.dat");
+    ASSERT_TRUE(zip.AddNewFile(enciphered));
+    EXPECT_EQ(encTemp + "\\big.dat.kenc", std::string(enciphered.m_szStoredPath));
+    EXPECT_EQ(64u + 304u, qxtest::ReadFileBytes(encTemp + "\\big.dat.kenc").size());
     zip.Close_NoComp();
 }
 
