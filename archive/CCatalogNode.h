@@ -13,6 +13,7 @@ public:
 
     CString m_csName;       // the object's name in the catalogue (the key)
     CString m_csEntryName;  // the name under which its data is stored
+    CString m_csStoredName; // the name the caller gave when it was stored
     DWORD m_dwSizeLow;
     DWORD m_dwSizeHigh;
 };

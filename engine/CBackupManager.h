@@ -2,6 +2,7 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include "CDBManager.h"
 #include "CDiscUnitInfo.h"
 
 // The backup engine. Members are added as the subsystems that use them land.
@@ -23,6 +24,11 @@ public:
     // that holds the stored files (plain copy).
     CString GetCurrentVolume() const { return m_csCurrentVolume; }
     CString m_csCurrentVolume;
+    // Plain copy: the folder the current run copies its files into.
+    CString m_csDestinationFolder;
+
+    // The catalogue of the current archive.
+    CDBManager m_DBManager;
 };
 
 extern CBackupManager theBackupManager;

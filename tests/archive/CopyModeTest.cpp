@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CBackupManager.h"
 #include "CDBManager.h"
 #include "CZipArchiveEx.h"
 #include "TestSupport.h"
@@ -353,6 +354,36 @@ TEST_F(CopyModeTest, CatalogueHeaderNamesTheStoredFile)
     zip.SetCallback(&testing, CZipArchive::cbTest);
     EXPECT_TRUE(zip.TestFile_NoComp(0, header, m_copy.c_str(), 65536));
     EXPECT_EQ(std::vector<ULONGLONG>{10}, testing.steps);
+}
+
+TEST_F(CopyModeTest, StoredFilesAreDeletedByCatalogueName)
+{
+    CreateDirectoryA(m_copy.c_str(), NULL);
+    CreateDirectoryA((m_copy + "\\sub").c_str(), NULL);
+    qxtest::WriteFileBytes(m_copy + "\\sub\\a.txt.kenc", "stored");
+    SetFileAttributesA((m_copy + "\\sub\\a.txt.kenc").c_str(), FILE_ATTRIBUTE_READONLY);
+    qxtest::WriteFileBytes(m_dir + "\\outside.txt", "not ours");
+    struct Node { const char* name; const char* stored; };
+    const Node kNodes[] = {{"sub\\a.txt", "sub\\a.txt.kenc"}, {"evil", "..\\outside.txt"}, {"rooted", "\\outside.txt"}};
+    CDBManager& catalogue = theBackupManager.m_DBManager;
+    for (const Node& n : kNodes) {
+        CCatalogNode* pNode = new CCatalogNode;
+        pNode->m_csName = n.name;
+        pNode->m_csStoredName = n.stored;
+        catalogue.m_Nodes.Add(pNode);
+    }
+    theBackupManager.m_csDestinationFolder = m_copy.c_str();
+
+    CStringArray names;
+    for (const char* name : {"sub\\a.txt", "evil", "rooted", "not in the catalogue"})
+        names.Add(name);
+    CZipArchiveEx zip;
+    zip.DeleteFiles_NoComp(names);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, Attributes(m_copy + "\\sub\\a.txt.kenc"));
+    EXPECT_EQ("not ours", qxtest::ReadFileBytes(m_dir + "\\outside.txt"));
+
+    catalogue.m_Nodes.RemoveAllNodes();
+    theBackupManager.m_csDestinationFolder.Empty();
 }
 
 }  // namespace
