@@ -182,6 +182,27 @@ TEST_F(CopyModeTest, EncryptedPiecesAreCutToTheGivenLength)
     EXPECT_NE(Pattern(100), qxtest::ReadFileBytes(m_out + "\\b.txt"));
 }
 
+TEST_F(CopyModeTest, EncryptedFileBeyondFourGiBIsRefused)
+{
+    // Sparse: the header records the plain size in 32 bits.
+    std::string big = m_dir + "\\src\\big.bin";
+    HANDLE h = CreateFileA(big.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    LARGE_INTEGER size;
+    size.QuadPart = 0x100000000LL;
+    ASSERT_TRUE(SetFilePointerEx(h, size, NULL, FILE_BEGIN));
+    ASSERT_TRUE(SetEndOfFile(h));
+    CloseHandle(h);
+
+    CZipArchive zip;
+    zip.Open_NoComp(m_copy.c_str(), CZipArchive::zipCreate, 0);
+    zip.SetEncryption(true, "secret", "", 16);
+    CZipAddNewFileInfo info(big.c_str(), "big.bin");
+    EXPECT_FALSE(zip.AddNewFile_NoComp(info));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, Attributes(m_copy + "\\big.bin.kenc"));
+    DeleteFileA(big.c_str());
+}
+
 TEST_F(CopyModeTest, EmptyCopyFolderIsRefused)
 {
     std::string src = Source("a.txt", "data");
@@ -241,6 +262,14 @@ TEST_F(CopyModeTest, VolumeSpaceCheckAccountsOrMakesTemporaryFiles)
         EXPECT_EQ(Pattern(300), qxtest::ReadFileBytes(temp + want));
     }
     EXPECT_EQ(100u, zip.GetFreeInVolume());
+
+    // An accounted file is reported once, whole; a refusal comes after all its data.
+    StopAtStep refusing(1);
+    zip.SetCallback(&refusing, CZipArchive::cbAdd);
+    CZipAddNewFileInfo refused(src.c_str(), "data\\big.dat");
+    EXPECT_EQ(CZipException::abortedSafely, CauseOf([&] { return zip.AddNewFile(refused); }));
+    EXPECT_EQ(std::vector<ULONGLONG>{300}, refusing.steps);
+    zip.SetCallback(NULL, CZipArchive::cbAdd);
 
     // Enciphered files go to the encryption temp folder under the suffix.
     std::string encTemp = m_dir + "\\enc";
