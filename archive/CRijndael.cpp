@@ -109,14 +109,6 @@ inline UINT32 InvMixWord(UINT32 w)
            kT.td[3][kT.sbox[w >> 24]];
 }
 
-// Row shifts of ShiftRows for rows 1 to 3, by block columns 4, 6 and 8.
-void Shifts(int bc, int& c1, int& c2, int& c3)
-{
-    c1 = 1;
-    c2 = bc == 8 ? 3 : 2;
-    c3 = bc == 8 ? 4 : 3;
-}
-
 }  // namespace
 
 CRijndael::CRijndael() : m_key{}, m_Ke{}, m_Kd{}, m_chain0{}, m_chain{}, m_iROUNDS(0), m_work{}
@@ -265,60 +257,75 @@ void CRijndael::DecryptBlock16(const BYTE* in, BYTE* out) const
     Store(out + 12, last(s3, s2, s1, s0) ^ k[3]);
 }
 
-void CRijndael::EncryptBlockN(const BYTE* in, BYTE* out) const
+namespace {
+
+// Wider blocks: BC columns, row shifts C1..C3 known at compile time so the
+// column loops unroll.
+template <int BC, int C1, int C2, int C3>
+void EncryptWide(const UINT32* k, int rounds, const BYTE* in, BYTE* out)
 {
-    int bc = m_iBlockSize / 4;
-    int c1, c2, c3;
-    Shifts(bc, c1, c2, c3);
-    UINT32 s[MAX_BC], t[MAX_BC];
-    const UINT32* k = m_Ke;
-    for (int j = 0; j < bc; ++j)
+    UINT32 s[BC], t[BC];
+    for (int j = 0; j < BC; ++j)
         s[j] = Load(in + 4 * j) ^ k[j];
-    for (int r = 1; r < m_iROUNDS; ++r) {
-        k += bc;
-        for (int j = 0; j < bc; ++j) {
-            t[j] = kT.te[0][s[j] & 0xff] ^ kT.te[1][(s[(j + c1) % bc] >> 8) & 0xff] ^
-                   kT.te[2][(s[(j + c2) % bc] >> 16) & 0xff] ^ kT.te[3][s[(j + c3) % bc] >> 24] ^ k[j];
+    for (int r = 1; r < rounds; ++r) {
+        k += BC;
+        for (int j = 0; j < BC; ++j) {
+            t[j] = kT.te[0][s[j] & 0xff] ^ kT.te[1][(s[(j + C1) % BC] >> 8) & 0xff] ^
+                   kT.te[2][(s[(j + C2) % BC] >> 16) & 0xff] ^ kT.te[3][s[(j + C3) % BC] >> 24] ^ k[j];
         }
-        memcpy(s, t, bc * sizeof(UINT32));
+        for (int j = 0; j < BC; ++j)
+            s[j] = t[j];
     }
-    k += bc;
-    for (int j = 0; j < bc; ++j) {
-        UINT32 v = kT.sbox[s[j] & 0xff] | (UINT32(kT.sbox[(s[(j + c1) % bc] >> 8) & 0xff]) << 8) |
-                   (UINT32(kT.sbox[(s[(j + c2) % bc] >> 16) & 0xff]) << 16) |
-                   (UINT32(kT.sbox[s[(j + c3) % bc] >> 24]) << 24);
+    k += BC;
+    for (int j = 0; j < BC; ++j) {
+        UINT32 v = kT.sbox[s[j] & 0xff] | (UINT32(kT.sbox[(s[(j + C1) % BC] >> 8) & 0xff]) << 8) |
+                   (UINT32(kT.sbox[(s[(j + C2) % BC] >> 16) & 0xff]) << 16) |
+                   (UINT32(kT.sbox[s[(j + C3) % BC] >> 24]) << 24);
         Store(out + 4 * j, v ^ k[j]);
     }
 }
 
-void CRijndael::DecryptBlockN(const BYTE* in, BYTE* out) const
+// Inverse row shifts take from the left: column j - C, modulo BC.
+template <int BC, int C1, int C2, int C3>
+void DecryptWide(const UINT32* k, int rounds, const BYTE* in, BYTE* out)
 {
-    int bc = m_iBlockSize / 4;
-    int c1, c2, c3;
-    Shifts(bc, c1, c2, c3);
-    // Inverse row shifts take from the left: column j - c, modulo bc.
-    c1 = bc - c1;
-    c2 = bc - c2;
-    c3 = bc - c3;
-    UINT32 s[MAX_BC], t[MAX_BC];
-    const UINT32* k = m_Kd;
-    for (int j = 0; j < bc; ++j)
+    UINT32 s[BC], t[BC];
+    for (int j = 0; j < BC; ++j)
         s[j] = Load(in + 4 * j) ^ k[j];
-    for (int r = 1; r < m_iROUNDS; ++r) {
-        k += bc;
-        for (int j = 0; j < bc; ++j) {
-            t[j] = kT.td[0][s[j] & 0xff] ^ kT.td[1][(s[(j + c1) % bc] >> 8) & 0xff] ^
-                   kT.td[2][(s[(j + c2) % bc] >> 16) & 0xff] ^ kT.td[3][s[(j + c3) % bc] >> 24] ^ k[j];
+    for (int r = 1; r < rounds; ++r) {
+        k += BC;
+        for (int j = 0; j < BC; ++j) {
+            t[j] = kT.td[0][s[j] & 0xff] ^ kT.td[1][(s[(j + BC - C1) % BC] >> 8) & 0xff] ^
+                   kT.td[2][(s[(j + BC - C2) % BC] >> 16) & 0xff] ^ kT.td[3][s[(j + BC - C3) % BC] >> 24] ^ k[j];
         }
-        memcpy(s, t, bc * sizeof(UINT32));
+        for (int j = 0; j < BC; ++j)
+            s[j] = t[j];
     }
-    k += bc;
-    for (int j = 0; j < bc; ++j) {
-        UINT32 v = kT.inv[s[j] & 0xff] | (UINT32(kT.inv[(s[(j + c1) % bc] >> 8) & 0xff]) << 8) |
-                   (UINT32(kT.inv[(s[(j + c2) % bc] >> 16) & 0xff]) << 16) |
-                   (UINT32(kT.inv[s[(j + c3) % bc] >> 24]) << 24);
+    k += BC;
+    for (int j = 0; j < BC; ++j) {
+        UINT32 v = kT.inv[s[j] & 0xff] | (UINT32(kT.inv[(s[(j + BC - C1) % BC] >> 8) & 0xff]) << 8) |
+                   (UINT32(kT.inv[(s[(j + BC - C2) % BC] >> 16) & 0xff]) << 16) |
+                   (UINT32(kT.inv[s[(j + BC - C3) % BC] >> 24]) << 24);
         Store(out + 4 * j, v ^ k[j]);
     }
+}
+
+}  // namespace
+
+void CRijndael::EncryptBlockN(const BYTE* in, BYTE* out) const
+{
+    if (m_iBlockSize == 24)
+        EncryptWide<6, 1, 2, 3>(m_Ke, m_iROUNDS, in, out);
+    else
+        EncryptWide<8, 1, 3, 4>(m_Ke, m_iROUNDS, in, out);
+}
+
+void CRijndael::DecryptBlockN(const BYTE* in, BYTE* out) const
+{
+    if (m_iBlockSize == 24)
+        DecryptWide<6, 1, 2, 3>(m_Kd, m_iROUNDS, in, out);
+    else
+        DecryptWide<8, 1, 3, 4>(m_Kd, m_iROUNDS, in, out);
 }
 
 void CRijndael::EncryptBlock(const BYTE* in, BYTE* out)
