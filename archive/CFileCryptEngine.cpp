@@ -1,6 +1,7 @@
 #include "CFileCryptEngine.h"
 
 #include "CRijndael.h"
+#include "CZipAbstractFile.h"
 
 #include <stdexcept>
 #include <string.h>
@@ -163,6 +164,47 @@ UINT CFileCryptEngine::BuildHeader(BYTE* out, UINT capacity, ULONGLONG plainSize
     PutUInt32(out + kReservedOffset, reserved);
     GetKeySignature(out + kVerifierOffset);
     return HEADER_SIZE;
+}
+
+int CFileCryptEngine::WriteHeader(CZipAbstractFile& file, ULONGLONG plainSize, UINT reserved)
+{
+    BYTE header[HEADER_SIZE];
+    if (BuildHeader(header, sizeof(header), plainSize, reserved) != HEADER_SIZE)
+        return 0;
+    file.Seek(0, CZipAbstractFile::begin);
+    file.Write(header, sizeof(header));
+    return 1;
+}
+
+int CFileCryptEngine::SkipHeader(CZipAbstractFile& file)
+{
+    file.Seek(HEADER_SIZE, CZipAbstractFile::begin);
+    return 1;
+}
+
+BOOL CFileCryptEngine::ReadHeader(CZipAbstractFile& file)
+{
+    BYTE header[HEADER_SIZE];
+    file.Seek(0, CZipAbstractFile::begin);
+    UINT n = file.Read(header, sizeof(header));
+    if (n == sizeof(header))
+        return TRUE;
+    if (n != 0)
+        file.Seek(0, CZipAbstractFile::begin);
+    return FALSE;
+}
+
+BOOL CFileCryptEngine::ReadHeader(CZipAbstractFile& file, ULONGLONG& plainSize)
+{
+    plainSize = 0;
+    BYTE header[HEADER_SIZE];
+    file.Seek(0, CZipAbstractFile::begin);
+    UINT n = file.Read(header, sizeof(header));
+    if (n != sizeof(header)) {
+        file.Seek(0, CZipAbstractFile::begin);
+        return Fail("FileCrypt ERROR: Not an FileCrypt Encrypted Entry!");
+    }
+    return ParseHeader(header, file.GetLength(), plainSize);
 }
 
 BOOL CFileCryptEngine::ParseHeader(const BYTE* header, ULONGLONG storedLength, ULONGLONG& plainSize)

@@ -1,8 +1,10 @@
 #include "CFileCryptEngine.h"
 #include "CRijndael.h"
+#include "CZipAbstractFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,83 @@ std::string Verifier(const char* password, int keySize)
     return ToHex(v, 32);
 }
 
+// A file in memory, enough for the header operations.
+class MemoryFile : public CZipAbstractFile
+{
+public:
+    std::string data;
+    ULONGLONG pos = 0;
+
+    bool Open(LPCTSTR, UINT, bool) override { return true; }
+    void Close() override {}
+    void Flush() override {}
+    ULONGLONG GetPosition() const override { return pos; }
+    ULONGLONG Seek(ULONGLONG off, int from) override
+    {
+        pos = from == begin ? off : from == current ? pos + off : data.size() + off;
+        return pos;
+    }
+    ULONGLONG GetLength() const override { return data.size(); }
+    void SetLength(ULONGLONG n) override { data.resize(static_cast<size_t>(n)); }
+    CString GetFilePath() const override { return "memory"; }
+    UINT Read(void* buf, UINT n) override
+    {
+        size_t left = pos < data.size() ? data.size() - static_cast<size_t>(pos) : 0;
+        UINT got = static_cast<UINT>(std::min<size_t>(n, left));
+        memcpy(buf, data.data() + pos, got);
+        pos += got;
+        return got;
+    }
+    void Write(const void* buf, UINT n) override
+    {
+        if (data.size() < pos + n)
+            data.resize(static_cast<size_t>(pos + n));
+        memcpy(&data[static_cast<size_t>(pos)], buf, n);
+        pos += n;
+    }
+    bool IsClosed() const override { return false; }
+    BOOL SetConsumed(ULONGLONG) override { return TRUE; }
+};
+
 }  // namespace
+
+TEST(FileCryptEngine, HeaderInFiles)
+{
+    CFileCryptEngine engine;
+    engine.SetKey("password");
+    ASSERT_TRUE(engine.InitForKeySize(32));
+    std::string entry = EncryptEntry(engine, Pattern(70));  // 64 + 96 bytes
+
+    MemoryFile file;
+    file.data = std::string(40, 'x');
+    file.pos = 30;
+    EXPECT_EQ(1, engine.WriteHeader(file, 70, 0));
+    EXPECT_EQ(entry.substr(0, 64), file.data);  // written at the start, over what was there
+    EXPECT_EQ(0, engine.WriteHeader(file, 0x100000000ull, 0));  // too large for the header: nothing written
+    EXPECT_EQ(64u, file.data.size());
+
+    file.data = entry;
+    EXPECT_EQ(1, engine.SkipHeader(file));
+    EXPECT_EQ(64u, file.GetPosition());
+    EXPECT_TRUE(engine.ReadHeader(file));
+    EXPECT_EQ(64u, file.GetPosition());
+    ULONGLONG plainSize = 0;
+    EXPECT_TRUE(engine.ReadHeader(file, plainSize));
+    EXPECT_EQ(70u, plainSize);
+
+    struct Case { const char* name; std::string data; };
+    const Case kCases[] = {{"empty", ""}, {"short", entry.substr(0, 63)}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        file.data = c.data;
+        file.pos = 5;
+        EXPECT_FALSE(engine.ReadHeader(file));
+        EXPECT_EQ(0u, file.GetPosition());
+        EXPECT_FALSE(engine.ReadHeader(file, plainSize));
+    }
+    file.data = entry.substr(0, 64 + 95);  // ciphertext cut short
+    EXPECT_FALSE(engine.ReadHeader(file, plainSize));
+}
 
 TEST(FileCryptEngine, HeaderBytes)
 {
