@@ -105,6 +105,9 @@ BOOL CZipFile64::FullPathOf(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
 
 BOOL CZipFile64::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
 {
+    // A handle this object opened is not left behind by a second open.
+    if (m_hFile != hFileNull && m_bCloseOnDelete)
+        CloseHandle(m_hFile);
     m_hFile = hFileNull;
     m_bCloseOnDelete = FALSE;
     m_strFileName.Empty();
