@@ -1,9 +1,11 @@
 // Adds a mixed corpus of about 200 MB to a zip archive at level 6 and
 // extracts it again, and compares each with raw zlib on the same bytes in
 // the same process (raw deflate and inflate through the same file reads and
-// writes, without the archive). Prints the throughputs and their ratios.
+// writes, without the archive). Prints the throughputs, their ratios and
+// the process's peak memory, which stays far below one corpus file.
 #include <afx.h>
 
+#include <psapi.h>
 #include <stdio.h>
 #include <zlib.h>
 
@@ -39,11 +41,11 @@ struct Lcg
 
 // One kind of content per file: text, log lines, structured records,
 // noise, a sparse binary and repeated blocks.
-std::string MakeContent(int kind, size_t size)
+std::string MakeContent(int kind, int piece, size_t size)
 {
     static const char* kWords[] = {"backup", "archive", "volume", "restore", "the", "of", "file", "folder",
                                    "settings", "profile", "mail", "catalogue", "and", "to", "copy", "data"};
-    Lcg rnd{static_cast<unsigned>(kind * 7919 + 17)};
+    Lcg rnd{static_cast<unsigned>(kind * 7919 + piece * 104729 + 17)};
     std::string s;
     s.reserve(size + 256);
     char line[256];
@@ -89,10 +91,22 @@ std::string MakeContent(int kind, size_t size)
     return s;
 }
 
-void WriteWhole(const std::string& path, const std::string& bytes)
+// Written in 1 MB pieces, so that the process's peak memory is the archive's.
+void WriteCorpusFile(const std::string& path, int kind)
 {
     CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
-    f.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    for (size_t done = 0; done < kFileSize; done += 1u << 20) {
+        std::string piece = MakeContent(kind, static_cast<int>(done >> 20), 1u << 20);
+        f.Write(piece.data(), static_cast<UINT>(piece.size()));
+    }
+}
+
+SIZE_T PeakMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakPagefileUsage;
 }
 
 // Raw deflate of one file into another, through 64 KB reads and writes.
@@ -159,7 +173,7 @@ int main()
     ULONGLONG corpus = 0;
     for (int kind = 0; kind < 8; kind++) {
         std::string path = dir + "\\corpus" + std::to_string(kind) + ".bin";
-        WriteWhole(path, MakeContent(kind, kFileSize));
+        WriteCorpusFile(path, kind);
         files.push_back(path);
         corpus += kFileSize;
     }
@@ -214,6 +228,7 @@ int main()
            100.0 * rawDeflate / zipAdd);
     printf("extract: %7.1f MB/s   raw inflate: %7.1f MB/s   ratio %5.1f %%\n", mb / zipExtract, mb / rawInflate,
            100.0 * rawInflate / zipExtract);
+    printf("peak private memory of the process: %.1f MB\n", PeakMemory() / 1048576.0);
     for (size_t i = 0; i < files.size(); i++) {
         DeleteFileA(files[i].c_str());
         DeleteFileA((dir + "\\raw" + std::to_string(i) + ".def").c_str());

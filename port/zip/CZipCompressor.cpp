@@ -4,6 +4,7 @@
 #include "CZipCryptograph.h"
 #include "CZipException.h"
 #include "CZipStorage.h"
+#include "ZipCrc32.h"
 #include "ZipFormat.h"
 
 CZipCompressor::CZipCompressor()
@@ -76,7 +77,7 @@ void CZipCompressor::Compress(const void* pBuf, DWORD nSize)
     if (nSize == 0)
         return;
     const BYTE* p = static_cast<const BYTE*>(pBuf);
-    m_uCrc32 = crc32(m_uCrc32, p, nSize);
+    m_uCrc32 = ZipCrc32(m_uCrc32, p, nSize);
     m_uUncompressed += nSize;
     CheckLimit();
     if (!m_bDeflate) {
@@ -193,7 +194,7 @@ DWORD CZipCompressor::Decompress(void* pBuf, DWORD nSize)
         }
         produced = nSize - m_stream.avail_out;
     }
-    m_uCrc32 = crc32(m_uCrc32, out, produced);
+    m_uCrc32 = ZipCrc32(m_uCrc32, out, produced);
     m_uUncompressed += produced;
     if (m_uUncompressed > m_uUncompressedSize)
         CZipException::Throw(CZipException::badZipFile, m_pStorage->GetFilePath());

@@ -505,3 +505,29 @@ TEST(ZipArchive, SourceLearnsTheCompressedBytesBeforeEachRead)
     EXPECT_EQ(source.GetPosition(), 2500u);
     EXPECT_EQ(ReadEntry(zip, "piece.bin"), data.substr(0, 2500));
 }
+
+TEST(ZipArchive, LookupsStayRightWhileEntriesChange)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    for (int i = 0; i < 200; i++) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        AddFixed(zip, name.c_str(), name);
+        // Each lookup answers the entry just added, whatever was looked up before.
+        ASSERT_EQ(zip.FindFile(name.c_str()), i);
+    }
+    CStringArray names;
+    for (int i = 0; i < 200; i += 3)
+        names.Add(("F" + std::to_string(i) + ".TXT").c_str());
+    zip.DeleteFiles(names);
+    EXPECT_EQ(zip.GetCount(), 133);
+    for (int i = 0; i < 200; i++) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadEntry(zip, name.c_str()), i % 3 == 0 ? "<absent>" : name);
+    }
+    zip.Close();
+    zip.Open(mem, CZipArchive::zipOpenReadOnly);
+    EXPECT_EQ(zip.FindFile("f199.txt"), 132);
+}
