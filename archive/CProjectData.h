@@ -122,8 +122,8 @@ public:
     CString m_csDiscVolumeSize;         // 51 size text, "600 mb"
     BOOL m_bDiscPacketWriting;          // 52
     BOOL m_bDiscErase;                  // 53
-    DWORD m_dwDiscCopyCache;            // 54
-    int m_nDiscCopyMediaType;           // 55 -1 none
+    DWORD m_dwDiscCopyCache;            // 54 disc-copy dialog's value (its write speed)
+    int m_nDiscCopyMediaType;           // 55 medium that value belongs to, -1 none
     DWORD m_dwReserved56;               // 56
     int m_nTapeDriveNumber;             // 57
     CString m_csTapePath;               // 58
