@@ -825,6 +825,9 @@ TEST_F(ProjectDataTest, SmallOperations)
     job.m_tJobTime = CTime(2004, 3, 5, 14, 7, 9);
     EXPECT_STREQ("05/03/2004", job.GetDateText());
     EXPECT_STREQ("02:07 PM", job.GetTimeText());
+
+    EXPECT_EQ(MyDocuments() + "\\My Backups", GetDefaultBackupFolder().GetString());
+    EXPECT_EQ(MyDocuments() + "\\My Restore", GetDefaultRestoreFolder().GetString());
 }
 
 TEST_F(ProjectDataTest, CatalogueCopyHoldsNoSecretsNorRules)
