@@ -48,10 +48,8 @@ bool CZipArchiveEx::GetFileInfo(CZipFileHeader& header, WORD uIndex)
 {
     if (m_iMode == modeZip)
         return CZipArchive::GetFileInfo(header, uIndex);
-    // Copy mode reads the header from the run's catalogue, which the engine
-    // does not hold yet.
     if (m_iMode == modeCopy)
-        return false;
+        return theBackupManager.m_DBManager.GetFileHeader(header, uIndex) != FALSE;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The engine's archive object: the mode decides which layer runs.
 #include <gtest/gtest.h>
 #include <TestSupport.h>
+#include "CBackupManager.h"
 #include "CZipArchiveEx.h"
 
 TEST(ZipArchiveEx, OtherModesSucceedWithoutTouchingFiles)
@@ -44,4 +45,30 @@ TEST(ZipArchiveEx, ZipModeRunsTheArchive)
     EXPECT_TRUE(zip.TestFile(0, 65536));
     EXPECT_TRUE(zip.ExtractFile(0, folder.c_str(), false, "out.txt", NULL, 0, 65536));
     EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\out.txt"), "zip mode data");
+}
+
+TEST(ZipArchiveEx, CopyModeTestsTheFileTheCatalogueNames)
+{
+    std::string folder = qxtest::TestFolder();
+    qxtest::WriteFileBytes(folder + "\\stored.txt", "copied data");
+    CDBManager& catalogue = theBackupManager.m_DBManager;
+    CCatalogNode* pNode = new CCatalogNode;
+    pNode->m_csName = "stored.txt";
+    pNode->m_csEntryName = "stored.txt";
+    pNode->m_dwSizeLow = 11;
+    catalogue.m_Nodes.Add(pNode);
+    theBackupManager.m_csCurrentVolume = folder.c_str();
+
+    CZipArchiveEx zip;
+    zip.SetMode(0);
+    CZipFileHeader header;
+    EXPECT_TRUE(zip.GetFileInfo(header, 0));
+    EXPECT_EQ(std::string(header.GetFileName()), "stored.txt");
+    EXPECT_EQ(header.m_uUncomprSize, 11u);
+    EXPECT_TRUE(zip.TestFile(0, 65536));
+    EXPECT_FALSE(zip.GetFileInfo(header, 1));
+    EXPECT_FALSE(zip.TestFile(1, 65536));
+
+    catalogue.m_Nodes.RemoveAllNodes();
+    theBackupManager.m_csCurrentVolume.Empty();
 }
