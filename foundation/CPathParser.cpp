@@ -324,10 +324,13 @@ CString CPathParser::GetRelativePath(const char* fromFolder) const
 {
     if (m_bRelative || fromFolder == NULL)
         return CString();
+    // The shell call cuts longer texts and answers for the cut-off paths.
+    const CString to = RebuiltPath();
+    if (to.GetLength() >= MAX_PATH || strlen(fromFolder) >= MAX_PATH)
+        return CString();
     char buffer[MAX_PATH] = "";
     DWORD toAttributes = HasFileName() ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DIRECTORY;
-    if (!::PathRelativePathToA(buffer, fromFolder, FILE_ATTRIBUTE_DIRECTORY,
-                               RebuiltPath(), toAttributes))
+    if (!::PathRelativePathToA(buffer, fromFolder, FILE_ATTRIBUTE_DIRECTORY, to, toAttributes))
         return CString();
     CString relative(buffer);
     if (relative.Left(2) == ".\\")

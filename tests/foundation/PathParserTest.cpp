@@ -219,6 +219,13 @@ TEST(PathParserTest, LongTextIsKeptWhole)
     EXPECT_EQ(folder + "file.txt", std::string(p.GetPath(FALSE, FALSE)));
     EXPECT_EQ(2, p.GetFolderCount());
     EXPECT_STREQ("x=y", Switches(p).c_str());
+    // The shell's path calls take no more than a path buffer: a longer path
+    // or folder gives no answer rather than one made from a cut-off text.
+    EXPECT_STREQ("", p.GetRelativePath(folder.substr(0, 153).c_str()));
+    CPathParser shortPath("C:\\x\\f.txt");
+    EXPECT_STREQ("", shortPath.GetRelativePath((folder + folder.substr(3)).c_str()));
+    CPathParser relative((folder.substr(3) + "f.txt").c_str());
+    EXPECT_STREQ("", relative.GetAbsolutePath("C:\\"));
 }
 
 TEST(PathParserTest, OwnProcess)
