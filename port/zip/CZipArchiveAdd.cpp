@@ -190,7 +190,11 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
             m_compressor.Compress(cipherBuf.data(), n);
         }
         for (;;) {
-            source.SetConsumed(m_compressor.m_uCompressed);
+            // A stream may stop at a space limit: it learns the exact output
+            // so far. Files ignore it and keep deflate's own block sizes.
+            if (info.m_pFile != NULL)
+                m_compressor.FlushBlock();
+            source.SetConsumed(m_compressor.GetProduced());
             DWORD n = source.Read(readBuf.data(), readSize);
             done += n;
             const BYTE* data = readBuf.data();

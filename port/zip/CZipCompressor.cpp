@@ -108,6 +108,23 @@ void CZipCompressor::Compress(const void* pBuf, DWORD nSize)
     }
 }
 
+void CZipCompressor::FlushBlock()
+{
+    if (!m_bDeflate || !m_bStreamInit)
+        return;
+    m_stream.next_in = Z_NULL;
+    m_stream.avail_in = 0;
+    for (;;) {
+        if (deflate(&m_stream, Z_BLOCK) == Z_STREAM_ERROR)
+            CZipException::Throw(CZipException::zlibError);
+        if (m_stream.avail_out != 0)
+            break;
+        WriteOut(m_buffer.data(), static_cast<DWORD>(m_buffer.size()));
+        m_stream.next_out = m_buffer.data();
+        m_stream.avail_out = static_cast<uInt>(m_buffer.size());
+    }
+}
+
 void CZipCompressor::FinishCompress()
 {
     if (!m_bDeflate)

@@ -22,6 +22,12 @@ public:
     void InitCompress(CZipStorage* pStorage, int level, CZipCryptograph* pCrypt, DWORD nBufSize);
     void Compress(const void* pBuf, DWORD nSize);
     void FinishCompress();
+    // Ends the current deflate block, so that everything given so far is
+    // counted in GetProduced (a source bounded by its output needs that).
+    void FlushBlock();
+    // Compressed bytes the entry has produced so far, those still in the
+    // output buffer included.
+    ULONGLONG GetProduced() const { return m_bDeflate && m_bStreamInit ? m_stream.total_out : m_uCompressed; }
 
     void InitDecompress(CZipStorage* pStorage, WORD method, CZipCryptograph* pCrypt, DWORD compressedSize,
                         DWORD uncompressedSize, DWORD nBufSize);

@@ -4,6 +4,7 @@
 #include <TestSupport.h>
 #include <functional>
 #include "CZipArchive.h"
+#include "CZipFileSegment.h"
 #include "CZipMemFile.h"
 #include "ZipTestTree.h"
 
@@ -530,4 +531,28 @@ TEST(ZipArchive, LookupsStayRightWhileEntriesChange)
     zip.Close();
     zip.Open(mem, CZipArchive::zipOpenReadOnly);
     EXPECT_EQ(zip.FindFile("f199.txt"), 132);
+}
+
+TEST(ZipArchive, PieceOfABigFileStopsNearItsSpace)
+{
+    std::string path = qxtest::TestFolder() + "\\big.bin";
+    std::string data = ziptest::NoiseBytes(3000000, 31);
+    qxtest::WriteFileBytes(path, data);
+    const ULONGLONG kSpace = 1000000;
+    CZipFileSegment piece;
+    ASSERT_TRUE(piece.Open(path.c_str(), CZipFile::modeRead, true));
+    piece.SetRange(0, data.size());
+    piece.SetSpaceLimit(kSpace);
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    ASSERT_TRUE(zip.AddNewFile(piece, "big.bin", 6, CZipArchive::zipsmLazy, 65536));
+    CZipFileHeader h;
+    ASSERT_TRUE(zip.GetFileInfo(h, 0));
+    // Noise does not shrink: the piece ends close below its space.
+    EXPECT_LE(h.m_uComprSize, kSpace);
+    EXPECT_GT(h.m_uComprSize, kSpace * 9 / 10);
+    ULONGLONG end = piece.GetPosition();
+    EXPECT_EQ(h.m_uUncomprSize, end);
+    EXPECT_EQ(ReadEntry(zip, "big.bin"), data.substr(0, static_cast<size_t>(end)));
 }
