@@ -1,6 +1,11 @@
 #include "CBackupManager.h"
 
 CBackupManager::CBackupManager()
+    : m_bUnattendedRun(FALSE),
+      m_nOutlookRestoreMode(0),
+      m_dwPasswordExit(0),
+      m_bZipContinuesSpannedSet(FALSE),
+      m_nCatalogueRunNumber(0)
 {
 }
 
@@ -17,4 +22,24 @@ BOOL CBackupManager::DVD_InitCDDrives(BOOL bShowWait)
     // it is.
     (void)bShowWait;
     return m_arrCDUnits.GetSize() > 0;
+}
+
+BOOL CBackupManager::DVD_QueryDiscInfo(DWORD dwUnitAddress, int* pMediaCode)
+{
+    // No recording engine is built into this program yet.
+    (void)dwUnitAddress;
+    if (pMediaCode != NULL)
+        *pMediaCode = -1;
+    return FALSE;
+}
+
+BOOL CBackupManager::DVD_QueryDiscCapacity(DWORD dwUnitAddress, ULONGLONG* pFree, ULONGLONG* pUsed,
+                                           ULONGLONG* pTotal)
+{
+    (void)dwUnitAddress;
+    for (ULONGLONG* p : {pFree, pUsed, pTotal}) {
+        if (p != NULL)
+            *p = 0;
+    }
+    return FALSE;
 }
