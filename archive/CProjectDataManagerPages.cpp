@@ -168,7 +168,7 @@ int CProjectDataManager::ShowWizardMessage(UINT nStringId)
     CTraceScope scope(theGlobals.m_pLogger, "CProjectDataManager::UpdateWndData_Leave");
     CString text;
     text.LoadString(nStringId);
-    scope << text;
+    scope.Log(CLogger::LOG_INFO, text.GetString());
     AfxMessageBox(text, MB_OK);
     return 0;
 }

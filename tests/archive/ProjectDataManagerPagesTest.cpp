@@ -509,4 +509,31 @@ TEST_F(ProjectDataManagerPagesTest, DiscPage)
     EXPECT_EQ(700ULL * 1024 * 1024, m_job.m_ullDiscVolumeSize);
 }
 
+class SummaryPanel : public CWnd, public CJobSummarySink
+{
+public:
+    int Update(int item, HWND hSource) override
+    {
+        m_item = item;
+        m_hSource = hSource;
+        return 7;
+    }
+    int m_item = -1;
+    HWND m_hSource = NULL;
+};
+
+TEST_F(ProjectDataManagerPagesTest, SummaryPanelGetsTheChanges)
+{
+    EXPECT_EQ(0, m_job.UpdateSummary(5, m_ps));  // no panel registered
+    SummaryPanel panel;
+    ASSERT_TRUE(panel.CreateEx(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, m_hHost, NULL));
+    m_job.SetSummaryWnd(panel.GetSafeHwnd());
+    EXPECT_EQ(7, m_job.UpdateSummary(3, m_ps));
+    EXPECT_EQ(3, panel.m_item);
+    EXPECT_EQ(m_ps, panel.m_hSource);
+    m_job.SetSummaryWnd(NULL);
+    EXPECT_EQ(0, m_job.UpdateSummary(1, m_ps));
+    panel.DestroyWindow();
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "CSortedObArray.h"
 #include "FileFunctions.h"
 #include "JobTestFixture.h"
 #include "TestSupport.h"
@@ -29,12 +30,13 @@ protected:
 
     // Writes a job file the way the job record stores it, with a job time
     // of our choosing (saving would stamp the current time).
-    void WriteJob(const CString& name, CTime jobTime)
+    void WriteJob(const CString& name, CTime jobTime, const CString& output = CString())
     {
         CProjectData job;
         job.LoadDefaults();
         job.m_csJobName = name;
         job.m_tJobTime = jobTime;
+        job.m_csJobOutputFilePath = output;
         CString folder = JobsFolder() + "\\" + name;
         ASSERT_EQ(0, CreateFolder(folder));
         CFile file;
@@ -172,9 +174,11 @@ TEST_F(ProjectDataManagerTest, JobNamesNeverLeaveTheJobsFolder)
 
 TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
 {
-    WriteJob("Alpha", CTime(2004, 3, 4, 10, 0, 0));
-    WriteJob("Beta", CTime(2004, 3, 6, 10, 0, 0));
-    WriteJob("Gamma", CTime(2004, 3, 5, 10, 0, 0));
+    CString archive = Folder() + "\\Beta.qxr";
+    Touch(archive);
+    WriteJob("Alpha", CTime(2004, 3, 4, 10, 0, 0), Folder() + "\\Alpha.qxr");
+    WriteJob("Beta", CTime(2004, 3, 6, 10, 0, 0), archive);
+    WriteJob("Gamma", CTime(2004, 3, 5, 10, 0, 0), Folder() + "\\Gamma.qxr");
     // A job whose file is damaged is left out of the job lists.
     CreateFolder(JobsFolder() + "\\Broken");
     Touch(JobsFolder() + "\\Broken\\JobSettings.dat", "\x01");
@@ -202,6 +206,36 @@ TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
         item.iItem = i;
         ASSERT_TRUE(SendMessageA(hView, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
         EXPECT_EQ(47, item.iImage);
+    }
+
+    // The restore side lists every job with its archive; the jobs whose
+    // archive is there are handed over, each row knowing its record.
+    HWND hRestore = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT, 0, 0, 200, 200, hHost, NULL, NULL, NULL);
+    LVCOLUMNA column = {};
+    column.mask = LVCF_WIDTH;
+    column.cx = 60;
+    for (int i = 0; i < 3; ++i)
+        SendMessageA(hRestore, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    CSortedObArray available;
+    available.Add(new CProjectData);  // an earlier listing, deleted on the way
+    m_job.FillJobListCtrl(hRestore, &available);
+    ASSERT_EQ(1, available.GetSize());
+    EXPECT_STREQ("Beta", static_cast<CProjectData*>(available[0])->m_csJobName);
+    ASSERT_EQ(3, ListView_GetItemCount(hRestore));
+    for (int i = 0; i < 3; ++i) {
+        char name[64] = "", state[64] = "", path[MAX_PATH] = "";
+        ListView_GetItemText(hRestore, i, 0, name, sizeof(name));
+        ListView_GetItemText(hRestore, i, 1, state, sizeof(state));
+        ListView_GetItemText(hRestore, i, 2, path, sizeof(path));
+        LVITEMA value = {};
+        value.mask = LVIF_PARAM;
+        value.iItem = i;
+        SendMessageA(hRestore, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&value));
+        SCOPED_TRACE(name);
+        bool beta = strcmp(name, "Beta") == 0;
+        EXPECT_STREQ(beta ? "Available" : "Not available", state);
+        EXPECT_STREQ(Folder() + "\\" + name + ".qxr", path);
+        EXPECT_EQ(beta ? 1 : 0, value.lParam);
     }
     DestroyWindow(hHost);
 
