@@ -784,7 +784,7 @@ CString CProjectData::BuildJobOutputFilePath()
         if (m_bFTPKeepLocally)
             folder = m_csFTPStorePath;
         else
-            folder = theGlobals.CreateTempFolder(CString());
+            folder = theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
         if (folder.IsEmpty())
             folder = GetDefaultBackupFolder();
         folder = WithBackslash(folder);

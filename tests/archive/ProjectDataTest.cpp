@@ -749,6 +749,8 @@ TEST_F(ProjectDataTest, OutputPathByMediaType)
     ASSERT_NE(std::string::npos, slash);
     EXPECT_EQ("Weekly.qxr", path.substr(slash + 1));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(path.substr(0, slash).c_str())) << "a new temporary folder";
+    std::string work = theBackupManager.m_ProjectDataManager.GetWorkFolder().GetString();
+    EXPECT_EQ(work + "\\", path.substr(0, work.size() + 1)) << "inside the run's work folder";
     RemoveDirectoryA(path.substr(0, slash).c_str());
 }
 
