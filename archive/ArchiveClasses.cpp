@@ -4,10 +4,16 @@
 #include "ArchiveClasses.h"
 
 #include "CAutoExcludeObj.h"
+#include "CBackupTreeItem.h"
 #include "CDiscUnitInfo.h"
 #include "CFileFiltersObj.h"
+#include "CFileInfo.h"
+#include "CFileSelectionItem.h"
+#include "CObjectInfo.h"
+#include "CObjectInfoArray.h"
 #include "CProjectData.h"
 #include "CProjectData_QXR4.h"
+#include "CShellSelectionItem.h"
 #include "CWildCardFolder.h"
 
 void QxRegisterArchiveClasses()
@@ -19,6 +25,12 @@ void QxRegisterArchiveClasses()
         RUNTIME_CLASS(CDiscUnitInfo),
         RUNTIME_CLASS(CProjectData_QXR4),
         RUNTIME_CLASS(CWildCardFolder),
+        RUNTIME_CLASS(CObjectInfo),
+        RUNTIME_CLASS(CObjectInfoArray),
+        RUNTIME_CLASS(CFileInfo),
+        RUNTIME_CLASS(CBackupTreeItem),
+        RUNTIME_CLASS(CShellSelectionItem),
+        RUNTIME_CLASS(CFileSelectionItem),
     };
     (void)classes;
 }

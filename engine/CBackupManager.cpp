@@ -11,6 +11,7 @@ CBackupManager::CBackupManager()
 
 CBackupManager::~CBackupManager()
 {
+    EmptySourcePaths();
     for (INT_PTR i = 0; i < m_arrCDUnits.GetSize(); i++)
         delete m_arrCDUnits[i];
     m_arrCDUnits.RemoveAll();

@@ -6,6 +6,10 @@
 #include "CDiscUnitInfo.h"
 #include "CProjectDataManager.h"
 
+#include <functional>
+
+class CObjectInfo;
+
 // The backup engine. Members are added as the subsystems that use them land.
 class CBackupManager
 {
@@ -54,6 +58,34 @@ public:
     DWORD m_dwPasswordExit;
     BOOL m_bZipContinuesSpannedSet;
     int m_nCatalogueRunNumber;
+
+    // Source paths of the current run, each with the first record that named
+    // it. Compared byte by byte. Emptied when a run starts; the records in it
+    // are told, so none refers back to a map that forgot it.
+    CObjectInfo* FindSourcePath(const CString& path) const;
+    void AddSourcePath(const CString& path, CObjectInfo* pObject);
+    void ForgetSourcePath(const CString& path, const CObjectInfo* pObject);
+    void EmptySourcePaths();
+
+    // Extracts one member of the open archive; 0, or an engine error code
+    // (12 wrong password, 13 no archive open).
+    int Zip_Extract(CString& outPath, CString name, CString folder, BOOL bUseCatalogue = FALSE,
+                    BOOL bTargetIsFile = FALSE, LPCSTR pszNewName = NULL, CObjectInfo* pObject = NULL);
+    // Shows the text of an engine error code; returns the code.
+    int Zip_ErrorReport(int code);
+
+    // Converts a previous-version selection file into the current layout.
+    BOOL QXR4_ImportData_ShellSel(CString oldPath, CString newPath);
+
+    // Takes the place of the archive in Zip_Extract while set (tests).
+    std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+
+    CMapStringToPtr m_mapSourcePath;
+    ULONGLONG m_ullVerifyBytes = 0;     // run totals: sizes of the files collected,
+    int m_nVerifyFiles = 0;             // their number,
+    ULONGLONG m_ullVerifyEstimate = 0;  // and their estimated stored size
+    CString m_strLastError;             // last failed extraction: text and code
+    int m_nLastError = 0;
 };
 
 extern CBackupManager theBackupManager;

@@ -132,3 +132,10 @@
 #define IDC_SETTINGS_REPORT_ALWAYS 2188
 #define IDC_SETTINGS_REPORT_ERRORS 2189
 #define IDC_SETTINGS_MAIL_REPORT  2190
+
+// Archive password prompts of the restore side.
+#define IDS_INCORRECT_PASSWORD    86
+#define IDS_MAX_PASSWORD_ATTEMPTS 929
+
+// Engine error texts: string 539 + the engine's result code.
+#define IDS_ENGINE_ERROR_BASE     539

@@ -1,0 +1,97 @@
+#include "CFileInfo.h"
+
+#include <string.h>
+
+IMPLEMENT_SERIAL(CFileInfo, CObject, 0)
+
+namespace {
+
+const ULONGLONG kSmallFileLimit = 100;  // files this small are not counted
+
+struct RatioRule
+{
+    const char* ext;
+    double ratio;
+    ULONGLONG smallLimit;  // files up to this size take smallRatio; 0 = no such limit
+    double smallRatio;
+};
+
+const RatioRule kRatios[] = {
+    {".doc", 0.6, 0, 0},    {".mp3", 1.0, 0, 0}, {".avi", 1.0, 100000, 0.5}, {".exe", 0.4, 0, 0},
+    {".jpg", 0.9, 0, 0},    {".dat", 0.4, 0, 0}, {".gif", 0.8, 0, 0},        {".dll", 0.4, 0, 0},
+    {".txt", 0.4, 1000, 0.75}, {".zip", 1.0, 0, 0}, {".qxr", 1.0, 0, 0},     {".kbp", 1.0, 0, 0},
+    {".mpg", 1.0, 0, 0},
+};
+const double kOtherRatio = 0.6;
+
+DWORD FileTimeToTimeT(const FILETIME& ft)
+{
+    if (ft.dwLowDateTime == 0 && ft.dwHighDateTime == 0)
+        return 0;
+    return static_cast<DWORD>(CTime(ft).GetTime());
+}
+
+}  // namespace
+
+CFileInfo::CFileInfo()
+    : m_nSize(0), m_dwAttributes(0), m_tCreation(0), m_tLastAccess(0), m_tLastWrite(0), m_bFound(0)
+{
+}
+
+CFileInfo::CFileInfo(CString path) : CFileInfo()
+{
+    m_strPath = path;
+    GetInfo();
+}
+
+void CFileInfo::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+}
+
+BOOL CFileInfo::GetInfo()
+{
+    m_bFound = 0;
+    if (m_strPath.IsEmpty() || ::GetFileAttributesA(m_strPath) == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    CString search = m_strPath;
+    if (search.GetLength() > 1 && (search.Right(1) == "\\" || search.Right(1) == "/"))
+        search = search.Left(search.GetLength() - 1);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = ::FindFirstFileA(search, &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    ::FindClose(h);
+
+    m_dwAttributes = fd.dwFileAttributes;
+    m_tCreation = FileTimeToTimeT(fd.ftCreationTime);
+    m_tLastAccess = FileTimeToTimeT(fd.ftLastAccessTime);
+    m_tLastWrite = FileTimeToTimeT(fd.ftLastWriteTime);
+    m_nSize = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                  ? 0
+                  : (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+    m_bFound = 1;
+    return TRUE;
+}
+
+BOOL CFileInfo::IsDirectory() const
+{
+    return m_bFound && (m_dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+ULONGLONG CFileInfo::GetEstimatedCompressedSize() const
+{
+    if (!m_bFound || IsDirectory() || m_nSize <= kSmallFileLimit)
+        return 0;
+    CString name = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
+    int dot = name.ReverseFind('.');
+    CString ext = dot < 0 ? CString() : name.Mid(dot);
+    double ratio = kOtherRatio;
+    for (const RatioRule& r : kRatios) {
+        if (ext.CompareNoCase(r.ext) == 0) {
+            ratio = r.smallLimit != 0 && m_nSize <= r.smallLimit ? r.smallRatio : r.ratio;
+            break;
+        }
+    }
+    return static_cast<ULONGLONG>(static_cast<double>(m_nSize) * ratio);
+}
