@@ -1,19 +1,58 @@
+// One record of the catalogue (index.kix): a stored object, where its data lies
+// and which run last wrote or confirmed it. A file stored in segments has one
+// child record per segment.
 #pragma once
+#include <windows.h>
 #include <afx.h>
+#include <afxtempl.h>
 
-// One record of the catalogue: an object the job has stored. Only the fields
-// the archive layer reads so far.
+class CCatalogNode;
+
+// Owns its nodes.
+class CCatalogNodeArray : public CTypedPtrArray<CObArray, CCatalogNode*>
+{
+public:
+    CCatalogNodeArray() = default;
+    ~CCatalogNodeArray() override;
+    CCatalogNodeArray(const CCatalogNodeArray&) = delete;
+    CCatalogNodeArray& operator=(const CCatalogNodeArray&) = delete;
+
+    void DeleteAll();
+    void DeleteAt(INT_PTR index);
+};
+
 class CCatalogNode : public CObject
 {
 public:
+    enum State { kAdded = 0, kUnchanged = 1, kUpdated = 2, kRemoved = 3 };
+
     CCatalogNode();
-    ~CCatalogNode() override;
 
-    ULONGLONG GetFileSize() const { return (static_cast<ULONGLONG>(m_dwSizeHigh) << 32) | m_dwSizeLow; }
+    ULONGLONG GetFileSize() const;
+    void SetFileSize(ULONGLONG size);
 
-    CString m_csName;       // the object's name in the catalogue (the key)
-    CString m_csEntryName;  // the name under which its data is stored
-    CString m_csStoredName; // the name the caller gave when it was stored
+    // The node form of index.kix, children included. Reading throws
+    // CArchiveException for a damaged node.
+    void Serialize(CArchive& ar) override;
+
+    CString m_strName;         // catalogue key: the record's archive path
+    CString m_strEntryName;    // name of the data in the archive
+    CString m_strSourcePath;
+    CString m_strArchiveFile;  // file name of the archive file that holds the entry
+    DWORD m_dwRun;
+    DWORD m_dwDisk;            // removable disk, -1 when none
+    BYTE m_byReserved;
+    DWORD m_dwState;
+    DWORD m_dwLastWriteTime;   // time_t
     DWORD m_dwSizeLow;
     DWORD m_dwSizeHigh;
+    DWORD m_dwItemType;
+    DWORD m_dwDirectory;
+    CString m_strStoredName;   // name given when stored; a segment's own name
+    DWORD m_dwSegment;
+    CCatalogNodeArray m_arrSegments;
+    DWORD m_dwReserved;
+
+private:
+    void Load(CArchive& ar, int depth);
 };
