@@ -10,19 +10,24 @@ const int kMaxNodeDepth = 4;
 
 CCatalogNodeArray::~CCatalogNodeArray()
 {
-    DeleteAll();
+    RemoveAllNodes();
 }
 
-void CCatalogNodeArray::DeleteAll()
+CCatalogNode* CCatalogNodeArray::GetNode(INT_PTR index) const
+{
+    return static_cast<CCatalogNode*>(GetAt(index));
+}
+
+void CCatalogNodeArray::RemoveAllNodes()
 {
     for (INT_PTR i = 0; i < GetSize(); ++i)
-        delete GetAt(i);
+        delete GetNode(i);
     RemoveAll();
 }
 
 void CCatalogNodeArray::DeleteAt(INT_PTR index)
 {
-    delete GetAt(index);
+    delete GetNode(index);
     RemoveAt(index);
 }
 
@@ -50,19 +55,19 @@ void CCatalogNode::Serialize(CArchive& ar)
         Load(ar, 0);
         return;
     }
-    ar << m_dwReserved << m_strName << m_strEntryName << m_strSourcePath << m_strArchiveFile
+    ar << m_dwReserved << m_csName << m_csEntryName << m_csSourcePath << m_csArchiveFile
        << m_dwDisk << m_byReserved << m_dwLastWriteTime << m_dwSizeLow << m_dwSizeHigh
-       << m_dwItemType << m_strStoredName << m_dwSegment << m_dwState << m_dwRun << m_dwDirectory;
-    ar << static_cast<DWORD>(m_arrSegments.GetSize());
-    for (INT_PTR i = 0; i < m_arrSegments.GetSize(); ++i)
-        m_arrSegments[i]->Serialize(ar);
+       << m_dwItemType << m_csStoredName << m_dwSegment << m_dwState << m_dwRun << m_dwDirectory;
+    ar << static_cast<DWORD>(m_Segments.GetSize());
+    for (INT_PTR i = 0; i < m_Segments.GetSize(); ++i)
+        m_Segments.GetNode(i)->Serialize(ar);
 }
 
 void CCatalogNode::Load(CArchive& ar, int depth)
 {
-    ar >> m_dwReserved >> m_strName >> m_strEntryName >> m_strSourcePath >> m_strArchiveFile
+    ar >> m_dwReserved >> m_csName >> m_csEntryName >> m_csSourcePath >> m_csArchiveFile
        >> m_dwDisk >> m_byReserved >> m_dwLastWriteTime >> m_dwSizeLow >> m_dwSizeHigh
-       >> m_dwItemType >> m_strStoredName >> m_dwSegment >> m_dwState >> m_dwRun >> m_dwDirectory;
+       >> m_dwItemType >> m_csStoredName >> m_dwSegment >> m_dwState >> m_dwRun >> m_dwDirectory;
     DWORD children = 0;
     ar >> children;
     if (children != 0 && depth + 1 >= kMaxNodeDepth)
@@ -77,6 +82,6 @@ void CCatalogNode::Load(CArchive& ar, int depth)
             delete child;
             throw;
         }
-        m_arrSegments.Add(child);
+        m_Segments.Add(child);
     }
 }

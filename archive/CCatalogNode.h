@@ -4,22 +4,9 @@
 #pragma once
 #include <windows.h>
 #include <afx.h>
-#include <afxtempl.h>
+#include <afxcoll.h>
 
-class CCatalogNode;
-
-// Owns its nodes.
-class CCatalogNodeArray : public CTypedPtrArray<CObArray, CCatalogNode*>
-{
-public:
-    CCatalogNodeArray() = default;
-    ~CCatalogNodeArray() override;
-    CCatalogNodeArray(const CCatalogNodeArray&) = delete;
-    CCatalogNodeArray& operator=(const CCatalogNodeArray&) = delete;
-
-    void DeleteAll();
-    void DeleteAt(INT_PTR index);
-};
+#include "CCatalogNodeArray.h"
 
 class CCatalogNode : public CObject
 {
@@ -35,10 +22,10 @@ public:
     // CArchiveException for a damaged node.
     void Serialize(CArchive& ar) override;
 
-    CString m_strName;         // catalogue key: the record's archive path
-    CString m_strEntryName;    // name of the data in the archive
-    CString m_strSourcePath;
-    CString m_strArchiveFile;  // file name of the archive file that holds the entry
+    CString m_csName;         // catalogue key: the record's archive path
+    CString m_csEntryName;    // name of the data in the archive
+    CString m_csSourcePath;
+    CString m_csArchiveFile;  // file name of the archive file that holds the entry
     DWORD m_dwRun;
     DWORD m_dwDisk;            // removable disk, -1 when none
     BYTE m_byReserved;
@@ -48,9 +35,9 @@ public:
     DWORD m_dwSizeHigh;
     DWORD m_dwItemType;
     DWORD m_dwDirectory;
-    CString m_strStoredName;   // name given when stored; a segment's own name
+    CString m_csStoredName;   // name given when stored; a segment's own name
     DWORD m_dwSegment;
-    CCatalogNodeArray m_arrSegments;
+    CCatalogNodeArray m_Segments;
     DWORD m_dwReserved;
 
 private:

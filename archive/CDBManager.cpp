@@ -1,13 +1,276 @@
 #include "CDBManager.h"
 
+#include "CBackupManager.h"
+#include "CGlobals.h"
+#include "CLogger.h"
+#include "CObjectInfo.h"
+#include "CTraceScope.h"
+#include "CZipArchiveEx.h"
+#include "CZipAddNewFileInfo.h"
 #include "CZipFileHeader.h"
 
-CDBManager::CDBManager()
+namespace {
+
+const UINT kArchiveBufferSize = 4096;
+const UINT kInitialMapSize = 17;
+const char kCatalogueName[] = "index.kix";
+const int kControlFileType = 76;
+const UINT IDS_DELETING_FILES = 412;
+const UINT IDS_CATALOGUE_NOT_STORED = 88;
+const int kStatusString = 2;
+const int kStatusDeleteStep = 9;
+
+CString FileNamePart(const CString& path)
 {
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString FolderPart(const CString& path)
+{
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+// The name under which the data lies when it was stored under another file
+// name (an encrypted or segmented entry) in the record's folder.
+CString EntryName(const CString& archivePath, const CString& storedName)
+{
+    CString folder = FolderPart(archivePath);
+    CString file = FileNamePart(storedName);
+    return folder.IsEmpty() ? file : folder + "\\" + file;
+}
+
+}  // namespace
+
+CDBManager::CDBManager() : m_mapPath(10)
+{
+    m_mapPath.InitHashTable(kInitialMapSize);
+    Reset();
 }
 
 CDBManager::~CDBManager()
 {
+    RemoveAll();
+}
+
+void CDBManager::Reset()
+{
+    m_dwRunCount = 0;
+    m_nRunNumber = -1;
+    m_nSessionNumber = -1;
+    m_dwReservedCounter = 0;
+    m_nDiskNumber = -1;
+    m_nPrevRunNumber = -1;
+    m_dwJobTime = 0;
+    m_dwReserved = 0;
+    m_csArchivePath.Empty();
+    m_csCataloguePath.Empty();
+}
+
+void CDBManager::RemoveAll()
+{
+    m_Nodes.RemoveAllNodes();
+    m_mapPath.RemoveAll();
+}
+
+void CDBManager::BeginRun()
+{
+    m_nPrevRunNumber = m_nRunNumber;
+    ++m_nRunNumber;
+}
+
+CDBManager& CDBManager::operator=(const CProjectData& job)
+{
+    m_JobData = job;
+    return *this;
+}
+
+void CDBManager::FillNode(CCatalogNode* pNode, CObjectInfo* pInfo, const CString& storedName, int segment)
+{
+    pNode->m_csSourcePath = pInfo->m_strSourcePath;
+    pNode->SetFileSize(pInfo->GetFileSize());
+    pNode->m_dwLastWriteTime = pInfo->m_tLastWrite;
+    pNode->m_dwItemType = pInfo->m_nItemType;
+    pNode->m_dwDirectory = pInfo->m_bDirectory;
+    pNode->m_csStoredName = storedName;
+    pNode->m_dwSegment = static_cast<DWORD>(segment);
+    pNode->m_csArchiveFile = FileNamePart(m_csArchivePath);
+    pNode->m_dwRun = static_cast<DWORD>(m_nRunNumber);
+    pNode->m_dwDisk = static_cast<DWORD>(m_nDiskNumber);
+}
+
+void CDBManager::Enter(const CString& name, int index)
+{
+    m_mapPath.SetAt(name, index);
+}
+
+CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int segment)
+{
+    CString name = pInfo->GetArchivePath();
+    CCatalogNode* pNode = NULL;
+    int index = -1;
+    if (m_mapPath.Lookup(name, index) && index >= 0 && index < GetNodeCount())
+        pNode = m_Nodes.GetNode(index);
+    BOOL bNew = pNode == NULL;
+    if (bNew)
+        pNode = new CCatalogNode;
+    pNode->m_dwState = bNew ? CCatalogNode::kAdded : CCatalogNode::kUpdated;
+
+    if (!name.IsEmpty()) {
+        if (!storedName.IsEmpty() && storedName != pNode->m_csName)
+            pNode->m_csEntryName = EntryName(name, storedName);
+        else
+            pNode->m_csEntryName = name;
+        pNode->m_csName = name;
+    } else {
+        pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
+    }
+    FillNode(pNode, pInfo, storedName, segment);
+
+    if (bNew)
+        Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
+    return pNode;
+}
+
+CCatalogNode* CDBManager::AddSegmentNode(CCatalogNode* pParent, CObjectInfo* pInfo, CString segmentName,
+                                         int segment)
+{
+    CCatalogNode* pNode = new CCatalogNode;
+    CString name = pInfo->GetArchivePath();
+    if (!name.IsEmpty()) {
+        pNode->m_csName = name;
+        pNode->m_csEntryName = segmentName.IsEmpty() ? name : EntryName(name, segmentName);
+    } else {
+        pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
+    }
+    FillNode(pNode, pInfo, segmentName, segment);
+    pNode->m_dwState = CCatalogNode::kAdded;
+    pNode->m_dwDirectory = 0;
+    pParent->m_Segments.Add(pNode);
+    return pNode;
+}
+
+CCatalogNode* CDBManager::AddFileNode(CString path, int type, CString name, CString storedName)
+{
+    CCatalogNode* pNode = new CCatalogNode;
+    if (!name.IsEmpty()) {
+        pNode->m_csName = name;
+        if (!storedName.IsEmpty() && storedName != name)
+            pNode->m_csEntryName = EntryName(name, storedName);
+        else
+            pNode->m_csEntryName = name;
+    } else {
+        pNode->m_csName = pNode->m_csEntryName = FileNamePart(path);
+    }
+    pNode->m_csSourcePath = path;
+    time_t modified = 0;
+    __int64 size = theGlobals.GetFileSizeAndTime(path, &modified);
+    pNode->SetFileSize(size > 0 ? static_cast<ULONGLONG>(size) : 0);
+    pNode->m_dwLastWriteTime = static_cast<DWORD>(modified);
+    pNode->m_dwItemType = static_cast<DWORD>(type);
+    pNode->m_dwState = CCatalogNode::kAdded;
+    pNode->m_dwSegment = 0;
+    pNode->m_csStoredName = storedName;
+    pNode->m_csArchiveFile = FileNamePart(m_csArchivePath);
+    pNode->m_dwRun = static_cast<DWORD>(m_nRunNumber);
+    pNode->m_dwDisk = static_cast<DWORD>(m_nDiskNumber);
+    Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
+    return pNode;
+}
+
+BOOL CDBManager::SetNodeState(CObjectInfo* pInfo, int state)
+{
+    CCatalogNode* pNode = FindNode(pInfo->GetArchivePath());
+    if (pNode == NULL)
+        return FALSE;
+    pNode->m_dwState = static_cast<DWORD>(state);
+    pNode->m_dwRun = static_cast<DWORD>(m_nRunNumber);
+    return TRUE;
+}
+
+void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
+{
+    if (m_nPrevRunNumber == -1)
+        return;
+    CTraceScope scope(theGlobals.m_pLogger, "CDBManager::PurgeStaleEntries");
+    CBackupManager& engine = theBackupManager;
+    const CProjectData& job = engine.m_ProjectDataManager;
+    CStringArray names;
+    CDWordArray removeIndexes;  // highest index first
+    for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
+        CCatalogNode* pNode = m_Nodes.GetNode(i);
+        if (pNode->m_dwItemType == kControlFileType || static_cast<int>(pNode->m_dwRun) > m_nPrevRunNumber)
+            continue;
+        pNode->m_dwState = CCatalogNode::kRemoved;
+        if (!bDeleteFromArchive)
+            continue;
+        names.Add(pNode->m_csName);
+        engine.m_Notifier.SendNotify(kStatusString, IDS_DELETING_FILES);
+        engine.m_Notifier.SendNotify(kStatusDeleteStep, 0);
+        if (!job.m_bNewArchiveEachRun)
+            removeIndexes.Add(static_cast<DWORD>(i));
+    }
+    if (names.GetSize() == 0)
+        return;
+    if (job.GetCompressionType() == 1)
+        engine.m_ZipArchive.DeleteFiles(names);
+    else
+        engine.m_ZipArchive.DeleteFiles_NoComp(names);
+    for (INT_PTR i = 0; i < removeIndexes.GetSize(); ++i)
+        m_Nodes.DeleteAt(static_cast<INT_PTR>(removeIndexes[i]));
+    if (removeIndexes.GetSize() > 0 && HasPathMap())
+        CreateMap();
+}
+
+BOOL CDBManager::RemoveDeletedNodes()
+{
+    BOOL bRemoved = FALSE;
+    for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
+        if (m_Nodes.GetNode(i)->m_dwState == CCatalogNode::kRemoved) {
+            m_Nodes.DeleteAt(i);
+            bRemoved = TRUE;
+        }
+    }
+    // Indices behind a removed node moved: the map must follow them.
+    if (bRemoved && HasPathMap()) {
+        m_mapPath.RemoveAll();
+        CreateMap();
+    }
+    return TRUE;
+}
+
+BOOL CDBManager::CreateMap()
+{
+    if (m_Nodes.GetSize() == 0)
+        return FALSE;
+    m_mapPath.RemoveAll();
+    int count = GetNodeCount();
+    CTraceScope scope(theGlobals.m_pLogger, "CDBManager::CreateMap");
+    scope.Log(CLogger::LOG_INFO, scope.FormatString("Init Map hash Table %d", count));
+    m_mapPath.InitHashTable(static_cast<UINT>(theGlobals.GetHashTableSize(count, 0)));
+    for (int i = 0; i < count; ++i)
+        Enter(m_Nodes.GetNode(i)->m_csName, i);
+    return TRUE;
+}
+
+CCatalogNode* CDBManager::FindNode(CString name)
+{
+    int index = -1;
+    CString archiveFile;
+    return FindNodeIndex(name, index, archiveFile) == 0 ? m_Nodes.GetNode(index) : NULL;
+}
+
+int CDBManager::FindNodeIndex(CString name, int& index, CString& archiveFile)
+{
+    index = -1;
+    archiveFile.Empty();
+    int found = -1;
+    if (m_mapPath.IsEmpty() || !m_mapPath.Lookup(name, found) || found < 0 || found >= GetNodeCount())
+        return kNotFound;
+    index = found;
+    archiveFile = m_Nodes.GetNode(found)->m_csArchiveFile;
+    return 0;
 }
 
 CCatalogNode* CDBManager::GetNode(int index) const
@@ -35,5 +298,175 @@ BOOL CDBManager::GetFileHeader(CZipFileHeader& header, int index) const
     ULONGLONG size = pNode->GetFileSize();
     header.m_uUncomprSize = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(size);
     header.SetFileName(pNode->m_csEntryName);
+    return TRUE;
+}
+
+void CDBManager::RenameArchiveFile(CObArray* pNodes, CString oldPath, CString newPath)
+{
+    if (oldPath == newPath)
+        return;
+    CString oldName = FileNamePart(oldPath);
+    CString newName = FileNamePart(newPath);
+    if (pNodes != NULL) {
+        for (INT_PTR i = 0; i < pNodes->GetSize(); ++i) {
+            CCatalogNode* pNode = static_cast<CCatalogNode*>(pNodes->GetAt(i));
+            if (pNode != NULL && pNode->m_csArchiveFile == oldName)
+                pNode->m_csArchiveFile = newName;
+        }
+    }
+    int tail = m_csArchivePath.GetLength() - oldName.GetLength();
+    if (!oldName.IsEmpty() && tail >= 0 && m_csArchivePath.Mid(tail) == oldName)
+        m_csArchivePath = m_csArchivePath.Left(tail) + newName;
+}
+
+void CDBManager::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_dwReserved << m_dwRunCount << static_cast<DWORD>(m_nRunNumber) << m_dwReservedCounter
+           << static_cast<DWORD>(m_nSessionNumber) << m_dwJobTime << m_csArchivePath;
+        m_JobData.Serialize(ar);
+        ar << static_cast<DWORD>(m_Nodes.GetSize());
+        for (INT_PTR i = 0; i < m_Nodes.GetSize(); ++i)
+            m_Nodes.GetNode(i)->Serialize(ar);
+        return;
+    }
+    DWORD run = 0, session = 0, count = 0;
+    ar >> m_dwReserved >> m_dwRunCount >> run >> m_dwReservedCounter >> session >> m_dwJobTime
+       >> m_csArchivePath;
+    m_nRunNumber = static_cast<int>(run);
+    m_nSessionNumber = static_cast<int>(session);
+    m_JobData.Serialize(ar);
+    ar >> count;
+    // Nodes are appended as they are read: a count from a damaged file never
+    // sizes an allocation.
+    for (DWORD i = 0; i < count; ++i) {
+        CCatalogNode* pNode = new CCatalogNode;
+        try {
+            pNode->Serialize(ar);
+        } catch (...) {
+            delete pNode;
+            throw;
+        }
+        m_Nodes.Add(pNode);
+    }
+}
+
+BOOL CDBManager::WriteFile(const CString& path)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDBManager::WriteFile");
+    CFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store, kArchiveBufferSize);
+        Serialize(ar);
+        ar.Close();
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDBManager::SaveToArchive");
+    CBackupManager& engine = theBackupManager;
+    CProjectDataManager& job = engine.m_ProjectDataManager;
+
+    CString copyPath;
+    if (theGlobals.m_Registry.EnableCataloging && SaveCopyToJobFolder(copyPath, run))
+        job.m_csCatalogueCopyPath = copyPath;
+    else
+        job.m_csCatalogueCopyPath.Empty();
+
+    if (backupType == 2)
+        RemoveDeletedNodes();
+
+    CString tempPath;
+    if (!SaveToTempFile(tempPath))
+        return FALSE;
+
+    CString storedName = kCatalogueName;
+    BOOL bTape = job.GetMediaType() == CProjectData::MEDIA_TAPE;
+    if (!bTape) {
+        CZipAddNewFileInfo info(tempPath, kCatalogueName);
+        if (!job.m_bNewArchiveEachRun)
+            info.m_iReplaceIndex = engine.m_ZipArchive.FindFile(kCatalogueName);
+        if (!engine.m_ZipArchive.AddNewFile(info)) {
+            engine.AddLogString(IDS_CATALOGUE_NOT_STORED, 1);
+            return FALSE;
+        }
+        if (!info.m_szStoredPath.IsEmpty() && info.m_szStoredPath != "PARTIAL")
+            storedName = info.m_szStoredPath;
+    }
+
+    CCatalogNode* pNode = AddFileNode(tempPath, kControlFileType, kCatalogueName, storedName);
+    if (pControlNodes != NULL) {
+        if (bTape)
+            pControlNodes->InsertAt(0, pNode);
+        else
+            pControlNodes->Add(pNode);
+    }
+    return TRUE;
+}
+
+BOOL CDBManager::SaveToTempFile(CString& path)
+{
+    CString folder = theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
+    if (folder.IsEmpty()) {
+        CTraceScope scope(theGlobals.m_pLogger, "CDBManager::SaveToTempFile");
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    if (folder[folder.GetLength() - 1] != '\\')
+        folder += '\\';
+    path = folder + kCatalogueName;
+    return WriteFile(path);
+}
+
+BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
+{
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    // A run that starts a new series of archives begins the numbering again.
+    BOOL bDiscWithoutRewrite = job.GetMediaType() == CProjectData::MEDIA_DVDCD && !job.m_bDiscPacketWriting &&
+                               !job.m_bDiscErase;
+    BOOL bFirst = !job.m_bNewArchiveEachRun ||
+                  (job.m_nBackupType == 0 && run <= 0 && !job.IsJobFileNameChanged() && !bDiscWithoutRewrite);
+    path = job.GetCatalogueCopyPath(bFirst);
+    if (path.IsEmpty())
+        return FALSE;
+    return WriteFile(path);
+}
+
+BOOL CDBManager::Open(CString path, BOOL bBuildMap)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDBManager::Open");
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite)) {
+        scope.Log(CLogger::LOG_ERROR, "Failed to open index.kix");
+        scope.Log(CLogger::LOG_INFO, std::string(path));
+        return FALSE;
+    }
+    RemoveAll();
+    try {
+        CArchive ar(&file, CArchive::load, kArchiveBufferSize);
+        Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        file.Abort();
+        scope.Log(CLogger::LOG_ERROR, "Failed to open index.kix");
+        return FALSE;
+    }
+    file.Close();
+    if (bBuildMap)
+        CreateMap();
+    m_csCataloguePath = path;
     return TRUE;
 }

@@ -12,6 +12,7 @@
 
 #include "CProjectData.h"
 
+class CProjectDataPurge;
 class CSortedObArray;
 class CWnd;
 
@@ -133,6 +134,12 @@ public:
     BOOL ShowRestoreLog(CString jobName);
     CString GetCatalogueCopyPath(BOOL bFirst, BOOL bLatest = FALSE);
     CString GetMainFileName() const;
+
+    // After a time-stamped run: records it in purge.dat and deletes old runs
+    // by the job's purge rule. TRUE when purge.dat was written.
+    BOOL PurgeBackedupFiles();
+    // FALSE when the run's archive is the job's current output.
+    BOOL DeleteBackupRun(CProjectDataPurge* pRun);
 
     // The run's work folder.
     int CreateWorkFolder();  // 1

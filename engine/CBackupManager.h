@@ -4,7 +4,9 @@
 
 #include "CDBManager.h"
 #include "CDiscUnitInfo.h"
+#include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
+#include "CZipArchiveEx.h"
 
 #include <functional>
 
@@ -42,8 +44,24 @@ public:
     // TRUE when the archive being written continues a spanned set of
     // volumes: erasing the medium then frees its whole capacity.
     BOOL Zip_ContinuesSpannedSet() const { return m_bZipContinuesSpannedSet; }
-    // The current run number of the catalogue; 0 before the first run.
-    int GetCatalogueRunNumber() const { return m_nCatalogueRunNumber; }
+    // The current run number of the catalogue.
+    int GetCatalogueRunNumber() const { return m_DBManager.GetRunNumber(); }
+
+    // A line of the run's report, also written to the trace log
+    // (kind 0 information, 1 error, 2 warning).
+    void AddLogText(CString text, int kind);
+    void AddLogString(UINT stringId, int kind);
+
+    // The archive object of every run.
+    CZipArchiveEx m_ZipArchive;
+    // Follows the archive layer's actions for the window of the run.
+    CProgressNotifier m_Notifier;
+    // The report lines of the current run, in order.
+    CStringArray m_arrRunReport;
+    // What the current run wrote: the archive (the self-extractor when one
+    // was built) and the further volume files, in order.
+    CString m_csWrittenArchivePath;
+    CStringArray m_arrWrittenVolumes;
 
     // TRUE while the Backup Monitor runs a job started by switches or a run
     // script: nothing is asked then.
@@ -57,8 +75,6 @@ public:
     // 1 after the archive password was given wrong too often.
     DWORD m_dwPasswordExit;
     BOOL m_bZipContinuesSpannedSet;
-    int m_nCatalogueRunNumber;
-
     // Source paths of the current run, each with the first record that named
     // it. Compared byte by byte. Emptied when a run starts; the records in it
     // are told, so none refers back to a map that forgot it.

@@ -31,12 +31,12 @@ protected:
         CreateFolder(m_out);
         theGlobals.m_Registry.EnableCataloging = 0;
         theGlobals.m_Registry.Cata_Index = 0;
-        m_savedRunNumber = theBackupManager.m_nCatalogueRunNumber;
+        m_savedRunNumber = theBackupManager.m_DBManager.m_nRunNumber;
     }
 
     void TearDown() override
     {
-        theBackupManager.m_nCatalogueRunNumber = m_savedRunNumber;
+        theBackupManager.m_DBManager.m_nRunNumber = m_savedRunNumber;
         for (INT_PTR i = 0; i < theBackupManager.m_arrCDUnits.GetSize(); ++i)
             delete theBackupManager.m_arrCDUnits[i];
         theBackupManager.m_arrCDUnits.RemoveAll();
@@ -132,7 +132,7 @@ TEST_F(ProjectDataManagerFoldersTest, RunNumberedNames)
         m_job.m_nCompressionType = c.compression;
         theGlobals.m_Registry.EnableCataloging = c.runNumber >= 0;
         theGlobals.m_Registry.Cata_Index = c.runNumber >= 0;
-        theBackupManager.m_nCatalogueRunNumber = c.runNumber;
+        theBackupManager.m_DBManager.m_nRunNumber = c.runNumber;
         CString path = m_out + "\\" + c.path;
         EXPECT_STREQ(m_out + "\\" + c.next, m_job.PredicateJobName(path, FALSE));
         CString last = m_job.PredicateJobName(path, TRUE);
@@ -143,7 +143,7 @@ TEST_F(ProjectDataManagerFoldersTest, RunNumberedNames)
     // FTP and tape runs take the catalogue's number even without the index.
     theGlobals.m_Registry.EnableCataloging = 1;
     theGlobals.m_Registry.Cata_Index = 0;
-    theBackupManager.m_nCatalogueRunNumber = 2;
+    theBackupManager.m_DBManager.m_nRunNumber = 2;
     m_job.m_nCompressionType = 1;
     m_job.m_nMediaType = CProjectData::MEDIA_FTP;
     EXPECT_STREQ(m_out + "\\Weekly.2.qxr", m_job.PredicateJobName(m_out + "\\Weekly.qxr", FALSE));
