@@ -280,15 +280,6 @@ CCatalogNode* CDBManager::GetNode(int index) const
     return m_Nodes.GetNode(index);
 }
 
-CCatalogNode* CDBManager::FindNode(const CString& name) const
-{
-    for (int i = GetNodeCount() - 1; i >= 0; --i) {
-        if (m_Nodes.GetNode(i)->m_csName == name)
-            return m_Nodes.GetNode(i);
-    }
-    return NULL;
-}
-
 BOOL CDBManager::GetFileHeader(CZipFileHeader& header, int index) const
 {
     const CCatalogNode* pNode = GetNode(index);

@@ -401,6 +401,7 @@ TEST_F(CopyModeTest, StoredFilesAreDeletedByCatalogueName)
         pNode->m_csStoredName = n.stored;
         catalogue.m_Nodes.Add(pNode);
     }
+    catalogue.CreateMap();
     theBackupManager.m_csDestinationFolder = m_copy.c_str();
 
     CStringArray names;
@@ -411,7 +412,7 @@ TEST_F(CopyModeTest, StoredFilesAreDeletedByCatalogueName)
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, Attributes(m_copy + "\\sub\\a.txt.kenc"));
     EXPECT_EQ("not ours", qxtest::ReadFileBytes(m_dir + "\\outside.txt"));
 
-    catalogue.m_Nodes.RemoveAllNodes();
+    catalogue.RemoveAll();
     theBackupManager.m_csDestinationFolder.Empty();
 }
 
