@@ -12,6 +12,7 @@
 #include "CObjectInfo.h"
 #include "CObjectInfoArray.h"
 #include "CProjectData.h"
+#include "CProjectDataPurge.h"
 #include "CProjectData_QXR4.h"
 #include "CShellSelectionItem.h"
 #include "CWildCardFolder.h"
@@ -23,6 +24,7 @@ void QxRegisterArchiveClasses()
         RUNTIME_CLASS(CFileFiltersObj),
         RUNTIME_CLASS(CAutoExcludeObj),
         RUNTIME_CLASS(CDiscUnitInfo),
+        RUNTIME_CLASS(CProjectDataPurge),
         RUNTIME_CLASS(CProjectData_QXR4),
         RUNTIME_CLASS(CWildCardFolder),
         RUNTIME_CLASS(CObjectInfo),
