@@ -139,3 +139,8 @@
 
 // Engine error texts: string 539 + the engine's result code.
 #define IDS_ENGINE_ERROR_BASE     539
+
+// Check-box images of the trees and lists (six 16-pixel images, magenta mask)
+// and the text of a tree item whose children are being filled.
+#define IDB_CHECKSTATES  2032
+#define IDS_TREE_LOADING 646
