@@ -87,15 +87,18 @@ protected: \
 #define ON_STN_CLICKED(id, fn) ON_CONTROL(STN_CLICKED, id, fn)
 #define ON_STN_DBLCLK(id, fn) ON_CONTROL(STN_DBLCLK, id, fn)
 
-// Handlers: void fn(NMHDR* pNMHDR, LRESULT* pResult).
+// Handlers: void fn(NMHDR* pNMHDR, LRESULT* pResult). The id is the sending
+// window's control id, not idFrom: controls that notify with idFrom 0 still
+// match their entries.
 #define AFX_NMHDR() (reinterpret_cast<NMHDR*>(lParam))
+#define AFX_NOTIFY_ID() ((UINT_PTR)(WORD)::GetDlgCtrlID(AFX_NMHDR()->hwndFrom))
 #define ON_NOTIFY(wNotifyCode, id, fn) \
-    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode) && AFX_NMHDR()->idFrom == (UINT_PTR)(id)) \
+    if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode) && AFX_NOTIFY_ID() == (UINT_PTR)(id)) \
         AFX_MSG_DONE(*pResult = 0; (this->*(fn))(AFX_NMHDR(), pResult))
 #define ON_NOTIFY_RANGE(wNotifyCode, idFirst, idLast, fn) \
     if (message == WM_NOTIFY && AFX_NMHDR()->code == (UINT)(wNotifyCode) && \
-        AFX_NMHDR()->idFrom >= (UINT_PTR)(idFirst) && AFX_NMHDR()->idFrom <= (UINT_PTR)(idLast)) \
-        AFX_MSG_DONE(*pResult = 0; (this->*(fn))((UINT)AFX_NMHDR()->idFrom, AFX_NMHDR(), pResult))
+        AFX_NOTIFY_ID() >= (UINT_PTR)(idFirst) && AFX_NOTIFY_ID() <= (UINT_PTR)(idLast)) \
+        AFX_MSG_DONE(*pResult = 0; (this->*(fn))((UINT)AFX_NOTIFY_ID(), AFX_NMHDR(), pResult))
 
 // ---- reflected to the control itself ---------------------------------------
 #define ON_NOTIFY_REFLECT(wNotifyCode, fn) \

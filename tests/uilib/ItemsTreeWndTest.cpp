@@ -288,6 +288,37 @@ TEST_F(ItemsTree, PaintsThroughAnOffscreenBitmap)
     EXPECT_TRUE(bTick);
 }
 
+// Pages map the tree's notification by code and control id, although the
+// tree sends idFrom 0.
+class CPageWithTree : public CWnd
+{
+public:
+    int nChanges = 0;
+
+protected:
+    afx_msg void OnTreeCheckChanged(NMHDR*, LRESULT*) { ++nChanges; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPageWithTree, CWnd)
+    ON_NOTIFY(ITN_CHECKCHANGED, 5000, &CPageWithTree::OnTreeCheckChanged)
+END_MESSAGE_MAP()
+
+TEST(ItemsTreeOnAPage, NotifyMapEntryMatchesTheTreesControlId)
+{
+    CPageWithTree page;
+    ASSERT_TRUE(page.CreateEx(0, AfxRegisterWndClass(0), "page", WS_POPUP, CRect(0, 0, 200, 200), NULL, 0));
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 180, 180), &page, 5000));
+    HTREEITEM h = tree.InsertItem(TVIF_TEXT | TVIF_STATE, "item", 0, 0, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK,
+                                  0, TVI_ROOT, TVI_LAST);
+    tree.SelectItem(h);
+    tree.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(2u, tree.GetItemCheckState(h));
+    EXPECT_EQ(1, page.nChanges);
+    page.DestroyWindow();
+}
+
 // The saved file: an object array of CCheckStateString records.
 const unsigned char kSavedStates[] = {
     0x02, 0x00,                                      // record count (16 bits)
