@@ -250,21 +250,26 @@ TEST_F(CheckList, ColumnClicksAlternateTheOrder)
     EXPECT_TRUE(CCheckListCtrl::m_bSortDescending);
 }
 
+LPARAM g_comparedColumn = -1;
+
+// Numbers in column 1, in the direction the list asks for.
+int CALLBACK CompareSizes(LPARAM l1, LPARAM l2, LPARAM column)
+{
+    g_comparedColumn = column;
+    long n1 = atol(reinterpret_cast<CStringArray*>(l1)->GetAt(1));
+    long n2 = atol(reinterpret_cast<CStringArray*>(l2)->GetAt(1));
+    int r = n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
+    return CCheckListCtrl::m_bSortDescending ? -r : r;
+}
+
 TEST_F(CheckList, InstalledCompareFunctionGetsRecordsAndColumn)
 {
     AddRow("one", 1, "10");
     AddRow("two", 1, "9");
     AddRow("six", 1, "100");
-    static LPARAM s_column = -1;
-    list.SetCompareFunc([](LPARAM l1, LPARAM l2, LPARAM column) -> int {
-        s_column = column;
-        long n1 = atol(reinterpret_cast<CStringArray*>(l1)->GetAt(1));
-        long n2 = atol(reinterpret_cast<CStringArray*>(l2)->GetAt(1));
-        int r = n1 < n2 ? -1 : (n1 > n2 ? 1 : 0);
-        return CCheckListCtrl::m_bSortDescending ? -r : r;
-    });
+    list.SetCompareFunc(&CompareSizes);
     list.Sort(1);
-    EXPECT_EQ(1, s_column);
+    EXPECT_EQ(1, g_comparedColumn);
     EXPECT_EQ("sixonetwo", Order());
 }
 
