@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "CBackupManager.h"
 #include "CDBManager.h"
+#include "JobTestFixture.h"
 #include "CObjectInfo.h"
 #include "TestSupport.h"
 
@@ -259,4 +261,90 @@ TEST(Catalogue, DamagedFilesAreRefused)
     }
     CDBManager missing;
     EXPECT_FALSE(missing.Open((qxtest::TestFolder() + "\\none.kix").c_str(), TRUE));
+}
+
+TEST(Catalogue, NodesOfEarlierRunsNotTouchedAreMarkedRemoved)
+{
+    CDBManager db;
+    struct Seed {
+        const char* name;
+        DWORD run;
+        DWORD type;
+    } seeds[] = {{"stale first", 0, 42}, {"index.kix", 0, 76}, {"touched", 1, 42}, {"stale last", 0, 42}};
+    for (const Seed& s : seeds) {
+        CCatalogNode* node = new CCatalogNode;
+        node->m_csName = s.name;
+        node->m_dwRun = s.run;
+        node->m_dwItemType = s.type;
+        db.m_Nodes.Add(node);
+    }
+    ASSERT_TRUE(db.CreateMap());
+
+    db.PurgeStaleEntries(FALSE);  // the first run: nothing to compare with
+    for (int i = 0; i < db.GetNodeCount(); ++i)
+        EXPECT_EQ(DWORD(CCatalogNode::kAdded), db.GetNode(i)->m_dwState);
+
+    db.BeginRun();
+    db.BeginRun();  // previous run 0, current run 1
+    db.PurgeStaleEntries(FALSE);
+    const DWORD want[] = {CCatalogNode::kRemoved, CCatalogNode::kAdded, CCatalogNode::kAdded,
+                          CCatalogNode::kRemoved};
+    for (int i = 0; i < db.GetNodeCount(); ++i)
+        EXPECT_EQ(want[i], db.GetNode(i)->m_dwState) << i;
+
+    EXPECT_TRUE(db.RemoveDeletedNodes());
+    ASSERT_EQ(2, db.GetNodeCount());
+    EXPECT_EQ(CString("index.kix"), db.GetNode(0)->m_csName);
+    ASSERT_NE(nullptr, db.FindNode("touched"));
+    EXPECT_EQ(db.GetNode(1), db.FindNode("touched"));
+}
+
+class CatalogueSaveTest : public JobTestFixture
+{
+};
+
+TEST_F(CatalogueSaveTest, TapeRunSavesACopyAndPutsTheCatalogueFirst)
+{
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    CString savedName = job.m_csJobName;
+    int savedMedia = job.m_nMediaType;
+    BOOL savedNewArchive = job.m_bNewArchiveEachRun;
+    job.m_csJobName = "QxCatalogueTest";
+    job.m_nMediaType = CProjectData::MEDIA_TAPE;
+    job.m_bNewArchiveEachRun = FALSE;
+    theGlobals.m_Registry.EnableCataloging = 1;
+
+    CDBManager db;
+    db.BeginRun();
+    db.SetArchivePath("T:\\tape\\Daily.qxr");
+    CObjectInfo gone;
+    Record(gone, "C:\\gone.txt", "F\\gone.txt", 1, 42);
+    db.AddNode(&gone, "", 0)->m_dwState = CCatalogNode::kRemoved;
+    CObArray controls;
+    CCatalogNode other;
+    controls.Add(&other);
+
+    ASSERT_TRUE(db.SaveToArchive(2, 0, &controls));  // a Mirror run
+    ASSERT_EQ(2, controls.GetSize());
+    CCatalogNode* saved = static_cast<CCatalogNode*>(controls[0]);
+    EXPECT_EQ(CString("index.kix"), saved->m_csName);
+    EXPECT_EQ(76u, saved->m_dwItemType);
+    EXPECT_EQ(CString("Daily.qxr"), saved->m_csArchiveFile);
+
+    CString copy = job.m_csCatalogueCopyPath;
+    EXPECT_EQ(0, copy.Right(14).CompareNoCase("\\index_kix.000")) << copy;
+    // The job folder's copy is written before a Mirror run drops its removed
+    // nodes; the archive's catalogue is written after.
+    CDBManager inJobFolder, inArchive;
+    ASSERT_TRUE(inJobFolder.Open(copy, TRUE));
+    ASSERT_EQ(1, inJobFolder.GetNodeCount());
+    EXPECT_EQ(DWORD(CCatalogNode::kRemoved), inJobFolder.GetNode(0)->m_dwState);
+    ASSERT_TRUE(inArchive.Open(saved->m_csSourcePath, TRUE));
+    EXPECT_EQ(0, inArchive.GetNodeCount());
+
+    job.DeleteWorkFolder(TRUE);
+    job.m_csJobName = savedName;
+    job.m_nMediaType = savedMedia;
+    job.m_bNewArchiveEachRun = savedNewArchive;
+    job.m_csCatalogueCopyPath.Empty();
 }

@@ -8,6 +8,7 @@
 #include "CGlobals.h"
 #include "CProjectDataManager.h"
 #include "CProjectDataPurge.h"
+#include "JobTestFixture.h"
 #include "TestSupport.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string U32(DWORD v)
     return std::string(reinterpret_cast<const char*>(&v), 4);
 }
 
-std::string Text(const CString& s)
+std::string StoredText(const CString& s)
 {
     return std::string(1, static_cast<char>(s.GetLength())) + std::string(s);
 }
@@ -41,16 +42,17 @@ void SetModified(const std::string& path, DWORD unixTime)
     CloseHandle(h);
 }
 
-bool Exists(const std::string& path)
+bool OnDisk(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-class PurgeTest : public ::testing::Test
+class PurgeTest : public JobTestFixture
 {
 protected:
     void SetUp() override
     {
+        JobTestFixture::SetUp();
         m_folder = qxtest::TestFolder();
         m_job.m_csJobName = "QxPurgeTest";
         m_job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
@@ -70,6 +72,7 @@ protected:
         theBackupManager.m_arrWrittenVolumes.RemoveAll();
         DeleteFileA(m_purgeDat.c_str());
         RemoveDirectoryA(std::string(CProjectDataManager::GetJobFolderPath(m_job.m_csJobName, FALSE)).c_str());
+        JobTestFixture::TearDown();
     }
 
     // A zip run that left its archive (and volumes and catalogue copy) behind.
@@ -145,11 +148,11 @@ TEST_F(PurgeTest, RecordsOfRunsAreStoredAsTaggedObjects)
 
     CString archive = theBackupManager.m_csWrittenArchivePath;
     std::string record = U32(0)                          // reserved word
-                         + Text(archive)                 // archive path
-                         + U16(1) + Text("V1")           // volume files
+                         + StoredText(archive)                 // archive path
+                         + U16(1) + StoredText("V1")           // volume files
                          + U32(kNow)                     // archive time
                          + U32(1)                        // compression type
-                         + Text("C:\\kix\\index_kix.000");  // catalogue copy
+                         + StoredText("C:\\kix\\index_kix.000");  // catalogue copy
     std::string want = U16(1)                                  // one run
                        + U16(0xFFFF) + U16(0) + U16(17) + "CProjectDataPurge"  // new class, schema 0
                        + record;
@@ -194,8 +197,8 @@ TEST_F(PurgeTest, KeepsTheLastRunsByCountOrAge)
         ASSERT_TRUE(m_job.PurgeBackedupFiles());
         std::vector<std::string> want;
         for (size_t i = 0; i < paths.size(); ++i) {
-            EXPECT_EQ(c.kept[i], Exists(paths[i])) << paths[i];
-            EXPECT_EQ(c.kept[i], Exists(paths[i] + ".kix")) << "catalogue copy of " << paths[i];
+            EXPECT_EQ(c.kept[i], OnDisk(paths[i])) << paths[i];
+            EXPECT_EQ(c.kept[i], OnDisk(paths[i] + ".kix")) << "catalogue copy of " << paths[i];
             if (c.kept[i])
                 want.push_back(paths[i]);
         }
@@ -231,7 +234,7 @@ TEST_F(PurgeTest, SpannedAndPlainCopyRunsLoseAllTheirFiles)
 
     for (const std::string& path : {archive, archive + ".001", archive + ".002", archive + ".kix", folder,
                                     folder + ".kix"})
-        EXPECT_FALSE(Exists(path)) << path;
+        EXPECT_FALSE(OnDisk(path)) << path;
     EXPECT_EQ(1u, ReadArchivePaths().size());
 }
 
@@ -252,9 +255,9 @@ TEST_F(PurgeTest, FilesThatStayKeepTheirRecord)
     ASSERT_TRUE(m_job.PurgeBackedupFiles());
     CloseHandle(hold);
 
-    EXPECT_TRUE(Exists(currentPath));
-    EXPECT_TRUE(Exists(lockedPath));
-    EXPECT_TRUE(Exists(lockedPath + ".kix"));  // its archive stayed, so does its catalogue copy
+    EXPECT_TRUE(OnDisk(currentPath));
+    EXPECT_TRUE(OnDisk(lockedPath));
+    EXPECT_TRUE(OnDisk(lockedPath + ".kix"));  // its archive stayed, so does its catalogue copy
     std::vector<std::string> want = {currentPath, lockedPath,
                                      std::string(theBackupManager.m_csWrittenArchivePath)};
     EXPECT_EQ(want, ReadArchivePaths());
@@ -265,12 +268,12 @@ TEST_F(PurgeTest, NothingHappensWithoutAPurgeOrWithADamagedRecord)
     ThisRun("new.qxr", kNow);
     m_job.m_nBackupType = 1;  // incremental
     EXPECT_FALSE(m_job.PurgeBackedupFiles());
-    EXPECT_FALSE(Exists(m_purgeDat));
+    EXPECT_FALSE(OnDisk(m_purgeDat));
     m_job.m_nBackupType = 0;
 
     theBackupManager.m_csWrittenArchivePath = (m_folder + "\\missing.qxr").c_str();
     EXPECT_FALSE(m_job.PurgeBackedupFiles());
-    EXPECT_FALSE(Exists(m_purgeDat));
+    EXPECT_FALSE(OnDisk(m_purgeDat));
 
     CProjectDataPurge* old = MakeRun("old.qxr", kNow - 9 * kDay);
     std::string oldPath(old->m_csArchivePath);
@@ -281,6 +284,6 @@ TEST_F(PurgeTest, NothingHappensWithoutAPurgeOrWithADamagedRecord)
     ThisRun("new.qxr", kNow);
     m_job.m_nPurgeRuns = 1;
     EXPECT_FALSE(m_job.PurgeBackedupFiles());
-    EXPECT_TRUE(Exists(oldPath));
+    EXPECT_TRUE(OnDisk(oldPath));
     EXPECT_EQ(damaged, qxtest::ReadFileBytes(m_purgeDat));
 }
