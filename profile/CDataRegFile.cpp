@@ -1,5 +1,7 @@
 #include "CDataRegFile.h"
 
+#include "CBackupManager.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,7 +191,7 @@ CDataRegFile::CDataRegFile(CString strFileName, CString strKey, CString strFolde
 
 int CDataRegFile::Initialize(CString strFolder)
 {
-    m_strFolder = strFolder;
+    m_strFolder = strFolder.IsEmpty() ? theBackupManager.m_ProjectDataManager.GetWorkFolder() : strFolder;
     if (m_strFolder.GetLength() > 0 && m_strFolder[m_strFolder.GetLength() - 1] == '\\')
         m_strFolder = m_strFolder.Left(m_strFolder.GetLength() - 1);
     m_pKeyList = nullptr;

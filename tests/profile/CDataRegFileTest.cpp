@@ -1,3 +1,4 @@
+#include "CBackupManager.h"
 #include "CDataRegFile.h"
 #include "CRegKeyItemList.h"
 #include "RegistryTestSupport.h"
@@ -352,3 +353,15 @@ TEST_F(RegFileTest, AppendSkipsHeader)
 }
 
 }  // namespace
+
+TEST(DataRegFile, WithoutAFolderTheFilesGoToTheRunsWorkFolder)
+{
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    CString work = job.GetWorkFolder();
+    ASSERT_FALSE(work.IsEmpty());
+    if (work[work.GetLength() - 1] == '\\')
+        work = work.Left(work.GetLength() - 1);
+    CDataRegFile reg("x.reg", "Software\\QxRegFileTest", "");
+    EXPECT_EQ(work, reg.GetFolder());
+    job.DeleteWorkFolder(TRUE);
+}
