@@ -2,6 +2,7 @@
 
 #include "CBackupManager.h"
 #include "CGlobals.h"
+#include "FileFunctions.h"
 #include "CLogger.h"
 #include "CObjectInfo.h"
 #include "CTraceScope.h"
@@ -20,25 +21,11 @@ const UINT IDS_CATALOGUE_NOT_STORED = 88;
 const int kStatusString = 2;
 const int kStatusDeleteStep = 9;
 
-CString FileNamePart(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? path : path.Mid(slash + 1);
-}
-
-CString FolderPart(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
 // The name under which the data lies when it was stored under another file
 // name (an encrypted or segmented entry) in the record's folder.
 CString EntryName(const CString& archivePath, const CString& storedName)
 {
-    CString folder = FolderPart(archivePath);
-    CString file = FileNamePart(storedName);
-    return folder.IsEmpty() ? file : folder + "\\" + file;
+    return JoinFolder(FolderPart(archivePath), FileNamePart(storedName));
 }
 
 }  // namespace

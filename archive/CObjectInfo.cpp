@@ -16,24 +16,6 @@ const int kPlainCopy = 0;
 const int kMaxDiscFileName = 60;  // longer names are renamed on plain-copy discs
 const char kSubstituteFolder[] = "KRename\\";
 
-CString FolderPart(const CString& name)
-{
-    int slash = name.ReverseFind('\\');
-    return slash < 0 ? CString() : name.Left(slash);
-}
-
-CString FileNamePart(const CString& name)
-{
-    return name.Mid(name.ReverseFind('\\') + 1);
-}
-
-// A name joined to a folder part; a name without a folder stays bare, never
-// rooted.
-CString JoinFolder(const CString& folder, const CString& file)
-{
-    return folder.IsEmpty() ? file : folder + "\\" + file;
-}
-
 }  // namespace
 
 CObjectInfo::CObjectInfo()

@@ -173,3 +173,19 @@ void PumpMessagesFor(DWORD ms, UINT* pStop)
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
     }
 }
+
+CString FolderPart(const CString& path)
+{
+    int slash = path.ReverseFind('\\');
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+CString FileNamePart(const CString& path)
+{
+    return path.Mid(path.ReverseFind('\\') + 1);
+}
+
+CString JoinFolder(const CString& folder, const CString& name)
+{
+    return folder.IsEmpty() ? name : folder + "\\" + name;
+}

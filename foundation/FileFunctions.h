@@ -23,6 +23,12 @@ void DeleteFileForce(const CString& path, BOOL bForce);
 BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes);
 BOOL RenameFile(CString from, CString to);
 
+// Parts of a backslash path: the folder (empty without one) and the last name.
+CString FolderPart(const CString& path);
+CString FileNamePart(const CString& path);
+// The name below the folder; a name without folder stays bare, never rooted.
+CString JoinFolder(const CString& folder, const CString& name);
+
 BOOL IsThreadRunning(HANDLE hThread);
 // Runs the thread's messages for ms milliseconds or until *pStop is set;
 // WM_CLOSE and WM_QUIT set it.
