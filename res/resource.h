@@ -144,3 +144,14 @@
 // and the text of a tree item whose children are being filled.
 #define IDB_CHECKSTATES  2032
 #define IDS_TREE_LOADING 646
+
+// Shell tree: its context menu (first sub-menu) and commands, and the status
+// text shown while a saved selection is applied.
+#define IDR_SHELLTREE_MENU        2151
+#define ID_SHELLTREE_OPEN         32803
+#define ID_SHELLTREE_EXPLORE      32804
+#define ID_SHELLTREE_PROPERTIES   32805
+#define ID_SHELLTREE_ADDRULE      32807
+#define ID_SHELLTREE_IMPORT       32810
+#define ID_SHELLTREE_EXPORT       32811
+#define IDS_POPULATING            647
