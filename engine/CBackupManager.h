@@ -51,6 +51,9 @@ public:
     // (kind 0 information, 1 error, 2 warning).
     void AddLogText(CString text, int kind);
     void AddLogString(UINT stringId, int kind);
+    // Shows a handler's current item in the window that follows the
+    // collection; nothing is sent while no such window is registered.
+    void SendStatusText(CString text, int itemType);
 
     // The archive object of every run.
     CZipArchiveEx m_ZipArchive;
