@@ -3,6 +3,8 @@
 #include <afxtempl.h>
 
 #include "CDBManager.h"
+#include "CDataBase.h"
+#include "CDataMainFiles.h"
 #include "CDiscUnitInfo.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
@@ -13,11 +15,12 @@
 class CObjectInfo;
 
 // The backup engine. Members are added as the subsystems that use them land.
-class CBackupManager
+// It is a data handler itself: its lists hold the main data tree's records.
+class CBackupManager : public CDataBase
 {
 public:
     CBackupManager();
-    virtual ~CBackupManager();
+    ~CBackupManager() override;
 
     // Lists the CD/DVD recorder units into m_arrCDUnits, starting the
     // recording engine when needed; with bShowWait a please-wait dialog is
@@ -105,6 +108,9 @@ public:
     ULONGLONG m_ullVerifyEstimate = 0;  // and their estimated stored size
     CString m_strLastError;             // last failed extraction: text and code
     int m_nLastError = 0;
+
+    // The archive's control files; every handler's ".kdat" goes here.
+    CDataMainFiles m_DataMainFiles;
 };
 
 extern CBackupManager theBackupManager;

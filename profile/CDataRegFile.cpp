@@ -1,6 +1,8 @@
 #include "CDataRegFile.h"
 
+#include "CBackupFilterManager.h"
 #include "CBackupManager.h"
+#include "CGlobals.h"
 
 #include <memory>
 #include <string>
@@ -191,7 +193,9 @@ CDataRegFile::CDataRegFile(CString strFileName, CString strKey, CString strFolde
 
 int CDataRegFile::Initialize(CString strFolder)
 {
-    m_strFolder = strFolder.IsEmpty() ? theBackupManager.m_ProjectDataManager.GetWorkFolder() : strFolder;
+    CDataBase::Initialize();
+    m_strFolder = strFolder.IsEmpty() ? theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder())
+                                      : strFolder;
     if (m_strFolder.GetLength() > 0 && m_strFolder[m_strFolder.GetLength() - 1] == '\\')
         m_strFolder = m_strFolder.Left(m_strFolder.GetLength() - 1);
     m_pKeyList = nullptr;
@@ -580,4 +584,11 @@ BOOL HKeyFromName(CString strKeyName, HKEY& hRoot, CString& strSubKey)
     hRoot = NULL;
     strSubKey.Empty();
     return FALSE;
+}
+
+BOOL CDataRegFile::CollapseMacrosInFile(CString strPath, CString strProgramFolder)
+{
+    theFilterManager.SetAppPath(strProgramFolder, theFilterManager.m_strAppPathExe);
+    // Paths in .reg text have their backslashes doubled.
+    return theFilterManager.FilterFile_Reverse(strPath, !strProgramFolder.IsEmpty(), TRUE);
 }

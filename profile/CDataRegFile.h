@@ -5,17 +5,19 @@
 
 #include <cstdio>
 
+#include "CDataBase.h"
 #include "CRegKeyItem.h"
 
 // Produces .reg files of registry keys: exports through the registry editor,
 // the program's own REGEDIT4 writer, merged exports, and the rewrite of the
-// editor's Unicode files as ANSI REGEDIT4.
-class CDataRegFile : public CObject
+// editor's Unicode files as ANSI REGEDIT4. The base's lists stay unused.
+class CDataRegFile : public CDataBase
 {
 public:
     explicit CDataRegFile(CString strFolder);
     CDataRegFile(CString strFileName, CString strKey, CString strFolder);
 
+    // An empty folder means a new folder inside the run's work folder.
     int Initialize(CString strFolder);
     void SetFileName(CString strFileName) { m_strFileName = strFileName; }
     void SetKey(CString strKey) { m_strKey = strKey; }
@@ -35,6 +37,9 @@ public:
     void WriteListedValues(HKEY hRoot, CString strSubKey, FILE* pFile, CString strKeyName, CStringArray* pNames);
     void WriteAllValues(HKEY hRoot, CString strSubKey, FILE* pFile, CString strKeyName);
     static void FormatValue(DWORD dwType, const BYTE* pData, DWORD dwLength, CString& strText);
+    // Rewrites the paths inside a .reg file as path macros; the program's
+    // own macros only when a program folder is given.
+    BOOL CollapseMacrosInFile(CString strPath, CString strProgramFolder);
 
     // "C:\Windows\regedit.exe" quoted, the way every export starts it.
     static CString RegeditCommand();

@@ -354,14 +354,21 @@ TEST_F(RegFileTest, AppendSkipsHeader)
 
 }  // namespace
 
-TEST(DataRegFile, WithoutAFolderTheFilesGoToTheRunsWorkFolder)
+TEST(DataRegFile, WithoutAFolderTheFilesGoToANewFolderInTheRunsWorkFolder)
 {
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     CString work = job.GetWorkFolder();
     ASSERT_FALSE(work.IsEmpty());
     if (work[work.GetLength() - 1] == '\\')
         work = work.Left(work.GetLength() - 1);
-    CDataRegFile reg("x.reg", "Software\\QxRegFileTest", "");
-    EXPECT_EQ(work, reg.GetFolder());
+    CDataRegFile first("x.reg", "Software\\QxRegFileTest", "");
+    CDataRegFile second("x.reg", "Software\\QxRegFileTest", "");
+    for (const CDataRegFile* reg : {&first, &second}) {
+        CString folder = reg->GetFolder();
+        EXPECT_EQ(work + "\\", folder.Left(work.GetLength() + 1));
+        EXPECT_EQ(-1, folder.Mid(work.GetLength() + 1).Find('\\')) << folder.GetString();
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder)) << folder.GetString();
+    }
+    EXPECT_NE(first.GetFolder(), second.GetFolder());
     job.DeleteWorkFolder(TRUE);
 }
