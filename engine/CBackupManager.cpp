@@ -7,13 +7,22 @@ CBackupManager::CBackupManager()
     : m_bUnattendedRun(FALSE),
       m_nOutlookRestoreMode(0),
       m_dwPasswordExit(0),
-      m_bZipContinuesSpannedSet(FALSE)
+      m_bZipContinuesSpannedSet(FALSE),
+      m_pDataView(NULL),
+      m_pVerifyWnd(NULL),
+      m_ullSelectedBytes(0),
+      m_nSelectedFiles(0),
+      m_ItemSizes()
 {
+    m_arrBackupTreeItems.SetOwnsItems(TRUE);
+    m_mapItemSizes.InitHashTable(17);
+    m_mapRedirectedRoots.InitHashTable(17);
 }
 
 CBackupManager::~CBackupManager()
 {
     EmptySourcePaths();
+    ClearItemSizes();
     for (INT_PTR i = 0; i < m_arrCDUnits.GetSize(); i++)
         delete m_arrCDUnits[i];
     m_arrCDUnits.RemoveAll();

@@ -2,17 +2,30 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include "CBackupTreeItem.h"
 #include "CDBManager.h"
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
 #include "CDiscUnitInfo.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
+#include "CEventEx.h"
+#include "CSortedObArray.h"
 #include "CZipArchiveEx.h"
 
 #include <functional>
 
 class CObjectInfo;
+class CItemsTreeWnd;
+class CWnd;
+
+// One entry of the per-item size table.
+struct ITEM_SIZE_INFO
+{
+    ULONGLONG size;
+    BOOL selected;
+    int count;
+};
 
 // The backup engine. Members are added as the subsystems that use them land.
 // It is a data handler itself: its lists hold the main data tree's records.
@@ -54,9 +67,6 @@ public:
     // (kind 0 information, 1 error, 2 warning).
     void AddLogText(CString text, int kind);
     void AddLogString(UINT stringId, int kind);
-    // Shows a handler's current item in the window that follows the
-    // collection; nothing is sent while no such window is registered.
-    void SendStatusText(CString text, int itemType);
 
     // The archive object of every run.
     CZipArchiveEx m_ZipArchive;
@@ -101,6 +111,54 @@ public:
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+
+    // Collection and verification. The handlers ask the data view (the check
+    // tree the engine filled last) what is ticked, and report each item they
+    // read to the verification window.
+    BOOL IsTreeItemChecked(int type, CString name);
+    CString GetTreeItemText(int type);
+    void SendStatusText(CString text, int itemType);
+    // Adds a "Selected items" block to the run report and the totals.
+    void AddCategoryTotals(ULONGLONG size, int files);
+    ULONGLONG GetTotalSize() const { return m_ullSelectedBytes; }
+    int GetTotalFiles() const { return m_nSelectedFiles; }
+    // An empty name takes the data view's text for the type.
+    void AddBackupTreeItem(const CString& dataFileName, int type, CString name);
+
+    CEventEx m_evVerifyStop;     // set to stop the collection; handlers then return 9
+    CEventEx m_evVerifyRunning;  // set while the verification worker collects
+    CItemsTreeWnd* m_pDataView;  // not owned
+    CWnd* m_pVerifyWnd;          // not owned; receives WM_ENGINE_STATUSTEXT
+    CSortedObArray m_arrBackupTreeItems;  // CBackupTreeItem, owned, in the order added
+    ULONGLONG m_ullSelectedBytes;
+    int m_nSelectedFiles;
+
+    // Per-item size table: kItemSizeSlots category slots, and records by item
+    // name (the category is not part of the key). A named value zeroes the
+    // slot's own value of that kind so that nothing counts twice.
+    enum { kItemSizeSlots = 15 };
+    void SetItemSize(ULONGLONG size, int category, CString name);
+    void SetItemCount(int files, int category, CString name);
+    void SetItemSelected(BOOL selected, int category, CString name);
+    ULONGLONG GetSelectedSize() const;
+    int GetSelectedCount() const;
+    LONGLONG GetItemCount(int category, CString name) const;
+    using CDataBase::GetItemCount;
+    ULONGLONG GetItemSize(int category, CString name) const;
+    BOOL IsItemSelected(int category, CString name) const;
+    void ClearItemSizes();
+    ITEM_SIZE_INFO m_ItemSizes[kItemSizeSlots];
+    CMapStringToPtr m_mapItemSizes;  // name -> ITEM_SIZE_INFO*, owned
+
+    // Restore destination of a stored path: 0 where it came from (a missing
+    // drive or share is asked for once and remembered), 1 the new folder with
+    // the path below the root, 2 the new folder alone. 9 when the user
+    // cancels; *target is set only on 0.
+    int R_GetTargetFolder(CString sourcePath, CString* target, int mode, CString newFolder);
+    // Roots found present, and folders chosen for missing roots; kept for
+    // the life of the program, compared with case.
+    CStringList m_lstCheckedRoots;
+    CMapStringToString m_mapRedirectedRoots;
 
     CMapStringToPtr m_mapSourcePath;
     ULONGLONG m_ullVerifyBytes = 0;     // run totals: sizes of the files collected,

@@ -155,3 +155,14 @@
 #define ID_SHELLTREE_IMPORT       32810
 #define ID_SHELLTREE_EXPORT       32811
 #define IDS_POPULATING            647
+
+// Collection totals in the run report.
+#define IDS_SELECTED_ITEMS        432
+#define IDS_SELECTED_ITEMS_SIZE   433
+
+// Restore destination error: a missing drive or share of a restored file.
+#define IDD_RESTORE_DESTINATION_ERROR 2072
+#define IDC_NEW_LOCATION          1001
+#define IDC_SELECT_NEW_LOCATION   2113
+#define IDC_ORIGINAL_PATH         2126
+#define IDC_ORIGINAL_DRIVE        2127
