@@ -1,0 +1,273 @@
+#include "CShellListCtrl.h"
+
+#include "CDateTimeFormat.h"
+#include "CGlobals.h"
+#include "CShellFolderItem.h"
+#include "CShellTreeCtrl.h"
+
+namespace {
+
+// One desktop folder for the compare function of every shell list, released
+// when the program ends.
+class CDesktopFolderHolder
+{
+public:
+    ~CDesktopFolderHolder()
+    {
+        if (m_pFolder != NULL)
+            m_pFolder->Release();
+    }
+    void Obtain()
+    {
+        if (m_pFolder == NULL)
+            ::SHGetDesktopFolder(&m_pFolder);
+    }
+    IShellFolder* m_pFolder = NULL;
+};
+
+CDesktopFolderHolder g_desktopFolder;
+
+LPCITEMIDLIST LastId(LPCITEMIDLIST pidl)
+{
+    if (pidl == NULL || pidl->mkid.cb == 0)
+        return pidl;
+    for (;;) {
+        auto next = reinterpret_cast<LPCITEMIDLIST>(reinterpret_cast<const BYTE*>(pidl) + pidl->mkid.cb);
+        if (next->mkid.cb == 0)
+            return pidl;
+        pidl = next;
+    }
+}
+
+template <typename T>
+int Order(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+CShellListEntry* EntryOf(LPARAM lRow)
+{
+    auto* pRow = reinterpret_cast<CCheckListRow*>(lRow);
+    return pRow != NULL ? reinterpret_cast<CShellListEntry*>(pRow->m_dwValue) : NULL;
+}
+
+// A file entry holds only checked or unchecked.
+int FileStateOfRow(int nRowState)
+{
+    return (nRowState == 2 || nRowState == 3 || nRowState == 4) ? 2 : 1;
+}
+
+}  // namespace
+
+CShellListCtrl::CShellListCtrl() : m_pFolderItem(NULL), m_hFolderItem(NULL), m_pMalloc(NULL), m_pTree(NULL)
+{
+    ::SHGetMalloc(&m_pMalloc);
+    g_desktopFolder.Obtain();
+}
+
+CShellListCtrl::~CShellListCtrl()
+{
+    if (m_pMalloc != NULL)
+        m_pMalloc->Release();
+}
+
+BEGIN_MESSAGE_MAP(CShellListCtrl, CCheckListCtrl)
+    ON_WM_DESTROY()
+    ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CShellListCtrl::OnItemChanged)
+    ON_MESSAGE(LVM_DELETEITEM, &CShellListCtrl::OnDeleteItemMsg)
+    ON_MESSAGE(LVM_DELETEALLITEMS, &CShellListCtrl::OnDeleteAllItemsMsg)
+END_MESSAGE_MAP()
+
+BOOL CShellListCtrl::Create(CWnd* pParent, const RECT& rect, DWORD dwStyle, UINT nID)
+{
+    if (!CCheckListCtrl::Create(pParent, rect, dwStyle, nID))
+        return FALSE;
+    // The system's image list is shared by every process window: never ours to destroy.
+    ModifyStyle(0, LVS_SHAREIMAGELISTS);
+    LPITEMIDLIST pidlDesktop = NULL;
+    if (SUCCEEDED(::SHGetSpecialFolderLocation(NULL, CSIDL_DESKTOP, &pidlDesktop))) {
+        SHFILEINFOA sfi = {};
+        auto hSystem = reinterpret_cast<HIMAGELIST>(::SHGetFileInfoA(
+            reinterpret_cast<LPCSTR>(pidlDesktop), 0, &sfi, sizeof(sfi), SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        if (hSystem != NULL)
+            SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(hSystem));
+        CPidl::Free(pidlDesktop);
+    }
+    SetCompareFunc(&CShellListCtrl::CompareItems);
+    return TRUE;
+}
+
+BOOL CShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITEM hFolder)
+{
+    SetRedraw(FALSE);
+    DeleteAllItems();
+    m_pFolderItem = pFolder;
+    m_hFolderItem = hFolder;
+
+    if (m_pTree != NULL && hFolder != NULL && m_pTree->ItemHasChildren(hFolder)) {
+        for (HTREEITEM hChild = m_pTree->GetChildItem(hFolder); hChild != NULL;
+             hChild = m_pTree->GetNextSiblingItem(hChild)) {
+            CString strText = m_pTree->GetItemText(hChild);
+            int nImage = 0;
+            int nSelected = 0;
+            m_pTree->GetItemImage(hChild, nImage, nSelected);
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+            item.iItem = GetItemCount();
+            item.pszText = const_cast<LPSTR>(strText.GetString());
+            item.iImage = nImage;
+            item.state = INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hChild) + 1);
+            item.stateMask = LVIS_STATEIMAGEMASK;
+            int nRow = InsertItem(&item);
+            if (nRow < 0)
+                continue;
+            SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CShellListEntry(
+                                   hChild, CShellListEntry::KIND_FOLDER, m_pTree->GetItemPidl(hChild), 0)));
+        }
+    }
+
+    if (pFolder != NULL) {
+        for (INT_PTR i = 0; i < pFolder->GetSize(); ++i) {
+            CShellFileItem* pFile = pFolder->GetFile(i);
+            LVITEMA item = {};
+            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+            item.iItem = GetItemCount();
+            item.pszText = const_cast<LPSTR>(pFile->m_strDisplayName.GetString());
+            item.iImage = pFile->m_nIcon;
+            item.state = INDEXTOSTATEIMAGEMASK(pFile->m_nCheckState + 1);
+            item.stateMask = LVIS_STATEIMAGEMASK;
+            int nRow = InsertItem(&item);
+            if (nRow < 0)
+                continue;
+            SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CShellListEntry(
+                                   pFile, CShellListEntry::KIND_FILE, pFile->m_pidl.m_pidl, (ULONGLONG)pFile->m_nSize)));
+            SetItemText(theGlobals.FormatSize(pFile->m_nSize), nRow, 1);
+            SetItemText(pFile->m_strTypeName, nRow, 2);
+            if (pFile->m_tModified != 0)
+                SetItemText(theDateTimeFormat.FormatDateTime(CTime(pFile->m_tModified)), nRow, 3);
+        }
+    }
+    SetRedraw(TRUE);
+    return TRUE;
+}
+
+int CShellListCtrl::ApplyCheckToTree(int nRow)
+{
+    if (nRow == -1) {
+        nRow = GetSelectedItem();
+        if (nRow < 0)
+            return -1;
+    }
+    CShellListEntry* pEntry = GetEntry(nRow);
+    if (pEntry == NULL || m_pTree == NULL)
+        return 0;
+    if (CShellFileItem* pFile = pEntry->GetFile()) {
+        pFile->m_nCheckState = FileStateOfRow(GetCheck(nRow));
+        m_pTree->CheckItem(m_hFolderItem, CItemsTreeWnd::CT_REFRESH);
+        m_pTree->UpdateParentStates(m_hFolderItem);
+    } else if (HTREEITEM hItem = pEntry->GetTreeItem()) {
+        m_pTree->CheckItem(hItem, CItemsTreeWnd::CT_TOGGLE);
+        m_pTree->PropagateCheckToChildren(hItem);
+        m_pTree->UpdateParentStates(hItem);
+        SetItemState(nRow, INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hItem) + 1), LVIS_STATEIMAGEMASK);
+    }
+    return 0;
+}
+
+void CShellListCtrl::CheckAll(int nOp)
+{
+    const int nCount = GetItemCount();
+    for (int i = 0; i < nCount; ++i) {
+        const int nState = GetCheck(i);
+        if (nOp == CHECK_OP_CHECK && (nState == 1 || nState == 3)) {
+            SetCheck(i, CHECK_OP_CHECK);
+            ApplyCheckToTree(i);
+        } else if (nOp == CHECK_OP_UNCHECK && (nState == 2 || nState == 4)) {
+            SetCheck(i, CHECK_OP_UNCHECK);
+            ApplyCheckToTree(i);
+        }
+    }
+    Refill();
+}
+
+void CShellListCtrl::Refill()
+{
+    if (m_pFolderItem != NULL && m_hFolderItem != NULL)
+        FillFromTreeItem(m_pFolderItem, m_hFolderItem);
+}
+
+int CALLBACK CShellListCtrl::CompareItems(LPARAM lRow1, LPARAM lRow2, LPARAM lColumn)
+{
+    CShellListEntry* p1 = EntryOf(lRow1);
+    CShellListEntry* p2 = EntryOf(lRow2);
+    if (lColumn == 2)
+        return CompareRows(lRow1, lRow2, lColumn);
+    if (p1 == NULL || p2 == NULL)
+        return 0;
+    int nOrder = 0;
+    switch (lColumn) {
+    case 0: {
+        if (g_desktopFolder.m_pFolder == NULL)
+            return 0;
+        HRESULT hr = g_desktopFolder.m_pFolder->CompareIDs(0, LastId(p1->m_Pidl.m_pidl), LastId(p2->m_Pidl.m_pidl));
+        if (FAILED(hr))
+            return 0;
+        nOrder = Order<short>((short)HRESULT_CODE(hr), 0);
+        break;
+    }
+    case 1:
+        nOrder = Order(p1->m_nSize, p2->m_nSize);
+        break;
+    case 3: {
+        CShellFileItem* pFile1 = p1->GetFile();
+        CShellFileItem* pFile2 = p2->GetFile();
+        // Unsigned, as the stored times are.
+        nOrder = Order<ULONGLONG>(pFile1 != NULL ? (ULONGLONG)pFile1->m_tModified : 0,
+                                  pFile2 != NULL ? (ULONGLONG)pFile2->m_tModified : 0);
+        break;
+    }
+    default:
+        return 0;
+    }
+    return m_bSortDescending ? -nOrder : nOrder;
+}
+
+void CShellListCtrl::FreeEntry(int nRow)
+{
+    CShellListEntry* pEntry = GetEntry(nRow);
+    if (pEntry == NULL)
+        return;
+    SetItemValue(nRow, 0);
+    delete pEntry;
+}
+
+void CShellListCtrl::FreeAllEntries()
+{
+    const int nCount = GetItemCount();
+    for (int i = 0; i < nCount; ++i)
+        FreeEntry(i);
+}
+
+// The owner wants check changes only, through the check notification.
+void CShellListCtrl::OnItemChanged(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+}
+
+LRESULT CShellListCtrl::OnDeleteItemMsg(WPARAM wParam, LPARAM lParam)
+{
+    FreeEntry((int)wParam);
+    return CCheckListCtrl::OnDeleteItemMsg(wParam, lParam);
+}
+
+LRESULT CShellListCtrl::OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam)
+{
+    FreeAllEntries();
+    return CCheckListCtrl::OnDeleteAllItemsMsg(wParam, lParam);
+}
+
+void CShellListCtrl::OnDestroy()
+{
+    FreeAllEntries();
+    CCheckListCtrl::OnDestroy();
+}
