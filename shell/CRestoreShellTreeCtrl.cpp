@@ -16,6 +16,7 @@ CRestoreShellTreeCtrl::~CRestoreShellTreeCtrl() {}
 BEGIN_MESSAGE_MAP(CRestoreShellTreeCtrl, CItemsTreeWnd)
     ON_WM_LBUTTONDOWN()
     ON_NOTIFY_REFLECT_EX(TVN_DELETEITEM, &CRestoreShellTreeCtrl::OnDeleteItem)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BOOL CRestoreShellTreeCtrl::CheckItem(HTREEITEM hItem, CheckType nType)
@@ -58,9 +59,29 @@ void CRestoreShellTreeCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     CItemsTreeWnd::OnLButtonDown(nFlags, point);
 }
 
+// The parent never sees it: the record is gone.
 BOOL CRestoreShellTreeCtrl::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
 {
     auto* pTv = reinterpret_cast<NMTREEVIEWA*>(pNMHDR);
     delete reinterpret_cast<CShellFolderItem*>(pTv->itemOld.lParam);
-    return CItemsTreeWnd::OnDeleteItemNotify(pNMHDR, pResult);
+    CItemsTreeWnd::OnDeleteItemNotify(pNMHDR, pResult);
+    *pResult = 0;
+    return TRUE;
+}
+
+void CRestoreShellTreeCtrl::FreeRecords(HTREEITEM hParent)
+{
+    for (HTREEITEM hItem = GetChildItem(hParent); hItem != NULL; hItem = GetNextSiblingItem(hItem)) {
+        FreeRecords(hItem);
+        delete GetFolderRecord(hItem);
+        SetItemData(hItem, 0);
+    }
+}
+
+// Freed before the window goes, since the deletion notices of a closing
+// window may no longer come back to the tree.
+void CRestoreShellTreeCtrl::OnDestroy()
+{
+    FreeRecords(TVI_ROOT);
+    CItemsTreeWnd::OnDestroy();
 }

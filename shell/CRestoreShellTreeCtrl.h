@@ -28,5 +28,8 @@ public:
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg BOOL OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
+
+    void FreeRecords(HTREEITEM hParent);
 };

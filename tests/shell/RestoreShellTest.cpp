@@ -236,6 +236,13 @@ TEST_F(RestoreShell, DeletedItemsFreeTheirRecords)
     tree.DeleteAllItems();
     std::sort(freed.begin(), freed.end());
     EXPECT_EQ((std::vector<std::string>{"pics", "top"}), freed);
+
+    freed.clear();
+    AddFolder(AddFolder(TVI_ROOT, "left", 1, true, {}, new CWatchedFolder(&freed, "left")), "inner", 1, false, {1},
+              new CWatchedFolder(&freed, "inner"));
+    tree.DestroyWindow();
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ((std::vector<std::string>{"inner", "left"}), freed);
 }
 
 TEST_F(RestoreShell, FillListsSubFoldersThenFiles)
