@@ -70,8 +70,10 @@ BOOL CRestoreShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITE
             item.state = INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hChild) + 1);
             item.stateMask = LVIS_STATEIMAGEMASK;
             int nRow = InsertItem(&item);
-            if (nRow >= 0)
-                SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CRestoreListEntry(hChild, CRestoreListEntry::KIND_FOLDER)));
+            if (nRow >= 0) {
+                auto* pEntry = new CRestoreListEntry(hChild, CRestoreListEntry::KIND_FOLDER);
+                SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(pEntry));
+            }
         }
     }
 

@@ -87,8 +87,9 @@ BOOL CShellListCtrl::Create(CWnd* pParent, const RECT& rect, DWORD dwStyle, UINT
     LPITEMIDLIST pidlDesktop = NULL;
     if (SUCCEEDED(::SHGetSpecialFolderLocation(NULL, CSIDL_DESKTOP, &pidlDesktop))) {
         SHFILEINFOA sfi = {};
-        auto hSystem = reinterpret_cast<HIMAGELIST>(::SHGetFileInfoA(
-            reinterpret_cast<LPCSTR>(pidlDesktop), 0, &sfi, sizeof(sfi), SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        const UINT nFlags = SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
+        auto hSystem = reinterpret_cast<HIMAGELIST>(
+            ::SHGetFileInfoA(reinterpret_cast<LPCSTR>(pidlDesktop), 0, &sfi, sizeof(sfi), nFlags));
         if (hSystem != NULL)
             SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(hSystem));
         CPidl::Free(pidlDesktop);
@@ -139,8 +140,9 @@ BOOL CShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITEM hFold
             int nRow = InsertItem(&item);
             if (nRow < 0)
                 continue;
-            SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CShellListEntry(
-                                   pFile, CShellListEntry::KIND_FILE, pFile->m_pidl.m_pidl, (ULONGLONG)pFile->m_nSize)));
+            auto* pEntry = new CShellListEntry(pFile, CShellListEntry::KIND_FILE, pFile->m_pidl.m_pidl,
+                                               (ULONGLONG)pFile->m_nSize);
+            SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(pEntry));
             SetItemText(theGlobals.FormatSize(pFile->m_nSize), nRow, 1);
             SetItemText(pFile->m_strTypeName, nRow, 2);
             if (pFile->m_tModified != 0)
@@ -215,7 +217,7 @@ int CALLBACK CShellListCtrl::CompareItems(LPARAM lRow1, LPARAM lRow2, LPARAM lCo
         nOrder = Order<short>((short)HRESULT_CODE(hr), 0);
         break;
     }
-    case 1:
+    case 1:  // whole sizes, so files of 4 GB and more sort by their real size
         nOrder = Order(p1->m_nSize, p2->m_nSize);
         break;
     case 3: {
