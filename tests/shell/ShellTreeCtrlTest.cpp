@@ -46,6 +46,36 @@ TEST_F(ShellTree, ReachesAFolderThroughItsItemIdList)
     EXPECT_NE(nullptr, f1->m_pidl.m_pidl);
 }
 
+TEST_F(ShellTree, FilesAndHiddenItemsAsAsked)
+{
+    MakeFolder(root + "\\H");
+    MakeFile(root + "\\h.txt");
+    ASSERT_TRUE(SetFileAttributesA((root + "\\H").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesA((root + "\\h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    struct Case
+    {
+        BOOL showFiles;
+        BOOL showHidden;
+        const char* wantChildren;
+        const char* wantFiles;
+    };
+    const Case kCases[] = {
+        {FALSE, FALSE, "A B C", ""},
+        {TRUE, FALSE, "A B C", "f1.txt=1 f2.txt=1"},
+        {FALSE, TRUE, "A B C H", ""},
+        {TRUE, TRUE, "A B C H", "f1.txt=1 f2.txt=1 h.txt=1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.showFiles) + " " + std::to_string(c.showHidden));
+        tree->RefreshShellRoot(NULL, c.showFiles, c.showHidden);
+        HTREEITEM r = Reach(root);
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(c.wantChildren, Children(r));
+        EXPECT_EQ(c.wantFiles, Files(r));
+        EXPECT_EQ(c.wantFiles[0] != '\0', tree->GetItemRecord(r)->m_bFilesListed != FALSE);
+    }
+}
+
 TEST_F(ShellTree, FoldersWithoutPathAreFixed)
 {
     PidlHolder drives;
