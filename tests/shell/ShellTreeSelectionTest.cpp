@@ -122,7 +122,7 @@ TEST_F(ShellTreeSelection, SaveWritesOneRecordPerMarkedFolder)
     for (HTREEITEM h = tree->GetRootItem(); h; h = tree->GetNextItemEx(h))
         marked += State(h) >= 2 && State(h) <= 4;
     EXPECT_EQ(marked, (int)items.GetSize()) << "the ancestors are partly checked too";
-    EXPECT_EQ(marked, bytes[0] + 256 * bytes[1]);
+    EXPECT_EQ(marked, (unsigned char)bytes[0] + 256 * (unsigned char)bytes[1]);
 
     CShellSelectionItem* pR = Record(items, root);
     ASSERT_NE(nullptr, pR);
