@@ -807,6 +807,8 @@ BOOL CShellTreeCtrl::ApplySelections(BOOL bReport)
             CString status;
             AfxFormatString1(status, IDS_POPULATING, GetItemText(hItem));
             theBackupManager.SendStatusText(status, 0);
+            if (theBackupManager.m_evVerifyStop.IsSet())
+                return FALSE;
         }
         m_checks.SetState(hItem, (int)pItem->m_nCheckState);
         ApplySelectionItem(hItem, pItem);

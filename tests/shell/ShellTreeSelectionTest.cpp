@@ -9,6 +9,7 @@
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CShellSelectionItem.h"
+#include "EngineMessages.h"
 #include "OwnedObjectList.h"
 #include "ShellTreeFixture.h"
 
@@ -54,6 +55,33 @@ public:
 
 private:
     CLogger* m_pPrevious;
+};
+
+// Stands in for the verification window: keeps each status text and frees
+// its block, as the real receiver does.
+class CStatusWindow : public CWnd
+{
+public:
+    struct Status
+    {
+        WPARAM itemType;
+        std::string text;
+    };
+    std::vector<Status> seen;
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_ENGINE_STATUSTEXT) {
+            auto hText = reinterpret_cast<HGLOBAL>(lParam);
+            seen.push_back({wParam, static_cast<const char*>(GlobalLock(hText))});
+            GlobalUnlock(hText);
+            GlobalFree(hText);
+            *pResult = 1;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
 };
 
 class ShellTreeSelection : public ShellTree
@@ -291,6 +319,46 @@ TEST_F(ShellTreeSelection, DeletedSavedFolderIsSkippedWithALogLine)
     EXPECT_EQ("A2", Children(a));
     EXPECT_TRUE(log.Has("skipped"));
     EXPECT_TRUE(log.Has("A1"));
+}
+
+TEST_F(ShellTreeSelection, ReportStopsAfterTheFirstStatusText)
+{
+    Click(Child(Reach(root), "B"));
+    ASSERT_TRUE(tree->SaveSelections(selection.c_str()));
+    NewTree();
+    ASSERT_TRUE(tree->LoadSelections(selection.c_str()));
+
+    CStatusWindow verify;
+    ASSERT_TRUE(verify.CreateEx(0, AfxRegisterWndClass(0), "verify", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0));
+    CWnd* pPrevious = theBackupManager.m_pVerifyWnd;
+    theBackupManager.m_pVerifyWnd = &verify;
+    struct Case
+    {
+        const char* name;
+        bool stop;
+    };
+    const Case kCases[] = {{"running", false}, {"stopped", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        verify.seen.clear();
+        if (c.stop)
+            theBackupManager.m_evVerifyStop.Set();
+        EXPECT_EQ(!c.stop, tree->ApplySelections(TRUE) != FALSE);
+        theBackupManager.m_evVerifyStop.Reset();
+        ASSERT_FALSE(verify.seen.empty());
+        if (c.stop)
+            EXPECT_EQ(1u, verify.seen.size());
+        else
+            EXPECT_EQ((size_t)tree->GetSelectionCount(), verify.seen.size());
+        // The first record is the top-most marked folder: its text is the
+        // first status.
+        const std::string& first = verify.seen[0].text;
+        EXPECT_EQ(0u, verify.seen[0].itemType);
+        EXPECT_EQ(0u, first.find("Populating : ")) << first;
+        EXPECT_NE(std::string::npos, first.find("...Please wait")) << first;
+    }
+    theBackupManager.m_pVerifyWnd = pPrevious;
+    verify.DestroyWindow();
 }
 
 }  // namespace
