@@ -12,7 +12,8 @@ CBackupManager::CBackupManager()
       m_pVerifyWnd(NULL),
       m_ullSelectedBytes(0),
       m_nSelectedFiles(0),
-      m_ItemSizes()
+      m_ItemSizes(),
+      m_hHiddenParent(NULL)
 {
     m_arrBackupTreeItems.SetOwnsItems(TRUE);
     m_mapItemSizes.InitHashTable(17);
@@ -23,6 +24,8 @@ CBackupManager::~CBackupManager()
 {
     EmptySourcePaths();
     ClearItemSizes();
+    if (m_hHiddenParent != NULL && ::IsWindow(m_hHiddenParent))
+        ::DestroyWindow(m_hHiddenParent);
     for (INT_PTR i = 0; i < m_arrCDUnits.GetSize(); i++)
         delete m_arrCDUnits[i];
     m_arrCDUnits.RemoveAll();

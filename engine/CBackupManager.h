@@ -160,6 +160,20 @@ public:
     CStringList m_lstCheckedRoots;
     CMapStringToString m_mapRedirectedRoots;
 
+    // Hidden controls for a handler whose page was never shown: children of
+    // the main window (or of a hidden window of the engine's own when there
+    // is none). The caller destroys the window and deletes the object
+    // (CWnd::FromHandlePermanent); NULL on failure.
+    HWND Backup_CreateHiddenTempTree();
+    HWND Backup_CreateHiddenShellTree();
+    HWND Backup_CreateHiddenTempListCtrl();
+    CWnd* GetHiddenControlParent();
+    HWND m_hHiddenParent;
+
+    // The text of an engine error code in a box; a report error line in an
+    // unattended run.
+    void ShowError(int code);
+
     CMapStringToPtr m_mapSourcePath;
     ULONGLONG m_ullVerifyBytes = 0;     // run totals: sizes of the files collected,
     int m_nVerifyFiles = 0;             // their number,

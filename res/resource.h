@@ -166,3 +166,9 @@
 #define IDC_SELECT_NEW_LOCATION   2113
 #define IDC_ORIGINAL_PATH         2126
 #define IDC_ORIGINAL_DRIVE        2127
+
+// Columns of the hidden program list.
+#define IDS_PROGRAM_NAME          453
+#define IDS_PROGRAM_CATEGORY      454
+#define IDS_PROGRAM_SUBCATEGORY   455
+#define IDS_PROGRAM_VERSION       456
