@@ -1,3 +1,4 @@
+#include "CBackupFilterManager.h"
 #include "CBackupManager.h"
 #include "CDataRegFile.h"
 #include "CRegKeyItemList.h"
@@ -371,4 +372,42 @@ TEST(DataRegFile, WithoutAFolderTheFilesGoToANewFolderInTheRunsWorkFolder)
     }
     EXPECT_NE(first.GetFolder(), second.GetFolder());
     job.DeleteWorkFolder(TRUE);
+}
+
+TEST(DataRegFile, CollapseMacrosInFileTakesTheProgramFolderOnlyWhenGiven)
+{
+    const std::string folder = qxtest::TestFolder();
+    char windows[MAX_PATH];
+    ASSERT_NE(0u, GetWindowsDirectoryA(windows, MAX_PATH));
+    std::string doubled;
+    for (const char* p = windows; *p; p++)
+        doubled += *p == '\\' ? std::string("\\\\") : std::string(1, *p);
+    // Values hold their paths with doubled backslashes; the program folder
+    // is matched as given, here inside a key name.
+    const std::string original = "REGEDIT4\r\n\r\n"
+                                 "[HKEY_CURRENT_USER\\Software\\Tool\\D:\\Tools\\Prog]\r\n"
+                                 "\"Fonts\"=\"" + doubled + "\\\\Fonts\"\r\n";
+    struct Case
+    {
+        const char* name;
+        const char* programFolder;
+        const char* keyLine;
+    };
+    const Case kCases[] = {
+        {"no program folder", "", "[HKEY_CURRENT_USER\\Software\\Tool\\D:\\Tools\\Prog]\r\n"},
+        {"program folder", "D:\\Tools\\Prog", "[HKEY_CURRENT_USER\\Software\\Tool\\$$P_APPPATH$$]\r\n"},
+    };
+    const CString savedFolder = theFilterManager.m_strAppPath;
+    const CString savedFile = theFilterManager.m_strAppPathExe;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "\\tool.reg";
+        qxtest::WriteFileBytes(path, original);
+        CDataRegFile reg(folder.c_str());
+        EXPECT_TRUE(reg.CollapseMacrosInFile(path.c_str(), c.programFolder));
+        EXPECT_STREQ(c.programFolder, theFilterManager.m_strAppPath);
+        EXPECT_EQ(std::string("REGEDIT4\r\n\r\n") + c.keyLine + "\"Fonts\"=\"$$P_WIN$$\\\\Fonts\"\r\n",
+                  qxtest::ReadFileBytes(path));
+    }
+    theFilterManager.SetAppPath(savedFolder, savedFile);
 }
