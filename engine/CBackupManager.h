@@ -6,6 +6,7 @@
 #include "CDBManager.h"
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
+#include "CDataRegistry.h"
 #include "CDiscUnitInfo.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
@@ -183,6 +184,7 @@ public:
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;
+    CDataRegistry m_DataRegistry;
 };
 
 extern CBackupManager theBackupManager;

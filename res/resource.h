@@ -172,3 +172,7 @@
 #define IDS_PROGRAM_CATEGORY      454
 #define IDS_PROGRAM_SUBCATEGORY   455
 #define IDS_PROGRAM_VERSION       456
+
+// Registry handler: the tree text of a whole-registry export and its status.
+#define IDS_REGISTRY_ENTIRE       156
+#define IDS_REGISTRY_EXPORTING    157
