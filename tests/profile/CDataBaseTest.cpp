@@ -4,11 +4,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CCheckListCtrl.h"
 #include "CDataMainFiles.h"
 #include "CFileInfo.h"
 #include "CTreeItemData.h"
+#include "EngineMessages.h"
 #include "FileFunctions.h"
 #include "HandlerTestFixture.h"
 #include "TestSupport.h"
@@ -16,6 +19,28 @@
 namespace {
 
 using DataBaseTest = HandlerTestFixture;
+
+// Stands in for the verification window: keeps the status texts it is sent
+// and frees their blocks as the receiver must.
+class CStatusReceiver : public CWnd
+{
+public:
+    std::vector<std::pair<WPARAM, std::string>> seen;
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (message == WM_ENGINE_STATUSTEXT) {
+            HGLOBAL hText = reinterpret_cast<HGLOBAL>(lParam);
+            seen.emplace_back(wParam, static_cast<const char*>(::GlobalLock(hText)));
+            ::GlobalUnlock(hText);
+            ::GlobalFree(hText);
+            *pResult = 1;
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
+    }
+};
 
 TEST(DataBaseTypes, FolderOfEachTypeCode)
 {
@@ -101,6 +126,24 @@ TEST_F(DataBaseTest, MissingFilesAndFolders)
     EXPECT_EQ(0u, pFolder->m_dwSizeLow);
     EXPECT_EQ(0u, pFolder->GetFileSize());
     EXPECT_EQ(1, theBackupManager.m_nVerifyFiles);  // a folder counts as a file of no size
+}
+
+TEST_F(DataBaseTest, StatusTextOnlyWhenAsked)
+{
+    CStatusReceiver receiver;
+    ASSERT_TRUE(receiver.CreateEx(0, AfxRegisterWndClass(0), "verification", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0));
+    theBackupManager.m_pVerifyWnd = &receiver;
+    CDataBase handler;
+    CString quiet = MakeFile("quiet.txt");
+    CString shown = MakeFile("shown.txt");
+    EXPECT_EQ(0, handler.AddFileItem(quiet, 84, NULL, "", NULL, FALSE, "", NULL, NULL));
+    EXPECT_EQ(0, handler.AddFileItem(shown, 84, NULL, "", NULL, TRUE, "", NULL, NULL));
+    EXPECT_EQ(6, handler.AddFileItem(Folder() + "\\none.txt", 84, NULL, "", NULL, TRUE, "", NULL, NULL));
+    theBackupManager.m_pVerifyWnd = NULL;
+    receiver.DestroyWindow();
+    ASSERT_EQ(1u, receiver.seen.size());
+    EXPECT_EQ(84u, receiver.seen[0].first);
+    EXPECT_EQ(std::string(shown), receiver.seen[0].second);
 }
 
 TEST_F(DataBaseTest, RunTotals)
