@@ -197,7 +197,7 @@ TEST(ProgressCtrlX, TextFormatsAndTiedText)
     bar.SetTextFormat("%d bytes", PBS_SHOW_POSITION);
     host.Paint();
     EXPECT_STREQ("250 bytes", bar.GetProgressText());
-    EXPECT_EQ(PBS_SHOW_POSITION, bar.GetStyle() & PBS_TEXTMASK);
+    EXPECT_EQ((DWORD)PBS_SHOW_POSITION, bar.GetStyle() & PBS_TEXTMASK);
 
     bar.SetTextFormat("", PBS_SHOW_POSITION);
     EXPECT_EQ(0u, bar.GetStyle() & PBS_TEXTMASK);
