@@ -7,6 +7,7 @@
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
 #include "CDataRegistry.h"
+#include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
@@ -185,6 +186,8 @@ public:
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;
     CDataRegistry m_DataRegistry;
+    // My Folders: the files and folders ticked in the shell tree.
+    CDataShellFolders m_DataShellFolders;
 };
 
 extern CBackupManager theBackupManager;

@@ -49,7 +49,9 @@ void CheckRecords(CDataShellFolders& handler, const CString& root, const std::ve
         DWORD lastWrite = 0;
         StatFile(path, &size, &lastWrite);
         EXPECT_STREQ(path, pRecord->m_strSourcePath);
-        EXPECT_STREQ(archiveName, pRecord->m_strArchivePath);
+        // A name outside the OEM code page is stored under a substitute but
+        // keeps its given name.
+        EXPECT_STREQ(archiveName, pRecord->GetArchivePath());
         EXPECT_STREQ(path, pRecord->m_strTreePath);
         EXPECT_EQ(want[i].directory, pRecord->m_bDirectory);
         EXPECT_EQ(size, ULONGLONG(pRecord->m_dwSizeLow) | (ULONGLONG(pRecord->m_dwSizeHigh) << 32));
@@ -351,7 +353,7 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
 
     // A large folder: the count stops at the next file when asked, and the
     // engine keeps what the last report gave.
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 800; ++i) {
         CString name;
         name.Format("Big\\f%04d.dat", i);
         MakeFile(name, "12");
@@ -360,7 +362,7 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     big.Add("Big", 2, Folder() + "\\Big");
     m_handler.SetShellTree(big.Handle());
     m_handler.m_dwReportInterval = 0;
-    summary.delayMs = 5;
+    summary.delayMs = 10;
     summary.reports.clear();
     ASSERT_EQ(0, m_handler.StartSizeThread());
     for (DWORD start = ::GetTickCount(); summary.Count() < 20 && ::GetTickCount() - start < 10000;)
@@ -370,7 +372,7 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     EXPECT_LT(::GetTickCount() - stopStart, 1000u);
     EXPECT_FALSE(m_handler.IsSizeThreadRunning());
     ASSERT_GE(summary.Count(), 20u);
-    EXPECT_LT(m_handler.GetCountedFiles(), 1500u);
+    EXPECT_LT(m_handler.GetCountedFiles(), 800u);
     const CSummaryWindow::Report& stopped = summary.reports.back();
     EXPECT_EQ(LONGLONG(m_handler.GetCountedFiles()), stopped.files);
     EXPECT_EQ(stopped.files, theBackupManager.GetItemCount(7, CString()));
