@@ -14,6 +14,7 @@
 #include "CFileFiltersObj.h"
 #include "CItemsTreeWnd.h"
 #include "CShellFolderItem.h"
+#include "CShellTreeCtrl.h"
 #include "HandlerTestFixture.h"
 
 class MyFoldersTest : public HandlerTestFixture

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CObjectInfo.h"
+#include "CRestoreShellTreeCtrl.h"
 #include "TestSupport.h"
 
 namespace {
@@ -56,7 +57,7 @@ CShellFileItem* FileOf(CShellFolderItem* pRecord, const CString& name)
     return NULL;
 }
 
-// A restore tree that frees the records the handler attached to its items.
+// The restore page's tree; it frees the records the handler attached.
 class RestoreTree
 {
 public:
@@ -66,13 +67,8 @@ public:
         m_tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(hHost), 5003);
         m_tree.Intilize();
     }
-    ~RestoreTree()
-    {
-        for (HTREEITEM h = m_tree.GetRootItem(); h != NULL; h = m_tree.GetNextItemEx(h))
-            delete RecordOf(m_tree, h);
-        m_tree.DestroyWindow();
-    }
-    CItemsTreeWnd m_tree;
+    ~RestoreTree() { m_tree.DestroyWindow(); }
+    CRestoreShellTreeCtrl m_tree;
 };
 
 }  // namespace
@@ -118,7 +114,7 @@ TEST_F(MyFoldersRestoreTest, RestoreTreeFromTheSavedList)
 {
     SaveSampleList();
     RestoreTree restore(m_hHost);
-    CItemsTreeWnd& tree = restore.m_tree;
+    CRestoreShellTreeCtrl& tree = restore.m_tree;
     m_handler.SetShellTree(tree.m_hWnd);
     ASSERT_TRUE(m_handler.FillRestoreData());
     ASSERT_EQ(1u, m_extracted.size());
@@ -180,7 +176,7 @@ TEST_F(MyFoldersRestoreTest, RestoreListWithTargetFolders)
 {
     SaveSampleList();
     RestoreTree restore(m_hHost);
-    CItemsTreeWnd& tree = restore.m_tree;
+    CRestoreShellTreeCtrl& tree = restore.m_tree;
     m_handler.SetShellTree(tree.m_hWnd);
     ASSERT_TRUE(m_handler.FillRestoreData());
     HTREEITEM hTree = FindPath(tree, tree.GetRootItem(), m_root);

@@ -384,3 +384,100 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     theBackupManager.ClearItemSizes();
     summary.DestroyWindow();
 }
+
+namespace {
+
+// The page's shell tree over the real file system.
+class ShellTreePage
+{
+public:
+    explicit ShellTreePage(HWND hHost)
+    {
+        m_tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(hHost), 5005);
+        m_tree.Intilize();
+        m_tree.InitializeControl();
+        m_tree.RefreshShellRoot(NULL, TRUE, FALSE);
+    }
+    ~ShellTreePage() { m_tree.DestroyWindow(); }
+    HTREEITEM Reach(const CString& path)
+    {
+        LPITEMIDLIST pidl = m_tree.PathToPidl(path);
+        HTREEITEM hItem = pidl == NULL ? NULL : m_tree.FindItemByPidl(pidl, TRUE, NULL);
+        CPidl::Free(pidl);
+        return hItem;
+    }
+    // What the page does on a click in the tree.
+    void Click(HTREEITEM hItem)
+    {
+        m_tree.CheckItem(hItem, CItemsTreeWnd::CT_TOGGLE);
+        m_tree.PropagateCheckToChildren(hItem);
+        m_tree.UpdateParentStates(hItem);
+    }
+    // What the page does on a click in the file list.
+    void ClickFile(HTREEITEM hItem, const CString& name)
+    {
+        CShellFolderItem* pRecord = reinterpret_cast<CShellFolderItem*>(m_tree.GetItemData(hItem));
+        for (INT_PTR i = 0; i < pRecord->GetSize(); ++i) {
+            CShellFileItem* pFile = pRecord->GetFile(i);
+            if (pFile->m_strDisplayName == name)
+                pFile->m_nCheckState = pFile->m_nCheckState == 2 ? 1 : 2;
+        }
+        m_tree.CheckItem(hItem, CItemsTreeWnd::CT_REFRESH);
+        m_tree.UpdateParentStates(hItem);
+    }
+    CShellTreeCtrl m_tree;
+};
+
+}  // namespace
+
+// A folder whose file list was shown gives its ticked files, not its
+// sub-folders; the ticks survive the job's selection file.
+TEST_F(MyFoldersTest, ShellTreeSelection)
+{
+    const CString root = MakeSampleTree();
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    const CString savedName = job.m_csJobName;
+    job.m_csJobName = "Folders Job";
+
+    ShellTreePage page(m_hHost);
+    HTREEITEM hDocs = page.Reach(root + "\\Docs");
+    ASSERT_TRUE(hDocs != NULL);
+    HTREEITEM hSub = page.m_tree.GetChildItem(hDocs);
+    ASSERT_TRUE(hSub != NULL);
+    ASSERT_STREQ("Sub Folder", page.m_tree.GetItemText(hSub));
+    page.Click(hDocs);
+    page.ClickFile(hDocs, "Caf\xE9 \xFC.txt");
+    m_handler.SetShellTree(page.m_tree.m_hWnd);
+
+    struct Case
+    {
+        const char* name;
+        BOOL untickSub;
+        std::vector<ExpectedRecord> want;
+    } kCases[] = {
+        {"folder and sub-folder ticked", FALSE, {{"Docs\\a.txt", 0}, {"Docs\\Sub Folder\\deep.doc", 0}}},
+        {"sub-folder unticked", TRUE, {{"Docs\\a.txt", 0}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.untickSub)
+            page.Click(hSub);
+        theBackupManager.EmptySourcePaths();
+        ASSERT_EQ(0, m_handler.BuildSelectedItems());
+        CheckRecords(m_handler, root, c.want);
+    }
+
+    m_handler.SaveCheckState();
+    EXPECT_TRUE(Exists(JobsFolder() + "\\Folders Job\\ShellV2.xsel"));
+    ShellTreePage later(m_hHost);
+    m_handler.SetShellTree(later.m_tree.m_hWnd);
+    ASSERT_TRUE(m_handler.LoadCheckState());
+    ASSERT_TRUE(later.m_tree.ApplySelections(FALSE));
+    theBackupManager.EmptySourcePaths();
+    ASSERT_EQ(0, m_handler.BuildSelectedItems());
+    CheckRecords(m_handler, root, kCases[1].want);
+
+    m_handler.SetShellTree(NULL);
+    EXPECT_FALSE(m_handler.LoadCheckState());
+    job.m_csJobName = savedName;
+}
