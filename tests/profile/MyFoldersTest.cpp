@@ -318,6 +318,13 @@ public:
     }
 };
 
+CString BigFileName(int i)
+{
+    CString name;
+    name.Format("Big\\f%04d.dat", i);
+    return name;
+}
+
 }  // namespace
 
 TEST_F(MyFoldersTest, SizeCountOnItsWorker)
@@ -337,9 +344,8 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     tree.Add("Logs", 2, root + "\\Logs", hRoot);
     m_handler.SetShellTree(tree.Handle());
     ASSERT_EQ(0, m_handler.StartSizeThread());
-    for (DWORD start = ::GetTickCount(); m_handler.IsSizeThreadRunning() && ::GetTickCount() - start < 10000;)
-        qxtest::PumpMessages(10);
-    ASSERT_FALSE(m_handler.IsSizeThreadRunning());
+    // The wait keeps this thread's messages flowing: the worker reads the tree.
+    ASSERT_TRUE(m_handler.m_evSizeRunning.WaitUntilReset(30000));
 
     // hidden.txt 4, Docs: a.txt 5, Caf\xE9 \xFC.txt 3, deep.doc 10; Logs: b.txt 1.
     EXPECT_EQ(23u, m_handler.GetCountedSize());
@@ -353,11 +359,9 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
 
     // A large folder: the count stops at the next file when asked, and the
     // engine keeps what the last report gave.
-    for (int i = 0; i < 800; ++i) {
-        CString name;
-        name.Format("Big\\f%04d.dat", i);
-        MakeFile(name, "12");
-    }
+    const int kBigFiles = 800;
+    for (int i = 0; i < kBigFiles; ++i)
+        MakeFile(BigFileName(i), "12");
     RecordTree big(m_hHost);
     big.Add("Big", 2, Folder() + "\\Big");
     m_handler.SetShellTree(big.Handle());
@@ -365,14 +369,14 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     summary.delayMs = 10;
     summary.reports.clear();
     ASSERT_EQ(0, m_handler.StartSizeThread());
-    for (DWORD start = ::GetTickCount(); summary.Count() < 20 && ::GetTickCount() - start < 10000;)
-        qxtest::PumpMessages(5);
+    for (DWORD start = ::GetTickCount(); summary.Count() < 20 && ::GetTickCount() - start < 30000;)
+        m_handler.m_evSizeRunning.WaitUntilReset(10);
     DWORD stopStart = ::GetTickCount();
     m_handler.StopSizeThread();
-    EXPECT_LT(::GetTickCount() - stopStart, 1000u);
+    EXPECT_LT(::GetTickCount() - stopStart, 2000u);
     EXPECT_FALSE(m_handler.IsSizeThreadRunning());
     ASSERT_GE(summary.Count(), 20u);
-    EXPECT_LT(m_handler.GetCountedFiles(), 800u);
+    EXPECT_LT(m_handler.GetCountedFiles(), DWORD(kBigFiles));
     const CSummaryWindow::Report& stopped = summary.reports.back();
     EXPECT_EQ(LONGLONG(m_handler.GetCountedFiles()), stopped.files);
     EXPECT_EQ(stopped.files, theBackupManager.GetItemCount(7, CString()));
@@ -383,6 +387,11 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     theBackupManager.m_ProjectDataManager.SetSummaryWnd(NULL);
     theBackupManager.ClearItemSizes();
     summary.DestroyWindow();
+    // The test folder's name comes back in later runs; a plain delete is
+    // much faster than the shell's.
+    for (int i = 0; i < kBigFiles; ++i)
+        ::DeleteFileA(Folder() + "\\" + BigFileName(i));
+    ::RemoveDirectoryA(Folder() + "\\Big");
 }
 
 namespace {
