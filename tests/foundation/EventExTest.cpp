@@ -117,9 +117,11 @@ TEST(EventEx, WaitKeepsTheMessageLoopAliveUntilAnotherThreadSets)
 
 TEST(EventEx, WaitForResetSleepsUntilAnotherThreadResets)
 {
-    // The CPU clock must see a spin, or the checks below prove nothing.
+    // The CPU clock must see a spin, or the checks below prove nothing. Spin
+    // until it does: on a loaded machine the thread gets only part of the
+    // wall time.
     ULONGLONG spinStart = ThreadCpuMs();
-    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 120;) {
+    for (DWORD t0 = GetTickCount(); ThreadCpuMs() - spinStart < 60 && GetTickCount() - t0 < 10000;) {
     }
     ASSERT_GE(ThreadCpuMs() - spinStart, 60u);
 
