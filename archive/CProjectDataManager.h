@@ -165,6 +165,8 @@ public:
     CString m_csTempRoot;
     CMapStringToOb m_mapAutoExcludeFolders;  // upper-case folder path -> CFileFiltersObj, owned
     CStringList m_listAutoExcludeFiles;      // upper-case file paths
+    // Empties both auto-exclude structures (deleting the map's values).
+    void ClearAutoExclusions();
     ULONGLONG m_ullLastFreeSize;
 
 private:
@@ -174,7 +176,6 @@ private:
     void SetPageWnd(Page page, HWND hWnd, const char* traceName);
     // The registered page when its window is shown, else NULL.
     CWnd* GetShownPage(Page page) const;
-    void ClearAutoExclusions();
     BOOL WriteJobLog(const char* fileName, const CString& html, const char* failure);
     BOOL ShowJobLog(const char* fileName, CString jobName);
     BOOL IsWorkFolderDeletable(const CString& folder) const;

@@ -4,7 +4,8 @@
 #include "CLogger.h"
 
 CBackupManager::CBackupManager()
-    : m_bUnattendedRun(FALSE),
+    : m_bSilentRun(FALSE),
+      m_bUnattendedRun(FALSE),
       m_nOutlookRestoreMode(0),
       m_dwPasswordExit(0),
       m_bZipContinuesSpannedSet(FALSE),
@@ -22,6 +23,7 @@ CBackupManager::CBackupManager()
 
 CBackupManager::~CBackupManager()
 {
+    UninitializeOnExit();
     EmptySourcePaths();
     ClearItemSizes();
     if (m_hHiddenParent != NULL && ::IsWindow(m_hHiddenParent))
@@ -59,19 +61,3 @@ BOOL CBackupManager::DVD_QueryDiscCapacity(DWORD dwUnitAddress, ULONGLONG* pFree
     return FALSE;
 }
 
-void CBackupManager::AddLogText(CString text, int kind)
-{
-    m_arrRunReport.Add(text);
-    if (theGlobals.m_pLogger == NULL)
-        return;
-    static const int kLevels[] = {CLogger::LOG_INFO, CLogger::LOG_ERROR, CLogger::LOG_WARNING};
-    int level = kind >= 0 && kind < 3 ? kLevels[kind] : CLogger::LOG_INFO;
-    theGlobals.m_pLogger->Log(level, text);
-}
-
-void CBackupManager::AddLogString(UINT stringId, int kind)
-{
-    CString text;
-    text.LoadString(stringId);
-    AddLogText(text, kind);
-}

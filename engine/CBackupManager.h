@@ -6,9 +6,11 @@
 #include "CDBManager.h"
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
+#include "CAutoExcludeArray.h"
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
+#include "CHtmlReport.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
 #include "CEventEx.h"
@@ -66,9 +68,44 @@ public:
     int GetCatalogueRunNumber() const { return m_DBManager.GetRunNumber(); }
 
     // A line of the run's report, also written to the trace log
-    // (kind 0 information, 1 error, 2 warning).
+    // (kind 0 information, 1 error, 2 warning; other kinds the report only).
+    // The text is plain text: the HTML report gets it escaped.
     void AddLogText(CString text, int kind);
     void AddLogString(UINT stringId, int kind);
+    void AddLogError(int code, int kind);
+    // Message boxes of the engine. An unattended run shows none: the text
+    // becomes an error line of the run report instead.
+    void ShowMessage(UINT stringId);
+    void ShowError(int code);
+    // Starts the backup report from its template, with the job's details.
+    int Backup_CreateLog();
+    // Plays the sound of an engine event (0-6) as the settings say.
+    void PlayEventSound(UINT event);
+    // TRUE while a run started with the -e switch keeps the event sounds quiet.
+    BOOL m_bSilentRun;
+    // The HTML run report ("backup.html", "restore.html").
+    CHtmlReport m_HtmlReport;
+
+    // Start-up: the auto-exclude list and its lookup structures, then the
+    // Open File Manager link and the CD/DVD recording engine. TRUE when the
+    // CD/DVD drives were listed.
+    BOOL InitializeOnStartup();
+    void UninitializeOnExit();
+    // "AutoEx.xdat" in the data folder. Load: FALSE when the file is missing,
+    // cannot be opened or is damaged (the list is then left empty). Save:
+    // FALSE when the file cannot be written.
+    BOOL LoadAutoExclude();
+    BOOL SaveAutoExclude();
+    void LoadAutoExcludeDefaults();
+    // Expands the list into the job manager's folder map and file list.
+    void ApplyAutoExclude();
+    static CString GetAutoExcludeFilePath();
+    // Open File Manager link and the recording engine: filled in by the
+    // delivery code.
+    void OFM_Start();
+    BOOL InitCDEngine();
+    void ReleaseCDEngine();
+    CAutoExcludeArray m_arrAutoExclude;
 
     // The archive object of every run.
     CZipArchiveEx m_ZipArchive;

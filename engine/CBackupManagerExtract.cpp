@@ -24,9 +24,3 @@ int CBackupManager::Zip_Extract(CString& outPath, CString name, CString folder, 
     }
     return code;
 }
-
-int CBackupManager::Zip_ErrorReport(int code)
-{
-    AfxMessageBox(LoadErrorString(code), MB_OK | MB_ICONERROR);
-    return code;
-}

@@ -80,3 +80,17 @@ CString COutsideActions::BrowseForFolder(HWND hWndOwner, LPCSTR title, UINT flag
     }
     return result;
 }
+
+void COutsideActions::PlaySoundFile(LPCSTR path)
+{
+    const DWORD kFilename = 0x00020000;  // SND_FILENAME
+    const DWORD kAsync = 0x0001;         // SND_ASYNC
+    typedef BOOL(WINAPI * PlaySoundFn)(LPCSTR, HMODULE, DWORD);
+    // Kept loaded: an asynchronous sound plays on inside it.
+    static HMODULE hWinmm = ::LoadLibraryA("winmm.dll");
+    if (!hWinmm)
+        return;
+    PlaySoundFn fn = reinterpret_cast<PlaySoundFn>(reinterpret_cast<void*>(::GetProcAddress(hWinmm, "PlaySoundA")));
+    if (fn)
+        fn(path, NULL, kFilename | kAsync);
+}

@@ -1,5 +1,5 @@
 // Actions that leave the program: starting Explorer or another program,
-// showing HTML Help, opening a browser, the shell's folder browser. Tests
+// showing HTML Help, opening a browser, the shell's folder browser, sounds. Tests
 // install their own object that records the calls instead of making them.
 #pragma once
 #include <windows.h>
@@ -16,6 +16,8 @@ public:
     virtual void NavigateBrowser(LPCSTR url);
     // The chosen folder's path, or "" when none was chosen.
     virtual CString BrowseForFolder(HWND hWndOwner, LPCSTR title, UINT flags);
+    // Starts playing a sound file and returns at once; failures are ignored.
+    virtual void PlaySoundFile(LPCSTR path);
 };
 
 // Returns the previous actions; NULL brings back the real ones.

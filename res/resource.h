@@ -140,6 +140,21 @@
 // Engine error texts: string 539 + the engine's result code.
 #define IDS_ENGINE_ERROR_BASE     539
 
+// Backup report header: labels and values of the job's details.
+#define IDS_LOG_JOB_NAME          36
+#define IDS_ENABLED               410
+#define IDS_DISABLED              411
+#define IDS_LOG_JOB_CREATED       422
+#define IDS_LOG_JOB_MODIFIED      423
+#define IDS_LOG_JOB_DESCRIPTION   424
+#define IDS_LOG_JOB_OUTPUT        425
+#define IDS_LOG_BACKUP_TYPE       426
+#define IDS_LOG_COMPRESSION_TYPE  427
+#define IDS_LOG_MEDIA_TYPE        428
+#define IDS_LOG_SECURITY_TYPE     429
+#define IDS_LOG_ROLLBACK          430
+#define IDS_LOG_MEDIA_FREE        434
+
 // Check-box images of the trees and lists (six 16-pixel images, magenta mask)
 // and the text of a tree item whose children are being filled.
 #define IDB_CHECKSTATES  2032

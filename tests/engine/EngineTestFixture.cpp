@@ -1,0 +1,70 @@
+#include "EngineTestFixture.h"
+
+#include <shlobj.h>
+
+#include "CBackupManager.h"
+#include "TestSupport.h"
+
+namespace {
+
+std::string g_appData;
+PFNSHGETFOLDERPATHA g_pfnReal = NULL;
+
+HRESULT WINAPI TestFolderPath(HWND hWnd, int csidl, HANDLE hToken, DWORD flags, LPSTR path)
+{
+    if ((csidl & ~CSIDL_FLAG_MASK) == CSIDL_APPDATA) {
+        lstrcpynA(path, g_appData.c_str(), MAX_PATH);
+        return S_OK;
+    }
+    return g_pfnReal(hWnd, csidl, hToken, flags, path);
+}
+
+std::string ProgramFolder()
+{
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, path, MAX_PATH);
+    std::string s(path);
+    return s.substr(0, s.rfind('\\') + 1);
+}
+
+}  // namespace
+
+void EngineTestFixture::SetUp()
+{
+    const std::string dll = ProgramFolder() + "QXRLang.dll";
+    m_hLang = LoadLibraryA(dll.c_str());
+    ASSERT_TRUE(m_hLang != NULL) << dll;
+    m_hPreviousResources = AfxGetResourceHandle();
+    AfxSetResourceHandle(m_hLang);
+    m_savedPagesModule = theGlobals.m_strPagesModule;
+    theGlobals.m_strPagesModule = (ProgramFolder() + "QXRPages.dll").c_str();
+
+    m_folder = qxtest::TestFolder();
+    g_appData = m_folder + "\\AppData";
+    CreateDirectoryA(g_appData.c_str(), NULL);
+    g_pfnReal = GetSHGetFolderPath();
+    m_pfnPrevious = SetSHGetFolderPath(TestFolderPath);
+}
+
+void EngineTestFixture::TearDown()
+{
+    CBackupManager& engine = theBackupManager;
+    engine.m_HtmlReport.Empty();
+    engine.m_HtmlReport.SetInsertTag("");
+    engine.m_arrRunReport.RemoveAll();
+    engine.m_bUnattendedRun = FALSE;
+    engine.m_arrAutoExclude.RemoveAll();
+    engine.m_ProjectDataManager.ClearAutoExclusions();
+    SetSHGetFolderPath(m_pfnPrevious);
+    theGlobals.m_strPagesModule = m_savedPagesModule;
+    AfxSetResourceHandle(m_hPreviousResources);
+    if (m_hLang != NULL)
+        FreeLibrary(m_hLang);
+}
+
+CString EngineTestFixture::Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}

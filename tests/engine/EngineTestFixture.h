@@ -1,0 +1,28 @@
+// The engine's tests: the language module as the resource module, the pages
+// module beside the program, the application-data folder moved into the
+// test's own folder, and the engine's report and settings put back afterwards.
+#pragma once
+#include <afx.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CGlobals.h"
+
+class EngineTestFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CString Folder() const { return m_folder.c_str(); }
+    CString DataFolder() const { return Folder() + "\\AppData\\Brannock\\QXRZada\\Data"; }
+    static CString Text(UINT id);
+
+private:
+    HMODULE m_hLang = NULL;
+    HINSTANCE m_hPreviousResources = NULL;
+    std::string m_folder;
+    CString m_savedPagesModule;
+    PFNSHGETFOLDERPATHA m_pfnPrevious = NULL;
+};
