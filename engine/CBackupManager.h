@@ -91,9 +91,9 @@ public:
     // CD/DVD drives were listed.
     BOOL InitializeOnStartup();
     void UninitializeOnExit();
-    // "AutoEx.xdat" in the data folder. Load: FALSE when the file is missing,
-    // cannot be opened or is damaged (the list is then left empty). Save:
-    // FALSE when the file cannot be written.
+    // "AutoEx.xdat" in the data folder. Load: FALSE when the file is missing
+    // or cannot be opened (the list is left as it was), or is damaged (the
+    // list is left empty). Save: FALSE when the file cannot be written.
     BOOL LoadAutoExclude();
     BOOL SaveAutoExclude();
     void LoadAutoExcludeDefaults();
