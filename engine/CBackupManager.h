@@ -76,7 +76,6 @@ public:
     // Message boxes of the engine. An unattended run shows none: the text
     // becomes an error line of the run report instead.
     void ShowMessage(UINT stringId);
-    void ShowError(int code);
     // Starts the backup report from its template, with the job's details.
     int Backup_CreateLog();
     // Plays the sound of an engine event (0-6) as the settings say.

@@ -53,15 +53,6 @@ void CBackupManager::ShowMessage(UINT stringId)
         AfxMessageBox(text, MB_OK);
 }
 
-void CBackupManager::ShowError(int code)
-{
-    CString text = LoadErrorString(code);
-    if (m_bUnattendedRun)
-        AddLogText(text, 1);
-    else
-        AfxMessageBox(text, MB_OK);
-}
-
 int CBackupManager::Zip_ErrorReport(int code)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_ErrorReport");
