@@ -191,7 +191,7 @@ TEST_F(EngineReport, BackupReportHeaderHoldsTheJobAndNoPassword)
         if (!oracle.empty()) {
             const std::string base = oracle + "\\backup-" + std::to_string(&c - kCases);
             qxtest::WriteFileBytes(base + ".html", html.GetString());
-            std::ofstream jobinfo(base + ".jobinfo"), status(base + ".status");
+            std::ofstream jobinfo(base + ".jobinfo", std::ios::binary), status(base + ".status", std::ios::binary);
             for (const std::string& line : want)
                 jobinfo << line << "\n";
             status << "Adding C:\\a&b\\<x>.txt\nFailed\n";

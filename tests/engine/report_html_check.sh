@@ -19,8 +19,9 @@ for report in "$dir"/*.html; do
     for i in "${!want[@]}"; do
       n=$((i + 1))
       got=$(xmllint --html --xpath "normalize-space(//div[@id='$section']/text()[$n])" "$report")
-      if [ "$got" != "${want[$i]}" ]; then
-        echo "$report $section line $n: got [$got], want [${want[$i]}]"
+      line=$(printf '%s' "${want[$i]}" | sed -e 's/^[[:space:]]*//' -e 's/[[:space:]]*$//' -e 's/[[:space:]]\+/ /g')
+      if [ "$got" != "$line" ]; then
+        echo "$report $section line $n: got [$got], want [$line]"
         status=1
       fi
     done
