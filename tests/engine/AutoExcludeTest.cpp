@@ -260,3 +260,45 @@ TEST_F(AutoExclude, LookupStructuresForFoldersMasksAndFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// The My Folders handler consults the structures the start-up built.
+TEST_F(AutoExclude, MyFoldersSkipsWhatTheRulesName)
+{
+    const CString base = Folder();
+    for (const char* sub : {"\\Registration", "\\DRM", "\\DRM\\Deep", "\\DRM\\Deep\\Deeper", "\\Plain"})
+        CreateDirectoryA(base + sub, NULL);
+    SetRules({{base + "\\Registration\\*.clb", "ComPlus"}, {base + "\\DRM\\*.*", "DRM"}, {base + "\\gone", "missing"}});
+    theBackupManager.ApplyAutoExclude();
+
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        BOOL taken;
+    };
+    const Case kCases[] = {
+        {"mask matches", "\\Registration\\R000000001.clb", FALSE},
+        {"mask must match the whole name", "\\Registration\\R000000001.clbx", TRUE},
+        {"mask in upper case", "\\Registration\\X.CLB", FALSE},
+        {"whole DRM folder", "\\DRM\\a.bin", FALSE},
+        {"DRM sub-folder", "\\DRM\\Deep\\b.bin", FALSE},
+        {"DRM two levels down", "\\DRM\\Deep\\Deeper\\c.bin", FALSE},
+        {"inside a folder missing at start-up", "\\gone\\d.txt", FALSE},
+        {"deeper below that folder", "\\gone\\sub\\e.txt", TRUE},
+        {"unrelated folder", "\\Plain\\f.txt", TRUE},
+    };
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const int saved = settings.AutoExclude;
+    for (int on = 0; on <= 1; on++) {
+        settings.AutoExclude = on;
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (on ? "" : " (switched off)"));
+            EXPECT_EQ(on ? c.taken : TRUE, theBackupManager.m_DataShellFolders.IsFiltered(base + c.path));
+        }
+    }
+    settings.AutoExclude = saved;
+}
+
+}  // namespace
