@@ -29,8 +29,24 @@ BOOL CDataShellFolders::LoadCheckState()
 
 int CDataShellFolders::UseHiddenTree()
 {
-    theBackupManager.AddLogText("Failed to create Tree Shell Control", 1);
-    return kNoHiddenTree;
+    HWND hTree = theBackupManager.Backup_CreateHiddenShellTree();
+    CShellTreeCtrl* pTree = hTree == NULL ? NULL : dynamic_cast<CShellTreeCtrl*>(CWnd::FromHandlePermanent(hTree));
+    if (pTree == NULL) {
+        theBackupManager.ShowError(kNoHiddenTree);
+        return kNoHiddenTree;
+    }
+    m_pShellTree = pTree;
+    m_bHiddenTree = TRUE;
+    int result = 0;
+    if (!LoadCheckState()) {
+        theBackupManager.AddLogText("Failed to load the My Folders selection", 1);
+        result = 6;
+    } else if (!pTree->ApplySelections(TRUE)) {
+        result = 9;
+    }
+    if (result != 0)
+        DestroyHiddenTree();
+    return result;
 }
 
 void CDataShellFolders::DestroyHiddenTree()

@@ -490,3 +490,37 @@ TEST_F(MyFoldersTest, ShellTreeSelection)
     EXPECT_FALSE(m_handler.LoadCheckState());
     job.m_csJobName = savedName;
 }
+
+// An unattended run has no page: the engine's hidden shell tree takes the
+// job's saved selection, and is gone afterwards.
+TEST_F(MyFoldersTest, UnattendedRunUsesTheSavedSelection)
+{
+    const CString root = MakeSampleTree();
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    const CString savedName = job.m_csJobName;
+    job.m_csJobName = "Unattended Job";
+    {
+        ShellTreePage page(m_hHost);
+        HTREEITEM hDocs = page.Reach(root + "\\Docs");
+        ASSERT_TRUE(hDocs != NULL);
+        page.Click(hDocs);
+        page.ClickFile(hDocs, "Caf\xE9 \xFC.txt");
+        page.Click(page.m_tree.GetChildItem(hDocs));
+        m_handler.SetShellTree(page.m_tree.m_hWnd);
+        m_handler.SaveCheckState();
+        m_handler.SetShellTree(NULL);
+    }
+    theBackupManager.m_bUnattendedRun = TRUE;
+    EXPECT_EQ(0, m_handler.BuildSelectedItems());
+    CheckRecords(m_handler, root, {{"Docs\\a.txt", 0}});
+    EXPECT_TRUE(m_handler.GetShellTree() == NULL);
+
+    // Without a saved selection the step fails with a line in the run report.
+    job.m_csJobName = "Job Without Selection";
+    INT_PTR lines = theBackupManager.m_arrRunReport.GetSize();
+    EXPECT_EQ(6, m_handler.BuildSelectedItems());
+    EXPECT_EQ(lines + 1, theBackupManager.m_arrRunReport.GetSize());
+    EXPECT_TRUE(m_handler.GetShellTree() == NULL);
+    theBackupManager.m_bUnattendedRun = FALSE;
+    job.m_csJobName = savedName;
+}
