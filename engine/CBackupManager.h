@@ -106,6 +106,10 @@ public:
     void ReleaseCDEngine();
     CAutoExcludeArray m_arrAutoExclude;
 
+    // Stops the running worker: sets the notifier's stop event and waits,
+    // with the message loop running, until the worker has finished.
+    void Abort();
+
     // The archive object of every run.
     CZipArchiveEx m_ZipArchive;
     // Follows the archive layer's actions for the window of the run.

@@ -4,7 +4,15 @@
 
 #include "EngineMessages.h"
 
-CProgressNotifier::CProgressNotifier() : m_pWnd(NULL)
+CProgressNotifier::CProgressNotifier()
+    : m_nActionKind(0),
+      m_ullActionTotal(0),
+      m_ullActionDone(0),
+      m_bRangeChanged(0),
+      m_ullRunDone(0),
+      m_ullRunTotal(0),
+      m_pOwner(NULL),
+      m_pWnd(NULL)
 {
 }
 
@@ -17,4 +25,63 @@ LRESULT CProgressNotifier::SendNotify(int code, LPARAM value)
     if (m_pWnd == NULL || m_pWnd->GetSafeHwnd() == NULL)
         return 0;
     return ::SendMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
+}
+
+void CProgressNotifier::PostNotify(int code, LPARAM value)
+{
+    if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
+        ::PostMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
+}
+
+void CProgressNotifier::PostProgress(BYTE code)
+{
+    if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
+        ::PostMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_PROGRESS, reinterpret_cast<WPARAM>(this), code);
+}
+
+void CProgressNotifier::Reset(ULONGLONG ullRunTotal)
+{
+    m_ullRunTotal = ullRunTotal;
+    m_ullRunDone = 0;
+    m_nActionKind = 0;
+    m_bRangeChanged = 1;
+    m_evStop.Reset();
+}
+
+int CProgressNotifier::Finish(int, BYTE code)
+{
+    m_evRunning.Reset();
+    PostProgress(code);
+    return (m_nActionKind == kAddTemp || m_nActionKind == kAddStored) ? kAdd : m_nActionKind;
+}
+
+BOOL CProgressNotifier::AddProgress(ULONGLONG ullBytes)
+{
+    if (m_evStop.IsSet())
+        return FALSE;
+    if (!(m_nActionKind & kSubActionMask))
+        m_ullRunDone += ullBytes;
+    PostProgress(1);
+    return TRUE;
+}
+
+void CProgressNotifier::BeginAction(LPCSTR lpszFileInArchive, LPCSTR lpszExternalFile)
+{
+    m_strFileInArchive = lpszFileInArchive ? lpszFileInArchive : "";
+    m_strExternalFile = lpszExternalFile ? lpszExternalFile : "";
+    m_ullActionTotal = 0;
+    m_ullActionDone = 0;
+}
+
+void CProgressNotifier::EndAction()
+{
+    // The receiver sets its range again for the next action.
+    if (m_nActionKind & kSubActionMask)
+        m_bRangeChanged = 1;
+}
+
+BOOL CProgressNotifier::AddActionBytes(ULONGLONG ullBytes)
+{
+    m_ullActionDone += ullBytes;
+    return OnProgress(ullBytes);
 }

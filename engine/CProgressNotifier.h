@@ -1,19 +1,70 @@
 // Follows the archive layer's actions for the window that shows a run.
-// Nothing is sent while no window is attached.
+// Nothing is sent while no window is attached. The windows that receive
+// WM_ENGINE_PROGRESS read the fields below directly.
 #pragma once
 #include <windows.h>
 #include <afx.h>
 
+#include "CEventEx.h"
+
 class CWnd;
+class CBackupManager;
 
 class CProgressNotifier
 {
 public:
+    // The archive layer's kinds of action, as bits.
+    enum ActionKind {
+        kAdd = 0x1,
+        kAddTemp = 0x2,
+        kAddStored = 0x4,
+        kExtract = 0x8,
+        kDeleteCount = 0x10,
+        kDelete = 0x20,
+        kTest = 0x40,
+        kSaveDirectory = 0x80,
+        kCopy = 0x100,
+        kRename = 0x200,
+        kReplace = 0x400,
+    };
+    // Sub-actions run inside another action and do not move the run's count.
+    static const int kSubActionMask = kAddTemp | kAddStored | kDeleteCount | kReplace;
+    // Actions whose progress is shown against their own total, not the run's.
+    static const int kOwnRangeMask = kDelete | kRename;
+
     CProgressNotifier();
     virtual ~CProgressNotifier();
 
     // WM_ENGINE_NOTIFY with a status code; 0 when no window is attached.
     LRESULT SendNotify(int code, LPARAM value);
+    void PostNotify(int code, LPARAM value);
+    void PostProgress(BYTE code);
 
+    void Reset(ULONGLONG ullRunTotal);
+    void SetRunning() { m_evRunning.Set(); }
+    // Ends a run: the running event is reset and a last WM_ENGINE_PROGRESS
+    // carries the code. Returns the last action kind (the add variants as 1).
+    int Finish(int nUnused, BYTE code);
+    // FALSE when the run is to stop.
+    BOOL AddProgress(ULONGLONG ullBytes);
+
+    // Callbacks of the archive layer.
+    virtual BOOL OnProgress(ULONGLONG ullBytes) { return AddProgress(ullBytes); }
+    virtual void BeginAction(LPCSTR lpszFileInArchive, LPCSTR lpszExternalFile);
+    virtual void SetActionTotal(ULONGLONG ullTotal) { m_ullActionTotal = ullTotal; }
+    virtual void EndAction();
+    virtual BOOL AddActionBytes(ULONGLONG ullBytes);
+
+    CString m_strFileInArchive;
+    int m_nActionKind;
+    CString m_strExternalFile;
+    ULONGLONG m_ullActionTotal;
+    ULONGLONG m_ullActionDone;
+    BYTE m_bRangeChanged;
+    ULONGLONG m_ullRunDone;
+    ULONGLONG m_ullRunTotal;
+    CBackupManager* m_pOwner;
+    CEventEx m_evRunning;
+    CEventEx m_evStop;
     CWnd* m_pWnd;
 };

@@ -191,3 +191,41 @@
 // Registry handler: the tree text of a whole-registry export and its status.
 #define IDS_REGISTRY_ENTIRE       156
 #define IDS_REGISTRY_EXPORTING    157
+
+// Insert-disk, locate-file, operation-progress and please-wait dialogs.
+#define IDD_LOCATE_FILE            2077
+#define IDD_PLEASE_WAIT            2138
+#define IDD_OPERATION_PROGRESS     2159
+#define IDD_INSERT_DISK            2160
+#define IDI_INSERT_DISK            2018
+#define IDI_INSERT_DISC            2019
+#define IDI_INSERT_TAPE            2252
+#define IDC_LOCATE_TREE_FRAME      2032
+#define IDC_INSERT_BROWSE          2044
+#define IDC_OPERATION_PROGRESS     2059
+#define IDC_OPERATION_STATUS       2066
+#define IDC_LOCATE_SEARCH_NAME     2093
+#define IDC_STATUS_LABEL           2170
+#define IDC_PLEASE_WAIT_TEXT       2170
+#define IDC_OPERATION_ABORT        2194
+#define IDC_INSERT_TEXT            2198
+#define IDC_INSERT_ICON            2199
+#define IDC_LOCATE_TREE            33332
+#define IDS_LOCATE_NOT_FOUND       105
+#define IDS_LOADING_BACKUP         198
+#define IDS_CANT_LOCATE_MEDIUM     218
+#define IDS_SENDING_MAIL           267
+#define IDS_INSERT_DISK_CAPTION    285
+#define IDS_INSERT_DISK_WITH_FILE  286
+#define IDS_INSERT_DISK_NUMBER     287
+#define IDS_ANALYZING_DRIVES       307
+#define IDS_INSERT_DISC_CAPTION    406
+#define IDS_INSERT_DISK_LABELED    464
+#define IDS_LABEL_A_DISK           465
+#define IDS_OFM_UNSYNC_RETRY       637
+#define IDS_INSERT_TAPE_CAPTION    686
+#define IDS_INSERT_TAPE_LABELED    687
+#define IDS_LABEL_A_TAPE           688
+#define IDS_INSERT_TAPE_NUMBER     689
+#define IDS_PREPARING_DATA         899
+#define IDS_LOADING_CATALOG        930
