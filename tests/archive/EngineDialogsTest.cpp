@@ -327,6 +327,7 @@ TEST_F(EngineDialogs, LocateFileInTheShellTree)
 
 TEST_F(EngineDialogs, OperationProgressFollowsTheEngine)
 {
+    qxtest::AllowDialogs allow;  // modeless: it may become the active window
     CDlg_OperationProgress dlg(&m_parent);
     ASSERT_TRUE(dlg.Create(IDD_OPERATION_PROGRESS, &m_parent));
     HWND h = dlg.GetSafeHwnd();
@@ -400,6 +401,7 @@ TEST_F(EngineDialogs, OperationProgressFollowsTheEngine)
 
 TEST_F(EngineDialogs, OperationProgressAbort)
 {
+    qxtest::AllowDialogs allow;  // modeless: it may become the active window
     CDlg_OperationProgress dlg(&m_parent);
     ASSERT_TRUE(dlg.Create(IDD_OPERATION_PROGRESS, &m_parent));
     HWND h = dlg.GetSafeHwnd();
@@ -429,6 +431,7 @@ TEST_F(EngineDialogs, OperationProgressAbort)
 
 TEST_F(EngineDialogs, PleaseWaitShowsItsLine)
 {
+    qxtest::AllowDialogs allow;  // modeless: it may become the active window
     struct Case
     {
         UINT id;
