@@ -86,21 +86,40 @@ BOOL PathComponent(const CString& strPath, int nIndex, CString& strOut)
 
 // The whole path as a relative name: a network path loses its leading
 // backslashes, a drive path its colons.
-CString ShellRelativeName(const CString& strPath)
-{
-    CString name = strPath;
-    if (name.Left(2) == "\\\\") {
-        name.TrimLeft('\\');
-    } else if (name.GetLength() > 1 && name[1] == ':') {
-        name.Remove(':');
-    }
-    return name;
-}
-
 }  // namespace
 
 CDataBase::CDataBase()
 {
+}
+
+CString CDataBase::ShellRelativeName(const CString& strPath)
+{
+    CString name = strPath;
+    if (name.Left(2) == "\\\\")
+        name.TrimLeft('\\');
+    else if (name.GetLength() > 1 && name[1] == ':')
+        name.Remove(':');
+    return name;
+}
+
+int CDataBase::NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject)
+{
+    *ppObject = NULL;
+    CFileInfo info;
+    int result = AddFile(strPath, &info, bSendStatus, nType);
+    if (result == 6)
+        return 6;
+    if (result != 0)
+        return 9;
+    CObjectInfo* pObject = new CObjectInfo;
+    pObject->m_bDirectory = info.IsDirectory() ? 1 : 0;
+    pObject->SetSourcePath(strPath);
+    pObject->SetFileSize(pObject->m_bDirectory ? 0 : info.m_nSize, 0, 0);
+    pObject->m_tLastWrite = info.m_tLastWrite;
+    pObject->m_dwAttributes = info.m_dwAttributes;
+    pObject->m_nItemType = nType;
+    *ppObject = pObject;
+    return 0;
 }
 
 CDataBase::~CDataBase()
@@ -159,19 +178,10 @@ int CDataBase::AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int 
 int CDataBase::AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CString strSubFolder, HWND hTree,
                            BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra)
 {
-    CFileInfo info;
-    int result = AddFile(strPath, &info, bSendStatus, nType);
-    if (result == 6)
-        return 6;
+    CObjectInfo* pObject = NULL;
+    int result = NewFileRecord(strPath, nType, bSendStatus, &pObject);
     if (result != 0)
-        return 9;
-
-    CObjectInfo* pObject = new CObjectInfo;
-    pObject->m_bDirectory = info.IsDirectory() ? 1 : 0;
-    pObject->SetSourcePath(strPath);
-    pObject->SetFileSize(pObject->m_bDirectory ? 0 : info.m_nSize, 0, 0);
-    pObject->m_tLastWrite = info.m_tLastWrite;
-    pObject->m_dwAttributes = info.m_dwAttributes;
+        return result;
 
     CString archivePath;
     CString folder = GetTypeFolder(nType);
@@ -191,7 +201,6 @@ int CDataBase::AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CStr
     pObject->SetArchivePath(archivePath);
 
     pObject->m_strTreePath = hTreeItem != NULL ? GetItemPath(hTree, hTreeItem) : strTreePath;
-    pObject->m_nItemType = nType;
     if (pszExtra != NULL)
         pObject->m_strExtra = pszExtra;
     m_arrItems.Add(pObject);

@@ -72,11 +72,21 @@ public:
     static int InsertListRow(HWND hList, CString strText, int nImage);
     // The archive sub-folder of an item type; empty for the archive root.
     static CString GetTypeFolder(int nType);
+    // A full path as a relative name: a network path loses its leading
+    // backslashes, a drive path its colons (C:\a.txt -> C\a.txt).
+    static CString ShellRelativeName(const CString& strPath);
 
     CString m_csDataFileName;          // the handler's ".kdat" name
     CPtrArray m_arrTreeItemData;       // CTreeItemData*, owned
     CObjectInfoArray m_arrItems;       // the backup's records, or the archive's
     CObjectInfoArray m_arrRestoreItems;  // the records chosen for a restore
+
+protected:
+    // Stats a file into the run totals (AddFile) and makes its record: type,
+    // source path, directory flag, size (0 for a folder), last-write time and
+    // attributes. 0 with *ppObject set (the caller owns it), 6 empty or
+    // missing path, 9 unreadable.
+    int NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject);
 
 private:
     CDataBase(const CDataBase&) = delete;

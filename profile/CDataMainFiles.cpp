@@ -28,18 +28,14 @@ int CDataMainFiles::ClearAll()
 
 int CDataMainFiles::AddMainFile(CString strPath, CString strName)
 {
-    CFileInfo info;
-    int result = AddFile(strPath, &info, FALSE, kTypeMainFile);
-    if (result == 6)
-        return 6;
+    CObjectInfo* pObject = NULL;
+    int result = NewFileRecord(strPath, kTypeMainFile, FALSE, &pObject);
     if (result != 0)
-        return 9;
-    CObjectInfo* pObject = new CObjectInfo;
-    pObject->SetSourcePath(strPath);
-    pObject->m_bDirectory = info.IsDirectory() ? 1 : 0;
-    pObject->SetFileSize(pObject->m_bDirectory ? 0 : info.m_nSize, 0, 0);
+        return result;
+    // Control files keep no time or attributes of their own.
+    pObject->m_tLastWrite = 0;
+    pObject->m_dwAttributes = 0;
     pObject->SetArchivePath(strName.IsEmpty() ? FileNamePart(strPath) : strName);
-    pObject->m_nItemType = kTypeMainFile;
     m_arrItems.Add(pObject);
     return 0;
 }

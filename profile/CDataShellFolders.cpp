@@ -156,16 +156,6 @@ void CDataShellFolders::ClearFilterCache()
     m_csFilterAutoMask.Empty();
 }
 
-CString CDataShellFolders::GetShellArchiveName(const CString& path)
-{
-    CString name = path;
-    if (name.Left(2) == "\\\\")
-        name.TrimLeft('\\');
-    else if (name.GetLength() > 1 && name[1] == ':')
-        name.Remove(':');
-    return name;
-}
-
 CString CDataShellFolders::GetShellTreePath(const CString& path)
 {
     CString treePath = path;
@@ -177,22 +167,13 @@ int CDataShellFolders::AddShellItem(CString path)
 {
     if (!IsFiltered(path))
         return 0;
-    CFileInfo info;
-    int result = AddFile(path, &info, FALSE, kItemType);
-    if (result == 6)
-        return 6;
+    CObjectInfo* pObject = NULL;
+    int result = NewFileRecord(path, kItemType, FALSE, &pObject);
     if (result != 0)
-        return 9;
-
-    CObjectInfo* pObject = new CObjectInfo;
-    pObject->m_bDirectory = info.IsDirectory() ? 1 : 0;
-    pObject->SetFileSize(info.IsDirectory() ? 0 : info.m_nSize, 0, 0);
-    pObject->m_tLastWrite = info.m_tLastWrite;
-    pObject->m_dwAttributes = 0;
-    pObject->SetSourcePath(path);
-    pObject->SetArchivePath(GetShellArchiveName(path));
+        return result;
+    pObject->m_dwAttributes = 0;  // not recorded for these files
+    pObject->SetArchivePath(ShellRelativeName(path));
     pObject->m_strTreePath = GetShellTreePath(path);
-    pObject->m_nItemType = kItemType;
     m_arrItems.Add(pObject);
     return 0;
 }

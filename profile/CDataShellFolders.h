@@ -81,9 +81,6 @@ public:
     // The restore list of the ticked items: 0 done, 9 cancelled.
     int R_StartRestore();
 
-    // A stored name that keeps the whole path: no drive colon, no network
-    // prefix (\\srv\share\f.txt -> srv\share\f.txt, C:\a.txt -> C\a.txt).
-    static CString GetShellArchiveName(const CString& path);
     // The restore tree's path: backslash-separated, without leading and
     // trailing backslashes.
     static CString GetShellTreePath(const CString& path);

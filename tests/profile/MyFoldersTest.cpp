@@ -103,7 +103,7 @@ TEST_F(MyFoldersTest, StoredNamesKeepTheWholePath)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.path);
-        EXPECT_STREQ(c.archiveName, CDataShellFolders::GetShellArchiveName(c.path));
+        EXPECT_STREQ(c.archiveName, CDataShellFolders::ShellRelativeName(c.path));
         EXPECT_STREQ(c.treePath, CDataShellFolders::GetShellTreePath(c.path));
     }
 }
