@@ -436,12 +436,18 @@ void CCheckListCtrl::OnPaint()
     ::SelectObject(dc.m_hDC, hOldFont);
 }
 
+void CCheckListCtrl::FreeRowValue(DWORD_PTR)
+{
+}
+
 void CCheckListCtrl::FreeRow(int nRow)
 {
     CCheckListRow* pRow = GetRow(nRow);
     if (pRow == NULL)
         return;
     CListCtrl::SetItemData(nRow, 0);
+    if (pRow->m_dwValue != 0)
+        FreeRowValue(pRow->m_dwValue);
     delete pRow;
 }
 

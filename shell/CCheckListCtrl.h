@@ -83,6 +83,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CCheckListRow* GetRow(int nRow) const;
+    // Lists that own what their rows' values point at free it here; called
+    // once for every non-zero value when its row goes.
+    virtual void FreeRowValue(DWORD_PTR dwValue);
     void FreeRow(int nRow);
     void FreeAllRows();
     int RowAt(CPoint point) const;

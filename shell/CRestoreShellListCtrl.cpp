@@ -38,10 +38,7 @@ CRestoreShellListCtrl::~CRestoreShellListCtrl()
 }
 
 BEGIN_MESSAGE_MAP(CRestoreShellListCtrl, CCheckListCtrl)
-    ON_WM_DESTROY()
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CRestoreShellListCtrl::OnItemChanged)
-    ON_MESSAGE(LVM_DELETEITEM, &CRestoreShellListCtrl::OnDeleteItemMsg)
-    ON_MESSAGE(LVM_DELETEALLITEMS, &CRestoreShellListCtrl::OnDeleteAllItemsMsg)
 END_MESSAGE_MAP()
 
 // No image list: the boxes are drawn left of the label.
@@ -138,41 +135,12 @@ void CRestoreShellListCtrl::CheckAll(int nOp)
     }
 }
 
-void CRestoreShellListCtrl::FreeEntry(int nRow)
+void CRestoreShellListCtrl::FreeRowValue(DWORD_PTR dwValue)
 {
-    CRestoreListEntry* pEntry = GetEntry(nRow);
-    if (pEntry == NULL)
-        return;
-    SetItemValue(nRow, 0);
-    delete pEntry;
-}
-
-void CRestoreShellListCtrl::FreeAllEntries()
-{
-    const int nCount = GetItemCount();
-    for (int i = 0; i < nCount; ++i)
-        FreeEntry(i);
+    delete reinterpret_cast<CRestoreListEntry*>(dwValue);
 }
 
 void CRestoreShellListCtrl::OnItemChanged(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-}
-
-LRESULT CRestoreShellListCtrl::OnDeleteItemMsg(WPARAM wParam, LPARAM lParam)
-{
-    FreeEntry((int)wParam);
-    return CCheckListCtrl::OnDeleteItemMsg(wParam, lParam);
-}
-
-LRESULT CRestoreShellListCtrl::OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam)
-{
-    FreeAllEntries();
-    return CCheckListCtrl::OnDeleteAllItemsMsg(wParam, lParam);
-}
-
-void CRestoreShellListCtrl::OnDestroy()
-{
-    FreeAllEntries();
-    CCheckListCtrl::OnDestroy();
 }

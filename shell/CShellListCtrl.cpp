@@ -72,10 +72,7 @@ CShellListCtrl::~CShellListCtrl()
 }
 
 BEGIN_MESSAGE_MAP(CShellListCtrl, CCheckListCtrl)
-    ON_WM_DESTROY()
     ON_NOTIFY_REFLECT(LVN_ITEMCHANGED, &CShellListCtrl::OnItemChanged)
-    ON_MESSAGE(LVM_DELETEITEM, &CShellListCtrl::OnDeleteItemMsg)
-    ON_MESSAGE(LVM_DELETEALLITEMS, &CShellListCtrl::OnDeleteAllItemsMsg)
 END_MESSAGE_MAP()
 
 BOOL CShellListCtrl::Create(CWnd* pParent, const RECT& rect, DWORD dwStyle, UINT nID)
@@ -234,42 +231,13 @@ int CALLBACK CShellListCtrl::CompareItems(LPARAM lRow1, LPARAM lRow2, LPARAM lCo
     return m_bSortDescending ? -nOrder : nOrder;
 }
 
-void CShellListCtrl::FreeEntry(int nRow)
+void CShellListCtrl::FreeRowValue(DWORD_PTR dwValue)
 {
-    CShellListEntry* pEntry = GetEntry(nRow);
-    if (pEntry == NULL)
-        return;
-    SetItemValue(nRow, 0);
-    delete pEntry;
-}
-
-void CShellListCtrl::FreeAllEntries()
-{
-    const int nCount = GetItemCount();
-    for (int i = 0; i < nCount; ++i)
-        FreeEntry(i);
+    delete reinterpret_cast<CShellListEntry*>(dwValue);
 }
 
 // The owner wants check changes only, through the check notification.
 void CShellListCtrl::OnItemChanged(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-}
-
-LRESULT CShellListCtrl::OnDeleteItemMsg(WPARAM wParam, LPARAM lParam)
-{
-    FreeEntry((int)wParam);
-    return CCheckListCtrl::OnDeleteItemMsg(wParam, lParam);
-}
-
-LRESULT CShellListCtrl::OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam)
-{
-    FreeAllEntries();
-    return CCheckListCtrl::OnDeleteAllItemsMsg(wParam, lParam);
-}
-
-void CShellListCtrl::OnDestroy()
-{
-    FreeAllEntries();
-    CCheckListCtrl::OnDestroy();
 }

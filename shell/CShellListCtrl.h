@@ -39,12 +39,8 @@ public:
     CShellTreeCtrl* m_pTree;
 
 protected:
-    afx_msg void OnDestroy();
     afx_msg void OnItemChanged(NMHDR* pNMHDR, LRESULT* pResult);
-    afx_msg LRESULT OnDeleteItemMsg(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnDeleteAllItemsMsg(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
-    void FreeEntry(int nRow);
-    void FreeAllEntries();
+    void FreeRowValue(DWORD_PTR dwValue) override;  // the row's entry
 };
