@@ -76,6 +76,15 @@ public:
     // Message boxes of the engine. An unattended run shows none: the text
     // becomes an error line of the run report instead.
     void ShowMessage(UINT stringId);
+    void ShowMessage(const CString& text);
+
+    // Replaces every occurrence of a text (case-sensitive) in a registry
+    // file, ANSI or UTF-16; the file keeps its name and encoding. 1 done, 0
+    // failed (the file is then unchanged).
+    BOOL ReplaceRegFile(CString file, CString find, CString replace);
+    // Imports a registry file silently and waits for the registry editor;
+    // FALSE when the file is missing or the editor cannot be started.
+    BOOL RunRegistryFile(CString file);
     // Starts the backup report from its template, with the job's details.
     int Backup_CreateLog();
     // Plays the sound of an engine event (0-6) as the settings say.

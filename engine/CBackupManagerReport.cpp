@@ -46,7 +46,11 @@ void CBackupManager::AddLogError(int code, int kind)
 
 void CBackupManager::ShowMessage(UINT stringId)
 {
-    CString text = LoadText(stringId);
+    ShowMessage(LoadText(stringId));
+}
+
+void CBackupManager::ShowMessage(const CString& text)
+{
     if (m_bUnattendedRun)
         AddLogText(text, 1);
     else
