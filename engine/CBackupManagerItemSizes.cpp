@@ -60,42 +60,36 @@ void CBackupManager::SetItemSelected(BOOL selected, int category, CString name)
         static_cast<ITEM_SIZE_INFO*>(p)->selected = selected;
 }
 
-ULONGLONG CBackupManager::GetSelectedSize() const
+// The slots and named values marked selected, summed over one field.
+template <typename T>
+static T SumSelected(const ITEM_SIZE_INFO (&slots)[CBackupManager::kItemSizeSlots], const CMapStringToPtr& named,
+              T ITEM_SIZE_INFO::*field)
 {
-    ULONGLONG total = 0;
-    for (const ITEM_SIZE_INFO& slot : m_ItemSizes) {
+    T total = 0;
+    for (const ITEM_SIZE_INFO& slot : slots) {
         if (slot.selected)
-            total += slot.size;
+            total += slot.*field;
     }
-    POSITION pos = m_mapItemSizes.GetStartPosition();
+    POSITION pos = named.GetStartPosition();
     while (pos != NULL) {
         CString name;
         void* p = NULL;
-        m_mapItemSizes.GetNextAssoc(pos, name, p);
+        named.GetNextAssoc(pos, name, p);
         const ITEM_SIZE_INFO* pInfo = static_cast<const ITEM_SIZE_INFO*>(p);
         if (pInfo->selected)
-            total += pInfo->size;
+            total += pInfo->*field;
     }
     return total;
 }
 
+ULONGLONG CBackupManager::GetSelectedSize() const
+{
+    return SumSelected(m_ItemSizes, m_mapItemSizes, &ITEM_SIZE_INFO::size);
+}
+
 int CBackupManager::GetSelectedCount() const
 {
-    int total = 0;
-    for (const ITEM_SIZE_INFO& slot : m_ItemSizes) {
-        if (slot.selected)
-            total += slot.count;
-    }
-    POSITION pos = m_mapItemSizes.GetStartPosition();
-    while (pos != NULL) {
-        CString name;
-        void* p = NULL;
-        m_mapItemSizes.GetNextAssoc(pos, name, p);
-        const ITEM_SIZE_INFO* pInfo = static_cast<const ITEM_SIZE_INFO*>(p);
-        if (pInfo->selected)
-            total += pInfo->count;
-    }
-    return total;
+    return SumSelected(m_ItemSizes, m_mapItemSizes, &ITEM_SIZE_INFO::count);
 }
 
 namespace {

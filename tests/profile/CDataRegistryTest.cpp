@@ -255,8 +255,9 @@ TEST_F(RegistryHandlerTest, RestoreListOffersEveryStoredFileAndRestoresTheChecke
         CString parent = pCopy->m_strRestorePath.Left(pCopy->m_strRestorePath.ReverseFind('\\'));
         EXPECT_EQ(0, parent.Find(work));
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(parent));
-        if (i == 1)
+        if (i == 1) {
             EXPECT_EQ(folder, parent);  // one folder for the whole restore
+        }
         folder = parent;
     }
 }
