@@ -2,18 +2,13 @@
 
 #include "CDateTimeFormat.h"
 #include "CGlobals.h"
+#include "FolderListChecks.h"
 #include "CRestoreShellTreeCtrl.h"
 #include "CShellFolderItem.h"
 
 namespace {
 
 const int kFolderIconKind = 1;  // CGlobals::GetSysIconIndex: a folder
-
-// A file entry holds only checked or unchecked.
-int FileStateOfRow(int nRowState)
-{
-    return (nRowState == 2 || nRowState == 3 || nRowState == 4) ? 2 : 1;
-}
 
 CString ModifiedText(const CShellFileItem& file)
 {
@@ -107,32 +102,13 @@ int CRestoreShellListCtrl::ApplyCheckToTree(int nRow)
     CRestoreListEntry* pEntry = GetEntry(nRow);
     if (pEntry == NULL || m_pTree == NULL)
         return 0;
-    if (CShellFileItem* pFile = pEntry->GetFile()) {
-        pFile->m_nCheckState = FileStateOfRow(GetCheck(nRow));
-        m_pTree->CheckItem(pFile->m_hFolderItem, CItemsTreeWnd::CT_REFRESH);
-        m_pTree->UpdateParentStates(pFile->m_hFolderItem);
-    } else if (HTREEITEM hItem = pEntry->GetTreeItem()) {
-        m_pTree->CheckItem(hItem, CItemsTreeWnd::CT_TOGGLE);
-        m_pTree->PropagateCheckToChildren(hItem);
-        m_pTree->UpdateParentStates(hItem);
-        SetItemState(nRow, INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hItem) + 1), LVIS_STATEIMAGEMASK);
-    }
+    FolderListChecks::ApplyRow(*this, *m_pTree, nRow, *pEntry, NULL);
     return 0;
 }
 
 void CRestoreShellListCtrl::CheckAll(int nOp)
 {
-    const int nCount = GetItemCount();
-    for (int i = 0; i < nCount; ++i) {
-        const int nState = GetCheck(i);
-        if (nOp == CHECK_OP_CHECK && (nState == 1 || nState == 3)) {
-            SetCheck(i, CHECK_OP_CHECK);
-            ApplyCheckToTree(i);
-        } else if (nOp == CHECK_OP_UNCHECK && (nState == 2 || nState == 4)) {
-            SetCheck(i, CHECK_OP_UNCHECK);
-            ApplyCheckToTree(i);
-        }
-    }
+    FolderListChecks::CheckRows(*this, nOp);
 }
 
 void CRestoreShellListCtrl::FreeRowValue(DWORD_PTR dwValue)

@@ -2,6 +2,7 @@
 
 #include "CDateTimeFormat.h"
 #include "CGlobals.h"
+#include "FolderListChecks.h"
 #include "CShellFolderItem.h"
 #include "CShellTreeCtrl.h"
 
@@ -49,12 +50,6 @@ CShellListEntry* EntryOf(LPARAM lRow)
 {
     auto* pRow = reinterpret_cast<CCheckListRow*>(lRow);
     return pRow != NULL ? reinterpret_cast<CShellListEntry*>(pRow->m_dwValue) : NULL;
-}
-
-// A file entry holds only checked or unchecked.
-int FileStateOfRow(int nRowState)
-{
-    return (nRowState == 2 || nRowState == 3 || nRowState == 4) ? 2 : 1;
 }
 
 }  // namespace
@@ -160,32 +155,13 @@ int CShellListCtrl::ApplyCheckToTree(int nRow)
     CShellListEntry* pEntry = GetEntry(nRow);
     if (pEntry == NULL || m_pTree == NULL)
         return 0;
-    if (CShellFileItem* pFile = pEntry->GetFile()) {
-        pFile->m_nCheckState = FileStateOfRow(GetCheck(nRow));
-        m_pTree->CheckItem(m_hFolderItem, CItemsTreeWnd::CT_REFRESH);
-        m_pTree->UpdateParentStates(m_hFolderItem);
-    } else if (HTREEITEM hItem = pEntry->GetTreeItem()) {
-        m_pTree->CheckItem(hItem, CItemsTreeWnd::CT_TOGGLE);
-        m_pTree->PropagateCheckToChildren(hItem);
-        m_pTree->UpdateParentStates(hItem);
-        SetItemState(nRow, INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hItem) + 1), LVIS_STATEIMAGEMASK);
-    }
+    FolderListChecks::ApplyRow(*this, *m_pTree, nRow, *pEntry, m_hFolderItem);
     return 0;
 }
 
 void CShellListCtrl::CheckAll(int nOp)
 {
-    const int nCount = GetItemCount();
-    for (int i = 0; i < nCount; ++i) {
-        const int nState = GetCheck(i);
-        if (nOp == CHECK_OP_CHECK && (nState == 1 || nState == 3)) {
-            SetCheck(i, CHECK_OP_CHECK);
-            ApplyCheckToTree(i);
-        } else if (nOp == CHECK_OP_UNCHECK && (nState == 2 || nState == 4)) {
-            SetCheck(i, CHECK_OP_UNCHECK);
-            ApplyCheckToTree(i);
-        }
-    }
+    FolderListChecks::CheckRows(*this, nOp);
     Refill();
 }
 
