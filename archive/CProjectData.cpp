@@ -8,6 +8,7 @@
 #include "CLogger.h"
 #include "CProtectedData.h"
 #include "CTraceScope.h"
+#include "FileFunctions.h"
 #include "resource.h"
 
 IMPLEMENT_SERIAL(CProjectData, CObject, 0)
@@ -103,11 +104,6 @@ CString WithoutExtension(const CString& name)
 {
     int dot = ExtensionStart(name);
     return dot < 0 ? name : name.Left(dot);
-}
-
-BOOL FileExists(const CString& path)
-{
-    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 CString ToHex(const CByteArray& blob)
@@ -730,7 +726,7 @@ CString CProjectData::GetJobFileName(CString folder)
             ext = base.Mid(stem.GetLength());
         }
         name = stem + " " + m_csJobTimeStamp + ext;
-        if (made && !folder.IsEmpty() && FileExists(folder + name))
+        if (made && !folder.IsEmpty() && PathExists(folder + name))
         {
             CString numbered;
             for (int n = 1;; n++)
@@ -738,7 +734,7 @@ CString CProjectData::GetJobFileName(CString folder)
                 CString suffix;
                 suffix.Format("(%d)", n);
                 numbered = stem + " " + m_csJobTimeStamp + suffix + ext;
-                if (!FileExists(folder + numbered))
+                if (!PathExists(folder + numbered))
                     break;
             }
             name = numbered;

@@ -41,11 +41,6 @@ CString WithoutBackslash(CString folder)
     return folder;
 }
 
-bool PathExists(const CString& path)
-{
-    return !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 bool FolderExists(const CString& path)
 {
     DWORD attr = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path);

@@ -128,6 +128,11 @@ BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWOR
     return ok;
 }
 
+BOOL PathExists(const CString& path)
+{
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
 BOOL RenameFile(CString from, CString to)
 {
     try {

@@ -22,6 +22,8 @@ void DeleteFileForce(const CString& path, BOOL bForce);
 // read-only attribute cannot keep the time from being written.
 BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes);
 BOOL RenameFile(CString from, CString to);
+// TRUE when a file or folder of that path exists.
+BOOL PathExists(const CString& path);
 
 // Parts of a backslash path: the folder (empty without one) and the last name.
 CString FolderPart(const CString& path);

@@ -3,6 +3,7 @@
 #include "CBackupFilterManager.h"
 #include "CBackupManager.h"
 #include "CGlobals.h"
+#include "FileFunctions.h"
 
 #include <memory>
 #include <string>
@@ -21,11 +22,6 @@ struct KeyCloser
     void operator()(HKEY h) const { ::RegCloseKey(h); }
 };
 using KeyPtr = std::unique_ptr<std::remove_pointer<HKEY>::type, KeyCloser>;
-
-BOOL FileExists(const CString& strPath)
-{
-    return ::GetFileAttributesA(strPath) != INVALID_FILE_ATTRIBUTES;
-}
 
 CString FolderOf(const CString& strPath)
 {
@@ -229,7 +225,7 @@ CString CDataRegFile::ExportUserKey()
 {
     CString strPath = GetPath();
     CString strCmd = RegeditCommand() + " -e \"" + strPath + "\" \"HKEY_CURRENT_USER\\" + m_strKey + "\"";
-    if (RunProgram(strCmd) && FileExists(strPath))
+    if (RunProgram(strCmd) && PathExists(strPath))
         return strPath;
     return "";
 }
@@ -240,12 +236,12 @@ CString CDataRegFile::ExportKey(BOOL bUseRegedit, BOOL bConvert)
     if (m_strKey.IsEmpty())
     {
         CString strCmd = RegeditCommand() + " -e \"" + strPath + "\"";
-        return RunProgram(strCmd) && FileExists(strPath) ? strPath : CString();
+        return RunProgram(strCmd) && PathExists(strPath) ? strPath : CString();
     }
     if (bUseRegedit)
     {
         CString strCmd = RegeditCommand() + " -e \"" + strPath + "\" \"" + m_strKey + "\"";
-        if (!RunProgram(strCmd) || !FileExists(strPath))
+        if (!RunProgram(strCmd) || !PathExists(strPath))
             return "";
         if (bConvert)
             ConvertToRegedit4(strPath);
@@ -302,7 +298,7 @@ CString CDataRegFile::ExportKeyList(BOOL bConvert)
                 strTarget += ".reg";
             }
             CString strCmd = RegeditCommand() + " -e \"" + strTarget + "\" \"" + pItem->m_strKey + "\"";
-            if (!RunProgram(strCmd) || !FileExists(strTarget))
+            if (!RunProgram(strCmd) || !PathExists(strTarget))
                 continue;
             if (bConvert)
                 ConvertToRegedit4(strTarget);
@@ -310,7 +306,7 @@ CString CDataRegFile::ExportKeyList(BOOL bConvert)
                 ::DeleteFileA(strTarget);
             continue;
         }
-        if (!FileExists(strMain))
+        if (!PathExists(strMain))
         {
             FilePtr create(fopen(strMain, "wt"));
             if (!create)
@@ -330,7 +326,7 @@ CString CDataRegFile::ExportKeyList(BOOL bConvert)
         else
             WriteAllValues(hRoot, strSubKey, f.get(), pItem->m_strKey);
     }
-    return FileExists(strMain) ? strMain : CString();
+    return PathExists(strMain) ? strMain : CString();
 }
 
 void CDataRegFile::WriteListedValues(HKEY hRoot, CString strSubKey, FILE* pFile, CString strKeyName,
@@ -486,7 +482,7 @@ void CDataRegFile::ConvertToRegedit4(CString strPath)
 
 BOOL CDataRegFile::AppendRegFile(CString strTarget, CString strSource)
 {
-    if (!FileExists(strTarget) || !FileExists(strSource))
+    if (!PathExists(strTarget) || !PathExists(strSource))
         return FALSE;
     FilePtr target(fopen(strTarget, "at"));
     if (!target)

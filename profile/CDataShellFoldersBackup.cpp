@@ -9,15 +9,7 @@
 #include "CLogger.h"
 #include "CShellFolderItem.h"
 #include "CTraceScope.h"
-
-namespace {
-
-BOOL PathExists(const CString& path)
-{
-    return !path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-}  // namespace
+#include "FileFunctions.h"
 
 CString CDataShellFolders::GetRecordPath(const CShellFolderItem* pRecord)
 {
