@@ -68,7 +68,7 @@ BOOL CArchiveInfoReader::ReadArchiveInfo()
             ini.SetPath(path);
             ini.ReadFile();
             CString name = ini.GetValue(kInfoSection, "ProjectName");
-            theBackupManager.m_csArchiveJobName = name;
+            theBackupManager.m_ArchiveState.m_csJobName = name;
             if (m_hParent == NULL)
                 return TRUE;
             ::SetDlgItemTextA(m_hParent, kJobNameControl, name);

@@ -2,6 +2,7 @@
 #include <afx.h>
 #include <afxtempl.h>
 
+#include "CBackupRunState.h"
 #include "CBackupTreeItem.h"
 #include "CDBManager.h"
 #include "CDataBase.h"
@@ -49,8 +50,7 @@ public:
 
     // The backup being read: the volume file now open (zip) or the folder
     // that holds the stored files (plain copy).
-    CString GetCurrentVolume() const { return m_csCurrentVolume; }
-    CString m_csCurrentVolume;
+    CString GetCurrentVolume() const { return m_ArchiveState.m_csCurrentVolume; }
     // Plain copy: the folder the current run copies its files into.
     CString m_csDestinationFolder;
 
@@ -121,6 +121,9 @@ public:
 
     // The archive object of every run.
     CZipArchiveEx m_ZipArchive;
+    // The backup run in progress, and the archive last opened for restore or test.
+    CBackupRunState m_RunState;
+    CArchiveState m_ArchiveState;
     // Follows the archive layer's actions for the window of the run.
     CProgressNotifier m_Notifier;
     // The report lines of the current run, in order.
@@ -137,8 +140,6 @@ public:
     CProjectDataManager m_ProjectDataManager;
     // 0 create a new Outlook profile, 1 overwrite it, 2 append to it.
     int m_nOutlookRestoreMode;
-    // The job name stored in the archive being read.
-    CString m_csArchiveJobName;
     // 1 after the archive password was given wrong too often.
     DWORD m_dwPasswordExit;
     BOOL m_bZipContinuesSpannedSet;

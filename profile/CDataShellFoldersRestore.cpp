@@ -100,7 +100,7 @@ BOOL CDataShellFolders::FillRestoreData()
     if (m_pShellTree == NULL)
         return FALSE;
     CItemsTreeWnd* pTree = m_pShellTree;
-    CString rootText = theBackupManager.m_csArchiveJobName;
+    CString rootText = theBackupManager.m_ArchiveState.m_csJobName;
     TVINSERTSTRUCTA insert = {};
     insert.hParent = TVI_ROOT;
     insert.hInsertAfter = TVI_LAST;

@@ -52,7 +52,7 @@ protected:
         AfxSetResourceHandle(m_hLang);
 
         theBackupManager.m_dwPasswordExit = 0;
-        theBackupManager.m_csArchiveJobName = "";
+        theBackupManager.m_ArchiveState.m_csJobName = "";
         theBackupManager.m_ProjectDataManager.SetPassword("");
         // The archive opens with the right password only.
         theBackupManager.m_fnExtractSeam = [this](CString& outPath, const CString& name, const CString& folder) {
@@ -111,14 +111,14 @@ TEST_F(ArchiveInfoReaderTest, FillsThePageFromTheMainSection)
     EXPECT_EQ("17/12/2026", Text(kDateControl));
     EXPECT_EQ("09:30 AM", Text(kTimeControl));
     EXPECT_EQ("Documents and mail", Text(kDescriptionControl));
-    EXPECT_STREQ("Weekly Docs", theBackupManager.m_csArchiveJobName);
+    EXPECT_STREQ("Weekly Docs", theBackupManager.m_ArchiveState.m_csJobName);
 }
 
 TEST_F(ArchiveInfoReaderTest, WithoutAPageOnlyTheJobNameIsKept)
 {
     CArchiveInfoReader reader;
     EXPECT_TRUE(reader.ReadArchiveInfo());
-    EXPECT_STREQ("Weekly Docs", theBackupManager.m_csArchiveJobName);
+    EXPECT_STREQ("Weekly Docs", theBackupManager.m_ArchiveState.m_csJobName);
     EXPECT_EQ("old", Text(kNameControl));
 }
 

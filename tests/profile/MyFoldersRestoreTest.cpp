@@ -97,7 +97,7 @@ protected:
         file.Close();
         m_handler.ClearAll();
         theBackupManager.EmptySourcePaths();
-        theBackupManager.m_csArchiveJobName = "Saved Job";
+        theBackupManager.m_ArchiveState.m_csJobName = "Saved Job";
         theBackupManager.m_fnExtractSeam = [this](CString& outPath, const CString& name, const CString&) {
             m_extracted.push_back(name.GetString());
             outPath = m_kdat;

@@ -57,7 +57,7 @@ TEST(ZipArchiveEx, CopyModeTestsTheFileTheCatalogueNames)
     pNode->m_csEntryName = "stored.txt";
     pNode->m_dwSizeLow = 11;
     catalogue.m_Nodes.Add(pNode);
-    theBackupManager.m_csCurrentVolume = folder.c_str();
+    theBackupManager.m_ArchiveState.m_csCurrentVolume = folder.c_str();
 
     CZipArchiveEx zip;
     zip.SetMode(0);
@@ -70,5 +70,5 @@ TEST(ZipArchiveEx, CopyModeTestsTheFileTheCatalogueNames)
     EXPECT_FALSE(zip.TestFile(1, 65536));
 
     catalogue.m_Nodes.RemoveAllNodes();
-    theBackupManager.m_csCurrentVolume.Empty();
+    theBackupManager.m_ArchiveState.m_csCurrentVolume.Empty();
 }

@@ -1,0 +1,56 @@
+#include "CBackupRunState.h"
+
+#include "CBackupManager.h"
+
+void CBackupRunState::Reset()
+{
+    m_csArchivePath.Empty();
+    m_csWritingPath.Empty();
+    m_arrWrittenFiles.RemoveAll();
+    m_nSession = 0;
+    m_nOpenMode = kOpenCreate;
+    m_ullVolumeSize = kDefaultVolumeSize;
+    m_nDiskNumber = 0;
+    m_bNextVolume = FALSE;
+    m_bIncremental = FALSE;
+    m_hNotifyWnd = NULL;
+    m_dwReserved = 0;
+    m_bWorkFolder = FALSE;
+    m_nLastDisk = 0;
+}
+
+CString CBackupRunState::GetCatalogArchivePath() const
+{
+    if (!m_bWorkFolder)
+        return m_csArchivePath;
+    CString output = theBackupManager.m_ProjectDataManager.GetJobOutputFilePath();
+    int slash = output.ReverseFind('\\');
+    CString folder = slash >= 0 ? output.Left(slash + 1) : CString();
+    int nameStart = m_csArchivePath.ReverseFind('\\');
+    return folder + m_csArchivePath.Mid(nameStart + 1);
+}
+
+CString CBackupRunState::GetSFXArchivePath() const
+{
+    const CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    if (!job.m_bSelfExtracting || job.GetMediaType() != CProjectData::MEDIA_LOCALLAN
+        || job.GetCompressionType() != 1 || m_nSession != 0)
+        return m_csArchivePath;
+    int dot = m_csArchivePath.ReverseFind('.');
+    int slash = m_csArchivePath.ReverseFind('\\');
+    CString base = dot > slash ? m_csArchivePath.Left(dot) : m_csArchivePath;
+    return base + ".exe";
+}
+
+void CArchiveState::Reset()
+{
+    m_csArchivePath.Empty();
+    m_csJobName.Empty();
+    m_bEncrypted = FALSE;
+    m_byKeySize = 0;
+    m_byRestoreMode = kNothingOpen;
+    m_bCatalogueLoadFailed = FALSE;
+    m_csCurrentVolume.Empty();
+    m_bPercentProgress = FALSE;
+    m_nSelectedCategory = -1;
+}
