@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include "CBackupManager.h"
+#include "CDlg_Password.h"
 #include "CIniFile.h"
 #include "resource.h"
 
@@ -19,21 +20,6 @@ const int kJobNameControl = 2096;
 const int kJobDateControl = 2097;
 const int kJobTimeControl = 1002;
 const int kJobDescriptionControl = 1003;
-
-const UINT kPasswordDialog = 2065;
-const int kPasswordEdit = 2111;
-
-// The archive password prompt, modal through the prompt seam.
-class CDlg_Password : public CDialog
-{
-public:
-    explicit CDlg_Password(CWnd* pParent) : CDialog(kPasswordDialog, pParent) {}
-
-    CString m_strPassword;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, kPasswordEdit, m_strPassword); }
-};
 
 }  // namespace
 

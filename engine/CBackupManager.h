@@ -5,6 +5,8 @@
 #include "CBackupRunState.h"
 #include "CBackupTreeItem.h"
 #include "CDBManager.h"
+#include "CDiskChangeCallback.h"
+#include "CNotifierActionCallback.h"
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
 #include "CAutoExcludeArray.h"
@@ -150,6 +152,51 @@ public:
     void AddSourcePath(const CString& path, CObjectInfo* pObject);
     void ForgetSourcePath(const CString& path, const CObjectInfo* pObject);
     void EmptySourcePaths();
+
+    // Archive trailer, opening an archive for restore, extraction and the
+    // archive test. Results are engine error codes (0 success).
+    int Zip_EndofFileWrite(CString path, UINT nOpenFlags);
+    int Zip_EndofFileRead(CString path);
+    int R_InitializeRestore();
+    int R_ResetRestore();
+    int R_OpenFile(CString path);
+    int R_LoadDBFile();
+    int R_LocateFileAndOpenZip(CString path, BOOL bMustExist);
+    int R_ReOpenFile(CString volumePath, CCatalogNode* pNode);
+    // The dialog's answer (IDOK, IDCANCEL), 2 for a media type without one.
+    int R_PromptForVolume(const CString& file, CString& path, int mediaType, int diskNumber, LPCTSTR folderName);
+    int Zip_OpenZipFile(CString path);
+    BOOL Zip_IsClosed();
+    void LaunchImportTool(CString args);
+    int StartTest(HWND hWnd, CString path, BOOL bPathIncludesName, BOOL bStandalone);
+    static UINT _Test(LPVOID pNotifier);
+    int Zip_TestFile(CString path, int nUnused, BOOL bLocate);
+    // The archive password prompt: FALSE when it was cancelled (or nobody can
+    // answer it); from the second attempt on "Incorrect password" comes first.
+    BOOL AskArchivePassword(int attempt, CString& password);
+    // After the last wrong password: the flag, the message and the main
+    // window closed.
+    void PasswordAttemptsExceeded();
+    // Opens a zip volume read-only with the archive state's encryption;
+    // throws what the archive layer throws.
+    void Zip_OpenVolumeReadOnly(const CString& path);
+    // An archive that cannot be opened: an error box (an error line when
+    // unattended).
+    void ShowOpenError(const CString& text);
+    void Zip_CloseZipFile();
+    // Zip_Extract's work on the open archive; an exception leaves its text.
+    int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
+                          BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
+    int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
+                           DWORD plainLength, CString& errorText);
+    // A name from an archive that stays inside the folder it is joined to:
+    // no drive, root, UNC prefix, "." or ".." component.
+    static BOOL IsNameInsideFolder(CString name);
+    int TestStoredEntry(const CString& stored);
+    int ExtractStoredCopy(const CString& stored, const CString& target, const CString& writeName,
+                          DWORD plainLength);
+    CDiskChangeCallback m_DiskChangeCallback;
+    CNotifierActionCallback m_NotifierCallback{&m_Notifier};  // the notifier as the archive's action callback
 
     // Extracts one member of the open archive; 0, or an engine error code
     // (12 wrong password, 13 no archive open).

@@ -1,26 +1,228 @@
+// Extraction of one stored object: the volume that holds it, the entry (or
+// the plain copy's file), the pieces of a split file, its attributes.
 #include "CBackupManager.h"
 
+#include "CGlobals.h"
 #include "CKException.h"
+#include "CLogger.h"
+#include "CObjectInfo.h"
+#include "CTraceScope.h"
+#include "FileFunctions.h"
 
 namespace {
 
-const int kNoArchiveOpen = 13;
+const DWORD kBufferSize = 65536;
+const WORD kNoIndex = 65535;  // plain copy: the stored file is named, not indexed
+const char kPieceSuffix[] = ".qxpart";
+
+const int kWrongPassword = 12;
+const int kExtractError = 13;
+const int kEmptyName = 19;
+const int kCatalogueUnavailable = 20;
+const int kNotInArchive = 27;
+const int kExtractFailed = 43;
+
+// A name taken from an archive may only name something inside its folder:
+// no drive, no root, no UNC prefix, no "." or ".." component.
+CString ExceptionText(CException* e)
+{
+    char text[512] = "";
+    e->GetErrorMessage(text, sizeof(text));
+    return text;
+}
+
+void LogLine(int level, const CString& text)
+{
+    if (theGlobals.m_pLogger != NULL)
+        theGlobals.m_pLogger->Log(level, text);
+}
+
+void LogSeparator()
+{
+    if (theGlobals.m_pLogger != NULL)
+        theGlobals.m_pLogger->WriteSeparator();
+}
 
 }  // namespace
+
+BOOL CBackupManager::IsNameInsideFolder(CString name)
+{
+    name.Replace('/', '\\');
+    if (name.IsEmpty() || name[0] == '\\' || name.Find(':') >= 0)
+        return FALSE;
+    CString padded = "\\" + name + "\\";
+    return padded.Find("\\..\\") < 0 && padded.Find("\\.\\") < 0;
+}
 
 int CBackupManager::Zip_Extract(CString& outPath, CString name, CString folder, BOOL bUseCatalogue,
                                 BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject)
 {
-    (void)bUseCatalogue;
-    (void)bTargetIsFile;
-    (void)pszNewName;
-    (void)pObject;
-    int code = kNoArchiveOpen;
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_Extract");
+    int code;
+    CString errorText;
     if (m_fnExtractSeam)
         code = m_fnExtractSeam(outPath, name, folder);
+    else
+        code = Zip_ExtractObject(outPath, name, folder, bUseCatalogue, bTargetIsFile, pszNewName, pObject, errorText);
     if (code != 0) {
         m_nLastError = code;
-        m_strLastError = LoadErrorString(code);
+        m_strLastError = errorText.IsEmpty() ? LoadErrorString(code) : errorText;
     }
+    m_ZipArchive.SetAppendOnExtract(FALSE);
     return code;
+}
+
+int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
+                                      BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject,
+                                      CString& errorText)
+{
+    if (Zip_IsClosed()) {
+        LogSeparator();
+        LogLine(CLogger::LOG_ERROR, "Zip is not opened");
+        return kExtractError;
+    }
+    if (name.IsEmpty())
+        return Zip_ErrorReport(kEmptyName);
+    if (theGlobals.m_bVerboseLog) {
+        LogSeparator();
+        LogLine(CLogger::LOG_INFO, "Backup File: " + m_ArchiveState.m_csArchivePath);
+        LogLine(CLogger::LOG_INFO, "Extract to: " + target);
+        LogLine(CLogger::LOG_INFO, "File: " + name);
+        LogSeparator();
+    }
+
+    if (bUseCatalogue) {
+        if (!m_DBManager.HasPathMap()) {
+            if (m_ArchiveState.m_bCatalogueLoadFailed)
+                return kCatalogueUnavailable;
+            int code = R_LoadDBFile();
+            if (code != 0) {
+                m_ArchiveState.m_bCatalogueLoadFailed = TRUE;
+                return code;
+            }
+        }
+        int code = R_LocateFileAndOpenZip(name, TRUE);
+        if (code != 0)
+            return code;
+    }
+    if (target.IsEmpty())
+        target = m_ProjectDataManager.GetWorkFolder();
+    if (bTargetIsFile)
+        target = FolderPart(target);
+    target.TrimRight('\\');
+
+    CCatalogNode* pNode = bUseCatalogue ? m_DBManager.FindNode(name) : NULL;
+    const CString stored = pNode != NULL ? pNode->m_csEntryName : name;
+    const bool pieces = pNode != NULL && pNode->m_Segments.GetSize() > 0;
+    const ULONGLONG size = pNode != NULL ? pNode->GetFileSize() : 0;
+    // The archive layer takes 32 bits: without them the entry's own header decides.
+    const DWORD plainLength = pieces || size > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(size);
+
+    CString givenName = pszNewName != NULL && *pszNewName != '\0' ? CString(pszNewName) : name;
+    givenName.Replace('/', '\\');
+    const CString fileName = FileNamePart(givenName);
+    const bool copyMode = m_ArchiveState.m_byRestoreMode == CArchiveState::kCopy;
+    if (!IsNameInsideFolder(name) || !IsNameInsideFolder(stored) || !IsNameInsideFolder(fileName)) {
+        AddLogText("Refused a name that leaves the destination folder: " + name, 1);
+        return kExtractFailed;
+    }
+    const CString finalPath = target + "\\" + fileName;
+
+    // A file in pieces is built under a name of its own and takes the
+    // target's name only once every piece is there.
+    CString writeName = fileName;
+    if (pieces) {
+        writeName = fileName + kPieceSuffix;
+        ::DeleteFileA(target + "\\" + writeName);
+    }
+    const CString writePath = target + "\\" + writeName;
+    auto dropPieces = [&](int code) {
+        if (pieces)
+            ::DeleteFileA(writePath);
+        return code;
+    };
+
+    int code = copyMode ? ExtractStoredCopy(stored, target, writeName, plainLength)
+                        : ExtractStoredEntry(stored, target, writeName, plainLength, errorText);
+    if (code != 0)
+        return dropPieces(code);
+
+    if (pieces) {
+        for (INT_PTR i = 0; i < pNode->m_Segments.GetSize(); i++) {
+            CCatalogNode* pPiece = pNode->m_Segments.GetNode(i);
+            const CString current = m_ArchiveState.m_csCurrentVolume;
+            const bool missing = copyMode && !PathExists(current + "\\" + pPiece->m_csEntryName);
+            if (pPiece->m_csArchiveFile.CompareNoCase(FileNamePart(current)) != 0 || missing) {
+                code = R_ReOpenFile(FolderPart(current) + "\\" + pPiece->m_csArchiveFile, pPiece);
+                if (code != 0)
+                    return dropPieces(code);
+            }
+            m_ZipArchive.SetAppendOnExtract(TRUE);
+            CString scratch;
+            if (Zip_Extract(scratch, pPiece->m_csEntryName, target, FALSE, FALSE, writeName, NULL) != 0)
+                return dropPieces(kExtractError);
+        }
+        DWORD existing = ::GetFileAttributesA(finalPath);
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+            ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
+        if (!::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
+            AddLogText("Failed to move the restored file into place: " + finalPath, 1);
+            return dropPieces(kExtractError);
+        }
+    }
+
+    outPath = finalPath;
+    if (!m_ZipArchive.GetAppendOnExtract() && pObject != NULL && theGlobals.m_Registry.R_Attrib)
+        pObject->ApplyFileAttributes(outPath);
+    m_ZipArchive.SetAppendOnExtract(FALSE);
+    return 0;
+}
+
+int CBackupManager::ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
+                                       DWORD plainLength, CString& errorText)
+{
+    try {
+        CString password = m_ProjectDataManager.GetPassword();
+        if (!password.IsEmpty())
+            m_ZipArchive.SetPassword(password);
+        int index = m_ZipArchive.FindFile(stored, CZipArchive::ffNoCaseSens, false);
+        if (index < 0)
+            return kNotInArchive;
+        if (!m_ZipArchive.ExtractFile(static_cast<WORD>(index), target, false, writeName, NULL, plainLength,
+                                      kBufferSize)) {
+            LogLine(CLogger::LOG_ERROR, "Extract File returned false\n");
+            return kExtractFailed;
+        }
+    } catch (CException* e) {
+        LogLine(CLogger::LOG_ERROR, "Extract File throw exception\n");
+        CZipException* pZip = dynamic_cast<CZipException*>(e);
+        CFileException* pFile = dynamic_cast<CFileException*>(e);
+        int code;
+        if (pZip != NULL && pZip->m_iCause == CZipException::badPassword) {
+            code = kWrongPassword;
+        } else {
+            code = pFile != NULL && pFile->m_cause == CFileException::fileNotFound ? kNotInArchive : kExtractError;
+            errorText = ExceptionText(e);
+            LogLine(CLogger::LOG_ERROR, errorText);
+            if (code == kExtractError)
+                m_ZipArchive.CloseFile(NULL, true);
+        }
+        e->Delete();
+        return code;
+    }
+    return 0;
+}
+
+int CBackupManager::ExtractStoredCopy(const CString& stored, const CString& target, const CString& writeName,
+                                      DWORD plainLength)
+{
+    try {
+        if (!m_ZipArchive.ExtractFile(kNoIndex, target, false, writeName, stored, plainLength, kBufferSize))
+            return kExtractFailed;
+    } catch (CException* e) {
+        LogLine(CLogger::LOG_ERROR, ExceptionText(e));
+        e->Delete();
+        return kExtractFailed;
+    }
+    return 0;
 }

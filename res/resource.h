@@ -229,3 +229,22 @@
 #define IDS_INSERT_TAPE_NUMBER     689
 #define IDS_PREPARING_DATA         899
 #define IDS_LOADING_CATALOG        930
+
+// Archive password prompt, trailer, opening an archive and the archive test.
+#define IDD_PASSWORD               2065
+#define IDC_PASSWORD_EDIT          2111
+#define IDS_OPEN_FAILED_CAPTION    63
+#define IDS_VERIFY_STARTING        117
+#define IDS_VERIFY_TESTING         118
+#define IDS_VERIFY_FILE_ERROR      119
+#define IDS_VERIFY_TESTED          120
+#define IDS_VERIFY_OK              121
+#define IDS_VERIFY_FAILED          122
+#define IDS_VERIFY_DONE_OK         123
+#define IDS_VERIFY_DONE_ERRORS     124
+#define IDS_VERIFY_FILE_SIZE       125
+#define IDS_VERIFY_ABORTED         126
+#define IDS_VERIFY_COMPLETE_MSG    127
+#define IDS_VERIFY_ERRORS_MSG      128
+#define IDS_VERIFYING              450
+#define IDS_IMPORT_OLD_ARCHIVE     959

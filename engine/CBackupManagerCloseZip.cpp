@@ -1,0 +1,27 @@
+#include "CBackupManager.h"
+
+#include "CGlobals.h"
+#include "CLogger.h"
+#include "CTraceScope.h"
+
+void CBackupManager::Zip_CloseZipFile()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_CloseZipFile");
+    const bool zipOpenForRestore = m_ArchiveState.m_byRestoreMode == CArchiveState::kZip;
+    const bool copyOpenForRestore = m_ArchiveState.m_byRestoreMode == CArchiveState::kCopy;
+    if (!copyOpenForRestore && (zipOpenForRestore || m_ProjectDataManager.GetCompressionType() == 1)) {
+        if (m_ZipArchive.IsClosed())
+            return;
+        try {
+            m_ZipArchive.Close();
+        } catch (CException* e) {
+            char text[512] = "";
+            e->GetErrorMessage(text, sizeof(text));
+            e->Delete();
+            scope.Log(CLogger::LOG_ERROR, std::string("Exception: ") + text);
+            m_ZipArchive.Close(CZipArchive::afAfterException);
+        }
+        return;
+    }
+    m_ZipArchive.Close_NoComp();
+}
