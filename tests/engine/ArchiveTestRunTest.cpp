@@ -86,6 +86,46 @@ TEST_F(ArchiveTestRun, DamagedFileFailsTheTest)
     EXPECT_EQ("Data verification ended with errors", report.back());
 }
 
+TEST_F(ArchiveTestRun, StopAfterTheCurrentFile)
+{
+    BackupBuilder backup;
+    Fill(backup);
+    backup.WriteZip(std::string(Folder()), "job.qxr");
+    NoticeWindow window;
+    window.m_onNotice = [](const NoticeWindow::Notice& n) {
+        // What Abort does first; the test then ends at the file's progress step.
+        if (n.code == 24 && n.text == "docs\\a.txt")
+            theBackupManager.m_Notifier.m_evStop.Set();
+    };
+    const INT_PTR before = theBackupManager.m_arrRunReport.GetSize();
+    ASSERT_EQ(0, theBackupManager.StartTest(window.Handle(), Folder() + "\\job.qxr", TRUE, TRUE));
+    ASSERT_TRUE(window.WaitForTestEnd());
+    EXPECT_EQ((std::vector<std::string>{"docs", "main.qxr", "docs\\a.txt"}), window.NamesOf(24));
+    ASSERT_EQ(26, window.m_notices.back().code);
+    EXPECT_EQ(0, window.m_notices.back().value);
+    EXPECT_EQ(1, window.m_lastProgress);
+    const std::vector<std::string> report = ReportTail(before);
+    EXPECT_NE(report.end(), std::find(report.begin(), report.end(), "Verification aborted"));
+    EXPECT_EQ("Data verification ended with errors", report.back());
+    EXPECT_TRUE(theBackupManager.Zip_IsClosed());
+}
+
+TEST_F(ArchiveTestRun, AfterABackupTheCatalogueInMemoryIsUsed)
+{
+    BackupBuilder backup;
+    Fill(backup);
+    backup.m_withCatalogue = false;  // nothing to read it from: the run's own is used
+    backup.WriteZip(std::string(Folder()), "job.qxr");
+    CDBManager& catalogue = theBackupManager.m_DBManager;
+    catalogue.m_Nodes.Append(backup.m_catalogue.m_Nodes);
+    backup.m_catalogue.m_Nodes.RemoveAll();
+    NoticeWindow window;
+    ASSERT_EQ(0, theBackupManager.StartTest(window.Handle(), Folder() + "\\job.qxr", TRUE, FALSE));
+    ASSERT_TRUE(window.WaitForTestEnd());
+    EXPECT_EQ(5u, window.NamesOf(24).size());
+    EXPECT_EQ(25, window.m_notices.back().code);
+}
+
 TEST_F(ArchiveTestRun, PlainCopyMissingFileNotLocated)
 {
     CreateDirectoryA(Path("copy").c_str(), NULL);

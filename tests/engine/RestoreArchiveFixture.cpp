@@ -238,6 +238,8 @@ LRESULT CALLBACK NoticeWindow::WndProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp
         if (code >= 22 && code <= 24 && lp != 0)
             text = reinterpret_cast<const char*>(lp);
         self->m_notices.push_back({code, text, lp});
+        if (self->m_onNotice)
+            self->m_onNotice(self->m_notices.back());
         return 0;
     }
     if (self != NULL && msg == WM_ENGINE_PROGRESS) {

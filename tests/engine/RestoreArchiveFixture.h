@@ -102,6 +102,7 @@ public:
 
     std::vector<Notice> m_notices;
     int m_lastProgress = -1;
+    std::function<void(const Notice&)> m_onNotice;  // runs on the window's thread
 
 private:
     static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp);
