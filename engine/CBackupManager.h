@@ -180,9 +180,14 @@ public:
     // Opens a zip volume read-only with the archive state's encryption;
     // throws what the archive layer throws.
     void Zip_OpenVolumeReadOnly(const CString& path);
+    // The archive object's encryption as the archive state says, with the
+    // job's password.
+    void Zip_ApplyArchiveEncryption();
     // An archive that cannot be opened: an error box (an error line when
     // unattended).
     void ShowOpenError(const CString& text);
+    // An exception's message, as the report shows it.
+    static CString GetExceptionText(CException* e);
     void Zip_CloseZipFile();
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,

@@ -24,13 +24,6 @@ const int kExtractFailed = 43;
 
 // A name taken from an archive may only name something inside its folder:
 // no drive, no root, no UNC prefix, no "." or ".." component.
-CString ExceptionText(CException* e)
-{
-    char text[512] = "";
-    e->GetErrorMessage(text, sizeof(text));
-    return text;
-}
-
 void LogLine(int level, const CString& text)
 {
     if (theGlobals.m_pLogger != NULL)
@@ -202,7 +195,7 @@ int CBackupManager::ExtractStoredEntry(const CString& stored, const CString& tar
             code = kWrongPassword;
         } else {
             code = pFile != NULL && pFile->m_cause == CFileException::fileNotFound ? kNotInArchive : kExtractError;
-            errorText = ExceptionText(e);
+            errorText = GetExceptionText(e);
             LogLine(CLogger::LOG_ERROR, errorText);
             if (code == kExtractError)
                 m_ZipArchive.CloseFile(NULL, true);
@@ -220,7 +213,7 @@ int CBackupManager::ExtractStoredCopy(const CString& stored, const CString& targ
         if (!m_ZipArchive.ExtractFile(kNoIndex, target, false, writeName, stored, plainLength, kBufferSize))
             return kExtractFailed;
     } catch (CException* e) {
-        LogLine(CLogger::LOG_ERROR, ExceptionText(e));
+        LogLine(CLogger::LOG_ERROR, GetExceptionText(e));
         e->Delete();
         return kExtractFailed;
     }

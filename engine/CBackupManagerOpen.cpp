@@ -38,7 +38,9 @@ const int kRestoreAborted = 47;
 const int kOtherMedia = 2;
 const int kCannotLocate = 15;
 
-CString ExceptionText(CException* e)
+}  // namespace
+
+CString CBackupManager::GetExceptionText(CException* e)
 {
     CReportText text;
     text.AddException(e);
@@ -47,12 +49,15 @@ CString ExceptionText(CException* e)
     return message;
 }
 
-}  // namespace
-
 void CBackupManager::Zip_OpenVolumeReadOnly(const CString& path)
 {
     m_ZipArchive.SetAdvanced(kWriteBuffer, kGeneralBuffer, kSearchBuffer);
     m_ZipArchive.Open(path, CZipArchive::zipOpenReadOnly, 0);
+    Zip_ApplyArchiveEncryption();
+}
+
+void CBackupManager::Zip_ApplyArchiveEncryption()
+{
     if (m_ArchiveState.m_bEncrypted)
         m_ZipArchive.SetEncryption(true, m_ProjectDataManager.GetPassword(), CString(),
                                    m_ProjectDataManager.GetAESKeySize(m_ArchiveState.m_byKeySize));
@@ -113,11 +118,7 @@ int CBackupManager::R_OpenFile(CString path)
             m_ArchiveState.m_byRestoreMode = CArchiveState::kCopy;
             m_ArchiveState.m_csArchivePath = m_ArchiveState.m_csCurrentVolume = FolderPart(path);
             m_ZipArchive.SetMode(CZipArchiveEx::modeCopy);
-            if (m_ArchiveState.m_bEncrypted)
-                m_ZipArchive.SetEncryption(true, m_ProjectDataManager.GetPassword(), CString(),
-                                           m_ProjectDataManager.GetAESKeySize(m_ArchiveState.m_byKeySize));
-            else
-                m_ZipArchive.SetEncryption(false, CString(), CString(), kDefaultKeySize);
+            Zip_ApplyArchiveEncryption();
         } else {
             try {
                 Zip_OpenVolumeReadOnly(path);
@@ -129,7 +130,7 @@ int CBackupManager::R_OpenFile(CString path)
                 if (pZip != NULL && pZip->m_iCause == CZipException::badPassword) {
                     result = kWrongPassword;
                 } else {
-                    ShowOpenError(ExceptionText(e));
+                    ShowOpenError(GetExceptionText(e));
                     result = kCannotOpen;
                 }
                 e->Delete();
@@ -217,7 +218,7 @@ int CBackupManager::R_ReOpenFile(CString volumePath, CCatalogNode* pNode)
             m_Notifier.Finish(0, 1);
             return kWrongPassword;
         }
-        ShowOpenError(ExceptionText(e));
+        ShowOpenError(GetExceptionText(e));
         e->Delete();
         return kCannotOpen;
     }

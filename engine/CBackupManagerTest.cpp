@@ -8,7 +8,6 @@
 #include "CGlobals.h"
 #include "CKException.h"
 #include "CLogger.h"
-#include "CReportText.h"
 #include "CTraceScope.h"
 #include "FileFunctions.h"
 #include "resource.h"
@@ -174,11 +173,7 @@ UINT CBackupManager::_Test(LPVOID pParam)
             CZipException* pZip = dynamic_cast<CZipException*>(e);
             if (pZip != NULL && pZip->m_iCause == CZipException::badPassword)
                 engine.Zip_ErrorReport(kWrongPassword);
-            CReportText text;
-            text.AddException(e);
-            CString message = text.GetText();
-            message.TrimRight("\r\n");
-            engine.AddLogText(message, 0);
+            engine.AddLogText(GetExceptionText(e), 0);
             if (pZip != NULL && pZip->m_iCause == CZipException::abortedTest)
                 stopped = true;
             e->Delete();
@@ -284,10 +279,8 @@ int CBackupManager::TestStoredEntry(const CString& stored)
         if (pZip != NULL && pZip->m_iCause == CZipException::badPassword) {
             code = kWrongPassword;
         } else {
-            char text[512] = "";
-            e->GetErrorMessage(text, sizeof(text));
             code = pFile != NULL && pFile->m_cause == CFileException::fileNotFound ? kNotInArchive : kTestError;
-            m_strLastError = text;
+            m_strLastError = GetExceptionText(e);
             m_nLastError = code;
         }
         e->Delete();

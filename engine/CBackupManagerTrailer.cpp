@@ -33,13 +33,6 @@ const int kCannotOpen = 16;
 const int kNoTrailer = 54;
 const int kWrongPassword = 12;
 
-CString ExceptionText(CException* e)
-{
-    char text[512] = "";
-    e->GetErrorMessage(text, sizeof(text));
-    return text;
-}
-
 }  // namespace
 
 int CBackupManager::Zip_EndofFileWrite(CString path, UINT nOpenFlags)
@@ -94,7 +87,7 @@ int CBackupManager::Zip_EndofFileWrite(CString path, UINT nOpenFlags)
     } catch (CFileException* e) {
         // A trailer that was not written whole leaves an archive nobody can open.
         AddLogText("Failed to create main.qxr file", 1);
-        scope.Log(CLogger::LOG_ERROR, static_cast<LPCSTR>(ExceptionText(e)));
+        scope.Log(CLogger::LOG_ERROR, static_cast<LPCSTR>(GetExceptionText(e)));
         e->Delete();
         file.Abort();
         result = kCannotCreate;
@@ -122,7 +115,7 @@ int CBackupManager::Zip_EndofFileRead(CString path)
         }
         file.Close();
     } catch (CFileException* e) {
-        scope.Log(CLogger::LOG_ERROR, static_cast<LPCSTR>(ExceptionText(e)));
+        scope.Log(CLogger::LOG_ERROR, static_cast<LPCSTR>(GetExceptionText(e)));
         e->Delete();
         file.Abort();
         return Zip_ErrorReport(kCannotOpen);
