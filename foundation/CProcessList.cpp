@@ -28,14 +28,6 @@ struct RegKeyTraits
 };
 typedef CScopedHandle<RegKeyTraits> CScopedRegKey;
 
-struct NullHandleTraits
-{
-    typedef HANDLE Type;
-    static HANDLE Invalid() { return NULL; }
-    static void Close(HANDLE h) { ::CloseHandle(h); }
-};
-typedef CScopedHandle<NullHandleTraits> CScopedKernelHandle;
-
 // Bounds-checked reads from a block of stored data. Offsets are 64-bit so
 // that adding two 32-bit fields cannot wrap.
 class BlockReader

@@ -67,6 +67,23 @@ struct ModuleHandleTraits
     static void Close(HMODULE h) { ::FreeLibrary(h); }
 };
 
+// Processes, threads, events: NULL when there is none.
+struct KernelHandleTraits
+{
+    typedef HANDLE Type;
+    static HANDLE Invalid() { return NULL; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+
+struct ServiceHandleTraits
+{
+    typedef SC_HANDLE Type;
+    static SC_HANDLE Invalid() { return NULL; }
+    static void Close(SC_HANDLE h) { ::CloseServiceHandle(h); }
+};
+
 typedef CScopedHandle<FileHandleTraits> CScopedFile;
+typedef CScopedHandle<KernelHandleTraits> CScopedKernelHandle;
+typedef CScopedHandle<ServiceHandleTraits> CScopedService;
 typedef CScopedHandle<FindHandleTraits> CScopedFind;
 typedef CScopedHandle<ModuleHandleTraits> CScopedModule;

@@ -11,14 +11,6 @@
 
 #include "ScopedHandle.h"
 
-struct KernelHandleTraits
-{
-    typedef HANDLE Type;
-    static HANDLE Invalid() { return NULL; }
-    static void Close(HANDLE h) { ::CloseHandle(h); }
-};
-typedef CScopedHandle<KernelHandleTraits> CScopedKernelHandle;
-
 class CLazyTreeCtrl : public CItemsTreeWnd
 {
 public:
