@@ -110,9 +110,7 @@ public:
     // Expands the list into the job manager's folder map and file list.
     void ApplyAutoExclude();
     static CString GetAutoExcludeFilePath();
-    // Open File Manager link and the recording engine: filled in by the
-    // delivery code.
-    void OFM_Start();
+    // The recording engine: filled in by the delivery code.
     BOOL InitCDEngine();
     void ReleaseCDEngine();
     CAutoExcludeArray m_arrAutoExclude;
@@ -290,6 +288,17 @@ public:
     CDataRegistry m_DataRegistry;
     // My Folders: the files and folders ticked in the shell tree.
     CDataShellFolders m_DataShellFolders;
+
+    // Open File Manager link (theOFMManager). Start-up: releases a snapshot
+    // left over from an earlier run, or turns the link off for this program
+    // run when the control program cannot be run. Sync takes the snapshot
+    // before files are read (always TRUE); Unsync releases it whenever the
+    // product is installed and its driver runs, enabled or not.
+    void OFM_Start();
+    BOOL IsOFMActive();
+    BOOL OFM_Sync();
+    BOOL OFM_Unsync();
+    DWORD m_dwOFMRetryPause = 2000;  // ms after a failed start-up query; tests shorten it
 };
 
 extern CBackupManager theBackupManager;

@@ -7,6 +7,7 @@
 #include "CBackupFilterManager.h"
 #include "CFileFiltersObj.h"
 #include "CGlobals.h"
+#include "COFMManager.h"
 #include "CTraceScope.h"
 
 namespace {
@@ -75,7 +76,10 @@ BOOL CBackupManager::InitializeOnStartup()
     if (!LoadAutoExclude())
         LoadAutoExcludeDefaults();
     ApplyAutoExclude();
+    theOFMManager.Detect();
     OFM_Start();
+    // The driver never holds the program's own files.
+    theOFMManager.AddFolderExclusion(&theGlobals.m_Registry.m_strProgramFolder);
     InitCDEngine();
     return DVD_InitCDDrives(FALSE);
 }
@@ -84,11 +88,6 @@ void CBackupManager::UninitializeOnExit()
 {
     m_arrAutoExclude.RemoveAll();
     ReleaseCDEngine();
-}
-
-void CBackupManager::OFM_Start()
-{
-    // Open File Manager is not linked into this program yet.
 }
 
 BOOL CBackupManager::InitCDEngine()
