@@ -21,6 +21,7 @@ namespace {
 const char kServiceKey[] = "SYSTEM\\CurrentControlSet\\Services\\OFMFsDrv";
 const char kAppPathKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\OFMWin.exe";
 const char kProductKey[] = "SYSTEM\\CurrentControlSet\\Services\\OpenFileManager";
+const char kUserKey[] = "Software\\QxTestOFMUser";
 const char kGroupKey[] = "SYSTEM\\CurrentControlSet\\Services\\OFMFsDrv\\Parameters\\GroupList\\All Devices";
 
 std::string ProgramFolder()
@@ -291,10 +292,29 @@ TEST_F(OFMLinkTest, StartUpReleasesALeftOverSnapshot)
     EXPECT_EQ("status -q -> 2\n", Calls());
 }
 
+TEST_F(OFMLinkTest, EngineStartUpLinksAndExcludesTheProgramFolder)
+{
+    Install(true);
+    HoldSnapshot();
+    const CString saved = theGlobals.m_Registry.m_strProgramFolder;
+    theGlobals.m_Registry.m_strProgramFolder = "C:\\Program Files\\Quillmoor";
+    {
+        qxtest::AllowDialogs allow;
+        theBackupManager.InitializeOnStartup();
+    }
+    theGlobals.m_Registry.m_strProgramFolder = saved;
+    EXPECT_TRUE(theOFMManager.m_bActive);
+    EXPECT_EQ("status -q -> 0\nunsync -p -> 0\n", Calls());
+    EXPECT_EQ("0x9", Exclusions()["\\Program Files\\Quillmoor"].data);
+}
+
 TEST_F(OFMLinkTest, SnapshotAroundTheReadingOfFiles)
 {
     Install(true);
-    theBackupManager.OFM_Start();
+    {
+        qxtest::AllowDialogs allow;
+        theBackupManager.OFM_Start();
+    }
     ForgetCalls();
     NotifyProbe probe;
     ASSERT_TRUE(probe.CreateEx(0, AfxRegisterWndClass(0), "probe", WS_POPUP, 0, 0, 10, 10, NULL, NULL));
@@ -383,9 +403,27 @@ TEST_F(OFMLinkTest, FolderExclusionIsWrittenOnce)
 
 TEST_F(OFMLinkTest, WorkFolderExclusionFollowsTheTemporaryRoot)
 {
-    qxtest::SavedKey settingsKey(HKEY_CURRENT_USER, theGlobals.m_Registry.GetMainKeyPath(), 0);
+    // The settings go to a key of this test's own: other test programs read
+    // the real settings key meanwhile.
+    HKEY hUserKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kUserKey, 0, NULL, 0, KEY_ALL_ACCESS, NULL,
+                                             &hUserKey, NULL));
+    RegOverridePredefKey(HKEY_CURRENT_USER, hUserKey);
+    struct PutBack
+    {
+        HKEY h;
+        ~PutBack()
+        {
+            RegOverridePredefKey(HKEY_CURRENT_USER, NULL);
+            RegCloseKey(h);
+            RegDeleteTreeA(HKEY_CURRENT_USER, kUserKey);
+        }
+    } putBack = {hUserKey};
     Install(true);
-    theBackupManager.OFM_Start();
+    {
+        qxtest::AllowDialogs allow;
+        theBackupManager.OFM_Start();
+    }
     ASSERT_TRUE(theBackupManager.IsOFMActive());
     CString first = Folder() + "\\Temp\\QXRHTempDir\\KBP1Temp";
     SHCreateDirectoryExA(NULL, first, NULL);
@@ -416,7 +454,8 @@ TEST_F(OFMLinkTest, WorkFolderExclusionFollowsTheTemporaryRoot)
     EXPECT_EQ("0x9", values[movedName].data);
     EXPECT_STREQ(movedName.c_str(), theGlobals.m_Registry.OFMTempPath);
     // The setting is kept for the next program run.
-    auto settings = qxtest::RegQuery("HKCU\\" + std::string(theGlobals.m_Registry.GetMainKeyPath().GetString()));
+    auto settings = qxtest::RegQuery(std::string("HKCU\\") + kUserKey + "\\" +
+                                     theGlobals.m_Registry.GetMainKeyPath().GetString());
     EXPECT_EQ(movedName, settings["OFMTempPath"].data);
 }
 
