@@ -24,6 +24,7 @@ CBackupManager::CBackupManager()
 CBackupManager::~CBackupManager()
 {
     UninitializeOnExit();
+    R_DeleteRestoreUnits();
     EmptySourcePaths();
     ClearItemSizes();
     if (m_hHiddenParent != NULL && ::IsWindow(m_hHiddenParent))

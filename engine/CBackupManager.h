@@ -14,6 +14,7 @@
 #include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
 #include "CHtmlReport.h"
+#include "CNotifierZipCallback.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
 #include "CEventEx.h"
@@ -24,6 +25,7 @@
 
 class CObjectInfo;
 class CItemsTreeWnd;
+struct CTreeItemData;
 class CWnd;
 
 // One entry of the per-item size table.
@@ -282,6 +284,46 @@ public:
     ULONGLONG m_ullVerifyEstimate = 0;  // and their estimated stored size
     CString m_strLastError;             // last failed extraction: text and code
     int m_nLastError = 0;
+
+    // Tree-object file "treeobj.kdat" and the restore tree built from it.
+    // Save: 0, 35 when the file cannot be written, or AddMainFile's result.
+    // Fill: 0, the extraction's code, or 36 when the file cannot be read.
+    int Backup_SaveTreeFile();
+    int R_FillDataView(HWND hTree);
+    BOOL R_LoadTreeFile(const CString& path);
+    HTREEITEM R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const CString& text, int image, UINT state,
+                               DWORD_PTR data, int type);
+    DWORD_PTR R_GetMailTreeObject(CBackupTreeItem* pItem);
+
+    // Restore run: the categories ticked in the restore tree are prepared on
+    // the calling thread, then a worker extracts their restore lists and
+    // writes "restore.html". R_StartRestore: 0 started, 26 nothing to
+    // restore, or the first handler result that was not 0.
+    int R_PreStartRestore();
+    int R_CreateLog();
+    int R_StartRestore(HWND hWnd);
+    static UINT _Restore(LPVOID pParam);
+    // Orders a category's records so that volumes are visited once: lower
+    // disk first, split files last on their disk.
+    static int R_CompareRestoreItems(CObject* a, CObject* b, LPARAM lParam);
+    // Checks around each restored file and category: TRUE restore the file,
+    // FALSE keep what is there.
+    BOOL R_CheckBeforeRestore_File(CObjectInfo* pObject);
+    int R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR data, int nUnused);
+    int R_CheckAfterRestore_Item(CTreeItemData* pItem);
+    BOOL R_CanRestoreStreams(CString path);
+    void R_DeleteRestoreUnits();
+    void R_CloseArchive();
+    // Extracts one record of the run and checks it afterwards: 0, or the
+    // extraction's code.
+    int R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data);
+    // Puts a file's alternate streams back from its extracted ".streams"
+    // member (tests replace it); TRUE when done.
+    std::function<BOOL(const CString& streamsFile, const CString& path)> m_fnRestoreStreams;
+    CPtrArray m_arrRestoreUnits;  // CTreeItemData*, owned: the categories of the run, in order
+    BOOL m_bCursorChanged = FALSE;  // a cursor scheme was restored: reload the cursors at the end
+    BOOL m_bRestoreErrors = FALSE;  // an item of the run failed
+    CNotifierZipCallback m_NotifierCallback{m_Notifier};
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;

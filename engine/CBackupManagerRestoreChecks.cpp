@@ -1,0 +1,188 @@
+// Checks around every restored file and category: whether an existing file
+// is overwritten, kept or first renamed, and what a restored file or category
+// needs afterwards.
+#include "CBackupManager.h"
+
+#include <sys/stat.h>
+
+#include "CBackupFilterManager.h"
+#include "CGlobals.h"
+#include "CLogger.h"
+#include "CObjectInfo.h"
+#include "CTraceScope.h"
+#include "CTreeItemData.h"
+#include "FileFunctions.h"
+#include "resource.h"
+
+namespace {
+
+enum Rule
+{
+    kKeep,          // the existing file stays, nothing is restored
+    kOverwrite,     // restored over it
+    kRenameFirst,   // the existing file becomes "<name>.xbak" first
+    kOutlookFile,   // ".FAV" deleted and not restored; others renamed first
+    kNewerOnly,     // My Folders: restored when the existing file is older
+};
+
+// Item types and what an existing file of that type gets.
+struct TypeRule
+{
+    int first;
+    int last;
+    Rule rule;
+};
+
+Rule RuleForType(int type)
+{
+    const CMRegistryData& settings = theGlobals.m_Registry;
+    const TypeRule kRules[] = {
+        {4, 9, kOutlookFile},
+        {14, 14, kKeep},
+        {15, 15, settings.WabSaveBackup ? kRenameFirst : kOverwrite},
+        {18, 18, settings.RenameOutlookExpress ? kRenameFirst : kOverwrite},
+        {19, 24, kOverwrite},
+        {25, 25, kKeep},
+        {27, 28, kOverwrite},
+        {42, 42, settings.RestoreFileType == 0 ? kKeep : settings.RestoreFileType == 1 ? kNewerOnly : kOverwrite},
+        {43, 43, kOverwrite},
+        {47, 54, kOverwrite},
+        {56, 60, kOverwrite},
+        {64, 68, kOverwrite},
+        {86, 86, kOverwrite},
+    };
+    for (const TypeRule& r : kRules) {
+        if (type >= r.first && type <= r.last)
+            return r.rule;
+    }
+    return kKeep;
+}
+
+CString Extension(const CString& path)
+{
+    const int dot = path.ReverseFind('.');
+    return dot > path.ReverseFind('\\') ? path.Mid(dot) : CString();
+}
+
+}  // namespace
+
+BOOL CBackupManager::R_CheckBeforeRestore_File(CObjectInfo* pObject)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckBeforeRestore_File");
+    const CString path = pObject->m_strRestorePath;
+    if (!PathExists(path))
+        return TRUE;
+    if (pObject->m_bDirectory)
+        return FALSE;
+    switch (RuleForType(static_cast<int>(pObject->m_nItemType))) {
+    case kOverwrite:
+        return TRUE;
+    case kOutlookFile:
+        if (Extension(path).CompareNoCase(".FAV") == 0) {
+            ::DeleteFileA(path);
+            return FALSE;
+        }
+        break;
+    case kRenameFirst:
+        break;
+    case kNewerOnly: {
+        struct _stat64 status;
+        if (_stat64(path, &status) != 0)
+            return TRUE;
+        return status.st_mtime < static_cast<__time64_t>(pObject->m_tLastWrite);
+    }
+    case kKeep:
+    default:
+        return FALSE;
+    }
+
+    const CString backup = path + ".xbak";
+    if (PathExists(backup))
+        ::DeleteFileA(backup);
+    CString text;
+    if (RenameFile(path, backup)) {
+        scope << ("Rename file :" + path) << "to file" << backup;
+        AfxFormatString2(text, IDS_RENAMED_FILE, path, backup);
+        AddLogText(text, 0);
+        return TRUE;
+    }
+    scope.Log(CLogger::LOG_ERROR, std::string("Failed to rename file : ") + path.GetString() + " to file " +
+                                      backup.GetString());
+    AfxFormatString2(text, IDS_RENAME_FAILED, path, backup);
+    AddLogText(text, 1);
+    m_bRestoreErrors = TRUE;
+    return FALSE;
+}
+
+int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR data, int nUnused)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckAfterRestore_File");
+    (void)nUnused;
+    CString path = pObject->m_strRestorePath;
+    const int type = static_cast<int>(pObject->m_nItemType);
+
+    // Path macros inside a restored settings file become this machine's.
+    auto expand = [this, &path](const CString& programFolder, BOOL bAppMacros, BOOL bDoubleBackslash) {
+        theFilterManager.SetAppPath(programFolder, CString());
+        if (!theFilterManager.FilterFile(path, bAppMacros, bDoubleBackslash))
+            AddLogString(IDS_FILTER_FAILED, 0);
+    };
+
+    switch (type) {
+    case 11:  // Outlook accounts, options, categories
+    case 12:
+    case 13:
+    case 43:  // registry keys
+        RunRegistryFile(path);
+        break;
+    case 42:  // My Folders: the file's alternate streams
+        if (pObject->m_bHasStreams && !pObject->m_strStreamFile.IsEmpty() && R_CanRestoreStreams(path)) {
+            CString streams;
+            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0 && m_fnRestoreStreams)
+                m_fnRestoreStreams(streams, path);
+        }
+        break;
+    case 44:  // Internet Explorer and Windows settings
+    case 49:
+    case 50:
+    case 51:
+    case 52:
+    case 53:
+    case 54:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
+        expand(CString(), FALSE, TRUE);
+        RunRegistryFile(path);
+        break;
+    case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
+        m_bCursorChanged = TRUE;
+        break;
+    // Identity files (19 to 24) are rewritten for the target identity and
+    // imported, the wallpaper (48) is set, MSN settings (66) imported and its
+    // store root reset, and program files (72, 75) expanded for the program's
+    // folder, each with its handler once it exists in this program.
+    default:
+        (void)data;
+        break;
+    }
+    return 0;
+}
+
+int CBackupManager::R_CheckAfterRestore_Item(CTreeItemData* pItem)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckAfterRestore_Item");
+    // An Outlook profile (3) is recreated and a program (69) gets its
+    // shortcuts, ini values and registrations through their handlers once
+    // those exist in this program; no other category has a closing step.
+    (void)pItem;
+    return 0;
+}
+
+BOOL CBackupManager::R_CanRestoreStreams(CString path)
+{
+    if (!theGlobals.m_bNT)
+        return FALSE;
+    return theGlobals.SupportsNamedStreams(path);
+}

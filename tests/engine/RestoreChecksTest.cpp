@@ -1,0 +1,184 @@
+#include <afx.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CBackupManager.h"
+#include "CObjectInfo.h"
+#include "RestoreFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+const ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;
+const DWORD kRecordTime = 1300000000;  // 2011-03-13
+
+void SetLastWriteTime(const CString& path, DWORD t)
+{
+    ULONGLONG ticks = ULONGLONG(t) * 10000000ULL + kUnixEpochAsFileTime;
+    FILETIME ft = {DWORD(ticks), DWORD(ticks >> 32)};
+    HANDLE h = ::CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ::SetFileTime(h, NULL, NULL, &ft);
+    ::CloseHandle(h);
+}
+
+}  // namespace
+
+class RestoreChecksTest : public RestoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        RestoreFixture::SetUp();
+        const CMRegistryData& s = theGlobals.m_Registry;
+        m_saved[0] = s.RestoreFileType;
+        m_saved[1] = s.WabSaveBackup;
+        m_saved[2] = s.RenameOutlookExpress;
+        theBackupManager.m_bRestoreErrors = FALSE;
+    }
+    void TearDown() override
+    {
+        CMRegistryData& s = theGlobals.m_Registry;
+        s.RestoreFileType = m_saved[0];
+        s.WabSaveBackup = m_saved[1];
+        s.RenameOutlookExpress = m_saved[2];
+        theBackupManager.m_bRestoreErrors = FALSE;
+        theBackupManager.m_bCursorChanged = FALSE;
+        RestoreFixture::TearDown();
+    }
+    int m_saved[3] = {};
+};
+
+TEST_F(RestoreChecksTest, ExistingFilesAreKeptOverwrittenOrRenamedByType)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        const char* file;      // the restore path's name
+        const char* existing;  // what is there now; NULL: nothing
+        int age;               // existing file's time against the record's, seconds
+        int restoreFileType, wab, renameOE;
+        BOOL want;
+        const char* after;     // the file after the check
+        bool renamed;          // the existing file became the ".xbak" copy
+    };
+    const Case kCases[] = {
+        {"nothing there", 99, "n.txt", NULL, 0, 1, 1, 1, TRUE, "<missing>", false},
+        {"My Folders, keep", 42, "m.txt", "old", -5, 0, 1, 1, FALSE, "old", false},
+        {"My Folders, newer only, same time", 42, "m.txt", "old", 0, 1, 1, 1, FALSE, "old", false},
+        {"My Folders, newer only, one second older", 42, "m.txt", "old", -1, 1, 1, 1, TRUE, "old", false},
+        {"My Folders, newer only, newer", 42, "m.txt", "old", 60, 1, 1, 1, FALSE, "old", false},
+        {"My Folders, overwrite", 42, "m.txt", "old", 60, 2, 1, 1, TRUE, "old", false},
+        {"favourites kept", 14, "f.url", "old", -60, 2, 1, 1, FALSE, "old", false},
+        {"fonts kept", 25, "x.ttf", "old", -60, 2, 1, 1, FALSE, "old", false},
+        {"registry overwritten", 43, "r.reg", "old", 60, 0, 0, 0, TRUE, "old", false},
+        {"unknown type kept", 99, "u.dat", "old", -60, 2, 1, 1, FALSE, "old", false},
+        {"address book renamed first", 15, "a.wab", "old", 0, 1, 1, 1, TRUE, "<missing>", true},
+        {"address book overwritten", 15, "a.wab", "old", 0, 1, 0, 1, TRUE, "old", false},
+        {"mail folders renamed first", 18, "i.dbx", "old", 0, 1, 1, 1, TRUE, "<missing>", true},
+        {"mail folders overwritten", 18, "i.dbx", "old", 0, 1, 1, 0, TRUE, "old", false},
+        {"Outlook file renamed first", 5, "o.pst", "old", 0, 1, 1, 1, TRUE, "<missing>", true},
+        {"Outlook .FAV deleted, not restored", 6, "Shortcuts.fav", "old", 0, 1, 1, 1, FALSE, "<missing>", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CMRegistryData& settings = theGlobals.m_Registry;
+        settings.RestoreFileType = c.restoreFileType;
+        settings.WabSaveBackup = c.wab;
+        settings.RenameOutlookExpress = c.renameOE;
+        const CString folder = Folder() + "\\Checks";
+        ::CreateDirectoryA(folder, NULL);
+        const CString path = folder + "\\" + c.file;
+        ::DeleteFileA(path);
+        ::DeleteFileA(path + ".xbak");
+        if (c.existing != NULL) {
+            qxtest::WriteFileBytes(path.GetString(), c.existing);
+            SetLastWriteTime(path, DWORD(int(kRecordTime) + c.age));
+            // An older copy from an earlier restore gives way.
+            qxtest::WriteFileBytes((path + ".xbak").GetString(), "older copy");
+        }
+        CObjectInfo record;
+        record.m_nItemType = DWORD(c.type);
+        record.m_tLastWrite = kRecordTime;
+        record.SetRestorePath(path);
+
+        EXPECT_EQ(c.want, theBackupManager.R_CheckBeforeRestore_File(&record));
+        EXPECT_EQ(c.after, qxtest::ReadFileBytes(path.GetString()));
+        const std::string xbak = qxtest::ReadFileBytes((path + ".xbak").GetString());
+        if (c.renamed) {
+            EXPECT_EQ("old", xbak);
+        } else if (c.existing != NULL) {
+            EXPECT_EQ("older copy", xbak);
+        }
+        EXPECT_FALSE(theBackupManager.m_bRestoreErrors);
+    }
+}
+
+TEST_F(RestoreChecksTest, RenameIsReportedAndAFailedOneKeepsTheFile)
+{
+    CBackupManager& engine = theBackupManager;
+    theGlobals.m_Registry.WabSaveBackup = 1;
+    const CString good = MakeFile("Checks\\good.wab", "old");
+    const CString bad = MakeFile("Checks\\bad.wab", "old");
+    // A folder with something in it cannot give way to the backup copy.
+    MakeFile("Checks\\bad.wab.xbak\\inside.txt", "x");
+    CObjectInfo record;
+    record.m_nItemType = 15;
+
+    record.SetRestorePath(good);
+    EXPECT_TRUE(engine.R_CheckBeforeRestore_File(&record));
+    EXPECT_FALSE(engine.m_bRestoreErrors);
+    record.SetRestorePath(bad);
+    EXPECT_FALSE(engine.R_CheckBeforeRestore_File(&record));
+    EXPECT_EQ("old", qxtest::ReadFileBytes(bad.GetString()));
+    EXPECT_TRUE(engine.m_bRestoreErrors);
+
+    ASSERT_EQ(2, engine.m_arrRunReport.GetSize());
+    EXPECT_STREQ("Renamed file " + good + " to " + good + ".xbak", engine.m_arrRunReport[0]);
+    EXPECT_STREQ("Failed to rename file " + bad + " to " + bad + ".xbak", engine.m_arrRunReport[1]);
+}
+
+TEST_F(RestoreChecksTest, ExistingFolderIsLeftAlone)
+{
+    CObjectInfo record;
+    record.m_nItemType = 42;
+    record.m_bDirectory = TRUE;
+    theGlobals.m_Registry.RestoreFileType = 2;
+    record.SetRestorePath(Folder());
+    EXPECT_FALSE(theBackupManager.R_CheckBeforeRestore_File(&record));
+    record.SetRestorePath(Folder() + "\\Missing");
+    EXPECT_TRUE(theBackupManager.R_CheckBeforeRestore_File(&record));
+}
+
+TEST_F(RestoreChecksTest, RestoredRegistryFileIsImportedByTheRegistryEditor)
+{
+    const char kKey[] = "Software\\QxRestoreChecksTest";
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    const CString reg = MakeFile("Checks\\keys.reg",
+                                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreChecksTest]\r\n"
+                                 "\"Restored\"=\"yes\"\r\n\r\n");
+    CObjectInfo record;
+    record.m_nItemType = 43;
+    record.SetRestorePath(reg);
+    EXPECT_EQ(0, theBackupManager.R_CheckAfterRestore_File(&record, 0, 0));
+
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey));
+    char value[32] = "";
+    DWORD size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueExA(hKey, "Restored", NULL, NULL, reinterpret_cast<BYTE*>(value), &size));
+    ::RegCloseKey(hKey);
+    EXPECT_STREQ("yes", value);
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+}
+
+TEST_F(RestoreChecksTest, CursorSchemeIsNotedForTheEndOfTheRun)
+{
+    CObjectInfo record;
+    record.m_nItemType = 60;
+    record.SetRestorePath(Folder() + "\\arrow.cur");
+    theBackupManager.m_bCursorChanged = FALSE;
+    EXPECT_EQ(0, theBackupManager.R_CheckAfterRestore_File(&record, 0, 0));
+    EXPECT_TRUE(theBackupManager.m_bCursorChanged);
+}

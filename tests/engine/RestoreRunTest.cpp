@@ -1,0 +1,401 @@
+#include <afx.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBackupManager.h"
+#include "CObjectInfo.h"
+#include "CTreeItemData.h"
+#include "EngineMessages.h"
+#include "FileFunctions.h"
+#include "RestoreFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+// 100 ns ticks from 1601 to 1970.
+const ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;
+
+DWORD LastWriteTime(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ::GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+    ULONGLONG ticks = (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return DWORD((ticks - kUnixEpochAsFileTime) / 10000000ULL);
+}
+
+// What the start page gets from the worker, in order.
+struct Note
+{
+    int code;
+    std::string text;  // codes 13 and 15
+    LPARAM value;
+};
+
+// The start page: records the engine's notifications; code 13 strings are
+// its to free.
+class Receiver
+{
+public:
+    Receiver()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleA(NULL);
+        wc.lpszClassName = "QxRestoreReceiver";
+        ::RegisterClassA(&wc);
+        m_hWnd = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+        ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Receiver() { ::DestroyWindow(m_hWnd); }
+
+    // Pumps until code 17 came or the time is up; TRUE when it came.
+    bool WaitForEnd(DWORD ms = 30000)
+    {
+        const DWORD start = ::GetTickCount();
+        while (!m_bDone && ::GetTickCount() - start < ms)
+            qxtest::PumpMessages(10);
+        // The worker resets its running event right before the last code.
+        theBackupManager.m_Notifier.m_evRunning.WaitUntilReset(5000);
+        qxtest::PumpMessages();
+        return m_bDone;
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> out;
+        for (const Note& n : m_notes)
+            out.push_back(n.code);
+        return out;
+    }
+    std::vector<std::string> Texts(int code) const
+    {
+        std::vector<std::string> out;
+        for (const Note& n : m_notes) {
+            if (n.code == code)
+                out.push_back(n.text);
+        }
+        return out;
+    }
+    LPARAM Value(int code) const
+    {
+        for (const Note& n : m_notes) {
+            if (n.code == code)
+                return n.value;
+        }
+        return -1;
+    }
+
+    HWND m_hWnd = NULL;
+    std::vector<Note> m_notes;
+    std::vector<int> m_progressCodes;
+    bool m_bDone = false;
+    std::function<void(const Note&)> m_onNotify;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        Receiver* self = reinterpret_cast<Receiver*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        if (self != NULL && msg == WM_ENGINE_NOTIFY) {
+            Note note = {int(wParam), "", lParam};
+            if (note.code == 13) {
+                CString* pText = reinterpret_cast<CString*>(lParam);
+                note.text = pText->GetString();
+                delete pText;
+            } else if (note.code == 15) {
+                note.text = reinterpret_cast<const char*>(lParam);
+            }
+            self->m_notes.push_back(note);
+            if (note.code == 17)
+                self->m_bDone = true;
+            if (self->m_onNotify)
+                self->m_onNotify(note);
+            return 0;
+        }
+        if (self != NULL && msg == WM_ENGINE_PROGRESS) {
+            self->m_progressCodes.push_back(int(lParam & 0xFF));
+            return 0;
+        }
+        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+class RestoreRunTest : public RestoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        RestoreFixture::SetUp();
+        CBackupManager& engine = theBackupManager;
+        m_savedJobName = engine.m_ProjectDataManager.m_csJobName;
+        m_savedRestoreFileType = theGlobals.m_Registry.RestoreFileType;
+        engine.m_ProjectDataManager.m_csJobName = "Restore Job";
+        engine.m_ArchiveState.m_csArchivePath = Folder() + "\\Backup & Co.zip";
+        engine.m_ArchiveState.m_byRestoreMode = CArchiveState::kZip;
+        engine.m_fnExtractSeam = [this](CString& out, const CString& name, const CString& target) {
+            return ExtractFromArchive(out, name, target);
+        };
+    }
+    void TearDown() override
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        engine.R_CloseArchive();
+        engine.m_ZipArchive.SetCallback(NULL);
+        engine.m_Notifier.m_pWnd = NULL;
+        engine.m_Notifier.m_evStop.Reset();
+        engine.R_DeleteRestoreUnits();
+        engine.m_DataShellFolders.ClearAll();
+        engine.m_DBManager.RemoveAll();
+        engine.m_ProjectDataManager.m_csJobName = m_savedJobName;
+        theGlobals.m_Registry.RestoreFileType = m_savedRestoreFileType;
+        RestoreFixture::TearDown();
+    }
+
+    // The source files and an archive that holds them under stored names.
+    struct Source
+    {
+        const char* relative;
+        std::string bytes;
+    };
+    void MakeArchive(const std::vector<Source>& files)
+    {
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        zip.Open(theBackupManager.m_ArchiveState.m_csArchivePath, CZipArchive::zipCreate);
+        for (const Source& f : files) {
+            const CString path = MakeFile(CString("Src\\") + f.relative, f.bytes);
+            CZipAddNewFileInfo info(path, StoredName(f.relative));
+            ASSERT_TRUE(zip.AddNewFile(info)) << f.relative;
+        }
+        zip.Close();
+        theBackupManager.m_ZipArchive.Open(theBackupManager.m_ArchiveState.m_csArchivePath,
+                                           CZipArchive::zipOpenReadOnly);
+    }
+    static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
+
+    // A My Folders record of a source file, to be restored to the path.
+    CObjectInfo* AddRecord(const char* relative, const CString& restorePath)
+    {
+        const CString source = Folder() + "\\Src\\" + relative;
+        CObjectInfo* pObject = new CObjectInfo;
+        pObject->m_strSourcePath = source;
+        pObject->m_strArchivePath = StoredName(relative);
+        pObject->m_nItemType = 42;
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        ::GetFileAttributesExA(source, GetFileExInfoStandard, &data);
+        pObject->SetFileSize(data.nFileSizeLow, 0, 0);
+        pObject->m_tLastWrite = LastWriteTime(source);
+        pObject->m_dwAttributes = data.dwFileAttributes;
+        pObject->SetRestorePath(restorePath);
+        theBackupManager.m_DataShellFolders.m_arrRestoreItems.Add(pObject);
+        return pObject;
+    }
+
+    // Stands in for the archive's extraction: the member goes to the file
+    // path given, through the engine's archive object and its callback.
+    int ExtractFromArchive(CString& out, const CString& name, const CString& target)
+    {
+        m_extracted.push_back(name.GetString());
+        CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
+        const int index = zip.FindFile(name, CZipArchive::ffNoCaseSens);
+        if (index < 0)
+            return 27;
+        const int slash = target.ReverseFind('\\');
+        const CString folder = target.Left(slash);
+        CreateFolder(folder);
+        try {
+            if (!zip.ExtractFile(WORD(index), folder, false, target.Mid(slash + 1), NULL, 0, 65536))
+                return 43;
+        } catch (CException* e) {
+            e->Delete();
+            zip.CloseFile(NULL, true);
+            return 13;
+        }
+        out = target;
+        return 0;
+    }
+
+    CString RestoreLogPath() const
+    {
+        return theBackupManager.m_ProjectDataManager.GetJobFilePath("restore.html", FALSE);
+    }
+    // The job's restore log (UTF-16 on disk) as ANSI text; "<missing>"
+    // when there is none.
+    std::string RestoreLog() const
+    {
+        const std::string bytes = qxtest::ReadFileBytes(RestoreLogPath().GetString());
+        if (bytes == "<missing>" || bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0)
+            return bytes;
+        const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+        std::string out(wide.size() * 2, '\0');
+        const int n = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), &out[0], int(out.size()), NULL, NULL);
+        out.resize(size_t(n));
+        return out;
+    }
+
+    std::vector<std::string> m_extracted;
+
+private:
+    CString m_savedJobName;
+    int m_savedRestoreFileType = 1;
+};
+
+TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
+{
+    const std::vector<Source> files = {
+        {"a.txt", "hello"},
+        {"sub\\b.bin", std::string(300000, '\x5A') + std::string("\0\x01\x02", 3)},
+        {"c.txt", "not chosen"},
+    };
+    struct Case
+    {
+        const char* name;
+        bool original;
+    };
+    const Case kCases[] = {{"to the original place", true}, {"to another folder", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CBackupManager& engine = theBackupManager;
+        MakeArchive(files);
+        const CString src = Folder() + "\\Src";
+        const CString target = c.original ? src : Folder() + "\\Elsewhere";
+        AddRecord("a.txt", target + "\\a.txt");
+        AddRecord("sub\\b.bin", target + "\\sub\\b.bin");
+        if (c.original) {
+            ::DeleteFileA(src + "\\a.txt");
+            ::DeleteFileA(src + "\\sub\\b.bin");
+        }
+
+        Receiver page;
+        engine.R_PreStartRestore();
+        ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
+        ASSERT_TRUE(page.WaitForEnd());
+
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(files[i].bytes, qxtest::ReadFileBytes((target + "\\" + files[i].relative).GetString()));
+        EXPECT_EQ(c.original ? "not chosen" : "<missing>", qxtest::ReadFileBytes((target + "\\c.txt").GetString()));
+        EXPECT_EQ(0, page.Value(17));
+        EXPECT_EQ(0, page.m_progressCodes.back());
+
+        // Start, category text, range, each file's path, category total, end.
+        const std::vector<int> want = {18, 14, 19, 15, 15, 16, 17};
+        EXPECT_EQ(want, page.Codes());
+        EXPECT_EQ(103, page.Value(14));
+        EXPECT_EQ(300008, page.Value(19));
+        EXPECT_EQ(300008, page.Value(16));
+        EXPECT_EQ((std::vector<std::string>{(target + "\\a.txt").GetString(), (target + "\\sub\\b.bin").GetString()}),
+                  page.Texts(15));
+        EXPECT_EQ(300008u, engine.m_Notifier.m_ullRunDone);
+        EXPECT_EQ(300008u, engine.GetTotalSize());
+        EXPECT_EQ(2, engine.GetTotalFiles());
+
+        // The log names the archive (escaped) and the category.
+        const std::string log = RestoreLog();
+        EXPECT_NE(std::string::npos, log.find("Restore File Name: " + std::string((Folder() + "\\Backup &amp; Co.zip").GetString())));
+        EXPECT_NE(std::string::npos, log.find("Preparing My Folders data"));
+        EXPECT_NE(std::string::npos, log.find("Restoring My Folders"));
+        EXPECT_LT(log.find("<!--$RestoreInfo$-->"), log.find("Preparing My Folders data"));
+        EXPECT_EQ(std::string::npos, log.find("Failed"));
+        // An HTML parser we did not write reads the same lines back.
+        const std::string oracle = qxtest::OracleFolder();
+        if (!oracle.empty()) {
+            const std::string base = oracle + "\\restore-" + std::to_string(&c - kCases);
+            qxtest::WriteFileBytes(base + ".html", log);
+            qxtest::WriteFileBytes(base + ".jobinfo", "Restore File Name: " + std::string(Folder() + "\\Backup & Co.zip") + "\n");
+            qxtest::WriteFileBytes(base + ".status", "\nPreparing My Folders data\n\nRestoring My Folders\n");
+        }
+
+        engine.R_CloseArchive();
+        engine.m_DataShellFolders.m_arrRestoreItems.RemoveAll();
+        m_extracted.clear();
+    }
+}
+
+TEST_F(RestoreRunTest, NothingTickedStartsNoWorker)
+{
+    Receiver page;
+    EXPECT_EQ(26, theBackupManager.R_StartRestore(page.m_hWnd));
+    EXPECT_FALSE(theBackupManager.m_Notifier.m_evRunning.IsSet());
+    qxtest::PumpMessages(50);
+    EXPECT_TRUE(page.m_notes.empty());
+}
+
+TEST_F(RestoreRunTest, FailedFileMakesTheRunFailButTheOthersAreRestored)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    const CString target = Folder() + "\\Out";
+    AddRecord("a.txt", target + "\\a.txt");
+    AddRecord("b.txt", target + "\\b.txt")->m_strArchivePath = "Src\\gone.txt";  // not in the archive
+
+    Receiver page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
+    ASSERT_TRUE(page.WaitForEnd());
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((target + "\\a.txt").GetString()));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes((target + "\\b.txt").GetString()));
+    // One of several files failed: the category still closes, the run fails.
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 16, 17}), page.Codes());
+    EXPECT_EQ(1, page.Value(17));
+    EXPECT_EQ(1, page.m_progressCodes.back());
+    const std::string log = RestoreLog();
+    EXPECT_NE(std::string::npos, log.find("Failed to restore: Src\\gone.txt"));
+}
+
+TEST_F(RestoreRunTest, OnlyFileOfACategoryFailingStopsTheRun)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}});
+    AddRecord("a.txt", Folder() + "\\Out\\a.txt")->m_strArchivePath = "Src\\gone.txt";
+
+    Receiver page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
+    ASSERT_TRUE(page.WaitForEnd());
+    // Stopped: no closing step and no category total.
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 17}), page.Codes());
+    EXPECT_EQ(1, page.Value(17));
+    EXPECT_NE("<missing>", RestoreLog());
+}
+
+TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
+{
+    CBackupManager& engine = theBackupManager;
+    std::vector<Source> files;
+    for (int i = 0; i < 20; ++i)
+        files.push_back({nullptr, std::string(1000 + i, char('a' + i))});
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 20; ++i)
+        files[i].relative = names[i].c_str();
+    MakeArchive(files);
+    const CString target = Folder() + "\\Out";
+    for (const std::string& n : names)
+        AddRecord(n.c_str(), target + "\\" + n.c_str());
+
+    Receiver page;
+    // The user presses Abort while the second file is announced; the stop
+    // request is what Abort gives first.
+    int announced = 0;
+    page.m_onNotify = [&](const Note& note) {
+        if (note.code == 15 && ++announced == 2)
+            engine.m_Notifier.m_evStop.Set();
+    };
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
+    ASSERT_TRUE(page.WaitForEnd());
+    const DWORD start = ::GetTickCount();
+    engine.Abort();  // the worker is done: returns at once
+    EXPECT_LT(::GetTickCount() - start, 1000u);
+
+    EXPECT_EQ(2, announced);
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 17}), page.Codes());
+    EXPECT_EQ(1, page.Value(17));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes((target + "\\f5.txt").GetString()));
+    EXPECT_NE("<missing>", RestoreLog());
+}
