@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "CBackupManager.h"
+#include "CCatalogNode.h"
+#include "CCheckListCtrl.h"
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
 #include "EngineMessages.h"
@@ -200,6 +203,11 @@ protected:
     int ExtractFromArchive(CString& out, const CString& name, const CString& target)
     {
         m_extracted.push_back(name.GetString());
+        auto served = m_served.find(name.GetString());
+        if (served != m_served.end()) {
+            out = served->second.c_str();
+            return 0;
+        }
         CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
         const int index = zip.FindFile(name, CZipArchive::ffNoCaseSens);
         if (index < 0)
@@ -238,6 +246,7 @@ protected:
     }
 
     std::vector<std::string> m_extracted;
+    std::map<std::string, std::string> m_served;  // control files: member -> file
 
 private:
     CString m_savedJobName;
@@ -398,4 +407,129 @@ TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
     EXPECT_EQ(1, page.Value(17));
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes((target + "\\f5.txt").GetString()));
     EXPECT_NE("<missing>", RestoreLog());
+}
+
+TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
+{
+    const char kKey[] = "Software\\QxRestoreRunTest";
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}});
+    // The registry export as the archive holds it, and the handler's list.
+    {
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        engine.R_CloseArchive();
+        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
+        const CString reg = MakeFile("Export\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
+                                                          "\"Restored\"=\"by the run\"\r\n\r\n");
+        CZipAddNewFileInfo info(reg, "Reg\\keys.reg");
+        ASSERT_TRUE(zip.AddNewFile(info));
+        zip.Close();
+        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+        CObjectInfoArray list;
+        CObjectInfo* pExport = new CObjectInfo;
+        pExport->m_strSourcePath = reg;
+        pExport->m_strArchivePath = "Reg\\keys.reg";
+        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
+        pExport->m_nItemType = 43;
+        pExport->SetFileSize(68, 0, 0);
+        list.Add(pExport);
+        const CString kdat = Folder() + "\\Export\\regsitry.kdat";
+        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        list.Serialize(ar);
+        ar.Close();
+        file.Close();
+        m_served["regsitry.kdat"] = kdat.GetString();
+    }
+    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
+    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+    m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
+
+    // The item page: the registry ticked, and favourites, which this
+    // program cannot restore yet, ticked too.
+    RestoreTree restore(m_hHost);
+    CItemsTreeWnd& tree = restore.Tree();
+    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
+    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
+        if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
+            tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    }
+    // The registry page lists the stored exports, all ticked.
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+    list.AddColumn("Key", 150);
+    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRecord("a.txt", Folder() + "\\Out\\a.txt");
+
+    Receiver page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
+    ASSERT_TRUE(page.WaitForEnd());
+
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 16, 14, 19, 15, 16, 17}), page.Codes());
+    std::vector<LPARAM> categories;
+    for (const Note& n : page.m_notes) {
+        if (n.code == 14)
+            categories.push_back(n.value);
+    }
+    EXPECT_EQ((std::vector<LPARAM>{241, 103}), categories);
+    EXPECT_EQ(0, page.Value(17));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((Folder() + "\\Out\\a.txt").GetString()));
+
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey));
+    char value[32] = "";
+    DWORD size = sizeof(value);
+    EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueExA(hKey, "Restored", NULL, NULL, reinterpret_cast<BYTE*>(value), &size));
+    ::RegCloseKey(hKey);
+    EXPECT_STREQ("by the run", value);
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+
+    const std::string log = RestoreLog();
+    EXPECT_LT(log.find("Preparing Registry files..."), log.find("Preparing My Folders data"));
+    EXPECT_EQ(std::string::npos, log.find("Favorite"));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
+TEST_F(RestoreRunTest, RecordsAreOrderedByDiskWithSplitFilesLastOnEachDisk)
+{
+    CBackupManager& engine = theBackupManager;
+    struct Stored
+    {
+        const char* name;
+        int disk;
+        bool split;
+    };
+    const Stored kStored[] = {
+        {"a", 2, false}, {"b", 0, false}, {"c", 1, true}, {"d", 0, true},
+        {"e", 1, false}, {"f", 0, false}, {"g", 2, true},
+    };
+    std::vector<CObjectInfo> records(std::size(kStored));
+    CSortedObArray working;
+    working.SetOwnsItems(FALSE);
+    for (size_t i = 0; i < std::size(kStored); ++i) {
+        records[i].m_strArchivePath = CString("Src\\") + kStored[i].name;
+        CCatalogNode* pNode = engine.m_DBManager.AddNode(&records[i], "", 0);
+        pNode->m_dwDisk = DWORD(kStored[i].disk);
+        if (kStored[i].split)
+            engine.m_DBManager.AddSegmentNode(pNode, &records[i], records[i].m_strArchivePath + ".001", 1);
+        working.Add(&records[i]);
+    }
+    working.SetCompare(CBackupManager::R_CompareRestoreItems, reinterpret_cast<LPARAM>(&engine));
+    working.Sort();
+
+    std::vector<std::pair<int, bool>> order;
+    for (INT_PTR i = 0; i < working.GetSize(); ++i) {
+        CCatalogNode* pNode = engine.m_DBManager.FindNode(static_cast<CObjectInfo*>(working[i])->GetArchivePath());
+        ASSERT_TRUE(pNode != NULL);
+        order.emplace_back(int(pNode->m_dwDisk), pNode->m_Segments.GetSize() > 0);
+    }
+    const std::vector<std::pair<int, bool>> want = {{0, false}, {0, false}, {0, true}, {1, false},
+                                                    {1, true},  {2, false}, {2, true}};
+    EXPECT_EQ(want, order);
 }
