@@ -315,7 +315,9 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
             const std::string base = oracle + "\\restore-" + std::to_string(&c - kCases);
             qxtest::WriteFileBytes(base + ".html", log);
             qxtest::WriteFileBytes(base + ".jobinfo", "Restore File Name: " + std::string(Folder() + "\\Backup & Co.zip") + "\n");
-            qxtest::WriteFileBytes(base + ".status", "\nPreparing My Folders data\n\nRestoring My Folders\n");
+            // An empty report line is a lone "<br>": no text of its own
+            // unless it comes first.
+            qxtest::WriteFileBytes(base + ".status", "\nPreparing My Folders data\nRestoring My Folders\n");
         }
 
         engine.R_CloseArchive();
