@@ -14,7 +14,6 @@
 #include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
 #include "CHtmlReport.h"
-#include "CNotifierZipCallback.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
 #include "CEventEx.h"
@@ -313,7 +312,6 @@ public:
     int R_CheckAfterRestore_Item(CTreeItemData* pItem);
     BOOL R_CanRestoreStreams(CString path);
     void R_DeleteRestoreUnits();
-    void R_CloseArchive();
     // Extracts one record of the run and checks it afterwards: 0, or the
     // extraction's code.
     int R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data);
@@ -323,7 +321,6 @@ public:
     CPtrArray m_arrRestoreUnits;  // CTreeItemData*, owned: the categories of the run, in order
     BOOL m_bCursorChanged = FALSE;  // a cursor scheme was restored: reload the cursors at the end
     BOOL m_bRestoreErrors = FALSE;  // an item of the run failed
-    CNotifierZipCallback m_NotifierCallback{m_Notifier};
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;

@@ -195,6 +195,7 @@ int CBackupManager::R_StartRestore(HWND hWnd)
         return kNothingToRestore;
 
     m_ZipArchive.SetCallback(&m_NotifierCallback, CZipArchive::cbAll);
+    m_ZipArchive.SetSpanCallback(&m_DiskChangeCallback);
     m_ZipArchive.SetTempPath(m_ProjectDataManager.GetWorkFolder());
     m_Notifier.m_pOwner = this;
     m_Notifier.m_pWnd = CWnd::FromHandle(hWnd);
@@ -300,7 +301,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
 
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
-    engine.R_CloseArchive();
+    engine.Zip_CloseZipFile();
     const BYTE result = (bStopped || engine.m_bRestoreErrors) ? 1 : 0;
     // The log is on disk before the window hears that the run is over.
     engine.m_ProjectDataManager.WriteRestoreLog(engine.m_HtmlReport.GetText());
@@ -341,13 +342,4 @@ int CBackupManager::R_CompareRestoreItems(CObject* a, CObject* b, LPARAM lParam)
     if (pB->m_Segments.GetSize() > 0)
         return -1;
     return 0;
-}
-
-void CBackupManager::R_CloseArchive()
-{
-    // The backup side's Zip_CloseZipFile takes this place once it exists.
-    if (m_ZipArchive.GetMode() == CZipArchiveEx::modeCopy)
-        m_ZipArchive.Close_NoComp();
-    else if (!m_ZipArchive.IsClosed())
-        m_ZipArchive.Close();
 }

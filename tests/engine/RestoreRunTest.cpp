@@ -146,7 +146,7 @@ protected:
     {
         CBackupManager& engine = theBackupManager;
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        engine.R_CloseArchive();
+        engine.Zip_CloseZipFile();
         engine.m_ZipArchive.SetCallback(NULL);
         engine.m_Notifier.m_pWnd = NULL;
         engine.m_Notifier.m_evStop.Reset();
@@ -320,7 +320,7 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
             qxtest::WriteFileBytes(base + ".status", "\nPreparing My Folders data\nRestoring My Folders\n");
         }
 
-        engine.R_CloseArchive();
+        engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.m_arrRestoreItems.RemoveAll();
         m_extracted.clear();
     }
@@ -421,7 +421,7 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     {
         CZipArchiveEx zip;
         zip.SetMode(CZipArchiveEx::modeZip);
-        engine.R_CloseArchive();
+        engine.Zip_CloseZipFile();
         zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
         const CString reg = MakeFile("Export\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
                                                           "\"Restored\"=\"by the run\"\r\n\r\n");
