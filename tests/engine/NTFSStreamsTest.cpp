@@ -298,3 +298,37 @@ TEST_F(NTFSStreamsTest, SystemStoreOnPlainFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the process token holds the privilege switched on, as the system says.
+bool PrivilegeEnabled(const char* name)
+{
+    LUID luid = {};
+    if (!LookupPrivilegeValueA(NULL, name, &luid))
+        return false;
+    HANDLE token = NULL;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenPrivileges, NULL, 0, &size);
+    std::vector<BYTE> buffer(size);
+    bool enabled = false;
+    if (GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        const TOKEN_PRIVILEGES* p = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+        for (DWORD i = 0; i < p->PrivilegeCount; i++)
+            if (p->Privileges[i].Luid.LowPart == luid.LowPart && p->Privileges[i].Luid.HighPart == luid.HighPart)
+                enabled = (p->Privileges[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
+    }
+    CloseHandle(token);
+    return enabled;
+}
+
+TEST(NTFSStreamsPrivilege, EnablesANamedPrivilege)
+{
+    ASSERT_TRUE(EnablePrivilege(SE_BACKUP_NAME));
+    EXPECT_TRUE(PrivilegeEnabled(SE_BACKUP_NAME));
+    EXPECT_FALSE(EnablePrivilege("SeNoSuchPrivilege"));
+}
+
+}  // namespace
