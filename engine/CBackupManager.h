@@ -315,9 +315,6 @@ public:
     // Extracts one record of the run and checks it afterwards: 0, or the
     // extraction's code.
     int R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data);
-    // Puts a file's alternate streams back from its extracted ".streams"
-    // member (tests replace it); TRUE when done.
-    std::function<BOOL(const CString& streamsFile, const CString& path)> m_fnRestoreStreams;
     CPtrArray m_arrRestoreUnits;  // CTreeItemData*, owned: the categories of the run, in order
     BOOL m_bCursorChanged = FALSE;  // a cursor scheme was restored: reload the cursors at the end
     BOOL m_bRestoreErrors = FALSE;  // an item of the run failed

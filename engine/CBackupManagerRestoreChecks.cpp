@@ -8,6 +8,7 @@
 #include "CBackupFilterManager.h"
 #include "CGlobals.h"
 #include "CLogger.h"
+#include "CNTFSStreamSet.h"
 #include "CObjectInfo.h"
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
@@ -138,8 +139,11 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case 42:  // My Folders: the file's alternate streams
         if (pObject->m_bHasStreams && !pObject->m_strStreamFile.IsEmpty() && R_CanRestoreStreams(path)) {
             CString streams;
-            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0 && m_fnRestoreStreams)
-                m_fnRestoreStreams(streams, path);
+            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0) {
+                CNTFSStreamSet set;
+                set.SetPath(path);
+                set.RestoreStreams(streams);
+            }
         }
         break;
     case 44:  // Internet Explorer and Windows settings

@@ -1,9 +1,12 @@
 #include <afx.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "CBackupManager.h"
+#include "CNTFSStreamStore.h"
 #include "CObjectInfo.h"
 #include "RestoreFixture.h"
 #include "TestSupport.h"
@@ -181,4 +184,70 @@ TEST_F(RestoreChecksTest, CursorSchemeIsNotedForTheEndOfTheRun)
     theBackupManager.m_bCursorChanged = FALSE;
     EXPECT_EQ(0, theBackupManager.R_CheckAfterRestore_File(&record, 0, 0));
     EXPECT_TRUE(theBackupManager.m_bCursorChanged);
+}
+
+namespace {
+
+// Named streams written during the check, kept in memory (Wine has none).
+class RecordingStreamStore : public CNTFSStreamStore
+{
+public:
+    RecordingStreamStore() { m_pPrevious = SetNTFSStreamStore(this); }
+    ~RecordingStreamStore() override { SetNTFSStreamStore(m_pPrevious); }
+    BOOL WriteStream(const CString& streamPath, const BYTE* data, DWORD size) override
+    {
+        written[streamPath.GetString()] = std::string(reinterpret_cast<const char*>(data), size);
+        return TRUE;
+    }
+    std::map<std::string, std::string> written;
+
+private:
+    CNTFSStreamStore* m_pPrevious;
+};
+
+}  // namespace
+
+TEST_F(RestoreChecksTest, StreamsOfARestoredFileComeBackFromTheirMember)
+{
+    CBackupManager& engine = theBackupManager;
+    // "notes.txt.streams" with the stream "Zone" holding "abc".
+    const std::string companion = std::string(
+        "\x01\x00"                         // stream count
+        "\xFF\xFF\x00\x00\x0E\x00"         // new class, schema 0, name length 14
+        "CNTFSStreamObj"                   //
+        "\x00\x00\x00\x00"                 // reserved
+        "\x04" "Zone"                      // name
+        "\x03\x00\x00\x00" "abc",          // size 3 and the data
+        2 + 6 + 14 + 4 + 5 + 7);
+    const CString served = MakeFile("Extracted\\notes.txt.streams", companion);
+    std::vector<std::string> asked;
+    engine.m_fnExtractSeam = [&](CString& out, const CString& name, const CString& folder) {
+        asked.push_back(name.GetString());
+        EXPECT_TRUE(folder.IsEmpty());  // the work folder
+        out = served;
+        return 0;
+    };
+    const CString path = MakeFile("Out\\notes.txt", "text");
+    CObjectInfo record;
+    record.m_nItemType = 42;
+    record.m_bHasStreams = TRUE;
+    record.m_strStreamFile = "Streams\\notes.txt.streams";
+    record.SetRestorePath(path);
+
+    RecordingStreamStore store;
+    EXPECT_EQ(0, engine.R_CheckAfterRestore_File(&record, 0, 0));
+    if (engine.R_CanRestoreStreams(path)) {
+        EXPECT_EQ(std::vector<std::string>{"Streams\\notes.txt.streams"}, asked);
+        EXPECT_EQ((std::map<std::string, std::string>{{(path + ":Zone").GetString(), "abc"}}), store.written);
+    } else {
+        // A volume without named streams: the member is not even extracted.
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(store.written.empty());
+    }
+
+    // A record without streams never asks for a member.
+    asked.clear();
+    record.m_bHasStreams = FALSE;
+    EXPECT_EQ(0, engine.R_CheckAfterRestore_File(&record, 0, 0));
+    EXPECT_TRUE(asked.empty());
 }
