@@ -19,12 +19,14 @@
 #include "CEventEx.h"
 #include "CSortedObArray.h"
 #include "CZipArchiveEx.h"
+#include <afxthread.h>
 
 #include <functional>
 
 class CObjectInfo;
 class CItemsTreeWnd;
 struct CTreeItemData;
+class CMenu;
 class CWnd;
 
 // One entry of the per-item size table.
@@ -335,6 +337,71 @@ public:
     BOOL OFM_Sync();
     BOOL OFM_Unsync();
     DWORD m_dwOFMRetryPause = 2000;  // ms after a failed start-up query; tests shorten it
+
+    // Life cycle: a new job, between runs, and the workers.
+    int Initialize();
+    // Empties everything a job or a run left behind: lists, handlers,
+    // totals, the tree-item list, the archive state and the size table.
+    void ClearAll();
+    // Replaces the live job with a new one unless bKeepJob; 1 when that
+    // failed (reported), else 0. The text is not used.
+    int InitializeBackup(BOOL bKeepJob, CString unused);
+    // Starts an engine worker at the settings' priority with the notifier as
+    // its parameter. A stop given before this run is forgotten now (and only
+    // now). NULL when the thread could not start.
+    CWinThread* BeginWorker(AFX_THREADPROC pfnWorker);
+    CWinThread* m_pWorker = NULL;       // the last backup worker started; not owned
+    int m_nCurrentDataPage = 0;         // the "My Profile" page shown last
+    CStringList m_lstRestoreFolders;    // the restore's target-folder choice
+    ULONGLONG m_ullVolumeCapacity = 0;  // last computed volume capacity
+    // Set by every error line of the report (AddLogText kind 1): the run it
+    // belongs to must end as failed. Cleared when a run's report starts
+    // (Backup_CreateLog; a restore or test start clears it itself).
+    BOOL m_bRunFailed = FALSE;
+
+    // Collection and verification of the selection.
+    // Fills the "My Profile" category tree and sets its ticks from the run
+    // script or the job's "MainTree.xsel"; always 1.
+    int FillDataView(HWND hTree);
+    // Asks every handler for its selected items, in the fixed order; 0, 9
+    // stopped, 32 no temporary tree could be made.
+    int BuildSelectedItems();
+    // Checks the medium, starts the report and the verification worker,
+    // which posts WM_ENGINE_VERIFYDONE to pWnd when it collected everything.
+    // nTextId (-1: none) is a control of pWnd that gets the free-size text.
+    BOOL VerifySelectedItems_Start(CWnd* pWnd, int nTextId);
+    static UINT _Verify(LPVOID pParam);
+    // Saves the job and every selection file (not in an unattended run).
+    void SaveSelections();
+    void Backup_SaveSelections();
+    // Enables or greys every popup of the menu but the last (the main
+    // window's menu when pMenu is NULL).
+    void EnableMainMenu(BOOL bEnable, CMenu* pMenu = NULL);
+    // TRUE when the free space of the job's medium is known; sizeText gets
+    // it. Media that cannot be measured here (FTP, tape) pass unchecked.
+    BOOL CheckMediaFreeSpace(CString& sizeText, BOOL bShowMessage);
+    // Run-script hooks until the run-script engine exists: TRUE when the job
+    // is defined by a script, and whether the script selects a data-tree item
+    // (item type, text, the item record's data).
+    std::function<BOOL()> m_fnIsScriptDefinedJob;
+    std::function<BOOL(int type, const CString& text, DWORD_PTR data)> m_fnScriptSelectsItem;
+
+    // Job shortcut, shutdown and CD autorun.
+    // "<folder>\<jobName>.lnk" starting this program with the job; TRUE
+    // when it exists afterwards (an existing file is left alone).
+    BOOL CreateJobShortCut(CString jobName, CString folder);
+    void ShutdownComputer();
+    // The CD auto-insert notification off at start, and back at exit to the
+    // value read at start. Both do nothing unless the setting asks for it.
+    DWORD DisableCDAutorun();
+    void RestoreCDAutorun();
+    BOOL m_bCDAutorunChanged = FALSE;  // DisableCDAutorun wrote the value
+    BOOL m_bCDAutorunExisted = FALSE;  // the value was there before
+    DWORD m_dwCDAutorun = 0;           // and held this
 };
+
+// Switches Windows 9x off; with EWX_FORCE the shell's "explorer.exe"
+// processes are ended first. FALSE when the process functions are missing.
+BOOL ShutdownWin9x(UINT flags);
 
 extern CBackupManager theBackupManager;

@@ -100,6 +100,7 @@ int CBackupManager::R_OpenFile(CString path)
         return 0;
 
     m_ArchiveState.Reset();
+    m_Notifier.StartRun();
     m_Notifier.Reset(0);
     m_Notifier.SetRunning();
 

@@ -26,6 +26,9 @@ CString LoadText(UINT id)
 
 void CBackupManager::AddLogText(CString text, int kind)
 {
+    // Whatever wrote an error line, the run it belongs to has failed.
+    if (kind == 1)
+        m_bRunFailed = TRUE;
     m_arrRunReport.Add(text);
     m_HtmlReport.AddLine(CHtmlReport::EscapeHtml(text));
     if (theGlobals.m_pLogger == NULL || kind < 0 || kind > 2)
@@ -75,6 +78,7 @@ int CBackupManager::Zip_ErrorReport(int code)
 int CBackupManager::Backup_CreateLog()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Backup_CreateLog");
+    m_bRunFailed = FALSE;
     m_HtmlReport.LoadTemplate(kBackupTemplate, theGlobals.m_strPagesModule);
     m_HtmlReport.SetInsertTag(kBackupInfoTag);
 

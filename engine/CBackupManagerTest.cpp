@@ -111,6 +111,7 @@ int CBackupManager::StartTest(HWND hWnd, CString path, BOOL bPathIncludesName, B
     m_ZipArchive.SetSpanCallback(&m_DiskChangeCallback);
     if (m_Notifier.m_pOwner == NULL)
         m_Notifier.m_pOwner = this;
+    m_Notifier.StartRun();
     m_Notifier.SetRunning();
     // Taken again: a temporary window object may have gone in the password
     // dialog's idle time.

@@ -45,7 +45,6 @@ void CProgressNotifier::Reset(ULONGLONG ullRunTotal)
     m_ullRunDone = 0;
     m_nActionKind = 0;
     m_bRangeChanged = 1;
-    m_evStop.Reset();
 }
 
 int CProgressNotifier::Finish(int, BYTE code)

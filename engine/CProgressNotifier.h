@@ -40,6 +40,11 @@ public:
     void PostNotify(int code, LPARAM value);
     void PostProgress(BYTE code);
 
+    // A new run forgets a stop given before it; called by the operation that
+    // starts a worker, before the thread runs.
+    void StartRun() { m_evStop.Reset(); }
+    // Starts the overall progress again (each volume does). The stop event
+    // is left as it is, so a stop given in between is not lost.
     void Reset(ULONGLONG ullRunTotal);
     void SetRunning() { m_evRunning.Set(); }
     // Ends a run: the running event is reset and a last WM_ENGINE_PROGRESS
