@@ -30,8 +30,13 @@ int CDataShellFolders::BuildSelectedItems()
     CDataBase::ClearAll();
     StopSizeThread();
 
-    if (m_fnIsScriptDefinedJob && m_fnIsScriptDefinedJob())
-        return BuildSelectedItems_Array();
+    if (m_fnIsScriptDefinedJob && m_fnIsScriptDefinedJob()) {
+        // The restore side reads the list of a scripted run too.
+        int result = BuildSelectedItems_Array();
+        if (result == 0 && m_arrItems.GetSize() > 0)
+            SaveDataInitilizationFile(m_csDataFileName);
+        return result;
+    }
 
     if (m_pShellTree == NULL) {
         int result = UseHiddenTree();
@@ -95,8 +100,10 @@ int CDataShellFolders::BuildSelectedItems_Array()
         } else if (PathExists(pItem->m_csFolderPath)) {
             result = AddFolderFiles(pItem->m_csFolderPath, pItem->m_bRecurse);
         } else {
-            scope.Log(CLogger::LOG_ERROR, std::string("Failed to add Folder :") + pItem->m_csFolderPath.GetString());
-            scope.Log(CLogger::LOG_ERROR, std::string("Failed to add file :") + pItem->m_csFilePath.GetString());
+            // The script named it: its absence fails the run.
+            theBackupManager.AddLogText(pItem->m_csFilePath.IsEmpty() ? "Failed to add Folder :" + pItem->m_csFolderPath
+                                                                      : "Failed to add file :" + pItem->m_csFilePath,
+                                        1);
         }
     }
     // A stop must reach the engine as one.

@@ -292,3 +292,29 @@
 #define IDS_REST_MY_DOCUMENTS      668
 #define IDS_PREP_PLAYLISTS         233
 #define IDS_REST_PLAYLISTS         235
+
+
+// "My Profile" category tree and the collection's reading lines.
+#define IDS_DATA_BACKUP_ITEMS     6
+#define IDS_DATA_MSN              129
+#define IDS_DATA_EUDORA           130
+#define IDS_DATA_REGISTRY         133
+#define IDS_DATA_WINDOWS_SETTINGS 134
+#define IDS_DATA_IE               136
+#define IDS_DATA_FAVORITES        137
+#define IDS_DATA_WAB              139
+#define IDS_DATA_DESKTOP          141
+#define IDS_DATA_FONTS            142
+#define IDS_DATA_PLAYLISTS        200
+#define IDS_READING_FONTS         431
+#define IDS_READING_DESKTOP       435
+#define IDS_READING_WAB           436
+#define IDS_READING_REGISTRY      437
+#define IDS_READING_PLAYLISTS     438
+#define IDS_READING_MY_FOLDERS    439
+#define IDS_READING_IE            440
+#define IDS_READING_FAVORITES     441
+#define IDS_READING_WIN_SETTINGS  442
+#define IDS_READING_MSN           500
+#define IDS_READING_EUDORA        501
+#define IDS_READING_MY_DOCUMENTS  666

@@ -1,0 +1,186 @@
+// Collecting the selected items from every handler, and the verification
+// worker that does it before a backup while its dialog shows the progress.
+#include "CBackupManager.h"
+
+#include <afxwin.h>
+
+#include "CGlobals.h"
+#include "CItemsTreeWnd.h"
+#include "CTraceScope.h"
+#include "CTreeItemData.h"
+#include "EngineMessages.h"
+#include "resource.h"
+
+namespace {
+
+const int kCancelled = 9;
+const int kNoTempTree = 32;
+const int kHashExtraPercent = 30;
+
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+int CBackupManager::BuildSelectedItems()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::BuildSelectedItems");
+    m_ullSelectedBytes = 0;
+    m_nSelectedFiles = 0;
+    m_ullVerifyBytes = 0;
+    m_nVerifyFiles = 0;
+    m_ullVerifyEstimate = 0;
+    m_ullVolumeCapacity = 0;
+
+    EmptySourcePaths();
+    m_arrBackupTreeItems.RemoveAll();
+    const int selected = GetSelectedCount();
+    if (selected > 0)
+        m_mapSourcePath.InitHashTable(theGlobals.GetHashTableSize(selected, kHashExtraPercent));
+
+    // An unattended run has no data page: a hidden tree takes its place.
+    CItemsTreeWnd* pTempTree = NULL;
+    const INT_PTR recordsBefore = m_arrTreeItemData.GetSize();
+    if (m_pDataView == NULL) {
+        HWND hTree = Backup_CreateHiddenTempTree();
+        pTempTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
+        if (pTempTree == NULL) {
+            ShowError(kNoTempTree);
+            return kNoTempTree;
+        }
+        FillDataView(hTree);
+    }
+
+    m_DataMainFiles.BuildSelectedItems();
+
+    // The handlers in their fixed order. One still to come takes its place
+    // with its handler and its collection; until then a ticked category of
+    // it is an error of the run, since its data would silently be missing.
+    struct Step
+    {
+        UINT readingId;
+        int type;             // its category in the data tree; 0 for none
+        CDataBase* pHandler;  // NULL: not part of this program yet
+        std::function<int()> collect;
+    };
+    // Outlook and Outlook Express come first, each without a reading line.
+    const Step steps[] = {
+        {IDS_READING_WIN_SETTINGS, 47, NULL, nullptr},
+        {IDS_READING_MY_DOCUMENTS, 0, NULL, nullptr},
+        {IDS_READING_MSN, 64, NULL, nullptr},
+        {IDS_READING_EUDORA, 28, NULL, nullptr},
+        {IDS_READING_FAVORITES, 14, NULL, nullptr},
+        {IDS_READING_IE, 44, NULL, nullptr},
+        {IDS_READING_REGISTRY, 43, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
+        {IDS_READING_WAB, 15, NULL, nullptr},
+        {IDS_READING_DESKTOP, 27, NULL, nullptr},
+        {IDS_READING_FONTS, 25, NULL, nullptr},
+        {IDS_READING_PLAYLISTS, 85, NULL, nullptr},
+    };
+    int result = 0;
+    for (const Step& step : steps) {
+        const BOOL bTicked = step.type != 0 && IsTreeItemChecked(step.type, CString());
+        if (step.pHandler == NULL) {
+            if (bTicked)
+                AddLogText(LoadText(step.readingId) + ": this data type cannot be backed up by this program", 1);
+            continue;
+        }
+        result = step.collect();
+        if (result == kCancelled)
+            break;
+        if (result == 0) {
+            AddLogString(step.readingId, 0);
+            AddCategoryTotals(step.pHandler->GetItemsSize(), step.pHandler->GetItemCount());
+        } else if (bTicked) {
+            CString line;
+            line.Format("%s: failed (%d)", LoadText(step.readingId).GetString(), result);
+            AddLogText(line, 1);
+        }
+    }
+
+    if (result != kCancelled) {
+        result = m_DataShellFolders.BuildSelectedItems();
+        if (result == 0) {
+            if (m_DataShellFolders.GetItemsSize() != 0) {
+                AddLogString(IDS_READING_MY_FOLDERS, 0);
+                AddCategoryTotals(m_DataShellFolders.GetItemsSize(), m_DataShellFolders.GetItemCount());
+            }
+        } else if (result != kCancelled) {
+            CString line;
+            line.Format("%s: failed (%d)", LoadText(IDS_READING_MY_FOLDERS).GetString(), result);
+            AddLogText(line, 1);
+        }
+        // My Programs runs last once it is part of this program.
+    }
+
+    if (pTempTree != NULL) {
+        pTempTree->DestroyWindow();
+        delete pTempTree;
+        m_pDataView = NULL;
+        for (INT_PTR i = recordsBefore; i < m_arrTreeItemData.GetSize(); i++)
+            delete static_cast<CTreeItemData*>(m_arrTreeItemData[i]);
+        m_arrTreeItemData.SetSize(recordsBefore);
+    }
+    return result == kCancelled ? kCancelled : 0;
+}
+
+BOOL CBackupManager::CheckMediaFreeSpace(CString& sizeText, BOOL bShowMessage)
+{
+    (void)bShowMessage;  // the messages of the disc checks belong to the disc delivery
+    const int media = m_ProjectDataManager.GetMediaType();
+    if (media == CProjectData::MEDIA_TAPE) {
+        sizeText.Empty();
+        return TRUE;
+    }
+    sizeText = m_ProjectDataManager.GetSelectedMediaFreeSizeText();
+    // An FTP job measures only its local staging folder: no reason to stop.
+    return !sizeText.IsEmpty() || media == CProjectData::MEDIA_FTP;
+}
+
+BOOL CBackupManager::VerifySelectedItems_Start(CWnd* pWnd, int nTextId)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::VerifySelectedItems_Start");
+    const int media = m_ProjectDataManager.GetMediaType();
+    if (media == CProjectData::MEDIA_DVDCD)
+        DVD_InitCDDrives(FALSE);
+    CString sizeText;
+    if (!CheckMediaFreeSpace(sizeText, TRUE))
+        return FALSE;
+    Backup_CreateLog();
+    if (nTextId != -1 && pWnd != NULL && pWnd->GetSafeHwnd() != NULL)
+        pWnd->SetDlgItemText(nTextId, media == CProjectData::MEDIA_TAPE ? LoadText(IDS_BACKUP_UNAVAILABLE) : sizeText);
+
+    m_evVerifyStop.Reset();
+    m_evVerifyRunning.Set();
+    m_pVerifyWnd = pWnd;
+    if (AfxBeginThread(_Verify, this, theGlobals.m_Registry.Priority) == NULL) {
+        m_evVerifyRunning.Reset();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+UINT CBackupManager::_Verify(LPVOID pParam)
+{
+    CBackupManager* pThis = static_cast<CBackupManager*>(pParam);
+    int result = 1;
+    try {
+        result = pThis->BuildSelectedItems();
+    } catch (CException* e) {
+        // Nothing may leave the worker: the collection ends as failed.
+        char text[512] = "";
+        e->GetErrorMessage(text, sizeof(text));
+        e->Delete();
+        pThis->AddLogText(CString("Exception: ") + text, 1);
+    }
+    pThis->m_evVerifyRunning.Reset();
+    pThis->m_evVerifyStop.Reset();
+    CWnd* pWnd = pThis->m_pVerifyWnd;
+    if (result == 0 && pWnd != NULL && pWnd->GetSafeHwnd() != NULL)
+        ::PostMessageA(pWnd->GetSafeHwnd(), WM_ENGINE_VERIFYDONE, 0, 0);
+    return 0;
+}
