@@ -94,3 +94,18 @@ void COutsideActions::PlaySoundFile(LPCSTR path)
     if (fn)
         fn(path, NULL, kFilename | kAsync);
 }
+
+BOOL COutsideActions::EndProcess(DWORD processId, UINT exitCode)
+{
+    HANDLE hProcess = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
+    if (hProcess == NULL)
+        return FALSE;
+    BOOL bDone = ::TerminateProcess(hProcess, exitCode);
+    ::CloseHandle(hProcess);
+    return bDone;
+}
+
+BOOL COutsideActions::ExitSystem(UINT flags, DWORD reason)
+{
+    return ::ExitWindowsEx(flags, reason);
+}

@@ -1,5 +1,6 @@
 // Actions that leave the program: starting Explorer or another program,
-// showing HTML Help, opening a browser, the shell's folder browser, sounds. Tests
+// showing HTML Help, opening a browser, the shell's folder browser, sounds,
+// ending another process and switching the computer off. Tests
 // install their own object that records the calls instead of making them.
 #pragma once
 #include <windows.h>
@@ -18,6 +19,10 @@ public:
     virtual CString BrowseForFolder(HWND hWndOwner, LPCSTR title, UINT flags);
     // Starts playing a sound file and returns at once; failures are ignored.
     virtual void PlaySoundFile(LPCSTR path);
+    // Opens the process with full access and terminates it.
+    virtual BOOL EndProcess(DWORD processId, UINT exitCode);
+    // ExitWindowsEx.
+    virtual BOOL ExitSystem(UINT flags, DWORD reason);
 };
 
 // Returns the previous actions; NULL brings back the real ones.
