@@ -49,6 +49,7 @@ void CBackupManager::ClearAll()
     m_pVerifyWnd = NULL;
     m_arrBackupTreeItems.RemoveAll();
     m_ArchiveState.Reset();
+    R_DeleteRestoreUnits();
     EmptySourcePaths();
     m_ullVolumeCapacity = 0;
     m_bRunFailed = FALSE;

@@ -128,6 +128,7 @@ int CBackupManager::R_PreStartRestore()
 int CBackupManager::R_CreateLog()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CreateLog");
+    m_bRunFailed = FALSE;
     m_HtmlReport.LoadTemplate(kRestoreTemplate, theGlobals.m_strPagesModule);
     m_HtmlReport.SetInsertTag(kRestoreInfoTag);
     CString line;

@@ -39,6 +39,7 @@ TEST_F(EngineLifecycle, ClearAllEmptiesWhatAJobOrRunLeftBehind)
     engine.m_ArchiveState.m_csJobName = "Old job";
     engine.m_ArchiveState.m_byRestoreMode = CArchiveState::kZip;
     engine.m_arrTreeItemData.Add(new CTreeItemData{0, 43});
+    engine.m_arrRestoreUnits.Add(new CTreeItemData{0, 42});
     engine.m_DataRegistry.m_nPageIndex = 4;
     CObjectInfo record;
     engine.AddSourcePath("C:\\a.txt", &record);
@@ -63,6 +64,7 @@ TEST_F(EngineLifecycle, ClearAllEmptiesWhatAJobOrRunLeftBehind)
     EXPECT_TRUE(engine.m_ArchiveState.m_csJobName.IsEmpty());
     EXPECT_EQ(CArchiveState::kNothingOpen, engine.m_ArchiveState.m_byRestoreMode);
     EXPECT_EQ(0, engine.m_arrTreeItemData.GetSize());
+    EXPECT_EQ(0, engine.m_arrRestoreUnits.GetSize());
     EXPECT_EQ(-1, engine.m_DataRegistry.m_nPageIndex);
     EXPECT_TRUE(engine.FindSourcePath("C:\\a.txt") == NULL);
     EXPECT_EQ(0u, engine.GetSelectedSize());
