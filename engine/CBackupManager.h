@@ -199,6 +199,8 @@ public:
     // no drive, root, UNC prefix, "." or ".." component.
     static BOOL IsNameInsideFolder(CString name);
     int TestStoredEntry(const CString& stored);
+    // The name to look a catalogue's stored name up by in the zip.
+    CString Zip_LookupName(const CString& stored);
     int ExtractStoredCopy(const CString& stored, const CString& target, const CString& writeName,
                           DWORD plainLength);
     CDiskChangeCallback m_DiskChangeCallback;

@@ -65,6 +65,17 @@ int CBackupManager::Zip_Extract(CString& outPath, CString name, CString folder, 
     return code;
 }
 
+CString CBackupManager::Zip_LookupName(const CString& stored)
+{
+    // The archive adds the suffix of enciphered entries itself; a catalogue
+    // that recorded the name with it must not have it added twice.
+    CString suffix = m_ZipArchive.GetEncryptedSuffix();
+    if (m_ZipArchive.IsEncryptionOn() && !suffix.IsEmpty() && stored.GetLength() > suffix.GetLength() &&
+        stored.Right(suffix.GetLength()).CompareNoCase(suffix) == 0)
+        return stored.Left(stored.GetLength() - suffix.GetLength());
+    return stored;
+}
+
 int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                                       BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject,
                                       CString& errorText)
@@ -178,7 +189,7 @@ int CBackupManager::ExtractStoredEntry(const CString& stored, const CString& tar
         CString password = m_ProjectDataManager.GetPassword();
         if (!password.IsEmpty())
             m_ZipArchive.SetPassword(password);
-        int index = m_ZipArchive.FindFile(stored, CZipArchive::ffNoCaseSens, false);
+        int index = m_ZipArchive.FindFile(Zip_LookupName(stored), CZipArchive::ffNoCaseSens, false);
         if (index < 0)
             return kNotInArchive;
         if (!m_ZipArchive.ExtractFile(static_cast<WORD>(index), target, false, writeName, NULL, plainLength,

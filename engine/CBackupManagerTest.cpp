@@ -269,7 +269,7 @@ int CBackupManager::TestStoredEntry(const CString& stored)
         CString password = m_ProjectDataManager.GetPassword();
         if (!password.IsEmpty())
             m_ZipArchive.SetPassword(password);
-        int index = m_ZipArchive.FindFile(stored, CZipArchive::ffNoCaseSens, false);
+        int index = m_ZipArchive.FindFile(Zip_LookupName(stored), CZipArchive::ffNoCaseSens, false);
         if (index < 0)
             return kNotInArchive;
         return m_ZipArchive.TestFile(static_cast<WORD>(index), kBufferSize) ? 0 : kTestFailed;

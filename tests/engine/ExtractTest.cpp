@@ -72,7 +72,11 @@ TEST_F(Extract, ContentTimeAndAttributes)
         const std::string folder = Path(c.name);
         CreateDirectoryA(folder.c_str(), NULL);
         BackupBuilder backup;
-        backup.AddFile("docs\\report.bin", data, c.copy ? FileNamePart(folder.c_str()).GetString() : "job.qxr");
+        CCatalogNode* pNode =
+            backup.AddFile("docs\\report.bin", data, c.copy ? FileNamePart(folder.c_str()).GetString() : "job.qxr");
+        // The backup road records an enciphered entry under its stored name, suffix included.
+        if (c.keyType == 2)
+            pNode->m_csEntryName += ".kenc";
         std::string main;
         if (c.copy) {
             backup.WriteCopy(folder, "Main.qxr");
