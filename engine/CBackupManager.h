@@ -400,6 +400,48 @@ public:
     BOOL m_bCDAutorunChanged = FALSE;  // DisableCDAutorun wrote the value
     BOOL m_bCDAutorunExisted = FALSE;  // the value was there before
     DWORD m_dwCDAutorun = 0;           // and held this
+
+    // Backup run: destination check, the worker and its volumes, segments
+    // and finish. Results are engine error codes (0 success).
+    int CheckDestinationSpace(ULONGLONG ullNeeded);
+    // 0 when the worker was started.
+    int StartBackup(HWND hWnd);
+    int Backup_CreateIniFile();
+    int CreateShortcutStep();
+    static UINT _Backup(LPVOID pParam);
+    int CollectItems(CObArray& items);
+    // 0 loaded, 23 none found (normal backup), 9 cancelled, else an error.
+    int Zip_LoadDBBackup();
+    int EraseRemovableMedia();
+    void FinalizeBackupThread(int result);
+    ULONGLONG CalcVolumeCapacity(int nFiles);
+    ULONGLONG GetVolumeCapacity() const { return m_ullVolumeCapacity; }
+    // 0, 8 try again, 39 the user gave up.
+    int Zip_CheckSplitSize(ULONGLONG ullCapacity);
+    int Zip_OpenCreateZipFile(BOOL bContinuing);
+    int Zip_FinalizeBackup(CObArray* pRunNodes);
+    int Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes);
+    int CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOOL& bFound);
+    // Delivery to an FTP server or a disc is not part of this program yet:
+    // both answer with their failure code so that no run reports success.
+    int Zip_UploadToFTP(CString path);
+    int Zip_CopyToCD(const CStringArray& files, BOOL bLastDisc, BOOL bNoErase);
+    int m_nFailedItems = 0;     // files of this run that could not be stored
+    int m_nPrevBackupType = -1; // backup type of the previous run, -1 unknown
+    // Steps of the backup worker.
+    struct BackupRun;
+    int Backup_Run();
+    int Backup_WriteVolumes(BackupRun& run);
+    int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
+    int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
+    void Backup_ContinueFromPreviousRun();
+    void Backup_PrepareArchive();
+    void Backup_DiscardPartial();
+    BOOL Backup_ReplaceCopyFolder(const CString& written, const CString& target);
+    BOOL Backup_IsForeignOutput(const CString& path);
+    // A question of the run: an error line and the cancel answer when unattended.
+    int AskUser(const CString& text, UINT type);
+    static CString LoadText(UINT id);
 };
 
 // Switches Windows 9x off; with EWX_FORCE the shell's "explorer.exe"

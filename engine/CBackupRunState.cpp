@@ -17,6 +17,7 @@ void CBackupRunState::Reset()
     m_dwReserved = 0;
     m_bWorkFolder = FALSE;
     m_nLastDisk = 0;
+    m_bForeignOutput = FALSE;
 }
 
 CString CBackupRunState::GetCatalogArchivePath() const

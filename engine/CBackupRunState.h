@@ -36,6 +36,7 @@ public:
     DWORD m_dwReserved;
     BOOL m_bWorkFolder;               // volumes go to a temporary folder first
     int m_nLastDisk;                  // last disk of the previous run
+    BOOL m_bForeignOutput;            // the output path holds something that is no archive of ours
 };
 
 // The archive last opened for restore or test.

@@ -318,3 +318,17 @@
 #define IDS_READING_MSN           500
 #define IDS_READING_EUDORA        501
 #define IDS_READING_MY_DOCUMENTS  666
+
+// Backup run.
+#define IDS_ABORT_BACKUP           37
+#define IDS_BACKUP_FILE_ERROR      38
+#define IDS_ACCESS_DENIED_SUFFIX   39
+#define IDS_SET_PASSWORD_FAILED    82
+#define IDS_INSERT_NEW_DISK        284
+#define IDS_ERASING_MEDIA          288
+#define IDS_INSERT_LAST_DISK       405
+#define IDS_SHORTCUT_CREATED       457
+#define IDS_SHORTCUT_FAILED        458
+#define IDS_OPEN_FILES_LINK        642
+#define IDS_TAPE_NO_INDEX          908
+#define IDS_OUTPUT_NOT_ARCHIVE     940

@@ -1,0 +1,817 @@
+// Volume and segment writing of the backup run: capacities, the volume loop,
+// storing one item (whole or in segments), opening, closing and finishing the
+// archive files.
+#include "CBackupManager.h"
+
+#include <afxwin.h>
+
+#include "CBackupRun.h"
+#include "CCatalogNode.h"
+#include "CDlg_InsertDisk.h"
+#include "CGlobals.h"
+#include "CKException.h"
+#include "CLogger.h"
+#include "CTraceScope.h"
+#include "CZipFileSegment.h"
+#include "FileFunctions.h"
+#include "resource.h"
+
+namespace {
+
+// One zip volume holds at most this many bytes (decimal, not 2 GiB).
+const ULONGLONG kZipVolumeCap = 2000000000ULL;
+const ULONGLONG kFtpCapacity = 2000000000ULL;
+const ULONGLONG kDiscReserveLarge = 15728640ULL;  // 15 MiB
+const ULONGLONG kDiscReserveSmall = 1572864ULL;   // 1.5 MiB
+const ULONGLONG kDiscBytesPerCopiedFile = 2024;
+const int kMaxItemsPerVolume = 64535;
+const char kOpenFilesUrl[] = "http://www.brannock.com/qxr/openfiles.html";
+
+void Trace(const CString& text, int level = CLogger::LOG_INFO)
+{
+    if (theGlobals.m_pLogger != NULL)
+        theGlobals.m_pLogger->Log(level, text);
+}
+
+void TraceSize(const char* label, ULONGLONG value)
+{
+    CString line;
+    line.Format("%s %I64u", label, value);
+    Trace(line);
+}
+
+// The path with its extension replaced by ".NNN".
+CString VolumeName(const CString& base, int session)
+{
+    int dot = base.ReverseFind('.');
+    int slash = base.ReverseFind('\\');
+    CString stem = dot > slash ? base.Left(dot) : base;
+    CString name;
+    name.Format("%s.%.3d", stem.GetString(), session);
+    return name;
+}
+
+BOOL IsFolder(const CString& path)
+{
+    DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+ULONGLONG CBackupManager::CalcVolumeCapacity(int nFiles)
+{
+    CProjectDataManager& job = m_ProjectDataManager;
+    ULONGLONG capacity = 0;
+    switch (job.GetMediaType()) {
+    case CProjectData::MEDIA_LOCALLAN:
+        capacity = job.m_ullSplitSize;
+        break;
+    case CProjectData::MEDIA_REMOVABLE:
+    case CProjectData::MEDIA_TAPE:
+        capacity = job.Get_GetSelectedMediaFreeSize();
+        break;
+    case CProjectData::MEDIA_FTP:
+        capacity = kFtpCapacity;
+        break;
+    case CProjectData::MEDIA_DVDCD: {
+        __int64 discFree = job.GetDiscFreeSize();
+        ULONGLONG freeSize = discFree > 0 ? static_cast<ULONGLONG>(discFree) : 0;
+        if (job.m_nDiscSpaceType == 1) {
+            capacity = job.m_ullDiscVolumeSize < freeSize ? job.m_ullDiscVolumeSize : freeSize;
+        } else {
+            // A disc below the small reserve counts as full.
+            ULONGLONG reserve = freeSize > kDiscReserveLarge ? kDiscReserveLarge : kDiscReserveSmall;
+            capacity = freeSize > reserve ? freeSize - reserve : 0;
+        }
+        if (job.GetCompressionType() != 1) {
+            ULONGLONG perFiles = kDiscBytesPerCopiedFile * static_cast<ULONGLONG>(nFiles > 0 ? nFiles : 0);
+            capacity = capacity > perFiles ? capacity - perFiles : 0;
+        }
+        break;
+    }
+    default:
+        capacity = 0;
+        break;
+    }
+    m_ullVolumeCapacity = capacity;
+    return capacity;
+}
+
+int CBackupManager::Zip_CheckSplitSize(ULONGLONG ullCapacity)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_CheckSplitSize");
+    if (ullCapacity != 0)
+        return 0;
+    if (AskUser(LoadText(IDS_INSERT_NEW_DISK), MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+        return 8;
+    AddLogError(39, 1);
+    return 39;
+}
+
+int CBackupManager::Backup_WriteVolumes(BackupRun& run)
+{
+    CProjectDataManager& job = m_ProjectDataManager;
+    const int media = job.GetMediaType();
+    const BOOL bZip = job.GetCompressionType() == 1;
+    const BOOL bAsksForMedium = media == CProjectData::MEDIA_REMOVABLE || media == CProjectData::MEDIA_DVDCD ||
+                                media == CProjectData::MEDIA_TAPE;
+    BOOL bKeptAsk = run.totalSize > job.GetLastMediaFreeSize();
+
+    for (int volume = 1;; ++volume) {
+        Trace("Start Backup Files");
+        OFM_Unsync();
+        run.runNodes.RemoveAll();
+
+        // The capacity of this volume.
+        ULONGLONG capacity = 0;
+        if (run.pending > 0) {
+            if (run.pending >= kZipVolumeCap + run.discUsed) {
+                capacity = kZipVolumeCap;
+            } else {
+                capacity = run.pending - run.discUsed;
+                run.pending = 0;
+            }
+        } else {
+            BOOL bAsk = FALSE;
+            if (bAsksForMedium) {
+                Trace("Its removeable or CD/DVD OR Tape");
+                TraceSize("TotalMaxSize", run.totalSize);
+                bAsk = bKeptAsk;
+                bKeptAsk = TRUE;
+                if (volume == 1 && (m_bUnattendedRun || (m_RunState.m_bIncremental &&
+                                                          m_RunState.m_nDiskNumber == m_RunState.m_nLastDisk)))
+                    bAsk = FALSE;
+            }
+            for (;;) {
+                if (bAsk) {
+                    Trace("Ask for new disk");
+                    PlayEventSound(4);
+                    CDlg_InsertDisk dlg;
+                    dlg.SetMediaType(media);
+                    dlg.SetDiskNumber(m_RunState.m_nDiskNumber + 1);
+                    dlg.m_strMediaLabel = job.GetMediaLabel();
+                    dlg.m_bLabelling = TRUE;
+                    if (dlg.DoModal() != IDOK) {
+                        AddLogError(39, 1);
+                        run.failedBeforeFinish = TRUE;
+                        return 1;
+                    }
+                    // The earlier output is not on the new medium.
+                    job.m_ullOldArchiveSize = 0;
+                }
+                capacity = CalcVolumeCapacity(bAsksForMedium ? run.nFiles : 0);
+                TraceSize("SplitSize", capacity);
+                int check = Zip_CheckSplitSize(capacity);
+                if (check == 8) {
+                    bAsk = bAsksForMedium;
+                    continue;
+                }
+                if (check != 0) {
+                    run.failedBeforeFinish = TRUE;
+                    return 1;
+                }
+                break;
+            }
+        }
+        // A stop given while the medium was asked for ends the run here.
+        if (m_Notifier.m_evStop.IsSet()) {
+            AddLogText(CString(), 0);
+            AddLogString(IDS_ABORT_BACKUP, 0);
+            run.aborted = TRUE;
+            return 1;
+        }
+        if (bZip && run.discUsed == 0) {
+            if (capacity > kZipVolumeCap) {
+                run.pending = capacity;
+                capacity = kZipVolumeCap;
+            } else {
+                run.pending = 0;
+                run.discWaiting.RemoveAll();
+            }
+        }
+        run.capacity = capacity;
+
+        // Open the volume. Each volume starts its overall progress again; a
+        // stop request stays.
+        BOOL bStop = m_Notifier.m_evStop.IsSet();
+        m_Notifier.Reset(run.totalSize);
+        if (bStop)
+            m_Notifier.m_evStop.Set();
+        EraseRemovableMedia();
+        int opened = Zip_OpenCreateZipFile(run.continuing);
+        if (opened != 0) {
+            Zip_ErrorReport(opened);
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
+        if (m_RunState.m_bForeignOutput) {
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
+        OFM_Sync();
+        m_DBManager.SetDiskNumber(m_RunState.m_nDiskNumber);
+        m_DBManager.SetSessionNumber(m_RunState.m_nSession);
+        m_DBManager.SetArchivePath(m_RunState.GetCatalogArchivePath());
+        m_ZipArchive.SetVolumeSize(capacity);
+
+        // Store items until the volume is full or every item is stored.
+        run.itemsInVolume = 0;
+        run.skippedInVolume = 0;
+        m_RunState.m_bNextVolume = FALSE;
+        const INT_PTR startPos = run.pos;
+        const ULONGLONG startSegEnd = run.segEnd;
+        while (run.pos < run.items.GetSize() && !m_RunState.m_bNextVolume && !run.aborted)
+            Backup_StoreItem(run, static_cast<CObjectInfo*>(run.items[run.pos]));
+        if (run.aborted)
+            return 1;
+        if (run.pos >= run.items.GetSize() || !m_RunState.m_bNextVolume)
+            return 0;
+        if (run.pos == startPos && run.segEnd == startSegEnd && run.itemsInVolume == 0) {
+            // Nothing fits into a volume of this size: asking again would never end.
+            Zip_CloseZipFile();
+            AddLogError(39, 1);
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
+
+        // Close the volume and deliver it.
+        Zip_CloseZipFile();
+        BOOL bSameDisc = FALSE;
+        if (media == CProjectData::MEDIA_FTP) {
+            int code = Zip_UploadToFTP(m_RunState.m_csWritingPath);
+            if (code != 0) {
+                m_Notifier.SendNotify(10, 0);
+                AddLogError(code, 1);
+                run.failedBeforeFinish = TRUE;
+                return 1;
+            }
+        } else if (media == CProjectData::MEDIA_DVDCD) {
+            TraceSize("Large Spilt Size:", run.pending);
+            TraceSize("Large Spilt Count:", static_cast<ULONGLONG>(run.discWaiting.GetSize()));
+            BOOL bNoErase = m_RunState.m_bIncremental && m_RunState.m_nDiskNumber == m_RunState.m_nLastDisk;
+            int code = 0;
+            if (run.pending > 0) {
+                Trace("Add split file");
+                run.discWaiting.Add(m_RunState.m_csWritingPath);
+                run.discUsed += capacity;
+                bSameDisc = TRUE;
+            } else {
+                run.discWaiting.Add(m_RunState.m_csWritingPath);
+                code = Zip_CopyToCD(run.discWaiting, FALSE, bNoErase);
+                run.discWaiting.RemoveAll();
+                run.discUsed = 0;
+            }
+            if (code != 0) {
+                AddLogError(code, 1);
+                run.failedBeforeFinish = TRUE;
+                return 1;
+            }
+        }
+        if (!bSameDisc) {
+            ++m_RunState.m_nDiskNumber;
+            m_DBManager.IncrementRunCount();
+        }
+        ++m_RunState.m_nSession;
+        m_Notifier.SendNotify(12, m_RunState.m_nSession);
+    }
+}
+
+int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
+{
+    CProjectDataManager& job = m_ProjectDataManager;
+    const BOOL bControl = pItem->m_nItemType == CDataBase::kTypeMainFile;
+    const BOOL bZip = job.GetCompressionType() == 1;
+
+    if (bControl && !run.controlSeen) {
+        run.controlSeen = TRUE;
+        OFM_Unsync();
+    } else if (!bControl && run.controlSeen) {
+        OFM_Sync();
+    }
+
+    if (pItem->m_bDuplicate && !bControl && !run.continuing) {
+        ++run.skipped;
+        ++run.skippedInVolume;
+        ++run.pos;
+        ++run.itemsInVolume;
+        return 0;
+    }
+    if (theGlobals.m_Registry.EnableAdvLogging) {
+        CString line;
+        line.Format("Backup File:%d:%s", static_cast<int>(run.pos), pItem->m_strSourcePath.GetString());
+        Trace(line);
+    }
+    if (!bControl && !run.continuing)
+        m_Notifier.SendNotify(4, static_cast<LPARAM>(run.pos - run.skipped + 1));
+
+    const ULONGLONG size = pItem->GetFileSize();
+    const LPARAM pathParam = reinterpret_cast<LPARAM>(pItem->m_strSourcePath.GetString());
+    if (!bControl && !run.continuing) {
+        if (m_RunState.m_bIncremental) {
+            BOOL bChanged = TRUE;
+            BOOL bFound = FALSE;
+            CompareWithCatalogue(pItem, bChanged, bFound);
+            if (!bChanged) {
+                BOOL bGoOn = m_Notifier.AddProgress(size);
+                m_Notifier.SendNotify(3, pathParam);
+                m_DBManager.SetNodeState(pItem, CCatalogNode::kUnchanged);
+                ++run.pos;
+                ++run.itemsInVolume;
+                if (!bGoOn) {
+                    AddLogText(CString(), 0);
+                    AddLogString(IDS_ABORT_BACKUP, 0);
+                    run.aborted = TRUE;
+                }
+                return 0;
+            }
+            m_Notifier.SendNotify(bFound ? 11 : 0, pathParam);
+        } else {
+            m_Notifier.SendNotify(0, pathParam);
+        }
+    }
+
+    if (pItem->m_bCatalogOnly) {
+        run.runNodes.Add(m_DBManager.AddNode(pItem, CString(), 0));
+        ++run.pos;
+        ++run.itemsInVolume;
+        return 0;
+    }
+
+    const ULONGLONG doneBefore = m_Notifier.m_ullRunDone;
+    BOOL bStored = FALSE;
+    BOOL bComplete = TRUE;
+    CString storedName;
+    try {
+        if (run.continuing) {
+            bStored = Backup_StoreSegment(run, pItem) == 0;
+            bComplete = !run.continuing;
+        } else {
+            const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
+            const ULONGLONG volumeSize = m_ZipArchive.GetWrittenSize();
+            if (job.m_bNewArchiveEachRun && bZip && !pItem->m_bDirectory &&
+                volumeSize + reserve + size > run.capacity) {
+                TraceSize("Zip File size:", volumeSize);
+                TraceSize("Next size:", size);
+                TraceSize("Central Dir Size", reserve);
+                TraceSize("Split Size", run.capacity);
+                if (volumeSize + reserve >= run.capacity) {
+                    Trace("The Zip size the less the central dir -- Go next disk");
+                    m_RunState.m_bNextVolume = TRUE;
+                    return 0;
+                }
+                Trace("Split The file");
+                TraceSize("Split1", 0);
+                TraceSize("Split2", run.capacity - reserve - volumeSize);
+                run.segFileSize = size;
+                run.segStart = 0;
+                run.segEnd = run.capacity - reserve - volumeSize;
+                run.segNumber = 0;
+                bStored = Backup_StoreSegment(run, pItem) == 0;
+                bComplete = !run.continuing;
+            } else {
+                CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->GetArchivePath());
+                info.m_iComprLevel = job.m_nCompressionLevel;
+                if (!job.m_bNewArchiveEachRun && bZip)
+                    info.m_iReplaceIndex = m_ZipArchive.FindFile(pItem->GetArchivePath());
+                bStored = m_ZipArchive.AddNewFile(info);
+                if (bStored) {
+                    // A copied file's own name: the folder it went to is no name of the archive.
+                    storedName = bZip ? info.m_szFileNameInZip : FileNamePart(info.m_szStoredPath);
+                    CCatalogNode* pNode = m_DBManager.AddNode(pItem, storedName, 0);
+                    run.runNodes.Add(pNode);
+                }
+            }
+        }
+    } catch (CException* e) {
+        bStored = FALSE;
+        char text[512] = "";
+        e->GetErrorMessage(text, sizeof(text));
+        CFileException* pFileError = dynamic_cast<CFileException*>(e);
+        CZipException* pZipError = dynamic_cast<CZipException*>(e);
+        const int fileCause = pFileError != NULL ? pFileError->m_cause : -1;
+        const int zipCause = pZipError != NULL ? pZipError->m_iCause : -1;
+        const BOOL bStopped = m_Notifier.m_evStop.IsSet();
+        e->Delete();
+        if (bStopped) {
+            AddLogText(CString(), 0);
+            AddLogString(IDS_ABORT_BACKUP, 0);
+            run.aborted = TRUE;
+            return 1;
+        }
+        if (fileCause == CFileException::diskFull) {
+            Trace("Exception: disk full: ask the user for next Disk");
+            m_RunState.m_bNextVolume = TRUE;
+            return 0;
+        }
+        CString detail = "Exception occurs...";
+        if (zipCause >= 0) {
+            CString cause;
+            cause.Format(" cause %d: ", zipCause);
+            detail += cause;
+        }
+        detail += text;
+        Trace(detail, CLogger::LOG_ERROR);
+        AddLogText(text, 1);
+        if (fileCause == CFileException::accessDenied || fileCause == CFileException::sharingViolation ||
+            fileCause == CFileException::lockViolation)
+            m_HtmlReport.AddLink(LoadText(IDS_OPEN_FILES_LINK), kOpenFilesUrl);
+        // The file is not taken up again in the next volume.
+        run.continuing = FALSE;
+    }
+
+    if (!bStored) {
+        CString line;
+        AfxFormatString1(line, IDS_BACKUP_FILE_ERROR, pItem->m_strSourcePath);
+        AddLogText(line + LoadText(IDS_ACCESS_DENIED_SUFFIX), 1);
+        m_Notifier.SendNotify(10, pathParam);
+        ++m_nFailedItems;
+        bComplete = TRUE;
+    }
+
+    // The part of the item not yet counted by the archive's progress.
+    if (bComplete) {
+        const ULONGLONG counted = m_Notifier.m_ullRunDone - doneBefore;
+        if (!m_Notifier.AddProgress(size > counted ? size - counted : 0)) {
+            AddLogText(CString(), 0);
+            AddLogString(IDS_ABORT_BACKUP, 0);
+            run.aborted = TRUE;
+        }
+        ++run.pos;
+        ++run.itemsInVolume;
+        if (run.itemsInVolume - run.skippedInVolume >= kMaxItemsPerVolume)
+            m_RunState.m_bNextVolume = TRUE;
+    } else if (m_Notifier.m_evStop.IsSet()) {
+        AddLogText(CString(), 0);
+        AddLogString(IDS_ABORT_BACKUP, 0);
+        run.aborted = TRUE;
+    }
+    return bStored ? 0 : 1;
+}
+
+int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
+{
+    CProjectDataManager& job = m_ProjectDataManager;
+    const BOOL bFirst = !run.continuing;
+    CString name = pItem->GetArchivePath();
+    ULONGLONG limit = run.segEnd - run.segStart;
+    if (!bFirst) {
+        // The next piece starts where the last one stopped.
+        run.segStart = run.segEnd;
+        ULONGLONG end = run.segStart + run.capacity;
+        run.segEnd = end < run.segFileSize ? end : run.segFileSize;
+        ++run.segNumber;
+        CString suffix;
+        suffix.Format(".%.3d", run.segNumber);
+        name += suffix;
+        const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
+        const ULONGLONG used = reserve + m_ZipArchive.GetWrittenSize();
+        limit = run.capacity > used ? run.capacity - used : 0;
+    }
+    if (limit == 0) {
+        m_RunState.m_bNextVolume = TRUE;
+        return 0;
+    }
+
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return 1;
+    segment.SetRange(run.segStart, run.segEnd);
+    segment.SetSpaceLimit(limit);
+    CZipAddNewFileInfo info(&segment, name);
+    info.m_iComprLevel = job.m_nCompressionLevel;
+    info.m_nBufSize = CZipArchive::zipDefaultBufSize;
+    if (!m_ZipArchive.AddNewFile(info))
+        return 1;
+
+    const ULONGLONG reached = segment.GetPosition();
+    segment.Close();
+    if (bFirst) {
+        run.segParent = m_DBManager.AddNode(pItem, info.m_szFileNameInZip, 0);
+        run.runNodes.Add(run.segParent);
+    } else if (run.segParent != NULL) {
+        m_DBManager.AddSegmentNode(run.segParent, pItem, info.m_szFileNameInZip, run.segNumber);
+    }
+    run.segEnd = reached;
+    if (reached >= run.segFileSize) {
+        run.continuing = FALSE;
+        run.segParent = NULL;
+        run.segNumber = 0;
+    } else {
+        run.continuing = TRUE;
+        m_RunState.m_bNextVolume = TRUE;
+    }
+    return 0;
+}
+
+BOOL CBackupManager::Backup_IsForeignOutput(const CString& path)
+{
+    const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
+    if (!PathExists(path))
+        return FALSE;
+    if (!bZip) {
+        // A folder of ours holds the trailer file; an empty one is free.
+        if (!IsFolder(path))
+            return TRUE;
+        if (PathExists(path + "\\" + m_ProjectDataManager.GetMainFileName()))
+            return FALSE;
+        CStringArray entries;
+        theGlobals.ListFolder(entries, path, "*.*", TRUE);
+        CStringArray folders;
+        theGlobals.ListFolder(folders, path, "*.*", FALSE);
+        return entries.GetSize() + folders.GetSize() > 0;
+    }
+    if (IsFolder(path))
+        return TRUE;
+    CZipArchive probe;
+    try {
+        probe.Open(path, CZipArchive::zipOpenReadOnly, 0);
+        probe.Close();
+        return FALSE;
+    } catch (CZipException* e) {
+        e->Delete();
+        return TRUE;
+    } catch (CException* e) {
+        // Unreadable now is not proof of another kind of file.
+        e->Delete();
+        return FALSE;
+    }
+}
+
+int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_OpenCreateZipFile");
+    CProjectDataManager& job = m_ProjectDataManager;
+    const int media = job.GetMediaType();
+    const BOOL bZip = job.GetCompressionType() == 1;
+    const BOOL bWriteOnceDisc = media == CProjectData::MEDIA_DVDCD && !job.m_bDiscPacketWriting;
+    const BOOL bSessionJob = job.m_nBackupType == 1 || job.m_nBackupType == 2;
+
+    // 1. The archive of the run. An existing one stays where it is until the
+    // new one is finished.
+    CString archive;
+    m_RunState.m_bWorkFolder = FALSE;
+    if (bWriteOnceDisc) {
+        m_RunState.m_bWorkFolder = TRUE;
+        archive = bContinuing ? job.BuildJobOutputFilePath() : job.GetRunOutputFilePath(FALSE);
+    } else if (media == CProjectData::MEDIA_TAPE) {
+        m_RunState.m_bWorkFolder = TRUE;
+        archive = job.BuildJobOutputFilePath();
+    } else if (job.m_bNewArchiveEachRun) {
+        archive = bContinuing ? job.GetJobOutputFilePath() : job.GetRunOutputFilePath(FALSE);
+    } else {
+        archive = job.GetJobOutputFilePath();
+    }
+    if (!bContinuing && !m_RunState.m_bWorkFolder && Backup_IsForeignOutput(archive)) {
+        CString text;
+        AfxFormatString1(text, IDS_OUTPUT_NOT_ARCHIVE, archive);
+        AddLogText(text, 1);
+        m_RunState.m_bForeignOutput = TRUE;
+        return 0;
+    }
+
+    // 2. The name of the volume.
+    CString name;
+    if (bZip) {
+        CString base = archive;
+        if (m_RunState.m_bWorkFolder)
+            base = theGlobals.CreateTempFolder(job.GetWorkFolder()) + "\\" + FileNamePart(archive);
+        name = VolumeName(base, m_RunState.m_nSession);
+        if (!m_RunState.m_bWorkFolder) {
+            while (PathExists(name)) {
+                if (!m_RunState.m_bIncremental) {
+                    DeleteFileForce(name, TRUE);
+                    break;
+                }
+                ++m_RunState.m_nSession;
+                Trace("File Exists:" + name);
+                CString line;
+                line.Format("Increase session number to : %d", m_RunState.m_nSession);
+                Trace(line);
+                name = VolumeName(base, m_RunState.m_nSession);
+            }
+            CString folder = FolderPart(name);
+            if (!folder.IsEmpty())
+                CreateFolder(folder);
+        }
+    } else {
+        name = archive;
+        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE) {
+            // A new copy is made beside the previous one and takes its place
+            // only once it is finished.
+            if (!bContinuing && PathExists(archive)) {
+                name = VolumeName(archive + ".", m_RunState.m_nSession);
+                if (PathExists(name))
+                    theGlobals.DeleteFolderContents(name, TRUE, TRUE);
+            }
+            CreateFolder(name);
+        }
+        m_ZipArchive.SetVolumeSpaceCheck(bWriteOnceDisc || media == CProjectData::MEDIA_TAPE ? 1 : 0);
+    }
+
+    // 3.
+    Trace("Backup Session File" + name);
+    m_RunState.m_csWritingPath = name;
+    m_RunState.m_csArchivePath = archive;
+
+    // 4. A session added to the existing archive is written into a copy of
+    // it, which replaces the archive only once it is finished.
+    m_RunState.m_nOpenMode = CBackupRunState::kOpenCreate;
+    if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && PathExists(archive)) {
+        if (!::CopyFileA(archive, name, FALSE)) {
+            AddLogError(11, 1);
+            return 0;
+        }
+        m_RunState.m_nOpenMode = CBackupRunState::kOpenExisting;
+    }
+    m_ZipArchive.SetAdvanced(1000000, 65536, 32768);
+
+    // 5. Open it. Failures other than a refused password leave it closed:
+    // the files then fail one by one.
+    try {
+        if (bZip)
+            m_ZipArchive.Open(name, m_RunState.m_nOpenMode, m_ullVolumeCapacity);
+        else
+            m_ZipArchive.Open_NoComp(name, m_RunState.m_nOpenMode, m_ullVolumeCapacity);
+        m_RunState.m_arrWrittenFiles.Add(name);
+    } catch (CException* e) {
+        char text[512] = "";
+        e->GetErrorMessage(text, sizeof(text));
+        CZipException* pZipError = dynamic_cast<CZipException*>(e);
+        const BOOL bNotZip = pZipError != NULL && (pZipError->m_iCause == CZipException::cdirNotFound ||
+                                                    pZipError->m_iCause == CZipException::badZipFile);
+        e->Delete();
+        Trace(CString("Exception: ") + text, CLogger::LOG_ERROR);
+        if (bNotZip && m_RunState.m_nOpenMode == CBackupRunState::kOpenExisting)
+            ::DeleteFileA(name);  // our copy, never the user's file
+    }
+
+    // 6. Security.
+    CString password = job.GetPassword();
+    if (job.m_nSecurity == 1 && !password.IsEmpty()) {
+        if (!m_ZipArchive.SetPassword(password)) {
+            AddLogString(IDS_SET_PASSWORD_FAILED, 1);
+            return 24;
+        }
+    } else if (job.m_nSecurity == 2 && !password.IsEmpty()) {
+        m_ZipArchive.SetEncryption(true, password, job.GetWorkFolder(), job.GetAESKeySize());
+    }
+    return 0;
+}
+
+int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_FinalizeBackup");
+    CProjectDataManager& job = m_ProjectDataManager;
+    OFM_Unsync();
+    if (job.GetCompressionType() != 1) {
+        CString& written = m_RunState.m_csWritingPath;
+        const CString& target = m_RunState.m_csArchivePath;
+        if (written.CompareNoCase(target) != 0 && !Backup_ReplaceCopyFolder(written, target)) {
+            AddLogText("Failed to Rename zip file", 1);
+            return 10;
+        }
+        written = target;
+        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
+        ::DeleteFileA(mainFile);
+        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
+        if (result != 0)
+            return result;
+        result = Zip_AddFile(mainFile, CString(), pRunNodes);
+        if (result == 0)
+            m_csWrittenArchivePath = m_RunState.m_csArchivePath;
+        return result;
+    }
+
+    CString& written = m_RunState.m_csWritingPath;
+    int result = Zip_EndofFileWrite(written, CFile::modeReadWrite);
+    if (result != 0)
+        return result;
+    const BOOL bWriteOnceDisc = job.GetMediaType() == CProjectData::MEDIA_DVDCD && !job.m_bDiscPacketWriting;
+    CString target = m_RunState.m_csArchivePath;
+    if (bWriteOnceDisc)
+        target = FolderPart(written) + "\\" + FileNamePart(target);
+    if (written.CompareNoCase(target) != 0) {
+        // The previous archive is replaced only now, by the finished one.
+        if (!::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+            AddLogText("Failed to Rename zip file", 1);
+            return 10;
+        }
+        for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+            if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(written) == 0)
+                m_RunState.m_arrWrittenFiles[i] = target;
+        }
+        written = target;
+    }
+    m_csWrittenArchivePath = target;
+    m_arrWrittenVolumes.RemoveAll();
+    for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+        if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(target) != 0)
+            m_arrWrittenVolumes.Add(m_RunState.m_arrWrittenFiles[i]);
+    }
+    return 0;
+}
+
+BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CString& target)
+{
+    // The previous copy steps aside first, so that it can come back when the
+    // new one cannot take its name.
+    CString aside;
+    if (PathExists(target)) {
+        aside = target + ".old";
+        if (PathExists(aside)) {
+            theGlobals.DeleteFolderContents(aside, TRUE, TRUE);
+            ::RemoveDirectoryA(aside);
+        }
+        if (!::MoveFileExA(target, aside, 0))
+            return FALSE;
+    }
+    if (!::MoveFileExA(written, target, 0)) {
+        if (!aside.IsEmpty())
+            ::MoveFileExA(aside, target, 0);
+        return FALSE;
+    }
+    if (!aside.IsEmpty()) {
+        theGlobals.DeleteFolderContents(aside, TRUE, TRUE);
+        ::RemoveDirectoryA(aside);
+    }
+    return TRUE;
+}
+
+void CBackupManager::Backup_DiscardPartial()
+{
+    // Volumes of a run that did not finish are no archive: they go, and
+    // whatever the run would have replaced stays as it was.
+    const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
+    for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+        const CString& file = m_RunState.m_arrWrittenFiles[i];
+        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0)
+            continue;
+        if (bZip) {
+            ::DeleteFileA(file);
+        } else {
+            theGlobals.DeleteFolderContents(file, TRUE, TRUE);
+            ::RemoveDirectoryA(file);
+        }
+    }
+}
+
+int CBackupManager::Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_AddFile");
+    CProjectDataManager& job = m_ProjectDataManager;
+    if (targetFolder.IsEmpty())
+        targetFolder = job.GetJobOutputFilePath();
+    const int media = job.GetMediaType();
+    Trace("Source File" + source);
+    Trace("Target File" + targetFolder);
+    TraceSize("MediaType", static_cast<ULONGLONG>(media));
+    if (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_REMOVABLE ||
+        media == CProjectData::MEDIA_FTP) {
+        CString target = targetFolder + "\\" + FileNamePart(source);
+        if (!::CopyFileA(source, target, FALSE)) {
+            Zip_ErrorReport(22);
+            return 22;
+        }
+        m_DBManager.AddFileNode(target, CDataBase::kTypeMainFile, FileNamePart(target), CString());
+        return 0;
+    }
+    CCatalogNode* pNode = m_DBManager.AddFileNode(source, CDataBase::kTypeMainFile, FileNamePart(source), CString());
+    if (pRunNodes != NULL)
+        pRunNodes->Add(pNode);
+    return 0;
+}
+
+int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOOL& bFound)
+{
+    int index = -1;
+    CString archiveFile;
+    if (m_DBManager.FindNodeIndex(pItem->GetArchivePath(), index, archiveFile) != 0) {
+        bFound = FALSE;
+        bChanged = TRUE;
+        return 0;
+    }
+    bFound = TRUE;
+    const CCatalogNode* pNode = m_DBManager.GetNode(index);
+    bChanged = pNode == NULL || pNode->m_dwLastWriteTime != pItem->m_tLastWrite ||
+               pNode->GetFileSize() != pItem->GetFileSize();
+    return 0;
+}
+
+int CBackupManager::Zip_UploadToFTP(CString path)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_UploadToFTP");
+    Trace("FTP delivery is not available in this program: " + path, CLogger::LOG_ERROR);
+    return 42;
+}
+
+int CBackupManager::Zip_CopyToCD(const CStringArray& files, BOOL bLastDisc, BOOL bNoErase)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_CopyToCD");
+    (void)bLastDisc;
+    (void)bNoErase;
+    CString line;
+    line.Format("Disc delivery is not available in this program: %d file(s)", static_cast<int>(files.GetSize()));
+    Trace(line, CLogger::LOG_ERROR);
+    return 46;
+}

@@ -1,0 +1,724 @@
+// The backup road through StartBackup: the worker runs on its own thread and
+// reports to a real window while the test keeps its messages flowing. The
+// archives are checked here for what only the engine knows (trailer, names of
+// the volumes, what stayed in place) and copied out for Info-ZIP unzip and
+// Python's zipfile (backup_archive_check.sh), which check their entries.
+#include <afxwin.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBackupManager.h"
+#include "CCatalogNode.h"
+#include "EngineMessages.h"
+#include "EngineTestFixture.h"
+#include "FileFunctions.h"
+#include "CKException.h"
+#include "TestSupport.h"
+#include "resource.h"
+
+namespace {
+
+struct Notice
+{
+    int code;
+    std::string text;  // path of codes 0, 3, 10 and 11
+};
+
+// The window that follows a run, as the backup page would.
+struct RunSink
+{
+    std::vector<Notice> notices;
+    int result = -1;      // lParam of code 6
+    int lastProgress = -1;
+    // Called for the first "adding" notice (code 0) of the run.
+    std::function<void()> onFirstAdd;
+    BOOL addSeen = FALSE;
+};
+RunSink* g_pSink = NULL;
+
+LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (g_pSink != NULL && msg == WM_ENGINE_NOTIFY) {
+        Notice n{static_cast<int>(wp), std::string()};
+        if ((wp == 0 || wp == 3 || wp == 10 || wp == 11) && lp != 0)
+            n.text = reinterpret_cast<const char*>(lp);
+        g_pSink->notices.push_back(n);
+        if (wp == 6)
+            g_pSink->result = static_cast<int>(lp);
+        if (wp == 0 && !g_pSink->addSeen) {
+            g_pSink->addSeen = TRUE;
+            if (g_pSink->onFirstAdd)
+                g_pSink->onFirstAdd();
+        }
+        return 0;
+    }
+    if (g_pSink != NULL && msg == WM_ENGINE_PROGRESS)
+        g_pSink->lastProgress = static_cast<int>(lp & 0xFF);
+    return DefWindowProcA(hWnd, msg, wp, lp);
+}
+
+// A file of n bytes that deflate cannot shrink.
+std::string Noise(size_t n, unsigned seed)
+{
+    std::string s(n, '\0');
+    unsigned x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        s[i] = static_cast<char>(x & 0xFF);
+    }
+    return s;
+}
+
+std::string BackupOracleFolder()
+{
+    const char* dir = getenv("QX_BACKUP_ORACLE");
+    if (dir == NULL || *dir == '\0')
+        return std::string();
+    SHCreateDirectoryExA(NULL, dir, NULL);
+    return dir;
+}
+
+// Copies a file or a folder tree.
+void CopyTree(const CString& from, const CString& to)
+{
+    DWORD attributes = GetFileAttributesA(from);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CopyFileA(from, to, FALSE);
+        SetFileAttributesA(to, FILE_ATTRIBUTE_NORMAL);
+        return;
+    }
+    CreateDirectoryA(to, NULL);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(from + "\\*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        CString name = fd.cFileName;
+        if (name != "." && name != "..")
+            CopyTree(from + "\\" + name, to + "\\" + name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+class BackupRunTest : public EngineTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineTestFixture::SetUp();
+        CMRegistryData& settings = theGlobals.m_Registry;
+        m_nCataloging = settings.EnableCataloging;
+        m_nCataIndex = settings.Cata_Index;
+        m_nAutoExclude = settings.AutoExclude;
+        settings.EnableCataloging = 0;
+        settings.Cata_Index = 0;
+        settings.AutoExclude = 0;
+
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = SinkProc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "QxBackupRunSink";
+        RegisterClassA(&wc);
+        m_hSink = CreateWindowA("QxBackupRunSink", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+        ASSERT_TRUE(m_hSink != NULL);
+
+        CProjectDataManager& job = Job();
+        job.CreateNewProject();
+        job.m_csJobName = "BackupRoad";
+        job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+        job.m_csLocalLanPath = Folder() + "\\Out";
+        job.SetJobFileName("road.qxr");
+        job.m_bTimeStamp = FALSE;
+        job.m_nCompressionType = 1;
+        job.m_nCompressionLevel = 6;
+        job.m_nSecurity = 0;
+        job.m_nBackupType = 0;
+        job.m_bNewArchiveEachRun = FALSE;
+        job.m_ullSplitSize = 2000000000ULL;
+        job.m_bDesktopShortcut = FALSE;
+        job.m_csDescription = "Road & <test>";
+        job.m_csJobOutputFilePath.Empty();
+        CreateDirectoryA(job.m_csLocalLanPath, NULL);
+        m_src = Folder() + "\\Src";
+    }
+
+    void TearDown() override
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.Zip_CloseZipFile();
+        engine.m_DataShellFolders.ClearAll();
+        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
+        engine.m_DataMainFiles.ClearAll();
+        engine.EmptySourcePaths();
+        engine.m_DBManager.RemoveAll();
+        engine.m_DBManager.Reset();
+        engine.m_Notifier.m_pWnd = NULL;
+        engine.m_Notifier.m_evStop.Reset();
+        engine.m_bRunFailed = FALSE;
+        engine.m_RunState.Reset();
+        if (m_hSink != NULL)
+            DestroyWindow(m_hSink);
+        g_pSink = NULL;
+        CMRegistryData& settings = theGlobals.m_Registry;
+        settings.EnableCataloging = m_nCataloging;
+        settings.Cata_Index = m_nCataIndex;
+        settings.AutoExclude = m_nAutoExclude;
+        EngineTestFixture::TearDown();
+    }
+
+    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
+    CString Out() const { return Folder() + "\\Out"; }
+
+    void Write(const CString& rel, const std::string& bytes)
+    {
+        CString path = m_src + "\\" + rel;
+        int slash = path.ReverseFind('\\');
+        SHCreateDirectoryExA(NULL, path.Left(slash), NULL);
+        qxtest::WriteFileBytes(path.GetString(), bytes);
+    }
+
+    // The sample selection: text, an empty file, a sub-folder and a file
+    // that deflate cannot shrink.
+    void MakeSource()
+    {
+        Write("a.txt", "alpha alpha alpha alpha");
+        Write("empty.dat", "");
+        Write("Sub Dir\\b.txt", "bravo");
+        Write("Sub Dir\\noise.bin", Noise(20000, 7));
+    }
+
+    // What the verification does before a run: every handler collects its
+    // items, the report gets its header.
+    void Collect()
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_DataMainFiles.BuildSelectedItems();
+        engine.EmptySourcePaths();
+        engine.m_DataShellFolders.ClearAll();
+        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+        engine.m_DataShellFolders.S_AddFolder(m_src, TRUE);
+        ASSERT_EQ(0, engine.m_DataShellFolders.BuildSelectedItems());
+        engine.m_HtmlReport.Empty();
+        engine.Backup_CreateLog();
+    }
+
+    // A whole run as the start page does it; the result of code 6.
+    int Run(RunSink& sink, int timeoutMs = 60000)
+    {
+        g_pSink = &sink;
+        CBackupManager& engine = theBackupManager;
+        Collect();
+        engine.CheckDestinationSpace(0);
+        if (engine.StartBackup(m_hSink) != 0)
+            return -100;
+        DWORD start = GetTickCount();
+        while (sink.result < 0 && GetTickCount() - start < static_cast<DWORD>(timeoutMs))
+            qxtest::PumpMessages(20);
+        // The worker posts code 6 last; its running event is reset by then.
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        qxtest::PumpMessages(0);
+        return sink.result;
+    }
+
+    int Count(const RunSink& sink, int code) const
+    {
+        int n = 0;
+        for (const Notice& notice : sink.notices)
+            n += notice.code == code;
+        return n;
+    }
+    std::vector<std::string> PathsOf(const RunSink& sink, int code) const
+    {
+        std::vector<std::string> paths;
+        for (const Notice& notice : sink.notices) {
+            if (notice.code == code) {
+                std::string p = notice.text;
+                paths.push_back(p.substr(p.rfind('\\') + 1));
+            }
+        }
+        return paths;
+    }
+
+    static std::string Trailer(const CString& path)
+    {
+        std::string bytes = qxtest::ReadFileBytes(path.GetString());
+        return bytes.size() >= 120 ? bytes.substr(bytes.size() - 120) : std::string();
+    }
+
+    static std::string ReportText() { return theBackupManager.m_HtmlReport.GetText().GetString(); }
+
+    // Leaves the archive (file or volume set) and the source for the check
+    // on the Linux side.
+    void HandOver(const char* name, const std::vector<CString>& files, const char* password = NULL,
+                  BOOL bKenc = FALSE, const char* only = NULL)
+    {
+        std::string dir = BackupOracleFolder();
+        if (dir.empty())
+            return;
+        CString base = CString(dir.c_str()) + "\\" + name;
+        for (size_t i = 0; i < files.size(); ++i) {
+            CString suffix;
+            suffix.Format(".v%02d", static_cast<int>(i));
+            CopyTree(files[i], base + suffix);
+        }
+        CopyTree(m_src, base + ".src");
+        CProjectDataManager& job = Job();
+        std::string ini = "ProjectName=" + std::string(job.m_csJobName) + "\n" +
+                          "ProjectDescription=" + std::string(job.m_csDescription) + "\n" +
+                          "ProjectDate=" + std::string(job.GetDateText()) + "\n" +
+                          "ProjectTime=" + std::string(job.GetTimeText()) + "\n";
+        qxtest::WriteFileBytes((base + ".ini").GetString(), ini);
+        if (password != NULL)
+            qxtest::WriteFileBytes((base + ".password").GetString(), password);
+        if (bKenc)
+            qxtest::WriteFileBytes((base + ".kenc").GetString(), "");
+        if (only != NULL)
+            qxtest::WriteFileBytes((base + ".only").GetString(), only);
+    }
+
+    CString m_src;
+    HWND m_hSink = NULL;
+    int m_nCataloging = 0;
+    int m_nCataIndex = 0;
+    int m_nAutoExclude = 0;
+};
+
+// The 120-byte trailer of an archive without AES: magic, three '0' and the
+// filler i + 100 at offset i.
+void ExpectPlainTrailer(const std::string& t)
+{
+    ASSERT_EQ(120u, t.size());
+    EXPECT_EQ("KBH100", t.substr(0, 6));
+    EXPECT_EQ("000", t.substr(6, 3));
+    for (int i = 9; i < 120; ++i)
+        ASSERT_EQ(i + 100, static_cast<BYTE>(t[i])) << "offset " << i;
+}
+
+TEST_F(BackupRunTest, NormalZipRunWritesOneArchiveWithTrailerReportAndStatusCodes)
+{
+    MakeSource();
+    RunSink sink;
+    ASSERT_EQ(0, Run(sink));
+    EXPECT_EQ(0, sink.lastProgress);
+
+    const CString archive = Out() + "\\road.qxr";
+    ASSERT_TRUE(PathExists(archive));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the written volume takes the final name";
+    ExpectPlainTrailer(Trailer(archive));
+
+    // 5 first with the item count (control files excluded), one 0 per file, 6 last.
+    ASSERT_FALSE(sink.notices.empty());
+    EXPECT_EQ(5, sink.notices.front().code);
+    EXPECT_EQ(6, sink.notices.back().code);
+    std::vector<std::string> added = PathsOf(sink, 0);
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "empty.dat", "noise.bin"}), added);
+    EXPECT_EQ(0, Count(sink, 10));
+
+    // The job folder keeps the run's report.
+    CString log = Job().GetJobFilePath("backup.html", FALSE);
+    std::string bytes = qxtest::ReadFileBytes(log.GetString());
+    ASSERT_GE(bytes.size(), 2u);
+    // Written as UTF-16 with its byte-order mark.
+    EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+    std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    std::string html(wide.begin(), wide.end());
+    EXPECT_NE(std::string::npos, html.find("Road &amp; &lt;test&gt;")) << html;
+
+    HandOver("normal", {archive});
+}
+
+TEST_F(BackupRunTest, PasswordAesAndPlainCopyJobs)
+{
+    struct Case
+    {
+        const char* name;
+        int compression;
+        int security;
+        const char* password;
+    };
+    const Case kCases[] = {
+        {"zip20", 1, 1, "s3cret pass"},
+        {"aes", 1, 2, "Kelp-42-forest"},
+        {"plain", 0, 0, NULL},
+    };
+    MakeSource();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CProjectDataManager& job = Job();
+        job.m_nCompressionType = c.compression;
+        job.m_nSecurity = c.security;
+        job.m_nAESKeyType = 2;
+        job.SetPassword(c.password != NULL ? c.password : "");
+        job.SetJobFileName(CString(c.name) + ".qxr");
+        job.m_csJobOutputFilePath.Empty();
+        RunSink sink;
+        ASSERT_EQ(0, Run(sink));
+
+        if (c.compression == 0) {
+            // A folder named by the whole stem, the files below it as their
+            // relative names, and the 120-byte "Main" file beside them.
+            const CString folder = Out() + "\\plain";
+            ASSERT_TRUE(GetFileAttributesA(folder) & FILE_ATTRIBUTE_DIRECTORY);
+            const CString mainFile = folder + "\\" + job.GetMainFileName();
+            std::string trailer = qxtest::ReadFileBytes(mainFile.GetString());
+            EXPECT_EQ(120u, trailer.size());
+            ExpectPlainTrailer(trailer);
+            HandOver(c.name, {folder});
+            continue;
+        }
+        const CString archive = Out() + "\\" + c.name + ".qxr";
+        std::string trailer = Trailer(archive);
+        ASSERT_EQ(120u, trailer.size());
+        EXPECT_EQ("KBH100", trailer.substr(0, 6));
+        if (c.security == 2) {
+            EXPECT_EQ(0x01, trailer[6]);
+            EXPECT_EQ(2, trailer[7]);
+        } else {
+            ExpectPlainTrailer(trailer);
+        }
+        HandOver(c.name, {archive}, c.security == 1 ? c.password : NULL, c.security == 2);
+    }
+    Job().SetPassword("");
+}
+
+TEST_F(BackupRunTest, PlainCopyRunAgainReplacesThePreviousCopyWhole)
+{
+    Job().m_nCompressionType = 0;
+    MakeSource();
+    Write("gone.txt", "only in the first copy");
+    RunSink first;
+    ASSERT_EQ(0, Run(first));
+    const CString folder = Out() + "\\road";
+    std::vector<std::string> copied;
+    for (const Notice& n : first.notices) {
+        if (n.code == 0)
+            copied.push_back(n.text);
+    }
+    ASSERT_FALSE(copied.empty());
+
+    DeleteFileA(m_src + "\\gone.txt");
+    Write("a.txt", "second copy");
+    RunSink second;
+    ASSERT_EQ(0, Run(second));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the new copy took the folder's name";
+    EXPECT_FALSE(PathExists(Out() + "\\road.old"));
+    EXPECT_TRUE(PathExists(folder + "\\" + Job().GetMainFileName()));
+    // Nothing of the first copy is left: the removed file is gone from it.
+    CString relative = CDataBase::ShellRelativeName(m_src + "\\gone.txt");
+    EXPECT_FALSE(PathExists(folder + "\\" + relative));
+    EXPECT_EQ("second copy",
+              qxtest::ReadFileBytes((folder + "\\" + CDataBase::ShellRelativeName(m_src + "\\a.txt")).GetString()));
+    HandOver("plain2", {folder});
+}
+
+TEST_F(BackupRunTest, ExistingFolderOfSomethingElseIsNoPlaceForACopy)
+{
+    Job().m_nCompressionType = 0;
+    MakeSource();
+    const CString folder = Out() + "\\road";
+    CreateDirectoryA(folder, NULL);
+    qxtest::WriteFileBytes((folder + "\\letter.doc").GetString(), "keep me");
+    RunSink sink;
+    EXPECT_NE(0, Run(sink));
+    EXPECT_EQ("keep me", qxtest::ReadFileBytes((folder + "\\letter.doc").GetString()));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000"));
+}
+
+TEST_F(BackupRunTest, SmallSplitSizeWritesNumberedVolumesAndSplitsTheBigFile)
+{
+    // Incompressible: 60,000 bytes cannot fit into volumes of 25,000.
+    Write("big.bin", Noise(60000, 3));
+    Write("small.txt", "small");
+    Job().m_ullSplitSize = 25000;
+    RunSink sink;
+    ASSERT_EQ(0, Run(sink));
+
+    // base.000, base.001, ... and the last one under the job's name.
+    std::vector<CString> volumes;
+    for (int i = 0;; ++i) {
+        CString name;
+        name.Format("%s\\road.%.3d", Out().GetString(), i);
+        if (!PathExists(name))
+            break;
+        volumes.push_back(name);
+    }
+    ASSERT_GE(volumes.size(), 2u);
+    volumes.push_back(Out() + "\\road.qxr");
+    for (const CString& v : volumes) {
+        SCOPED_TRACE(v.GetString());
+        EXPECT_TRUE(PathExists(v));
+        // Room for the central directory is kept: no volume passes the size.
+        EXPECT_LE(qxtest::ReadFileBytes(v.GetString()).size(), 25000u + 120u);
+    }
+    EXPECT_EQ(static_cast<int>(volumes.size()) - 1, Count(sink, 12)) << "one code 12 per volume change";
+    EXPECT_TRUE(Job().m_bNewArchiveEachRun) << "a run bigger than a volume keeps every run";
+    HandOver("split", volumes);
+}
+
+TEST_F(BackupRunTest, IncrementalRunStoresOnlyChangedAndNewFiles)
+{
+    CMRegistryData& settings = theGlobals.m_Registry;
+    settings.EnableCataloging = 1;
+    settings.Cata_Index = 1;
+    CProjectDataManager& job = Job();
+    job.m_nBackupType = 1;
+    job.m_bNewArchiveEachRun = TRUE;
+    MakeSource();
+    Write("gone.txt", "removed before the second run");
+    RunSink first;
+    ASSERT_EQ(0, Run(first));
+    EXPECT_EQ(0, Count(first, 3)) << "no catalogue yet: a normal backup";
+
+    // Changed content and time, a new file, a removed one.
+    Write("a.txt", "alpha changed");
+    FILETIME ft;
+    SYSTEMTIME st = {2031, 1, 0, 2, 3, 4, 5, 0};
+    SystemTimeToFileTime(&st, &ft);
+    HANDLE h = CreateFileA(m_src + "\\a.txt", FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+    Write("Sub Dir\\new.txt", "new");
+    DeleteFileA(m_src + "\\gone.txt");
+
+    RunSink second;
+    ASSERT_EQ(0, Run(second));
+    EXPECT_EQ((std::vector<std::string>{"a.txt"}), PathsOf(second, 11));
+    EXPECT_EQ((std::vector<std::string>{"new.txt"}), PathsOf(second, 0));
+    std::vector<std::string> unchanged = PathsOf(second, 3);
+    std::sort(unchanged.begin(), unchanged.end());
+    EXPECT_EQ((std::vector<std::string>{"b.txt", "empty.dat", "noise.bin"}), unchanged);
+
+    // The removed file's entry is marked, not stored again.
+    CDBManager& catalogue = theBackupManager.m_DBManager;
+    int removed = 0;
+    for (int i = 0; i < catalogue.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = catalogue.GetNode(i);
+        if (pNode->m_csSourcePath.Right(8) == "gone.txt")
+            removed += pNode->m_dwState == CCatalogNode::kRemoved;
+    }
+    EXPECT_EQ(1, removed);
+    // The second run's archive sits beside the first one.
+    EXPECT_TRUE(PathExists(Out() + "\\road.qxr"));
+    EXPECT_TRUE(PathExists(theBackupManager.m_csWrittenArchivePath));
+    EXPECT_NE(Out() + "\\road.qxr", theBackupManager.m_csWrittenArchivePath);
+    HandOver("incremental2", {theBackupManager.m_csWrittenArchivePath}, NULL, FALSE, "a.txt\nSub Dir/new.txt\n");
+}
+
+TEST_F(BackupRunTest, MirrorIntoTheSameArchiveReplacesChangedAndDropsRemovedFiles)
+{
+    CProjectDataManager& job = Job();
+    job.m_nBackupType = 2;
+    job.m_bNewArchiveEachRun = FALSE;
+    MakeSource();
+    Write("gone.txt", "removed before the second run");
+    RunSink first;
+    ASSERT_EQ(0, Run(first));
+
+    Write("Sub Dir\\b.txt", "bravo, second version");
+    DeleteFileA(m_src + "\\gone.txt");
+    RunSink second;
+    ASSERT_EQ(0, Run(second));
+    EXPECT_EQ((std::vector<std::string>{"b.txt"}), PathsOf(second, 11));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000"));
+    ExpectPlainTrailer(Trailer(Out() + "\\road.qxr"));
+    // The oracle finds b.txt's new content and no gone.txt.
+    HandOver("mirror", {Out() + "\\road.qxr"});
+}
+
+TEST_F(BackupRunTest, AbortedRunLeavesThePreviousArchiveInPlace)
+{
+    MakeSource();
+    RunSink first;
+    ASSERT_EQ(0, Run(first));
+    const CString archive = Out() + "\\road.qxr";
+    const std::string before = qxtest::ReadFileBytes(archive.GetString());
+
+    for (int i = 0; i < 8; ++i) {
+        CString name;
+        name.Format("More\\f%d.bin", i);
+        Write(name, Noise(300000, 10 + i));
+    }
+    RunSink second;
+    // A stop given by the window while the first file is being added.
+    second.onFirstAdd = [] { theBackupManager.m_Notifier.m_evStop.Set(); };
+    EXPECT_NE(0, Run(second));
+    EXPECT_EQ(1, second.lastProgress);
+    EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
+    EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
+}
+
+// Stops the run while the split-size question is open, then answers OK as
+// if the user had freed space meanwhile.
+class StopWhileAsked : public CPromptHandler
+{
+public:
+    StopWhileAsked() : m_pPrevious(AfxSetPromptHandler(this)) {}
+    ~StopWhileAsked() override { AfxSetPromptHandler(m_pPrevious); }
+    int Prompt(const AFX_PROMPT& prompt) override
+    {
+        ++asked;
+        text = prompt.lpszText != NULL ? prompt.lpszText : "";
+        // The box is open on the worker: the stop request is all Abort gives
+        // it before it waits, and waiting here would wait for itself.
+        theBackupManager.m_Notifier.m_evStop.Set();
+        theBackupManager.m_ProjectDataManager.m_ullSplitSize = 2000000000ULL;
+        return IDOK;
+    }
+    int asked = 0;
+    std::string text;
+
+private:
+    CPromptHandler* m_pPrevious;
+};
+
+TEST_F(BackupRunTest, StopGivenWhileAVolumeIsAskedForEndsTheRun)
+{
+    MakeSource();
+    Job().m_ullSplitSize = 0;
+    RunSink sink;
+    StopWhileAsked prompts;
+    EXPECT_NE(0, Run(sink));
+    EXPECT_EQ(1, prompts.asked);
+    EXPECT_EQ(std::string(Text(IDS_INSERT_NEW_DISK)), prompts.text);
+    EXPECT_EQ(0, Count(sink, 0)) << "nothing was stored after the stop";
+    EXPECT_FALSE(PathExists(Out() + "\\road.qxr"));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000"));
+}
+
+TEST_F(BackupRunTest, UnattendedRunAnswersTheVolumeQuestionWithCancelAndAnErrorLine)
+{
+    MakeSource();
+    Job().m_ullSplitSize = 0;
+    theBackupManager.m_bUnattendedRun = TRUE;
+    RunSink sink;
+    qxtest::ScriptedPrompts prompts;  // any box would fail the test
+    EXPECT_NE(0, Run(sink));
+    EXPECT_TRUE(prompts.Seen().empty());
+    std::string report = ReportText();
+    EXPECT_NE(std::string::npos, report.find(Text(IDS_INSERT_NEW_DISK).GetString()));
+    EXPECT_NE(std::string::npos, report.find(LoadErrorString(39).GetString()));
+}
+
+TEST_F(BackupRunTest, FileThatCannotBeReadFailsTheRunButNotTheOtherFiles)
+{
+    MakeSource();
+    // Held without sharing for the whole run.
+    HANDLE hLock = CreateFileA(m_src + "\\a.txt", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
+    RunSink sink;
+    int result = Run(sink);
+    CloseHandle(hLock);
+    EXPECT_NE(0, result);
+    EXPECT_EQ((std::vector<std::string>{"a.txt"}), PathsOf(sink, 10));
+    EXPECT_TRUE(PathExists(Out() + "\\road.qxr")) << "the other files are stored";
+    CString line;
+    AfxFormatString1(line, IDS_BACKUP_FILE_ERROR, m_src + "\\a.txt");
+    EXPECT_NE(std::string::npos, ReportText().find(line.GetString()));
+}
+
+TEST_F(BackupRunTest, ExistingOutputThatIsNoArchiveIsReportedAndLeftAlone)
+{
+    MakeSource();
+    const CString output = Out() + "\\road.qxr";
+    qxtest::WriteFileBytes(output.GetString(), "my own notes, not a zip");
+    RunSink sink;
+    EXPECT_NE(0, Run(sink));
+    EXPECT_EQ("my own notes, not a zip", qxtest::ReadFileBytes(output.GetString()));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000"));
+    CString line;
+    AfxFormatString1(line, IDS_OUTPUT_NOT_ARCHIVE, output);
+    EXPECT_NE(std::string::npos, ReportText().find(line.GetString()));
+}
+
+TEST_F(BackupRunTest, VolumeCapacityByMediaType)
+{
+    struct Case
+    {
+        const char* name;
+        int media;
+        int compression;
+        int spaceType;
+        ULONGLONG discVolume;
+        __int64 discFree;
+        int files;
+        ULONGLONG want;
+    };
+    const Case kCases[] = {
+        {"local: the split size", CProjectData::MEDIA_LOCALLAN, 1, 0, 0, 0, 0, 123456789ULL},
+        {"ftp: fixed", CProjectData::MEDIA_FTP, 1, 0, 0, 0, 0, 2000000000ULL},
+        {"disc, configured size below free", CProjectData::MEDIA_DVDCD, 1, 1, 700000000ULL, 4700000000LL, 0,
+         700000000ULL},
+        {"disc, configured size above free", CProjectData::MEDIA_DVDCD, 1, 1, 900000000ULL, 800000000LL, 0,
+         800000000ULL},
+        {"disc free less 15 MiB", CProjectData::MEDIA_DVDCD, 1, 0, 0, 4400000000LL, 0, 4400000000ULL - 15728640ULL},
+        {"small disc less 1.5 MiB", CProjectData::MEDIA_DVDCD, 1, 0, 0, 10000000LL, 0, 10000000ULL - 1572864ULL},
+        {"disc below the reserve is full", CProjectData::MEDIA_DVDCD, 1, 0, 0, 1000000LL, 0, 0},
+        {"plain copy to disc: 2,024 per file", CProjectData::MEDIA_DVDCD, 0, 0, 0, 10000000LL, 100,
+         10000000ULL - 1572864ULL - 202400ULL},
+        {"unknown medium", 9, 1, 0, 0, 0, 0, 0},
+    };
+    CProjectDataManager& job = Job();
+    job.m_ullSplitSize = 123456789ULL;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        job.m_nMediaType = c.media;
+        job.m_nCompressionType = c.compression;
+        job.m_nDiscSpaceType = c.spaceType;
+        job.m_ullDiscVolumeSize = c.discVolume;
+        job.m_llDiscFreeSize = c.discFree;
+        EXPECT_EQ(c.want, theBackupManager.CalcVolumeCapacity(c.files));
+        EXPECT_EQ(c.want, theBackupManager.GetVolumeCapacity());
+    }
+}
+
+TEST_F(BackupRunTest, CatalogueCompareCountsTimeOrSizeAsChange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* archivePath;
+        DWORD time;
+        ULONGLONG size;
+        BOOL changed;
+        BOOL found;
+    };
+    const Case kCases[] = {
+        {"same time and size", "C\\x\\a.txt", 1000, 10, FALSE, TRUE},
+        {"newer", "C\\x\\a.txt", 2000, 10, TRUE, TRUE},
+        {"older (restored from elsewhere)", "C\\x\\a.txt", 500, 10, TRUE, TRUE},
+        {"same time, other size", "C\\x\\a.txt", 1000, 11, TRUE, TRUE},
+        {"not in the catalogue", "C\\x\\new.txt", 1000, 10, TRUE, FALSE},
+    };
+    CDBManager& catalogue = theBackupManager.m_DBManager;
+    catalogue.RemoveAll();
+    CObjectInfo stored;
+    stored.m_strArchivePath = "C\\x\\a.txt";
+    stored.m_strSourcePath = "C:\\x\\a.txt";
+    stored.m_tLastWrite = 1000;
+    stored.SetFileSize(10, 0, 0);
+    catalogue.AddNode(&stored, CString(), 0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CObjectInfo item;
+        item.m_strArchivePath = c.archivePath;
+        item.m_tLastWrite = c.time;
+        item.SetFileSize(c.size, 0, 0);
+        BOOL changed = -1;
+        BOOL found = -1;
+        EXPECT_EQ(0, theBackupManager.CompareWithCatalogue(&item, changed, found));
+        EXPECT_EQ(c.changed, changed);
+        EXPECT_EQ(c.found, found);
+    }
+}
+
+}  // namespace

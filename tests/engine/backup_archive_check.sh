@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Checks the archives that the backup-road tests of test_engine wrote, with
+# programs we did not write. For each <name>: volumes <name>.v00, .v01 ...
+# (zip files, or a plain-copy folder), the selection <name>.src, the expected
+# maindata.ini keys <name>.ini, optionally <name>.password (ZIP 2.0) and the
+# marker <name>.kenc (entries in the program's own cipher: names only) and
+# <name>.only (the relative names an incremental archive holds, one a line).
+# unzip -t must pass every volume; Python's zipfile must find every source
+# file, split pieces joined in volume order, byte for byte, and maindata.ini.
+set -euo pipefail
+dir=$1
+trap 'rm -rf "$dir"' EXIT
+command -v unzip >/dev/null || { echo "unzip is not installed"; exit 1; }
+shopt -s nullglob
+names=()
+for src in "$dir"/*.src; do names+=("$(basename "$src" .src)"); done
+[ "${#names[@]}" -gt 0 ] || { echo "no backup archives in $dir"; exit 1; }
+for name in "${names[@]}"; do
+  echo "== $name"
+  pw=""
+  [ -f "$dir/$name.password" ] && pw=$(cat "$dir/$name.password")
+  for v in "$dir/$name".v[0-9][0-9]; do
+    [ -f "$v" ] && unzip -tq ${pw:+-P "$pw"} "$v"
+  done
+  /usr/bin/python3 - "$dir" "$name" "$pw" <<'PY'
+import configparser, os, re, sys, zipfile
+d, name, pw = sys.argv[1], sys.argv[2], sys.argv[3]
+src = os.path.join(d, name + ".src")
+kenc = os.path.exists(os.path.join(d, name + ".kenc"))
+volumes = sorted(p for p in os.listdir(d) if re.fullmatch(re.escape(name) + r"\.v\d\d", p))
+control = {"maindata.ini", "index.kix", "treeobj.kdat"}
+pieces = {}   # relative name -> [bytes of each piece in order]
+ini = None
+
+def relative(entry):
+    # Stored names carry the whole source path; the selection starts at Src/.
+    entry = entry.replace("\\", "/")
+    return entry.split("/Src/", 1)[1] if "/Src/" in entry else None
+
+def add(rel, data):
+    m = re.fullmatch(r"(.*)\.(\d{3})", rel)
+    if m and m.group(1) in pieces:
+        pieces[m.group(1)].append(data)
+    else:
+        pieces.setdefault(rel, []).append(data)
+
+for v in volumes:
+    path = os.path.join(d, v)
+    if os.path.isdir(path):
+        for root, _, files in os.walk(path):
+            for f in files:
+                full = os.path.join(root, f)
+                if f == "maindata.ini":
+                    ini = open(full, "rb").read()
+                rel = relative(full.replace(os.sep, "/"))
+                if rel is not None:
+                    add(rel, open(full, "rb").read())
+        continue
+    with zipfile.ZipFile(path) as z:
+        if pw:
+            z.setpassword(pw.encode())
+        if not kenc:
+            assert z.testzip() is None, v
+        for info in z.infolist():
+            base = info.filename.rsplit("/", 1)[-1]
+            if base == "maindata.ini":
+                ini = z.read(info)
+            rel = relative(info.filename)
+            if rel is None or info.is_dir():
+                assert base in control or base.endswith(".kdat") or base.endswith(".kenc") or info.is_dir(), info.filename
+                continue
+            if kenc:
+                assert rel.endswith(".kenc"), info.filename
+                add(rel[:-5], b"")
+            else:
+                add(rel, z.read(info))
+
+want = {}
+for root, _, files in os.walk(src):
+    for f in files:
+        full = os.path.join(root, f)
+        want[os.path.relpath(full, src).replace(os.sep, "/")] = open(full, "rb").read()
+only = os.path.join(d, name + ".only")
+if os.path.exists(only):
+    keep = set(open(only).read().split("\n")) - {""}
+    want = {k: v for k, v in want.items() if k in keep}
+assert sorted(pieces) == sorted(want), (sorted(pieces), sorted(want))
+if not kenc:
+    for rel, data in want.items():
+        assert b"".join(pieces[rel]) == data, rel
+if not kenc:
+    assert ini is not None, "maindata.ini missing"
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read_string(ini.decode("cp1252"))
+    expected = dict(line.split("=", 1) for line in open(os.path.join(d, name + ".ini"), encoding="cp1252").read().splitlines() if line)
+    assert dict(parser["Main"]) == expected, (dict(parser["Main"]), expected)
+print("zipfile: %s ok (%d volume(s), %d file(s))" % (name, len(volumes), len(want)))
+PY
+done
