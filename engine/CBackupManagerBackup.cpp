@@ -8,6 +8,7 @@
 
 #include "CBackupRun.h"
 #include "CGlobals.h"
+#include "COFMManager.h"
 #include "CIni.h"
 #include "CLogger.h"
 #include "CTraceScope.h"
@@ -114,6 +115,7 @@ int CBackupManager::StartBackup(HWND hWnd)
     result = Backup_SaveTreeFile();
     if (result != 0)
         return result;
+    theOFMManager.AddTempExclusion();
 
     Backup_PrepareArchive();
     m_Notifier.m_pOwner = this;
