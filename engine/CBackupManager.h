@@ -442,6 +442,42 @@ public:
     // A question of the run: an error line and the cancel answer when unattended.
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);
+
+    // Self-extracting archive: the restore stub (resource "SFX_EXE" of the
+    // language module) written bare beside a backup, or built into one
+    // executable with the run's archive appended behind it.
+    enum SFXStep { kSFXNothing = 0, kSFXBuild = 1, kSFXStubOnly = 2 };
+    struct SFXStepInput
+    {
+        BOOL bSelfExtracting;   // the job's option
+        int nMediaType;
+        BOOL bCompressed;       // zip, not a plain copy
+        BOOL bSingleVolume;     // the run closed no volume
+        BOOL bEnabled;          // setting SFXEnable
+        CString strSizeLimit;   // setting SFXSize; "2GB" when it gives 0
+        ULONGLONG ullSize;      // "shfolder.dll" and the archive together
+    };
+    // What follows a complete backup (or its passed test): build the
+    // executable, write the bare stub beside the archive, or nothing.
+    static int DecideSFXStep(const SFXStepInput& input);
+    // The decision for the run just written; pSize (may be NULL) gets the
+    // size of the executable it would build.
+    int GetSFXStep(ULONGLONG* pSize);
+    // The engine's part of the step for a decision: report tag and log lines,
+    // then the build started or the bare stub written. TRUE only when a
+    // build started; it ends with WM_ENGINE_NOTIFY 29 or 30 to hWnd.
+    BOOL RunSFXStep(int step, HWND hWnd);
+    // Writes "QXRZada_SFX.exe" into the folder (a new temporary folder below
+    // the work folder when it is empty or missing). FALSE on any failure.
+    BOOL CreateEXEFile_Extract(CString& stubPath, CString folder);
+    // Starts the build worker; hWnd (may be NULL) receives its messages.
+    BOOL CreateEXEFile_Append(HWND hWnd);
+    static UINT _CreateSFX(LPVOID pNotifier);
+    static void OnSFXProgress(DWORD dwDoneLow, DWORD dwDoneHigh, LPVOID pNotifier);
+    // TRUE when the file ends with the self-extractor's end marker.
+    static BOOL ValidateExeFile(const CString& path);
+    BOOL AddSFXStubToList(CStringArray& files);
+    int SFX_Build();
 };
 
 // Switches Windows 9x off; with EWX_FORCE the shell's "explorer.exe"

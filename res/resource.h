@@ -332,3 +332,14 @@
 #define IDS_OPEN_FILES_LINK        642
 #define IDS_TAPE_NO_INDEX          908
 #define IDS_OUTPUT_NOT_ARCHIVE     940
+
+// Self-extracting archive step and its build.
+#define IDS_SFX_STEP               931
+#define IDS_SFX_APPENDED           932
+#define IDS_SFX_CHECKED            933
+#define IDS_SFX_DONE               934
+#define IDS_SFX_FAILED             935
+#define IDS_SFX_STUB_FAILED        936
+#define IDS_SFX_NO_STUB            9301
+#define IDS_SFX_CANNOT_READ        9302
+#define IDS_SFX_CANNOT_WRITE       9303
