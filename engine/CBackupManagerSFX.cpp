@@ -151,6 +151,9 @@ BOOL CBackupManager::AddSFXStubToList(CStringArray& files)
 BOOL CBackupManager::CreateEXEFile_Append(HWND hWnd)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::CreateEXEFile_Append");
+    // The engine has one notifier: never start over a worker that still runs.
+    if (m_Notifier.m_evRunning.IsSet())
+        return FALSE;
     m_Notifier.m_pOwner = this;
     m_Notifier.m_pWnd = hWnd != NULL ? CWnd::FromHandle(hWnd) : NULL;
     m_Notifier.SetRunning();

@@ -554,6 +554,14 @@ TEST_F(SfxBuildTest, BuildFailuresLeaveTheArchiveAndNoExecutable)
             EXPECT_EQ(bytes, qxtest::ReadFileBytes(archive.GetString()));
         }
     }
+    // Another worker still runs on the engine's notifier: no build starts.
+    qxtest::WriteFileBytes(archive.GetString(), bytes);
+    engine.m_Notifier.m_evRunning.Set();
+    EXPECT_FALSE(engine.CreateEXEFile_Append(m_hSink));
+    engine.m_Notifier.m_evRunning.Reset();
+    qxtest::PumpMessages(100);
+    EXPECT_FALSE(PathExists(exe + ".part"));
+
     // The bare stub cannot be written without the resource either.
     HINSTANCE hLang = AfxGetResourceHandle();
     AfxSetResourceHandle(hNoStub);
