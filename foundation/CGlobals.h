@@ -17,6 +17,7 @@
 class CDC;
 class CMenu;
 class CLogger;
+class CImageButton;
 
 class CGlobals
 {
@@ -62,6 +63,17 @@ public:
                             int cy);
     void DisableMenuItems(CMenu* pMenu);
     void EnableMenuItems(CMenu* pMenu);
+
+    // Looks of the owner-drawn buttons of pages and panels: nImage indexes
+    // m_hImageList, colours are slots of theColors unless given (-1 = slot).
+    void StyleLinkButton(CImageButton* pButton, int nImage, COLORREF clrText = (COLORREF)-1,
+                         COLORREF clrFace = (COLORREF)-1);
+    void StylePanelButton(CImageButton* pButton, int nImage);
+    void StylePanelButton2(CImageButton* pButton, int nImage);
+    void StylePanelButton3(CImageButton* pButton, int nImage);
+    void StyleNavButton(CImageButton* pButton, int nImage);  // nImage < 0: no image
+    void StyleToolButton(CImageButton* pButton, int nImage, COLORREF clrText = (COLORREF)-1,
+                         COLORREF clrFace = (COLORREF)-1);
 
     // Sizes and numbers.
     CString FormatSize(__int64 bytes);
