@@ -285,6 +285,21 @@ void CDBManager::RenameArchiveFile(CObArray* pNodes, CString oldPath, CString ne
         return;
     CString oldName = FileNamePart(oldPath);
     CString newName = FileNamePart(newPath);
+    // Every entry and piece of the catalogue, earlier runs' too: a volume
+    // renamed is renamed for all of them.
+    auto rename = [&](CCatalogNode* pNode) {
+        if (pNode == NULL)
+            return;
+        if (pNode->m_csArchiveFile == oldName)
+            pNode->m_csArchiveFile = newName;
+        for (INT_PTR j = 0; j < pNode->m_Segments.GetSize(); ++j) {
+            CCatalogNode* pPiece = pNode->m_Segments.GetNode(j);
+            if (pPiece != NULL && pPiece->m_csArchiveFile == oldName)
+                pPiece->m_csArchiveFile = newName;
+        }
+    };
+    for (INT_PTR i = 0; i < m_Nodes.GetSize(); ++i)
+        rename(m_Nodes.GetNode(i));
     if (pNodes != NULL) {
         for (INT_PTR i = 0; i < pNodes->GetSize(); ++i) {
             CCatalogNode* pNode = static_cast<CCatalogNode*>(pNodes->GetAt(i));

@@ -59,6 +59,8 @@ public:
     // FALSE without a node at index; else the header gets the node's size and
     // entry name, the entry the archive layer then reads.
     BOOL GetFileHeader(CZipFileHeader& header, int index) const;
+    // Entries (and pieces) of the catalogue and of pNodes that lie in the
+    // volume oldPath now lie in newPath.
     void RenameArchiveFile(CObArray* pNodes, CString oldPath, CString newPath);
 
     // The stored form of index.kix.

@@ -95,6 +95,7 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
         LogSeparator();
     }
 
+    const CString givenTarget = target;
     if (bUseCatalogue) {
         if (!m_DBManager.HasPathMap()) {
             if (m_ArchiveState.m_bCatalogueLoadFailed)
@@ -148,6 +149,11 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
 
     int code = copyMode ? ExtractStoredCopy(stored, target, writeName, plainLength)
                         : ExtractStoredEntry(stored, target, writeName, plainLength, errorText);
+    // A file of the backup asked for by name alone (a handler's list) may lie
+    // in another volume than the one open: the loaded catalogue knows which.
+    if (code == kNotInArchive && !bUseCatalogue && !m_ZipArchive.GetAppendOnExtract() && m_DBManager.HasPathMap() &&
+        m_DBManager.FindNode(name) != NULL)
+        return Zip_ExtractObject(outPath, name, givenTarget, TRUE, bTargetIsFile, pszNewName, pObject, errorText);
     if (code != 0)
         return dropPieces(code);
 

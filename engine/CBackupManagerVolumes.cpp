@@ -25,6 +25,9 @@ const ULONGLONG kDiscReserveLarge = 15728640ULL;  // 15 MiB
 const ULONGLONG kDiscReserveSmall = 1572864ULL;   // 1.5 MiB
 const ULONGLONG kDiscBytesPerCopiedFile = 2024;
 const int kMaxItemsPerVolume = 64535;
+// What an enciphered piece adds to its plain bytes: its header and the
+// last chunk's padding.
+const ULONGLONG kEncipheredPieceOverhead = 96;
 const char kOpenFilesUrl[] = "http://www.brannock.com/qxr/openfiles.html";
 
 void Trace(const CString& text, int level = CLogger::LOG_INFO)
@@ -235,8 +238,12 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
             return 1;
         }
 
-        // Close the volume and deliver it.
+        // Close the volume and deliver it. A volume that began as a copy of
+        // the previous archive now holds the earlier runs' entries, which the
+        // catalogue finds under the volume's name from here on.
         Zip_CloseZipFile();
+        if (m_RunState.m_nOpenMode == CBackupRunState::kOpenExisting)
+            m_DBManager.RenameArchiveFile(NULL, m_RunState.m_csArchivePath, m_RunState.GetCatalogArchivePath());
         BOOL bSameDisc = FALSE;
         if (media == CProjectData::MEDIA_FTP) {
             int code = Zip_UploadToFTP(m_RunState.m_csWritingPath);
@@ -473,11 +480,26 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
         return 0;
     }
 
+    // An enciphered piece states its plain length before its data, so it is
+    // cut to fit beforehand instead of being stopped by the space limit.
+    const BOOL bEnciphered = m_ZipArchive.IsEncryptionOn();
+    if (bEnciphered) {
+        const ULONGLONG room = limit - limit / 100;
+        const ULONGLONG piece = room > kEncipheredPieceOverhead ? room - kEncipheredPieceOverhead : 0;
+        if (piece == 0) {
+            m_RunState.m_bNextVolume = TRUE;
+            return 0;
+        }
+        if (run.segEnd - run.segStart > piece)
+            run.segEnd = run.segStart + piece;
+    }
+
     CZipFileSegment segment;
     if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
         return 1;
     segment.SetRange(run.segStart, run.segEnd);
-    segment.SetSpaceLimit(limit);
+    if (!bEnciphered)
+        segment.SetSpaceLimit(limit);
     CZipAddNewFileInfo info(&segment, name);
     info.m_iComprLevel = job.m_nCompressionLevel;
     info.m_nBufSize = CZipArchive::zipDefaultBufSize;
@@ -615,9 +637,11 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     m_RunState.m_csArchivePath = archive;
 
     // 4. A session added to the existing archive is written into a copy of
-    // it, which replaces the archive only once it is finished.
+    // it, which replaces the archive only once it is finished. Only the
+    // run's first volume is that copy: later ones start empty.
     m_RunState.m_nOpenMode = CBackupRunState::kOpenCreate;
-    if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && PathExists(archive)) {
+    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
+    if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && bFirstVolume && PathExists(archive)) {
         if (!::CopyFileA(archive, name, FALSE)) {
             AddLogError(11, 1);
             return 0;

@@ -22,13 +22,18 @@ void CBackupRunState::Reset()
 
 CString CBackupRunState::GetCatalogArchivePath() const
 {
+    // A zip volume is recorded under the name it is written as: only the
+    // last takes the archive's name, and the catalogue follows that rename.
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    const CString& path = job.GetCompressionType() == 1 && !m_csWritingPath.IsEmpty() ? m_csWritingPath
+                                                                                      : m_csArchivePath;
     if (!m_bWorkFolder)
-        return m_csArchivePath;
-    CString output = theBackupManager.m_ProjectDataManager.GetJobOutputFilePath();
+        return path;
+    CString output = job.GetJobOutputFilePath();
     int slash = output.ReverseFind('\\');
     CString folder = slash >= 0 ? output.Left(slash + 1) : CString();
-    int nameStart = m_csArchivePath.ReverseFind('\\');
-    return folder + m_csArchivePath.Mid(nameStart + 1);
+    int nameStart = path.ReverseFind('\\');
+    return folder + path.Mid(nameStart + 1);
 }
 
 CString CBackupRunState::GetSFXArchivePath() const

@@ -189,6 +189,7 @@ public:
     void Close_NoComp();
     void SetVolumeSpaceCheck(int iCheck);
     bool AddNewFile_NoComp(CZipAddNewFileInfo& info);
+    bool AddFolder_NoComp(const CString& name, const CString& path);
     bool AddNewStream_NoComp(CZipAbstractFile& source, LPCTSTR nameInZip, CString& storedPath, int level,
                              int smartness, DWORD bufSize);
     bool ExtractFile_NoComp(LPCTSTR folder, bool fullPath, LPCTSTR newName, DWORD bufSize, LPCTSTR storedFile,

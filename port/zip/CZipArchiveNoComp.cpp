@@ -87,6 +87,27 @@ void CZipArchive::SetVolumeSpaceCheck(int iCheck)
     m_iVolumeSpaceCheck = iCheck;
 }
 
+bool CZipArchive::AddFolder_NoComp(const CString& name, const CString& path)
+{
+    // A folder is made again in the copy: an empty one would otherwise be lost.
+    // The volume writer reads the source tree itself.
+    CZipActionCallback* pCallback = BeginCallback(cbAdd, name, path, 0);
+    bool made = true;
+    if (m_iVolumeSpaceCheck == 0) {
+        CString folder = m_csCopyFolder;
+        folder.TrimRight("\\/");
+        CString outPath = folder + "\\" + name;
+        outPath.TrimRight("\\/");
+        made = !name.IsEmpty() && !folder.IsEmpty();
+        if (made) {
+            CreateFolders(outPath);
+            made = Exists(outPath);
+        }
+    }
+    EndCallback(pCallback);
+    return made;
+}
+
 bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
 {
     if (m_iGeneralBufferSize == 0)
@@ -112,6 +133,9 @@ bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
             modified = data.ftLastWriteTime;
         size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
+
+    if (info.m_pFile == NULL && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return AddFolder_NoComp(name, path);
 
     CZipActionCallback* pCallback = BeginCallback(cbAdd, name, path, 0);
     bool encrypt = false;
@@ -281,6 +305,11 @@ bool CZipArchive::ExtractFile_NoComp(LPCTSTR folder, bool, LPCTSTR newName, DWOR
         return false;
     outFolder.TrimRight("\\/");
     CString outPath = outFolder + "\\" + name;
+    DWORD storedFolder = GetFileAttributesA(stored);
+    if (storedFolder != INVALID_FILE_ATTRIBUTES && (storedFolder & FILE_ATTRIBUTE_DIRECTORY)) {
+        CreateFolders(outPath);
+        return Exists(outPath);
+    }
     if (encrypt) {
         if (EndsWithNoCase(outPath, m_csSuffix))
             outPath = outPath.Left(outPath.GetLength() - m_csSuffix.GetLength());
@@ -288,10 +317,11 @@ bool CZipArchive::ExtractFile_NoComp(LPCTSTR folder, bool, LPCTSTR newName, DWOR
             stored += m_csSuffix;
     }
 
-    WIN32_FILE_ATTRIBUTE_DATA data;
+    WIN32_FILE_ATTRIBUTE_DATA storedData = {};
+    const bool bStoredKnown = GetFileAttributesExA(stored, GetFileExInfoStandard, &storedData) != FALSE;
     ULONGLONG storedLength = static_cast<ULONGLONG>(-1);
-    if (GetFileAttributesExA(stored, GetFileExInfoStandard, &data))
-        storedLength = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    if (bStoredKnown)
+        storedLength = (static_cast<ULONGLONG>(storedData.nFileSizeHigh) << 32) | storedData.nFileSizeLow;
     CZipActionCallback* pCallback = BeginCallback(cbExtract, stored, outPath, storedLength);
     CreateFolders(outFolder);
 
@@ -384,6 +414,12 @@ bool CZipArchive::ExtractFile_NoComp(LPCTSTR folder, bool, LPCTSTR newName, DWOR
     EndCallback(pCallback);
     if (abortCode != 0)
         CZipException::Throw(abortCode, outPath);
+    // The copy kept the source's time and attributes; a piece appended to a
+    // file leaves them to the file's first piece.
+    if (ok && !m_bAppendOnExtract && bStoredKnown)
+        ApplyTimeAndAttributes(outPath, storedData.ftLastWriteTime,
+                               storedData.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
     return ok;
 }
 

@@ -223,9 +223,18 @@ TEST(Catalogue, RenamingTheArchiveFileFollowsIntoNodesAndPath)
     CObArray nodes;
     nodes.Add(&kept);
     nodes.Add(&moved);
+    // An entry of the catalogue and a piece of it, from an earlier run.
+    CCatalogNode* pEarlier = new CCatalogNode;
+    pEarlier->m_csArchiveFile = "Daily.tmp";
+    CCatalogNode* pPiece = new CCatalogNode;
+    pPiece->m_csArchiveFile = "Daily.tmp";
+    pEarlier->m_Segments.Add(pPiece);
+    db.m_Nodes.Add(pEarlier);
     db.RenameArchiveFile(&nodes, "C:\\out\\Daily.tmp", "C:\\out\\Daily.qxr");
     EXPECT_EQ(CString("Other.qxr"), kept.m_csArchiveFile);
     EXPECT_EQ(CString("Daily.qxr"), moved.m_csArchiveFile);
+    EXPECT_EQ(CString("Daily.qxr"), pEarlier->m_csArchiveFile);
+    EXPECT_EQ(CString("Daily.qxr"), pPiece->m_csArchiveFile);
     EXPECT_EQ(CString("C:\\out\\Daily.qxr"), db.GetArchivePath());
 }
 

@@ -71,6 +71,8 @@ std::string TestFolder();
 std::string OracleFolder();
 
 std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cannot be read
+// n bytes that deflate cannot shrink, the same for the same seed.
+std::string Noise(size_t n, unsigned seed);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace qxtest

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BackupOracle.h"
 #include "CBackupManager.h"
 #include "CCatalogNode.h"
 #include "EngineMessages.h"
@@ -59,53 +60,6 @@ LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp)
     if (g_pSink != NULL && msg == WM_ENGINE_PROGRESS)
         g_pSink->lastProgress = static_cast<int>(lp & 0xFF);
     return DefWindowProcA(hWnd, msg, wp, lp);
-}
-
-// A file of n bytes that deflate cannot shrink.
-std::string Noise(size_t n, unsigned seed)
-{
-    std::string s(n, '\0');
-    unsigned x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s[i] = static_cast<char>(x & 0xFF);
-    }
-    return s;
-}
-
-std::string BackupOracleFolder()
-{
-    const char* dir = getenv("QX_BACKUP_ORACLE");
-    if (dir == NULL || *dir == '\0')
-        return std::string();
-    SHCreateDirectoryExA(NULL, dir, NULL);
-    return dir;
-}
-
-// Copies a file or a folder tree.
-void CopyTree(const CString& from, const CString& to)
-{
-    DWORD attributes = GetFileAttributesA(from);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        CopyFileA(from, to, FALSE);
-        SetFileAttributesA(to, FILE_ATTRIBUTE_NORMAL);
-        return;
-    }
-    CreateDirectoryA(to, NULL);
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(from + "\\*", &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        CString name = fd.cFileName;
-        if (name != "." && name != "..")
-            CopyTree(from + "\\" + name, to + "\\" + name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
 }
 
 class BackupRunTest : public EngineTestFixture
@@ -192,7 +146,7 @@ protected:
         Write("a.txt", "alpha alpha alpha alpha");
         Write("empty.dat", "");
         Write("Sub Dir\\b.txt", "bravo");
-        Write("Sub Dir\\noise.bin", Noise(20000, 7));
+        Write("Sub Dir\\noise.bin", qxtest::Noise(20000, 7));
     }
 
     // What the verification does before a run: every handler collects its
@@ -260,28 +214,8 @@ protected:
     void HandOver(const char* name, const std::vector<CString>& files, const char* password = NULL,
                   BOOL bKenc = FALSE, const char* only = NULL)
     {
-        std::string dir = BackupOracleFolder();
-        if (dir.empty())
-            return;
-        CString base = CString(dir.c_str()) + "\\" + name;
-        for (size_t i = 0; i < files.size(); ++i) {
-            CString suffix;
-            suffix.Format(".v%02d", static_cast<int>(i));
-            CopyTree(files[i], base + suffix);
-        }
-        CopyTree(m_src, base + ".src");
-        CProjectDataManager& job = Job();
-        std::string ini = "ProjectName=" + std::string(job.m_csJobName) + "\n" +
-                          "ProjectDescription=" + std::string(job.m_csDescription) + "\n" +
-                          "ProjectDate=" + std::string(job.GetDateText()) + "\n" +
-                          "ProjectTime=" + std::string(job.GetTimeText()) + "\n";
-        qxtest::WriteFileBytes((base + ".ini").GetString(), ini);
-        if (password != NULL)
-            qxtest::WriteFileBytes((base + ".password").GetString(), password);
-        if (bKenc)
-            qxtest::WriteFileBytes((base + ".kenc").GetString(), "");
-        if (only != NULL)
-            qxtest::WriteFileBytes((base + ".only").GetString(), only);
+        BackupHandOver handOver{name, files, m_src, password, bKenc, only};
+        HandOverBackup(handOver);
     }
 
     CString m_src;
@@ -436,7 +370,7 @@ TEST_F(BackupRunTest, ExistingFolderOfSomethingElseIsNoPlaceForACopy)
 TEST_F(BackupRunTest, SmallSplitSizeWritesNumberedVolumesAndSplitsTheBigFile)
 {
     // Incompressible: 60,000 bytes cannot fit into volumes of 25,000.
-    Write("big.bin", Noise(60000, 3));
+    Write("big.bin", qxtest::Noise(60000, 3));
     Write("small.txt", "small");
     Job().m_ullSplitSize = 25000;
     RunSink sink;
@@ -545,7 +479,7 @@ TEST_F(BackupRunTest, AbortedRunLeavesThePreviousArchiveInPlace)
     for (int i = 0; i < 8; ++i) {
         CString name;
         name.Format("More\\f%d.bin", i);
-        Write(name, Noise(300000, 10 + i));
+        Write(name, qxtest::Noise(300000, 10 + i));
     }
     RunSink second;
     // A stop given by the window while the first file is being added.

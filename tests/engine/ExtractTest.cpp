@@ -15,16 +15,6 @@
 
 namespace {
 
-std::string Noise(size_t size, unsigned seed)
-{
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; i++) {
-        seed = seed * 1103515245u + 12345u;
-        bytes[i] = static_cast<char>(seed >> 16);
-    }
-    return bytes;
-}
-
 bool Exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -64,7 +54,7 @@ TEST_F(Extract, ContentTimeAndAttributes)
     };
     std::string data;
     for (int i = 0; i < 150; i++)
-        data += Noise(1000, 7) + std::to_string(i);
+        data += qxtest::Noise(1000, 7) + std::to_string(i);
     const time_t modified = 1234567890;  // 2009-02-13, a whole even second for the FAT-style zip time
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +245,7 @@ TEST_F(Extract, MissingVolumeIsAskedFor)
 
 TEST_F(Extract, FileInPiecesAcrossVolumes)
 {
-    const std::vector<std::string> pieces = {Noise(70000, 1), Noise(50000, 2), Noise(123, 3)};
+    const std::vector<std::string> pieces = {qxtest::Noise(70000, 1), qxtest::Noise(50000, 2), qxtest::Noise(123, 3)};
     const std::string whole = pieces[0] + pieces[1] + pieces[2];
     BackupBuilder backup;
     backup.AddSplitFile("big\\movie.avi", pieces, {"job.001", "job.002", "job.qxr"});

@@ -13,6 +13,7 @@
 
 #include "CCatalogNode.h"
 #include "CDBManager.h"
+#include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
 #include "TestSupport.h"
 
@@ -81,33 +82,7 @@ private:
     std::deque<int> m_answers;
 };
 
-// A hidden window that keeps every engine notice it is sent.
-class NoticeWindow
-{
-public:
-    struct Notice
-    {
-        int code;
-        std::string text;   // codes 22-24: the file name
-        LPARAM value;
-    };
-
-    NoticeWindow();
-    ~NoticeWindow();
-    HWND Handle() const { return m_hWnd; }
-    // Pumps until code 25 or 26 arrives; FALSE after the time-out.
-    bool WaitForTestEnd(DWORD ms = 30000);
-    std::vector<int> Codes() const;
-    std::vector<std::string> NamesOf(int code) const;
-
-    std::vector<Notice> m_notices;
-    int m_lastProgress = -1;
-    std::function<void(const Notice&)> m_onNotice;  // runs on the window's thread
-
-private:
-    static LRESULT CALLBACK WndProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp);
-    HWND m_hWnd;
-};
+using NoticeWindow = EngineRunWindow;
 
 class RestoreArchiveTest : public EngineTestFixture
 {

@@ -64,19 +64,6 @@ std::string StubResource()
     return std::string(p, SizeofResource(h, hRes));
 }
 
-std::string Noise(size_t n, unsigned seed)
-{
-    std::string s(n, '\0');
-    unsigned x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        s[i] = static_cast<char>(x & 0xFF);
-    }
-    return s;
-}
-
 struct StubWindow
 {
     DWORD pid;
@@ -217,7 +204,7 @@ protected:
     int Backup(SfxSink& sink)
     {
         Write("a.txt", "alpha alpha alpha alpha");
-        Write("Sub Dir\\noise.bin", Noise(20000, 11));
+        Write("Sub Dir\\noise.bin", qxtest::Noise(20000, 11));
         g_pSfxSink = &sink;
         CBackupManager& engine = theBackupManager;
         engine.m_DataMainFiles.BuildSelectedItems();

@@ -67,7 +67,9 @@ for v in volumes:
                 ini = z.read(info)
             rel = relative(info.filename)
             if rel is None or info.is_dir():
-                assert base in control or base.endswith(".kdat") or base.endswith(".kenc") or info.is_dir(), info.filename
+                # Control files, handlers' lists and registry exports.
+                assert (base in control or base.endswith(".kdat") or base.endswith(".kenc") or base.endswith(".reg")
+                        or info.is_dir()), info.filename
                 continue
             if kenc:
                 assert rel.endswith(".kenc"), info.filename

@@ -1,0 +1,544 @@
+// Whole runs through the engine as the pages drive them: a fixture tree of My
+// Folders and a registry key is backed up with each kind of archive, restored
+// to its place, below another folder and in part, and the archives tested.
+// Files come back byte-identical with their time and attributes; the archives
+// are left for Info-ZIP unzip and Python's zipfile (backup_archive_check.sh).
+#include <afxwin.h>
+#include <shlobj.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BackupOracle.h"
+#include "CBackupManager.h"
+#include "CCheckListCtrl.h"
+#include "CItemsTreeWnd.h"
+#include "CRestoreShellTreeCtrl.h"
+#include "CShellFileItem.h"
+#include "CShellFolderItem.h"
+#include "CTreeItemData.h"
+#include "EngineRunWindow.h"
+#include "EngineTestFixture.h"
+#include "FileFunctions.h"
+#include "RestoreArchiveFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+const char kKey[] = "Software\\QxRoadTest";
+const char kFullKey[] = "HKEY_CURRENT_USER\\Software\\QxRoadTest";
+const int kTypeRegistry = 43;
+// 2009-02-13 23:31:30: a whole even second, as the zip time keeps it.
+const time_t kFileTime = 1234567890;
+
+struct SourceFile
+{
+    const char* relative;
+    std::string bytes;
+    DWORD attributes;  // read-only and hidden as set on the source
+};
+
+const std::vector<SourceFile>& Fixture()
+{
+    static const std::vector<SourceFile> files = {
+        {"a.txt", "alpha alpha alpha alpha", 0},
+        {"empty.dat", "", 0},
+        {"hidden.txt", "not shown", FILE_ATTRIBUTE_HIDDEN},
+        {"readonly.txt", "do not change", FILE_ATTRIBUTE_READONLY},
+        {"Sub Dir\\b.txt", "bravo", 0},
+        // Bigger than the small volumes: it is split into pieces.
+        {"Sub Dir\\noise.bin", qxtest::Noise(60000, 5), 0},
+        {"Caf\xE9\\\xFC.txt", "umlaut", 0},
+    };
+    return files;
+}
+const char kEmptyFolder[] = "Empty Folder";
+
+// The kinds of job of the acceptance runs.
+struct JobKind
+{
+    const char* name;
+    int compression;  // 1 zip, 0 plain copy
+    int security;     // 0 none, 1 ZIP 2.0 password, 2 the program's own cipher
+    const char* password;
+    ULONGLONG splitSize;
+};
+
+void SetFileTimeTo(const CString& path, time_t when)
+{
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
+    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+}
+
+time_t FileTimeOf(const CString& path)
+{
+    struct _stat64 st;
+    return _stat64(path, &st) == 0 ? static_cast<time_t>(st.st_mtime) : 0;
+}
+
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+void RemoveTree(const CString& path)
+{
+    theGlobals.DeleteFolderContents(path, TRUE, TRUE);
+    RemoveDirectoryA(path);
+}
+
+HTREEITEM FindByType(CItemsTreeWnd& tree, int type)
+{
+    for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
+        const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(tree.GetItemData(h));
+        if (pRecord != NULL && static_cast<int>(pRecord->type) == type)
+            return h;
+    }
+    return NULL;
+}
+
+}  // namespace
+
+class RoadTest : public EngineTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineTestFixture::SetUp();
+        CMRegistryData& settings = theGlobals.m_Registry;
+        m_saved = {settings.EnableCataloging, settings.Cata_Index, settings.AutoExclude, settings.R_Attrib,
+                   settings.RestoreType, settings.TempType};
+        m_savedLocation = settings.RestoreLocation;
+        m_savedTempPath = settings.TempUserPath;
+        settings.EnableCataloging = 1;
+        settings.Cata_Index = 1;
+        settings.AutoExclude = 0;
+        settings.R_Attrib = 1;
+        settings.TempType = 1;
+        settings.TempUserPath = Folder() + "\\Temp";
+        CreateDirectoryA(settings.TempUserPath, NULL);
+
+        CBackupManager& engine = theBackupManager;
+        engine.ClearAll();
+        m_hHost = CreateWindowExA(0, "STATIC", "road test", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
+        ASSERT_TRUE(m_hHost != NULL);
+        ASSERT_TRUE(m_dataView.Create(WS_CHILD, CRect(0, 0, 200, 300), CWnd::FromHandle(m_hHost), 5000));
+        m_dataView.Intilize();
+
+        CProjectDataManager& job = Job();
+        job.CreateNewProject();
+        job.m_csJobName = "Road";
+        job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+        job.m_csLocalLanPath = Out();
+        job.SetJobFileName("road.qxr");
+        job.m_bTimeStamp = FALSE;
+        job.m_nCompressionLevel = 6;
+        job.m_nBackupType = 0;
+        job.m_bNewArchiveEachRun = FALSE;
+        job.m_bDesktopShortcut = FALSE;
+        job.m_bWholeRegistry = FALSE;
+        job.m_listRegistryKeys.RemoveAll();
+        job.m_listRegistryKeys.AddTail(kFullKey);
+        CreateDirectoryA(Out(), NULL);
+        m_src = Folder() + "\\Src";
+    }
+
+    void TearDown() override
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        engine.R_ResetRestore();
+        engine.Zip_CloseZipFile();
+        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
+        engine.m_Notifier.m_pWnd = NULL;
+        engine.m_Notifier.m_evStop.Reset();
+        engine.m_bRunFailed = FALSE;
+        engine.m_RunState.Reset();
+        engine.m_pDataView = NULL;
+        engine.ClearAll();
+        m_dataView.DestroyWindow();
+        if (m_hHost != NULL)
+            DestroyWindow(m_hHost);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+        CProjectDataManager& job = Job();
+        job.SetPassword("");
+        job.m_listRegistryKeys.RemoveAll();
+        CMRegistryData& settings = theGlobals.m_Registry;
+        settings.EnableCataloging = m_saved[0];
+        settings.Cata_Index = m_saved[1];
+        settings.AutoExclude = m_saved[2];
+        settings.R_Attrib = m_saved[3];
+        settings.RestoreType = m_saved[4];
+        settings.TempType = m_saved[5];
+        settings.RestoreLocation = m_savedLocation;
+        settings.TempUserPath = m_savedTempPath;
+        EngineTestFixture::TearDown();
+    }
+
+    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
+    CString Out() const { return Folder() + "\\Out"; }
+
+    void Write(const CString& relative, const std::string& bytes, DWORD attributes = 0)
+    {
+        const CString path = m_src + "\\" + relative;
+        SHCreateDirectoryExA(NULL, path.Left(path.ReverseFind('\\')), NULL);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        qxtest::WriteFileBytes(path.GetString(), bytes);
+        SetFileTimeTo(path, kFileTime);
+        if (attributes != 0)
+            SetFileAttributesA(path, attributes);
+    }
+
+    // The fixture tree and the registry key.
+    void MakeSource()
+    {
+        for (const SourceFile& f : Fixture())
+            Write(f.relative, f.bytes, f.attributes);
+        SHCreateDirectoryExA(NULL, m_src + "\\" + kEmptyFolder, NULL);
+        HKEY key = NULL;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key));
+        RegSetValueExA(key, "Road", 0, REG_SZ, reinterpret_cast<const BYTE*>("value & more"), 13);
+        RegCloseKey(key);
+    }
+
+    void UseKind(const JobKind& kind)
+    {
+        CProjectDataManager& job = Job();
+        job.m_nCompressionType = kind.compression;
+        job.m_nSecurity = kind.security;
+        job.m_nAESKeyType = 2;
+        job.SetPassword(kind.password);
+        job.m_ullSplitSize = kind.splitSize != 0 ? kind.splitSize : 2000000000ULL;
+    }
+
+    // A whole backup as the verification and the start page do it: the
+    // registry category ticked, My Folders from the selection; the result
+    // of code 6.
+    int Backup(EngineRunWindow& window)
+    {
+        CBackupManager& engine = theBackupManager;
+        Job().m_csJobOutputFilePath.Empty();
+        engine.m_DataShellFolders.ClearAll();
+        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+        engine.m_DataShellFolders.S_AddFolder(m_src, TRUE);
+        m_dataView.DeleteAllItems();
+        engine.FillDataView(m_dataView.m_hWnd);
+        HTREEITEM hRegistry = FindByType(m_dataView, kTypeRegistry);
+        if (hRegistry == NULL)
+            return -200;
+        m_dataView.CheckItem(hRegistry, CItemsTreeWnd::CT_CHECK);
+        engine.m_bRunFailed = FALSE;
+        if (engine.BuildSelectedItems() != 0)
+            return -300;
+        engine.m_HtmlReport.Empty();
+        engine.Backup_CreateLog();
+        engine.CheckDestinationSpace(0);
+        if (engine.StartBackup(window.Handle()) != 0)
+            return -100;
+        if (!window.WaitFor({6}))
+            return -1;
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        qxtest::PumpMessages(0);
+        return static_cast<int>(window.Value(6));
+    }
+
+    // The archive of the last run (for a plain copy its Main file).
+    CString Archive() const
+    {
+        const CString written = theBackupManager.m_csWrittenArchivePath;
+        if (Job().m_nCompressionType != 0)
+            return written;
+        return written + "\\" + Job().GetMainFileName();
+    }
+
+    // Opens the archive as the choose-backup page does and restores what is
+    // ticked: the registry category and every My Folders item, or only the
+    // file named. mode: the RestoreType setting. The result of code 17.
+    int Restore(const JobKind& kind, int mode, const CString& location, const char* only = NULL)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.R_InitializeRestore();
+        PromptScript prompts;
+        if (kind.security == 2)
+            prompts.Type(kind.password);
+        Job().SetPassword("");
+        int code = engine.R_OpenFile(Archive());
+        if (code != 0)
+            return 1000 + code;
+        if (kind.security == 1)
+            Job().SetPassword(kind.password);
+
+        CItemsTreeWnd categories;
+        categories.EnableCheckBoxs(TRUE);
+        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
+        categories.Intilize();
+        code = engine.R_FillDataView(categories.m_hWnd);
+        if (code != 0)
+            return 2000 + code;
+        CCheckListCtrl keys;
+        keys.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010);
+        keys.AddColumn("Key", 150);
+        if (only == NULL) {
+            HTREEITEM hRegistry = FindByType(categories, kTypeRegistry);
+            if (hRegistry == NULL)
+                return -2;
+            categories.SetItemState(hRegistry, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED),
+                                           TVIS_STATEIMAGEMASK);
+            code = engine.m_DataRegistry.FillRestoreList(keys.m_hWnd);
+            if (code != 0)
+                return 3000 + code;
+        }
+
+        CRestoreShellTreeCtrl folders;
+        folders.EnableCheckBoxs(TRUE);
+        folders.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5003);
+        folders.Intilize();
+        engine.m_DataShellFolders.SetShellTree(folders.m_hWnd);
+        if (!engine.m_DataShellFolders.FillRestoreData())
+            return -3;
+        Tick(folders, only);
+
+        theGlobals.m_Registry.RestoreType = mode;
+        theGlobals.m_Registry.RestoreLocation = location;
+        EngineRunWindow window;
+        engine.R_PreStartRestore();
+        code = engine.R_StartRestore(window.Handle());
+        int result = code != 0 ? 4000 + code : -1;
+        if (code == 0 && window.WaitFor({17})) {
+            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+            qxtest::PumpMessages(0);
+            result = static_cast<int>(window.Value(17));
+        }
+        engine.m_DataShellFolders.SetShellTree(NULL);
+        engine.m_DataRegistry.m_hList = NULL;
+        engine.m_pDataView = NULL;
+        folders.DestroyWindow();
+        keys.DestroyWindow();
+        categories.DestroyWindow();
+        engine.Zip_CloseZipFile();
+        return result;
+    }
+
+    // Every folder of the restore tree with all its files, or the one file
+    // named (relative to the source folder) and its folder half-ticked.
+    void Tick(CRestoreShellTreeCtrl& tree, const char* only)
+    {
+        const CString wanted = only != NULL ? m_src + "\\" + only : CString();
+        for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
+            CShellFolderItem* pFolder = reinterpret_cast<CShellFolderItem*>(tree.GetItemData(h));
+            UINT state = only == NULL ? 2 : 1;
+            for (INT_PTR i = 0; pFolder != NULL && i < pFolder->GetSize(); ++i) {
+                CShellFileItem* pFile = pFolder->GetFile(i);
+                const BOOL bTick = only == NULL || pFile->m_strPath.CompareNoCase(wanted) == 0;
+                pFile->m_nCheckState = bTick ? 2 : 1;
+                if (bTick && only != NULL)
+                    state = 3;
+            }
+            tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(state), TVIS_STATEIMAGEMASK);
+        }
+    }
+
+    // The fixture's files below root: bytes, time and read-only/hidden.
+    void ExpectFiles(const CString& root, const char* only = NULL)
+    {
+        for (const SourceFile& f : Fixture()) {
+            SCOPED_TRACE(f.relative);
+            const CString path = root + "\\" + f.relative;
+            if (only != NULL && std::string(only) != f.relative) {
+                EXPECT_FALSE(PathExists(path));
+                continue;
+            }
+            const std::string bytes = qxtest::ReadFileBytes(path.GetString());
+            EXPECT_TRUE(bytes == f.bytes) << bytes.size() << " bytes, not " << f.bytes.size();
+            EXPECT_EQ(kFileTime, FileTimeOf(path));
+            EXPECT_EQ(f.attributes, GetFileAttributesA(path) & kKeptAttributes);
+        }
+        if (only == NULL)
+            EXPECT_TRUE(GetFileAttributesA(root + "\\" + kEmptyFolder) & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    std::string RegistryValue() const
+    {
+        char value[64] = "<missing>";
+        DWORD size = sizeof(value);
+        RegGetValueA(HKEY_CURRENT_USER, kKey, "Road", RRF_RT_REG_SZ, NULL, value, &size);
+        return value;
+    }
+
+    // Removes the source and the key, as a lost disk would.
+    void LoseSource()
+    {
+        RemoveTree(m_src);
+        RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    }
+
+    static std::string RunReport()
+    {
+        std::string text;
+        const CStringArray& report = theBackupManager.m_arrRunReport;
+        for (INT_PTR i = 0; i < report.GetSize(); ++i)
+            text += std::string(report[i]) + "\n";
+        return text;
+    }
+
+    // The volumes of the last run in order, the archive last.
+    std::vector<CString> Volumes() const
+    {
+        std::vector<CString> files;
+        const CBackupManager& engine = theBackupManager;
+        for (INT_PTR i = 0; i < engine.m_arrWrittenVolumes.GetSize(); ++i)
+            files.push_back(engine.m_arrWrittenVolumes[i]);
+        files.push_back(engine.m_csWrittenArchivePath);
+        return files;
+    }
+
+    CString m_src;
+    HWND m_hHost = NULL;
+    CItemsTreeWnd m_dataView;
+
+private:
+    std::vector<int> m_saved;
+    CString m_savedLocation;
+    CString m_savedTempPath;
+};
+
+TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder)
+{
+    const JobKind kKinds[] = {
+        {"road-zip", 1, 0, "", 0},
+        {"road-zip20", 1, 1, "s3cret pass", 0},
+        {"road-kenc", 1, 2, "Kelp-42-forest", 0},
+        {"road-copy", 0, 0, "", 0},
+        {"road-volumes", 1, 0, "", 25000},
+        {"road-kenc-volumes", 1, 2, "Kelp-42-forest", 25000},
+    };
+    for (const JobKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        MakeSource();
+        UseKind(kind);
+        EngineRunWindow backup;
+        ASSERT_EQ(0, Backup(backup));
+        EXPECT_EQ(0, backup.Count(10)) << "no file failed";
+        const std::vector<CString> volumes = Volumes();
+        if (kind.splitSize != 0)
+            EXPECT_GE(volumes.size(), 3u) << "the big file spans volumes";
+        BackupHandOver handOver{kind.name, volumes, m_src, kind.security == 1 ? kind.password : NULL,
+                                kind.security == 2};
+        HandOverBackup(handOver);
+
+        LoseSource();
+        ASSERT_EQ(0, Restore(kind, 0, CString()));
+        ExpectFiles(m_src);
+        EXPECT_EQ("value & more", RegistryValue());
+
+        const CString elsewhere = Folder() + "\\Elsewhere";
+        RemoveTree(elsewhere);
+        ASSERT_EQ(0, Restore(kind, 1, elsewhere));
+        // The path below the drive root, below the new folder.
+        ExpectFiles(elsewhere + "\\" + m_src.Mid(3));
+        RemoveTree(elsewhere);
+        RemoveTree(m_src);
+    }
+}
+
+TEST_F(RoadTest, ChosenItemsAloneComeBack)
+{
+    const JobKind kind = {"road-chosen", 1, 0, "", 25000};
+    MakeSource();
+    UseKind(kind);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, Backup(backup));
+    for (const char* only : {"Sub Dir\\noise.bin", "readonly.txt"}) {
+        SCOPED_TRACE(only);
+        LoseSource();
+        ASSERT_EQ(0, Restore(kind, 0, CString(), only));
+        ExpectFiles(m_src, only);
+        EXPECT_EQ("<missing>", RegistryValue()) << "the registry was not ticked";
+    }
+}
+
+TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
+{
+    struct Case
+    {
+        const char* name;
+        int backupType;  // 1 incremental, 2 mirror
+        ULONGLONG splitSize;
+    };
+    const Case kCases[] = {
+        {"incremental", 1, 0},
+        {"incremental in volumes", 1, 25000},
+        {"mirror", 2, 0},
+        {"mirror in volumes", 2, 25000},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        const JobKind kind = {c.name, 1, 0, "", c.splitSize};
+        UseKind(kind);
+        // A job of its own: its folder keeps a copy of the catalogue that an
+        // incremental run compares with.
+        Job().m_csJobName.Format("Road %d", static_cast<int>(&c - kCases));
+        Job().m_nBackupType = c.backupType;
+        Job().m_bNewArchiveEachRun = FALSE;
+        EngineRunWindow first;
+        ASSERT_EQ(0, Backup(first));
+
+        // A changed file (content and time, D-43) and a new one.
+        Write("a.txt", "alpha, second version", 0);
+        SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+        Write("Sub Dir\\new.bin", qxtest::Noise(30000, 9));
+        EngineRunWindow second;
+        ASSERT_EQ(0, Backup(second));
+        const std::vector<std::string> changed = second.NamesOf(11);
+        EXPECT_NE(changed.end(), std::find(changed.begin(), changed.end(), std::string(m_src + "\\a.txt")));
+        EXPECT_EQ(changed.end(), std::find(changed.begin(), changed.end(), std::string(m_src + "\\Sub Dir\\b.txt")));
+
+        RemoveTree(m_src);
+        ASSERT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+        EXPECT_EQ("alpha, second version", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
+        EXPECT_EQ(kFileTime + 3600, FileTimeOf(m_src + "\\a.txt"));
+        EXPECT_TRUE(qxtest::Noise(30000, 9) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\new.bin").GetString()));
+        EXPECT_TRUE(Fixture()[5].bytes == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\noise.bin").GetString()));
+        EXPECT_EQ("bravo", qxtest::ReadFileBytes((m_src + "\\Sub Dir\\b.txt").GetString()));
+    }
+}
+
+TEST_F(RoadTest, TestOfTheArchivePassesAndADamagedOneNamesItsEntries)
+{
+    const JobKind kind = {"road-test", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, Backup(backup));
+    const CString archive = Archive();
+    theBackupManager.Zip_CloseZipFile();
+
+    EngineRunWindow good;
+    ASSERT_EQ(0, theBackupManager.StartTest(good.Handle(), archive, TRUE, TRUE));
+    ASSERT_TRUE(good.WaitForTestEnd());
+    EXPECT_EQ(25, good.m_notices.back().code);
+    EXPECT_TRUE(good.NamesOf(23).empty());
+
+    // One byte of the big file's stored data changed: its entry fails, the
+    // others pass.
+    std::string bytes = qxtest::ReadFileBytes(archive.GetString());
+    const size_t header = bytes.find("noise.bin");
+    ASSERT_NE(std::string::npos, header);
+    bytes[header + 200] = static_cast<char>(bytes[header + 200] ^ 0x55);
+    qxtest::WriteFileBytes(archive.GetString(), bytes);
+    EngineRunWindow bad;
+    ASSERT_EQ(0, theBackupManager.StartTest(bad.Handle(), archive, TRUE, TRUE));
+    ASSERT_TRUE(bad.WaitForTestEnd());
+    ASSERT_EQ(1u, bad.NamesOf(23).size());
+    EXPECT_NE(std::string::npos, bad.NamesOf(23)[0].find("noise.bin"));
+    EXPECT_EQ(26, bad.m_notices.back().code);
+    EXPECT_FALSE(bad.NamesOf(24).empty()) << "the sound entries still pass";
+}
