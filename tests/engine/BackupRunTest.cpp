@@ -15,6 +15,7 @@
 #include "CBackupManager.h"
 #include "CCatalogNode.h"
 #include "EngineMessages.h"
+#include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
 #include "FileFunctions.h"
 #include "CKException.h"
@@ -22,45 +23,6 @@
 #include "resource.h"
 
 namespace {
-
-struct Notice
-{
-    int code;
-    std::string text;  // path of codes 0, 3, 10 and 11
-};
-
-// The window that follows a run, as the backup page would.
-struct RunSink
-{
-    std::vector<Notice> notices;
-    int result = -1;      // lParam of code 6
-    int lastProgress = -1;
-    // Called for the first "adding" notice (code 0) of the run.
-    std::function<void()> onFirstAdd;
-    BOOL addSeen = FALSE;
-};
-RunSink* g_pSink = NULL;
-
-LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (g_pSink != NULL && msg == WM_ENGINE_NOTIFY) {
-        Notice n{static_cast<int>(wp), std::string()};
-        if ((wp == 0 || wp == 3 || wp == 10 || wp == 11) && lp != 0)
-            n.text = reinterpret_cast<const char*>(lp);
-        g_pSink->notices.push_back(n);
-        if (wp == 6)
-            g_pSink->result = static_cast<int>(lp);
-        if (wp == 0 && !g_pSink->addSeen) {
-            g_pSink->addSeen = TRUE;
-            if (g_pSink->onFirstAdd)
-                g_pSink->onFirstAdd();
-        }
-        return 0;
-    }
-    if (g_pSink != NULL && msg == WM_ENGINE_PROGRESS)
-        g_pSink->lastProgress = static_cast<int>(lp & 0xFF);
-    return DefWindowProcA(hWnd, msg, wp, lp);
-}
 
 class BackupRunTest : public EngineTestFixture
 {
@@ -75,14 +37,6 @@ protected:
         settings.EnableCataloging = 0;
         settings.Cata_Index = 0;
         settings.AutoExclude = 0;
-
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = SinkProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxBackupRunSink";
-        RegisterClassA(&wc);
-        m_hSink = CreateWindowA("QxBackupRunSink", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
-        ASSERT_TRUE(m_hSink != NULL);
 
         CProjectDataManager& job = Job();
         job.CreateNewProject();
@@ -118,9 +72,6 @@ protected:
         engine.m_Notifier.m_evStop.Reset();
         engine.m_bRunFailed = FALSE;
         engine.m_RunState.Reset();
-        if (m_hSink != NULL)
-            DestroyWindow(m_hSink);
-        g_pSink = NULL;
         CMRegistryData& settings = theGlobals.m_Registry;
         settings.EnableCataloging = m_nCataloging;
         settings.Cata_Index = m_nCataIndex;
@@ -165,40 +116,28 @@ protected:
     }
 
     // A whole run as the start page does it; the result of code 6.
-    int Run(RunSink& sink, int timeoutMs = 60000)
+    int Run(EngineRunWindow& sink, DWORD timeoutMs = 60000)
     {
-        g_pSink = &sink;
         CBackupManager& engine = theBackupManager;
         Collect();
         engine.CheckDestinationSpace(0);
-        if (engine.StartBackup(m_hSink) != 0)
+        if (engine.StartBackup(sink.Handle()) != 0)
             return -100;
-        DWORD start = GetTickCount();
-        while (sink.result < 0 && GetTickCount() - start < static_cast<DWORD>(timeoutMs))
-            qxtest::PumpMessages(20);
+        const bool ended = sink.WaitFor({6}, timeoutMs);
         // The worker posts code 6 last; its running event is reset by then.
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
         qxtest::PumpMessages(0);
-        return sink.result;
+        return ended ? static_cast<int>(sink.Value(6)) : -1;
     }
 
-    int Count(const RunSink& sink, int code) const
+    int Count(const EngineRunWindow& sink, int code) const { return sink.Count(code); }
+    // The file names of the paths of one code.
+    std::vector<std::string> PathsOf(const EngineRunWindow& sink, int code) const
     {
-        int n = 0;
-        for (const Notice& notice : sink.notices)
-            n += notice.code == code;
-        return n;
-    }
-    std::vector<std::string> PathsOf(const RunSink& sink, int code) const
-    {
-        std::vector<std::string> paths;
-        for (const Notice& notice : sink.notices) {
-            if (notice.code == code) {
-                std::string p = notice.text;
-                paths.push_back(p.substr(p.rfind('\\') + 1));
-            }
-        }
-        return paths;
+        std::vector<std::string> names;
+        for (const std::string& path : sink.NamesOf(code))
+            names.push_back(path.substr(path.rfind('\\') + 1));
+        return names;
     }
 
     static std::string Trailer(const CString& path)
@@ -219,7 +158,6 @@ protected:
     }
 
     CString m_src;
-    HWND m_hSink = NULL;
     int m_nCataloging = 0;
     int m_nCataIndex = 0;
     int m_nAutoExclude = 0;
@@ -239,9 +177,9 @@ void ExpectPlainTrailer(const std::string& t)
 TEST_F(BackupRunTest, NormalZipRunWritesOneArchiveWithTrailerReportAndStatusCodes)
 {
     MakeSource();
-    RunSink sink;
+    EngineRunWindow sink;
     ASSERT_EQ(0, Run(sink));
-    EXPECT_EQ(0, sink.lastProgress);
+    EXPECT_EQ(0, sink.m_lastProgress);
 
     const CString archive = Out() + "\\road.qxr";
     ASSERT_TRUE(PathExists(archive));
@@ -249,9 +187,9 @@ TEST_F(BackupRunTest, NormalZipRunWritesOneArchiveWithTrailerReportAndStatusCode
     ExpectPlainTrailer(Trailer(archive));
 
     // 5 first with the item count (control files excluded), one 0 per file, 6 last.
-    ASSERT_FALSE(sink.notices.empty());
-    EXPECT_EQ(5, sink.notices.front().code);
-    EXPECT_EQ(6, sink.notices.back().code);
+    ASSERT_FALSE(sink.m_notices.empty());
+    EXPECT_EQ(5, sink.m_notices.front().code);
+    EXPECT_EQ(6, sink.m_notices.back().code);
     std::vector<std::string> added = PathsOf(sink, 0);
     std::sort(added.begin(), added.end());
     EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "empty.dat", "noise.bin"}), added);
@@ -294,7 +232,7 @@ TEST_F(BackupRunTest, PasswordAesAndPlainCopyJobs)
         job.SetPassword(c.password != NULL ? c.password : "");
         job.SetJobFileName(CString(c.name) + ".qxr");
         job.m_csJobOutputFilePath.Empty();
-        RunSink sink;
+        EngineRunWindow sink;
         ASSERT_EQ(0, Run(sink));
 
         if (c.compression == 0) {
@@ -329,11 +267,11 @@ TEST_F(BackupRunTest, PlainCopyRunAgainReplacesThePreviousCopyWhole)
     Job().m_nCompressionType = 0;
     MakeSource();
     Write("gone.txt", "only in the first copy");
-    RunSink first;
+    EngineRunWindow first;
     ASSERT_EQ(0, Run(first));
     const CString folder = Out() + "\\road";
     std::vector<std::string> copied;
-    for (const Notice& n : first.notices) {
+    for (const EngineRunWindow::Notice& n : first.m_notices) {
         if (n.code == 0)
             copied.push_back(n.text);
     }
@@ -341,7 +279,7 @@ TEST_F(BackupRunTest, PlainCopyRunAgainReplacesThePreviousCopyWhole)
 
     DeleteFileA(m_src + "\\gone.txt");
     Write("a.txt", "second copy");
-    RunSink second;
+    EngineRunWindow second;
     ASSERT_EQ(0, Run(second));
     EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the new copy took the folder's name";
     EXPECT_FALSE(PathExists(Out() + "\\road.old"));
@@ -361,7 +299,7 @@ TEST_F(BackupRunTest, ExistingFolderOfSomethingElseIsNoPlaceForACopy)
     const CString folder = Out() + "\\road";
     CreateDirectoryA(folder, NULL);
     qxtest::WriteFileBytes((folder + "\\letter.doc").GetString(), "keep me");
-    RunSink sink;
+    EngineRunWindow sink;
     EXPECT_NE(0, Run(sink));
     EXPECT_EQ("keep me", qxtest::ReadFileBytes((folder + "\\letter.doc").GetString()));
     EXPECT_FALSE(PathExists(Out() + "\\road.000"));
@@ -373,7 +311,7 @@ TEST_F(BackupRunTest, SmallSplitSizeWritesNumberedVolumesAndSplitsTheBigFile)
     Write("big.bin", qxtest::Noise(60000, 3));
     Write("small.txt", "small");
     Job().m_ullSplitSize = 25000;
-    RunSink sink;
+    EngineRunWindow sink;
     ASSERT_EQ(0, Run(sink));
 
     // base.000, base.001, ... and the last one under the job's name.
@@ -408,7 +346,7 @@ TEST_F(BackupRunTest, IncrementalRunStoresOnlyChangedAndNewFiles)
     job.m_bNewArchiveEachRun = TRUE;
     MakeSource();
     Write("gone.txt", "removed before the second run");
-    RunSink first;
+    EngineRunWindow first;
     ASSERT_EQ(0, Run(first));
     EXPECT_EQ(0, Count(first, 3)) << "no catalogue yet: a normal backup";
 
@@ -423,7 +361,7 @@ TEST_F(BackupRunTest, IncrementalRunStoresOnlyChangedAndNewFiles)
     Write("Sub Dir\\new.txt", "new");
     DeleteFileA(m_src + "\\gone.txt");
 
-    RunSink second;
+    EngineRunWindow second;
     ASSERT_EQ(0, Run(second));
     EXPECT_EQ((std::vector<std::string>{"a.txt"}), PathsOf(second, 11));
     EXPECT_EQ((std::vector<std::string>{"new.txt"}), PathsOf(second, 0));
@@ -454,12 +392,12 @@ TEST_F(BackupRunTest, MirrorIntoTheSameArchiveReplacesChangedAndDropsRemovedFile
     job.m_bNewArchiveEachRun = FALSE;
     MakeSource();
     Write("gone.txt", "removed before the second run");
-    RunSink first;
+    EngineRunWindow first;
     ASSERT_EQ(0, Run(first));
 
     Write("Sub Dir\\b.txt", "bravo, second version");
     DeleteFileA(m_src + "\\gone.txt");
-    RunSink second;
+    EngineRunWindow second;
     ASSERT_EQ(0, Run(second));
     EXPECT_EQ((std::vector<std::string>{"b.txt"}), PathsOf(second, 11));
     EXPECT_FALSE(PathExists(Out() + "\\road.000"));
@@ -471,7 +409,7 @@ TEST_F(BackupRunTest, MirrorIntoTheSameArchiveReplacesChangedAndDropsRemovedFile
 TEST_F(BackupRunTest, AbortedRunLeavesThePreviousArchiveInPlace)
 {
     MakeSource();
-    RunSink first;
+    EngineRunWindow first;
     ASSERT_EQ(0, Run(first));
     const CString archive = Out() + "\\road.qxr";
     const std::string before = qxtest::ReadFileBytes(archive.GetString());
@@ -481,11 +419,14 @@ TEST_F(BackupRunTest, AbortedRunLeavesThePreviousArchiveInPlace)
         name.Format("More\\f%d.bin", i);
         Write(name, qxtest::Noise(300000, 10 + i));
     }
-    RunSink second;
+    EngineRunWindow second;
     // A stop given by the window while the first file is being added.
-    second.onFirstAdd = [] { theBackupManager.m_Notifier.m_evStop.Set(); };
+    second.m_onNotice = [](const EngineRunWindow::Notice& n) {
+        if (n.code == 0)
+            theBackupManager.m_Notifier.m_evStop.Set();
+    };
     EXPECT_NE(0, Run(second));
-    EXPECT_EQ(1, second.lastProgress);
+    EXPECT_EQ(1, second.m_lastProgress);
     EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
     EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
     EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
@@ -519,7 +460,7 @@ TEST_F(BackupRunTest, StopGivenWhileAVolumeIsAskedForEndsTheRun)
 {
     MakeSource();
     Job().m_ullSplitSize = 0;
-    RunSink sink;
+    EngineRunWindow sink;
     StopWhileAsked prompts;
     EXPECT_NE(0, Run(sink));
     EXPECT_EQ(1, prompts.asked);
@@ -534,7 +475,7 @@ TEST_F(BackupRunTest, UnattendedRunAnswersTheVolumeQuestionWithCancelAndAnErrorL
     MakeSource();
     Job().m_ullSplitSize = 0;
     theBackupManager.m_bUnattendedRun = TRUE;
-    RunSink sink;
+    EngineRunWindow sink;
     qxtest::ScriptedPrompts prompts;  // any box would fail the test
     EXPECT_NE(0, Run(sink));
     EXPECT_TRUE(prompts.Seen().empty());
@@ -549,7 +490,7 @@ TEST_F(BackupRunTest, FileThatCannotBeReadFailsTheRunButNotTheOtherFiles)
     // Held without sharing for the whole run.
     HANDLE hLock = CreateFileA(m_src + "\\a.txt", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hLock);
-    RunSink sink;
+    EngineRunWindow sink;
     int result = Run(sink);
     CloseHandle(hLock);
     EXPECT_NE(0, result);
@@ -565,7 +506,7 @@ TEST_F(BackupRunTest, ExistingOutputThatIsNoArchiveIsReportedAndLeftAlone)
     MakeSource();
     const CString output = Out() + "\\road.qxr";
     qxtest::WriteFileBytes(output.GetString(), "my own notes, not a zip");
-    RunSink sink;
+    EngineRunWindow sink;
     EXPECT_NE(0, Run(sink));
     EXPECT_EQ("my own notes, not a zip", qxtest::ReadFileBytes(output.GetString()));
     EXPECT_FALSE(PathExists(Out() + "\\road.000"));

@@ -12,6 +12,7 @@
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
 #include "EngineMessages.h"
+#include "EngineRunWindow.h"
 #include "FileFunctions.h"
 #include "RestoreFixture.h"
 #include "TestSupport.h"
@@ -29,100 +30,15 @@ DWORD LastWriteTime(const CString& path)
     return DWORD((ticks - kUnixEpochAsFileTime) / 10000000ULL);
 }
 
-// What the start page gets from the worker, in order.
-struct Note
+// Pumps until the restore's last code (17) came; TRUE when it came.
+bool WaitForEnd(EngineRunWindow& page)
 {
-    int code;
-    std::string text;  // codes 13 and 15
-    LPARAM value;
-};
-
-// The start page: records the engine's notifications; code 13 strings are
-// its to free.
-class Receiver
-{
-public:
-    Receiver()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxRestoreReceiver";
-        ::RegisterClassA(&wc);
-        m_hWnd = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
-        ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~Receiver() { ::DestroyWindow(m_hWnd); }
-
-    // Pumps until code 17 came or the time is up; TRUE when it came.
-    bool WaitForEnd(DWORD ms = 30000)
-    {
-        const DWORD start = ::GetTickCount();
-        while (!m_bDone && ::GetTickCount() - start < ms)
-            qxtest::PumpMessages(10);
-        // The worker resets its running event right before the last code.
-        theBackupManager.m_Notifier.m_evRunning.WaitUntilReset(5000);
-        qxtest::PumpMessages();
-        return m_bDone;
-    }
-    std::vector<int> Codes() const
-    {
-        std::vector<int> out;
-        for (const Note& n : m_notes)
-            out.push_back(n.code);
-        return out;
-    }
-    std::vector<std::string> Texts(int code) const
-    {
-        std::vector<std::string> out;
-        for (const Note& n : m_notes) {
-            if (n.code == code)
-                out.push_back(n.text);
-        }
-        return out;
-    }
-    LPARAM Value(int code) const
-    {
-        for (const Note& n : m_notes) {
-            if (n.code == code)
-                return n.value;
-        }
-        return -1;
-    }
-
-    HWND m_hWnd = NULL;
-    std::vector<Note> m_notes;
-    std::vector<int> m_progressCodes;
-    bool m_bDone = false;
-    std::function<void(const Note&)> m_onNotify;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        Receiver* self = reinterpret_cast<Receiver*>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-        if (self != NULL && msg == WM_ENGINE_NOTIFY) {
-            Note note = {int(wParam), "", lParam};
-            if (note.code == 13) {
-                CString* pText = reinterpret_cast<CString*>(lParam);
-                note.text = pText->GetString();
-                delete pText;
-            } else if (note.code == 15) {
-                note.text = reinterpret_cast<const char*>(lParam);
-            }
-            self->m_notes.push_back(note);
-            if (note.code == 17)
-                self->m_bDone = true;
-            if (self->m_onNotify)
-                self->m_onNotify(note);
-            return 0;
-        }
-        if (self != NULL && msg == WM_ENGINE_PROGRESS) {
-            self->m_progressCodes.push_back(int(lParam & 0xFF));
-            return 0;
-        }
-        return ::DefWindowProcA(hWnd, msg, wParam, lParam);
-    }
-};
+    const bool done = page.WaitFor({17}, 30000);
+    // The worker resets its running event right before the last code.
+    theBackupManager.m_Notifier.m_evRunning.WaitUntilReset(5000);
+    qxtest::PumpMessages();
+    return done;
+}
 
 }  // namespace
 
@@ -279,16 +195,16 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
             ::DeleteFileA(src + "\\sub\\b.bin");
         }
 
-        Receiver page;
+        EngineRunWindow page;
         engine.R_PreStartRestore();
-        ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
-        ASSERT_TRUE(page.WaitForEnd());
+        ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+        ASSERT_TRUE(WaitForEnd(page));
 
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(files[i].bytes, qxtest::ReadFileBytes((target + "\\" + files[i].relative).GetString()));
         EXPECT_EQ(c.original ? "not chosen" : "<missing>", qxtest::ReadFileBytes((target + "\\c.txt").GetString()));
         EXPECT_EQ(0, page.Value(17));
-        EXPECT_EQ(0, page.m_progressCodes.back());
+        EXPECT_EQ(0, page.m_lastProgress);
 
         // Start, category text, range, each file's path, category total, end.
         const std::vector<int> want = {18, 14, 19, 15, 15, 16, 17};
@@ -297,7 +213,7 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
         EXPECT_EQ(300008, page.Value(19));
         EXPECT_EQ(300008, page.Value(16));
         EXPECT_EQ((std::vector<std::string>{(target + "\\a.txt").GetString(), (target + "\\sub\\b.bin").GetString()}),
-                  page.Texts(15));
+                  page.NamesOf(15));
         EXPECT_EQ(300008u, engine.m_Notifier.m_ullRunDone);
         EXPECT_EQ(300008u, engine.GetTotalSize());
         EXPECT_EQ(2, engine.GetTotalFiles());
@@ -328,11 +244,11 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
 
 TEST_F(RestoreRunTest, NothingTickedStartsNoWorker)
 {
-    Receiver page;
-    EXPECT_EQ(26, theBackupManager.R_StartRestore(page.m_hWnd));
+    EngineRunWindow page;
+    EXPECT_EQ(26, theBackupManager.R_StartRestore(page.Handle()));
     EXPECT_FALSE(theBackupManager.m_Notifier.m_evRunning.IsSet());
     qxtest::PumpMessages(50);
-    EXPECT_TRUE(page.m_notes.empty());
+    EXPECT_TRUE(page.m_notices.empty());
 }
 
 TEST_F(RestoreRunTest, FailedFileMakesTheRunFailButTheOthersAreRestored)
@@ -343,16 +259,16 @@ TEST_F(RestoreRunTest, FailedFileMakesTheRunFailButTheOthersAreRestored)
     AddRecord("a.txt", target + "\\a.txt");
     AddRecord("b.txt", target + "\\b.txt")->m_strArchivePath = "Src\\gone.txt";  // not in the archive
 
-    Receiver page;
+    EngineRunWindow page;
     engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
-    ASSERT_TRUE(page.WaitForEnd());
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
     EXPECT_EQ("alpha", qxtest::ReadFileBytes((target + "\\a.txt").GetString()));
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes((target + "\\b.txt").GetString()));
     // One of several files failed: the category still closes, the run fails.
     EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 16, 17}), page.Codes());
     EXPECT_EQ(1, page.Value(17));
-    EXPECT_EQ(1, page.m_progressCodes.back());
+    EXPECT_EQ(1, page.m_lastProgress);
     const std::string log = RestoreLog();
     EXPECT_NE(std::string::npos, log.find("Failed to restore: Src\\gone.txt"));
 }
@@ -363,10 +279,10 @@ TEST_F(RestoreRunTest, OnlyFileOfACategoryFailingStopsTheRun)
     MakeArchive({{"a.txt", "alpha"}});
     AddRecord("a.txt", Folder() + "\\Out\\a.txt")->m_strArchivePath = "Src\\gone.txt";
 
-    Receiver page;
+    EngineRunWindow page;
     engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
-    ASSERT_TRUE(page.WaitForEnd());
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
     // Stopped: no closing step and no category total.
     EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 17}), page.Codes());
     EXPECT_EQ(1, page.Value(17));
@@ -389,17 +305,17 @@ TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
     for (const std::string& n : names)
         AddRecord(n.c_str(), target + "\\" + n.c_str());
 
-    Receiver page;
+    EngineRunWindow page;
     // The user presses Abort while the second file is announced; the stop
     // request is what Abort gives first.
     int announced = 0;
-    page.m_onNotify = [&](const Note& note) {
+    page.m_onNotice = [&](const EngineRunWindow::Notice& note) {
         if (note.code == 15 && ++announced == 2)
             engine.m_Notifier.m_evStop.Set();
     };
     engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
-    ASSERT_TRUE(page.WaitForEnd());
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
     const DWORD start = ::GetTickCount();
     engine.Abort();  // the worker is done: returns at once
     EXPECT_LT(::GetTickCount() - start, 1000u);
@@ -466,14 +382,14 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
     AddRecord("a.txt", Folder() + "\\Out\\a.txt");
 
-    Receiver page;
+    EngineRunWindow page;
     engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(page.m_hWnd));
-    ASSERT_TRUE(page.WaitForEnd());
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
 
     EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 16, 14, 19, 15, 16, 17}), page.Codes());
     std::vector<LPARAM> categories;
-    for (const Note& n : page.m_notes) {
+    for (const EngineRunWindow::Notice& n : page.m_notices) {
         if (n.code == 14)
             categories.push_back(n.value);
     }
