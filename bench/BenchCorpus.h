@@ -4,28 +4,17 @@
 #pragma once
 #include <afx.h>
 
-#include <psapi.h>
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
+
 namespace {
 
 const size_t kFileSize = 25u << 20;
 const int kCorpusFiles = 8;
-
-inline double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct Lcg
 {
@@ -95,13 +84,6 @@ inline void WriteCorpusFile(const std::string& path, int kind)
     }
 }
 
-inline SIZE_T PeakMemory()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return counters.PeakPagefileUsage;
-}
 
 // Writes the corpus into dir (which exists); the files' paths.
 inline std::vector<std::string> WriteCorpus(const std::string& dir)

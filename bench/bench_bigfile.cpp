@@ -9,28 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "CZipArchive.h"
 
 namespace {
 
 const ULONGLONG kFileSize = 3ULL << 30;
 const DWORD kBlock = 1u << 20;
-
-SIZE_T PeakMemory()
-{
-    PROCESS_MEMORY_COUNTERS counters = {};
-    counters.cb = sizeof(counters);
-    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return counters.PeakPagefileUsage;
-}
-
-double Now()
-{
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
 
 ULONGLONG FileSize(const std::string& path)
 {

@@ -12,22 +12,12 @@
 #include "CRijndael.h"
 #include "CSHA.h"
 
+#include "BenchClock.h"
+
 namespace {
 
 const int kRuns = 7;
 const UINT kDataSize = 64u << 20;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 template <typename F> double BestMBps(UINT bytes, F f)
 {

@@ -10,22 +10,12 @@
 
 #include "CXmlDocument.h"
 
+#include "BenchClock.h"
+
 namespace {
 
 const int kRuns = 11;
 const size_t kTargetSize = 10u << 20;
-
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Program definitions: attributes, entities, a CDATA section, comments and
 // nesting, as the readers of this class meet them.

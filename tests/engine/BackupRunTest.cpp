@@ -60,18 +60,7 @@ protected:
 
     void TearDown() override
     {
-        CBackupManager& engine = theBackupManager;
-        engine.Zip_CloseZipFile();
-        engine.m_DataShellFolders.ClearAll();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
-        engine.m_DataMainFiles.ClearAll();
-        engine.EmptySourcePaths();
-        engine.m_DBManager.RemoveAll();
-        engine.m_DBManager.Reset();
-        engine.m_Notifier.m_pWnd = NULL;
-        engine.m_Notifier.m_evStop.Reset();
-        engine.m_bRunFailed = FALSE;
-        engine.m_RunState.Reset();
+        ResetEngineRun();
         CMRegistryData& settings = theGlobals.m_Registry;
         settings.EnableCataloging = m_nCataloging;
         settings.Cata_Index = m_nCataIndex;

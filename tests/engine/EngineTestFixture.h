@@ -18,6 +18,9 @@ protected:
     CString Folder() const { return m_folder.c_str(); }
     CString DataFolder() const { return Folder() + "\\AppData\\Brannock\\QXRZada\\Data"; }
     static CString Text(UINT id);
+    // Waits for a run's worker and puts back what a run leaves in the engine:
+    // the archive closed, the selection, catalogue, notifier and run state.
+    static void ResetEngineRun();
 
 private:
     HMODULE m_hLang = NULL;

@@ -148,14 +148,8 @@ protected:
     void TearDown() override
     {
         CBackupManager& engine = theBackupManager;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        ResetEngineRun();
         engine.R_ResetRestore();
-        engine.Zip_CloseZipFile();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
-        engine.m_Notifier.m_pWnd = NULL;
-        engine.m_Notifier.m_evStop.Reset();
-        engine.m_bRunFailed = FALSE;
-        engine.m_RunState.Reset();
         engine.m_pDataView = NULL;
         engine.ClearAll();
         m_dataView.DestroyWindow();

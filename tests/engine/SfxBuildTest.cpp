@@ -161,21 +161,7 @@ protected:
 
     void TearDown() override
     {
-        CBackupManager& engine = theBackupManager;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        engine.Zip_CloseZipFile();
-        engine.m_DataShellFolders.ClearAll();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
-        engine.m_DataMainFiles.ClearAll();
-        engine.EmptySourcePaths();
-        engine.m_DBManager.RemoveAll();
-        engine.m_DBManager.Reset();
-        engine.m_Notifier.m_pWnd = NULL;
-        engine.m_Notifier.m_evStop.Reset();
-        engine.m_bRunFailed = FALSE;
-        engine.m_RunState.Reset();
-        engine.m_csWrittenArchivePath.Empty();
-        engine.m_arrWrittenVolumes.RemoveAll();
+        ResetEngineRun();
         Job().m_bSelfExtracting = FALSE;
         if (m_hSink != NULL)
             DestroyWindow(m_hSink);
