@@ -485,7 +485,7 @@ TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
         EngineRunWindow first;
         ASSERT_EQ(0, Backup(first));
 
-        // A changed file (content and time, D-43) and a new one.
+        // A changed file (content and time) and a new one.
         Write("a.txt", "alpha, second version", 0);
         SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
         Write("Sub Dir\\new.bin", qxtest::Noise(30000, 9));
