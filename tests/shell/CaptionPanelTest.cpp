@@ -9,6 +9,7 @@
 #include "CColorScheme.h"
 #include "CGradientBandPanel.h"
 #include "CGradientFillPanel.h"
+#include "CMemoryDC.h"
 #include "DrawGradientRect.h"
 
 namespace {
@@ -352,4 +353,59 @@ TEST(CaptionPanel, BitmapBandTilesCutAtTheBandsEdgesOrDrawsOnce)
     EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), out.canvas.Pixel(1, 5));
     EXPECT_EQ(GetSysColor(COLOR_BTNHIGHLIGHT), out.canvas.Pixel(17, 5));
     EXPECT_EQ(kBand, out.canvas.Pixel(8, 5));
+}
+
+namespace {
+
+// A page that paints as the pages do: off-screen over the paint clip box, the
+// whole client filled, the caption drawn last, no erasing.
+class CPaintedPage : public CWnd
+{
+public:
+    CGradientBandPanel m_caption;
+
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC paint(this);
+        CMemoryDC dc(&paint);
+        CRect client;
+        GetClientRect(&client);
+        dc.FillSolidRect(&client, kBack);
+        m_caption.Draw(&dc);
+    }
+    afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPaintedPage, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(CaptionPanel, APagePaintsItsCaptionOffScreenAndOnlyWhereItWasInvalid)
+{
+    CPaintedPage page;
+    ASSERT_TRUE(page.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), "page", WS_POPUP | WS_VISIBLE,
+                              CRect(0, 0, 200, 100), NULL, 0));
+    SetUpColours(page.m_caption);
+    page.m_caption.SetRect(0, 0, 200, 100, FALSE);
+    page.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+
+    HDC hDC = ::GetDC(page.m_hWnd);
+    EXPECT_EQ(kFrame, GetPixel(hDC, 0, 0));
+    EXPECT_EQ(kStart, GetPixel(hDC, 1, 10));
+    EXPECT_EQ(kBack, GetPixel(hDC, 100, 60));
+
+    // New colours, but only the left half is repainted.
+    page.m_caption.SetColors(kTitle, kFrame, kBand, RGB(40, 40, 40));
+    CRect left(0, 0, 100, 100);
+    page.RedrawWindow(&left, NULL, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(RGB(40, 40, 40), GetPixel(hDC, 50, 60));
+    EXPECT_EQ(kBack, GetPixel(hDC, 150, 60));
+    ::ReleaseDC(page.m_hWnd, hDC);
+    page.DestroyWindow();
 }
