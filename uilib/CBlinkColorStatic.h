@@ -1,19 +1,8 @@
 // A label with its own text and background colours and optional blinking
 // (CLabelColors), in the font its dialog gives it.
 #pragma once
-#include <afxwin.h>
+#include "CColorLabel.h"
 
-#include "CLabelColors.h"
-
-class CBlinkColorStatic : public CStatic, public CLabelColors
+class CBlinkColorStatic : public CColorLabel<CStatic>
 {
-protected:
-    void PreSubclassWindow() override;
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) { return ColorsFor(pDC, nCtlColor); }
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) { return ReflectToSelf(this, pDC, nCtlColor); }
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg void OnDestroy();
-
-    DECLARE_MESSAGE_MAP()
 };

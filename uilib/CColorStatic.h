@@ -1,18 +1,10 @@
 // A restyled label (CFontStyleStatic, bold by default) with its own text and
-// background colours and optional blinking (CLabelColors).
+// background colours and optional blinking (CLabelColors). The font style is
+// applied in the same handlers that start the blink timer.
 #pragma once
+#include "CColorLabel.h"
 #include "CFontStyleStatic.h"
-#include "CLabelColors.h"
 
-class CColorStatic : public CFontStyleStatic, public CLabelColors
+class CColorStatic : public CColorLabel<CFontStyleStatic>
 {
-protected:
-    void PreSubclassWindow() override;
-    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
-    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) { return ColorsFor(pDC, nCtlColor); }
-    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) { return ReflectToSelf(this, pDC, nCtlColor); }
-    afx_msg void OnTimer(UINT_PTR nIDEvent);
-    afx_msg void OnDestroy();
-
-    DECLARE_MESSAGE_MAP()
 };

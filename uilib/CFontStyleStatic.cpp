@@ -4,6 +4,22 @@ BEGIN_MESSAGE_MAP(CFontStyleStatic, CStatic)
     ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+namespace {
+
+void SwitchStyle(LOGFONTA& lf, int flags, BOOL on)
+{
+    if (flags & CFontStyleStatic::kBold)
+        lf.lfWeight = on ? FW_BOLD : FW_NORMAL;
+    if (flags & CFontStyleStatic::kItalic)
+        lf.lfItalic = (BYTE)on;
+    if (flags & CFontStyleStatic::kUnderline)
+        lf.lfUnderline = (BYTE)on;
+    if (flags & CFontStyleStatic::kStrikeOut)
+        lf.lfStrikeOut = (BYTE)on;
+}
+
+}  // namespace
+
 void CFontStyleStatic::ApplyFontStyle()
 {
     if (m_nSetFlags != 0 || m_nClearFlags != 0 || m_nFontHeight != 0) {
@@ -16,22 +32,8 @@ void CFontStyleStatic::ApplyFontStyle()
             if (hFont == NULL || !::GetObjectA(hFont, sizeof(lf), &lf))
                 return;
         }
-        if (m_nSetFlags & kBold)
-            lf.lfWeight = FW_BOLD;
-        if (m_nSetFlags & kItalic)
-            lf.lfItalic = TRUE;
-        if (m_nSetFlags & kUnderline)
-            lf.lfUnderline = TRUE;
-        if (m_nSetFlags & kStrikeOut)
-            lf.lfStrikeOut = TRUE;
-        if (m_nClearFlags & kBold)
-            lf.lfWeight = FW_NORMAL;
-        if (m_nClearFlags & kItalic)
-            lf.lfItalic = FALSE;
-        if (m_nClearFlags & kUnderline)
-            lf.lfUnderline = FALSE;
-        if (m_nClearFlags & kStrikeOut)
-            lf.lfStrikeOut = FALSE;
+        SwitchStyle(lf, m_nSetFlags, TRUE);
+        SwitchStyle(lf, m_nClearFlags, FALSE);  // a bit in both ends off
         if (m_nFontHeight != 0)
             lf.lfHeight = m_nFontHeight;
         m_font.CreateFontIndirect(&lf);
