@@ -343,3 +343,6 @@
 #define IDS_SFX_NO_STUB            9301
 #define IDS_SFX_CANNOT_READ        9302
 #define IDS_SFX_CANNOT_WRITE       9303
+
+// Caption panels of the pages.
+#define IDB_CAPTION_BAND           2005
