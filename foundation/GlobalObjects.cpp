@@ -5,8 +5,13 @@
 #include "CColorScheme.h"
 #include "CDateTimeFormat.h"
 #include "CGlobals.h"
+#include "HighContrastQuery.h"
 
 CGlobals theGlobals;
 CColorScheme theColors;
 CDateTimeFormat theDateTimeFormat;
 CBackupFilterManager theFilterManager;
+
+// The UI classes read the scheme's high-contrast flag through this query.
+static const PFNHIGHCONTRASTQUERY s_pfnPreviousQuery =
+    SetHighContrastQuery([]() -> BOOL { return theColors.IsHighContrast(); });
