@@ -20,7 +20,7 @@ protected:
         EngineTestFixture::SetUp();
         theBackupManager.WireRunScriptHooks();
         Engine().Reset();
-        Job().CreateNewProject();
+        Job().SetDefaultValues();
         theBackupManager.m_DataShellFolders.ClearAll();
         m_nScript = 0;
     }
@@ -31,7 +31,9 @@ protected:
         Engine().m_fnPlaylistFiles = nullptr;
         Engine().m_fnAddProgramName = nullptr;
         theBackupManager.m_DataShellFolders.ClearAll();
-        Job().CreateNewProject();
+        Job().SetDefaultValues();
+        // Loading a job makes a work folder in the shared temporary folder.
+        Job().DeleteWorkFolder(TRUE);
         EngineTestFixture::TearDown();
     }
 
@@ -65,13 +67,13 @@ protected:
     void SaveJob(const CString& name, int backupType, BOOL bShutdown)
     {
         CProjectDataManager& job = Job();
-        job.CreateNewProject();
+        job.SetDefaultValues();
         job.m_csJobName = name;
         job.m_nBackupType = backupType;
         job.m_bShutdownAfterRun = bShutdown;
         job.m_csLocalLanPath = "C:\\SavedOut";
         ASSERT_TRUE(job.SaveJob());
-        job.CreateNewProject();
+        job.SetDefaultValues();
     }
 
     int m_nScript = 0;
@@ -147,7 +149,7 @@ TEST_F(KRSEngineTest, ScriptErrorsGiveTheirCodeAndReport)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Job().CreateNewProject();
+        Job().SetDefaultValues();
         CString message;
         EXPECT_EQ(c.code, RunScript(c.xml, message));
         EXPECT_STREQ(c.report, message);
@@ -223,7 +225,7 @@ TEST_F(KRSEngineTest, MainAndEachMediaFillTheLiveJob)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        Job().CreateNewProject();
+        Job().SetDefaultValues();
         ASSERT_EQ(0, RunScript("<Backup><Main><Jobname>M</Jobname><Type>0</Type><MediaType>" +
                                    std::to_string(c.type) + "</MediaType></Main><Media>" + c.media +
                                    "</Media><Data/></Backup>",
@@ -322,7 +324,7 @@ TEST_F(KRSEngineTest, MyProfileItemsSelectTheDataTree)
     EXPECT_TRUE(e.IsScriptItemSelected(17, "", "{1234}"));
 
     // "$$ALL$$" in any case, a whole-registry flag alone and a key "ALL".
-    Job().CreateNewProject();
+    Job().SetDefaultValues();
     ASSERT_EQ(0, RunScript(LocalScript("<MyProfile><OutlookExpress><Identity><IdentityName>$$all$$</IdentityName>"
                                        "</Identity></OutlookExpress><Outlook><ProfileName>$$ALL$$</ProfileName>"
                                        "</Outlook><Registry>true</Registry></MyProfile>"),
@@ -332,7 +334,7 @@ TEST_F(KRSEngineTest, MyProfileItemsSelectTheDataTree)
     EXPECT_TRUE(Engine().m_bAllOutlookProfiles);
     EXPECT_TRUE(Engine().IsScriptItemSelected(3, "Anything"));
     EXPECT_TRUE(Job().m_bWholeRegistry);
-    Job().CreateNewProject();
+    Job().SetDefaultValues();
     ASSERT_EQ(0, RunScript(LocalScript("<MyProfile><Registry><Key>HKCU\\A</Key><Key>all</Key><Key>HKCU\\B</Key>"
                                        "</Registry></MyProfile>"),
                            message))
@@ -398,7 +400,7 @@ TEST_F(KRSEngineTest, SettingsAndSecurityModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Job().CreateNewProject();
+        Job().SetDefaultValues();
         Job().m_bExitAfterRun = FALSE;
         Job().m_bShutdownAfterRun = FALSE;
         CString message;
@@ -413,7 +415,7 @@ TEST_F(KRSEngineTest, SettingsAndSecurityModes)
 
     // Without Settings the job keeps its own; CompressionLevel placed before
     // BackupType is not seen.
-    Job().CreateNewProject();
+    Job().SetDefaultValues();
     Job().m_nCompressionLevel = 4;
     Job().m_nBackupType = 1;
     CString message;
