@@ -168,6 +168,7 @@ public:
     // Empties both auto-exclude structures (deleting the map's values).
     void ClearAutoExclusions();
     ULONGLONG m_ullLastFreeSize;
+    CTime m_tRunStart;  // when an unattended run of a loaded job began
 
 private:
     CProjectDataManager(const CProjectDataManager&) = delete;

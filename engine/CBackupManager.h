@@ -14,6 +14,7 @@
 #include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
 #include "CHtmlReport.h"
+#include "CKRSEngine.h"
 #include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
 #include "CEventEx.h"
@@ -44,6 +45,10 @@ class CBackupManager : public CDataBase
 public:
     CBackupManager();
     ~CBackupManager() override;
+
+    // The run-script engine of unattended runs; first so that it is built
+    // before, and outlives, the handlers that ask it.
+    CKRSEngine m_KRSEngine;
 
     // Lists the CD/DVD recorder units into m_arrCDUnits, starting the
     // recording engine when needed; with bShowWait a please-wait dialog is
@@ -382,9 +387,9 @@ public:
     // TRUE when the free space of the job's medium is known; sizeText gets
     // it. Media that cannot be measured here (FTP, tape) pass unchecked.
     BOOL CheckMediaFreeSpace(CString& sizeText, BOOL bShowMessage);
-    // Run-script hooks until the run-script engine exists: TRUE when the job
-    // is defined by a script, and whether the script selects a data-tree item
-    // (item type, text, the item record's data).
+    // Run-script hooks, wired to m_KRSEngine (tests replace them): TRUE when
+    // the job is defined by a script, and whether the script selects a
+    // data-tree item (item type, text, the item record's data).
     std::function<BOOL()> m_fnIsScriptDefinedJob;
     std::function<BOOL(int type, const CString& text, DWORD_PTR data)> m_fnScriptSelectsItem;
 

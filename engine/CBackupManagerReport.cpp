@@ -119,7 +119,7 @@ int CBackupManager::Backup_CreateLog()
 void CBackupManager::PlayEventSound(UINT event)
 {
     const CMRegistryData& settings = theGlobals.m_Registry;
-    if (!settings.EnableSound || m_bSilentRun)
+    if (!settings.EnableSound || m_bSilentRun || m_KRSEngine.m_bExecute)
         return;
     // Events 0-6: backup ok / failed, restore ok / failed, next medium,
     // verification ok / failed.
