@@ -3,8 +3,8 @@
 // which outcomes, report mail and exit code follow.
 #include <afxwin.h>
 #include <gtest/gtest.h>
-#include <shlobj.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "CInstanceSection.h"
 #include "COutsideActions.h"
 #include "EngineMessages.h"
+#include "AppDataRedirect.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -33,18 +34,6 @@ std::string ProgramFolder()
     GetModuleFileNameA(NULL, path, MAX_PATH);
     std::string s(path);
     return s.substr(0, s.rfind('\\') + 1);
-}
-
-std::string g_appData;
-PFNSHGETFOLDERPATHA g_pfnReal = NULL;
-
-HRESULT WINAPI TestFolderPath(HWND hWnd, int csidl, HANDLE hToken, DWORD flags, LPSTR path)
-{
-    if ((csidl & ~CSIDL_FLAG_MASK) == CSIDL_APPDATA) {
-        lstrcpynA(path, g_appData.c_str(), MAX_PATH);
-        return S_OK;
-    }
-    return g_pfnReal(hWnd, csidl, hToken, flags, path);
 }
 
 class RecordedActions : public COutsideActions
@@ -164,10 +153,7 @@ protected:
         m_hPrevious = AfxGetResourceHandle();
         AfxSetResourceHandle(m_hLang);
         m_folder = qxtest::TestFolder();
-        g_appData = m_folder + "\\AppData";
-        CreateDirectoryA(g_appData.c_str(), NULL);
-        g_pfnReal = GetSHGetFolderPath();
-        m_pfnPrevious = SetSHGetFolderPath(TestFolderPath);
+        m_appData = std::make_unique<qxtest::AppDataRedirect>(m_folder + "\\AppData");
         m_pPreviousActions = SetOutsideActions(&m_actions);
         theGlobals.LoadResources();
 
@@ -184,7 +170,7 @@ protected:
         engine.m_bUnattendedRun = FALSE;
         engine.m_bRunFailed = FALSE;
         SetOutsideActions(m_pPreviousActions);
-        SetSHGetFolderPath(m_pfnPrevious);
+        m_appData.reset();
         AfxSetResourceHandle(m_hPrevious);
         if (m_hLang != NULL)
             FreeLibrary(m_hLang);
@@ -220,7 +206,7 @@ protected:
     HMODULE m_hLang = NULL;
     HINSTANCE m_hPrevious = NULL;
     std::string m_folder;
-    PFNSHGETFOLDERPATHA m_pfnPrevious = NULL;
+    std::unique_ptr<qxtest::AppDataRedirect> m_appData;
     RecordedActions m_actions;
     COutsideActions* m_pPreviousActions = NULL;
     qxtest::AllowDialogs m_allow;
