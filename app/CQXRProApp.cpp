@@ -137,17 +137,19 @@ void CQXRProApp::RunMainDialog()
 
 int CQXRProApp::ExitInstance()
 {
+    LONG nRemaining = 0;
     if (m_bCounted) {
-        GetInstanceSection().Decrement();
+        nRemaining = GetInstanceSection().Decrement();
         m_bCounted = FALSE;
     }
     // Every instance that ran cleans up after itself, whether or not another
     // one waits in the relay dialog: the waiting one loads the settings only
-    // after this one has saved them.
+    // after this one has saved them. The work folders' common root goes only
+    // with the last instance, as others may work below it.
     if (m_bStarted) {
         if (m_nOldAutorun > 0)
             theBackupManager.RestoreCDAutorun();
-        theBackupManager.m_ProjectDataManager.DeleteWorkFolder(TRUE);
+        theBackupManager.m_ProjectDataManager.DeleteWorkFolder(nRemaining == 0);
         theGlobals.m_Registry.SaveRegistry();
         m_bStarted = FALSE;
     }
