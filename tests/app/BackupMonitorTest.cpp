@@ -26,6 +26,7 @@ namespace {
 const BOOL kOwnSection = SetEnvironmentVariableA("QX_INSTANCE_SECTION", "QXRST_test_app");
 
 const UINT_PTR kCloseTimer = 99;  // closes the monitor once its run has ended
+const UINT kReadTexts = WM_APP + 41;  // reads the status line and the skipped count, then closes
 const LPARAM kNone = -1;
 
 std::string ProgramFolder()
@@ -55,6 +56,9 @@ public:
 // What the engine's workers would post, stage by stage.
 struct RunScript
 {
+    UINT message = 0;          // when set: the backup posts only this message, then the texts are read
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
     BOOL verifyStarts = TRUE;
     LPARAM backupResult = 0;   // lParam of notification 6; kNone: the backup never ends
     int testResult = 25;       // 25 or 26
@@ -69,6 +73,7 @@ public:
     explicit ScriptedMonitor(const RunScript& script) : m_script(script) {}
     int m_nVerifyCalls = 0, m_nBackupCalls = 0, m_nTestCalls = 0;
     std::vector<std::tuple<int, int, int>> m_mails;
+    CString m_strStatus, m_strSkipped;
 
 protected:
     BOOL OnInitDialog() override
@@ -95,6 +100,11 @@ protected:
     int BeginBackupWorker() override
     {
         m_nBackupCalls++;
+        if (m_script.message != 0) {
+            PostMessage(m_script.message, m_script.wParam, m_script.lParam);
+            PostMessage(kReadTexts);
+            return 0;
+        }
         PostMessage(WM_ENGINE_NOTIFY, 5, 2);
         PostMessage(WM_ENGINE_NOTIFY, 0, 0);
         PostMessage(WM_ENGINE_NOTIFY, 3, 0);
@@ -129,6 +139,13 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
     {
         // A run that ended and kept its window open is closed here.
+        if (message == kReadTexts) {
+            GetDlgItemText(IDC_MONITOR_STATUS, m_strStatus);
+            GetDlgItemText(IDC_MONITOR_SKIPPED, m_strSkipped);
+            EndRunDialog(IDCLOSE);
+            *pResult = 0;
+            return TRUE;
+        }
         if (message == WM_TIMER && wParam == kCloseTimer) {
             if (m_nState == 1 && !m_bEnded && m_bStarted)
                 EndRunDialog(IDCLOSE);
@@ -295,6 +312,53 @@ TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
     EXPECT_EQ(dlg.m_nVerifyCalls, 0);
     EXPECT_NE(dlg.GetExitCode(), 0);
     EXPECT_TRUE(theBackupManager.m_bRunFailed);  // the box became an error line
+}
+
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+HGLOBAL TextBlock(const char* text)
+{
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
+    memcpy(GlobalLock(h), text, strlen(text) + 1);
+    GlobalUnlock(h);
+    return h;
+}
+
+TEST_F(BackupMonitorTest, StatusLineOfTheEngineMessages)
+{
+    static const char kName[] = "C:\\data\\file.txt";
+    struct Row { const char* name; UINT message; WPARAM code; LPARAM param; CString status; const char* skipped; };
+    const Row rows[] = {
+        {"adding", WM_ENGINE_NOTIFY, 0, (LPARAM)kName, Text(IDS_MON_ADDING) + " " + kName, "0"},
+        {"updating", WM_ENGINE_NOTIFY, 11, (LPARAM)kName, Text(IDS_MON_UPDATING) + " " + kName, "0"},
+        {"testing", WM_ENGINE_NOTIFY, 22, (LPARAM)kName, Text(IDS_VERIFYING) + " " + kName, "0"},
+        {"test failed", WM_ENGINE_NOTIFY, 23, (LPARAM)kName,
+         Text(IDS_VERIFY_TESTED) + " " + kName + Text(IDS_VERIFY_FAILED), "0"},
+        {"string id", WM_ENGINE_NOTIFY, 2, IDS_MON_PREPARING, Text(IDS_MON_PREPARING), "0"},
+        {"skipped", WM_ENGINE_NOTIFY, 10, 0, Text(IDS_MON_STARTING_BACKUP) + "...", "1"},
+        {"handler's item", WM_ENGINE_STATUSTEXT, 27, 0, Text(IDS_VERIFYING_ITEM) + " C:\\x", "0"},
+        {"other item", WM_ENGINE_STATUSTEXT, 5, 0, "C:\\x", "0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        theBackupManager.m_arrRunReport.RemoveAll();
+        RunScript run;
+        run.message = row.message;
+        run.wParam = row.code;
+        run.lParam = row.message == WM_ENGINE_STATUSTEXT ? (LPARAM)TextBlock("C:\\x") : row.param;
+        ScriptedMonitor dlg(run);
+        dlg.m_strCommandText = WriteScript(-1, FALSE);
+        dlg.DoModal();
+        EXPECT_EQ(dlg.m_strStatus, row.status);
+        EXPECT_EQ(dlg.m_strSkipped, row.skipped);
+        // A failed test of one file is an error line of the run.
+        EXPECT_EQ(ReportHas(Text(IDS_VERIFY_FAILED)), row.code == 23 && row.message == WM_ENGINE_NOTIFY);
+    }
 }
 
 TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
