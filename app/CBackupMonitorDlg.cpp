@@ -53,10 +53,11 @@ BOOL HasOwnRange(int kind)
 // cancel path.
 void LogPrompt(const AFX_PROMPT& prompt, void*)
 {
-    CString text = prompt.kind == AFX_PROMPT::messageBox ? CString(prompt.lpszText) : CString();
-    if (prompt.kind == AFX_PROMPT::dialog) {
+    CString text;
+    if (prompt.kind == AFX_PROMPT::messageBox)
+        text = prompt.lpszText;
+    else
         text.Format("Dialog %u was not shown in the unattended run", prompt.nIDTemplate);
-    }
     theBackupManager.AddLogText(text, 1);
 }
 
