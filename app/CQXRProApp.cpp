@@ -1,7 +1,6 @@
 #include "CQXRProApp.h"
 
 #include <objbase.h>
-#include <winsock2.h>
 
 #include "CBackupManager.h"
 #include "CBackupMonitorDlg.h"

@@ -290,8 +290,9 @@ TEST_F(BackupMonitorTest, OutcomesPostRunActionsAndExitCodes)
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_EQ(dlg.m_nVerifyCalls, 0);  // no backup starts
         }
-        if (!c.run.verifyStarts)
+        if (!c.run.verifyStarts) {
             EXPECT_TRUE(ReportHas("Failed to verify"));
+        }
         if (!c.outcomes.empty() && c.outcomes[0] == 6) {
             EXPECT_TRUE(ReportHas("New files: 1"));
             EXPECT_TRUE(ReportHas("Same files: 1"));
@@ -361,6 +362,18 @@ TEST_F(BackupMonitorTest, StatusLineOfTheEngineMessages)
     }
 }
 
+void CALLBACK FirstInstanceEnds(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(NULL, id);
+    GetInstanceSection().Decrement();
+}
+
+void CALLBACK UserCancelsRelay(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(NULL, id);
+    PostMessageA(FindWindowA(NULL, "Waiting for Quillmoor"), WM_COMMAND, IDCANCEL, 0);
+}
+
 TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
 {
     qxtest::AllowDialogs allow;
@@ -377,10 +390,7 @@ TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
     {
         CDlg_Relay relay(mine);
         relay.m_nTickMs = 20;
-        UINT_PTR timer = SetTimer(NULL, 0, 150, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(NULL, id);
-            GetInstanceSection().Decrement();
-        });
+        UINT_PTR timer = SetTimer(NULL, 0, 150, FirstInstanceEnds);
         EXPECT_EQ(relay.DoModal(), IDOK);
         KillTimer(NULL, timer);
     }
@@ -389,11 +399,7 @@ TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
         CDlg_Relay relay(section.GetCount() + 1);
         section.Increment();
         relay.m_nTickMs = 20;
-        SetTimer(NULL, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(NULL, id);
-            HWND hRelay = FindWindowA(NULL, "Waiting for Quillmoor");
-            PostMessageA(hRelay, WM_COMMAND, IDCANCEL, 0);
-        });
+        SetTimer(NULL, 0, 100, UserCancelsRelay);
         EXPECT_EQ(relay.DoModal(), IDCANCEL);
         section.Decrement();
     }
