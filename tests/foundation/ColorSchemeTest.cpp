@@ -1,4 +1,5 @@
 #include "CColorScheme.h"
+#include "HighContrastQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,17 @@ TEST(ColorScheme, HighContrastTakesSystemColoursAndBack)
     EXPECT_FALSE(colors.IsHighContrast());
     EXPECT_EQ(0x947061u, colors[4]);
     EXPECT_EQ(0xFFFFFFu, colors[31]);
+}
+
+// The UI library's page bases and host ask the application's scheme, not the system.
+TEST(ColorScheme, TheUiClassesFollowTheApplicationsFlag)
+{
+    CColorScheme saved = theColors;
+    theColors.SetSlots(TRUE);
+    EXPECT_TRUE(IsHighContrastScheme());
+    theColors.SetSlots(FALSE);
+    EXPECT_FALSE(IsHighContrastScheme());
+    theColors = saved;
 }
 
 namespace {
