@@ -19,6 +19,11 @@ CBackupManager::CBackupManager()
     m_arrBackupTreeItems.SetOwnsItems(TRUE);
     m_mapItemSizes.InitHashTable(17);
     m_mapRedirectedRoots.InitHashTable(17);
+    WireRunScriptHooks();
+}
+
+void CBackupManager::WireRunScriptHooks()
+{
     m_fnIsScriptDefinedJob = [this] { return m_KRSEngine.IsScriptDefinedJob(); };
     m_fnScriptSelectsItem = [this](int type, const CString& text, DWORD_PTR) {
         return m_KRSEngine.IsScriptItemSelected(type, text);

@@ -392,6 +392,8 @@ public:
     // data-tree item (item type, text, the item record's data).
     std::function<BOOL()> m_fnIsScriptDefinedJob;
     std::function<BOOL(int type, const CString& text, DWORD_PTR data)> m_fnScriptSelectsItem;
+    // Points these hooks and My Folders' one at m_KRSEngine.
+    void WireRunScriptHooks();
 
     // Job shortcut, shutdown and CD autorun.
     // "<folder>\<jobName>.lnk" starting this program with the job; TRUE

@@ -61,11 +61,7 @@ CKRSEngine::~CKRSEngine() = default;
 void CKRSEngine::Reset()
 {
     m_bExecute = FALSE;
-    m_bExitAfterRun = TRUE;
-    m_bShowLogFile = FALSE;
-    m_bValidate = TRUE;
-    m_bBackupType1 = m_bBackupType2 = m_bBackupType3 = FALSE;
-    m_bShutdown = FALSE;
+    ResetSwitchOptions();
     m_nMode = kModeNone;
     m_nType = -1;
     m_bHideMonitor = FALSE;
@@ -81,6 +77,16 @@ void CKRSEngine::Reset()
     m_strEudoraUser.Empty();
     m_bAllOutlookProfiles = FALSE;
     m_bAllIdentities = FALSE;
+}
+
+// -e and -job keep their values.
+void CKRSEngine::ResetSwitchOptions()
+{
+    m_bExitAfterRun = TRUE;
+    m_bShowLogFile = FALSE;
+    m_bValidate = TRUE;
+    m_bBackupType1 = m_bBackupType2 = m_bBackupType3 = FALSE;
+    m_bShutdown = FALSE;
 }
 
 CProjectDataManager& CKRSEngine::Job() const
@@ -145,11 +151,7 @@ int CKRSEngine::ParseCommandline(CString& message)
 BOOL CKRSEngine::ParseSwitches()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CKRSEngine::ParseSwitches");
-    m_bExitAfterRun = TRUE;
-    m_bShowLogFile = FALSE;
-    m_bValidate = TRUE;
-    m_bBackupType1 = m_bBackupType2 = m_bBackupType3 = FALSE;
-    m_bShutdown = FALSE;
+    ResetSwitchOptions();
 
     CString commandLine = m_fnProcessCommandLine ? m_fnProcessCommandLine() : CString(::GetCommandLineA());
     CCommandLineParser parser(commandLine);
@@ -232,11 +234,7 @@ void CKRSEngine::Parse_Main()
         m_nMode = kModeSwitches;
         m_strJobName = name;
         m_bExecute = TRUE;
-        m_bExitAfterRun = TRUE;
-        m_bShowLogFile = FALSE;
-        m_bValidate = TRUE;
-        m_bBackupType1 = m_bBackupType2 = m_bBackupType3 = FALSE;
-        m_bShutdown = FALSE;
+        ResetSwitchOptions();
         Leave();
         return;
     }
@@ -614,40 +612,31 @@ BOOL CKRSEngine::IsScriptDefinedJob() const
     return m_nMode == kModeScript && m_nType == 0;
 }
 
-BOOL CKRSEngine::IsVerify() const
+BOOL CKRSEngine::ByMode(BOOL bSwitches, BOOL bScript, BOOL bNone) const
 {
     if (m_nMode == kModeSwitches)
-        return m_bValidate;
-    if (m_nMode == kModeScript)
-        return m_bVerify;
-    return TRUE;
+        return bSwitches;
+    return m_nMode == kModeScript ? bScript : bNone;
+}
+
+BOOL CKRSEngine::IsVerify() const
+{
+    return ByMode(m_bValidate, m_bVerify, TRUE);
 }
 
 BOOL CKRSEngine::IsShowLogFile() const
 {
-    if (m_nMode == kModeSwitches)
-        return m_bShowLogFile;
-    if (m_nMode == kModeScript)
-        return m_bShowLog;
-    return TRUE;
+    return ByMode(m_bShowLogFile, m_bShowLog, TRUE);
 }
 
 BOOL CKRSEngine::IsExitAfterRun() const
 {
-    if (m_nMode == kModeSwitches)
-        return m_bExitAfterRun;
-    if (m_nMode == kModeScript)
-        return Job().m_bExitAfterRun;
-    return FALSE;
+    return ByMode(m_bExitAfterRun, Job().m_bExitAfterRun, FALSE);
 }
 
 BOOL CKRSEngine::IsShutdownComputer() const
 {
-    if (m_nMode == kModeSwitches)
-        return m_bShutdown || Job().m_bShutdownAfterRun;
-    if (m_nMode == kModeScript)
-        return Job().m_bShutdownAfterRun;
-    return FALSE;
+    return ByMode(m_bShutdown || Job().m_bShutdownAfterRun, Job().m_bShutdownAfterRun, FALSE);
 }
 
 BOOL CKRSEngine::IsScriptItemSelected(int type, const CString& text, const CString& guid) const

@@ -94,6 +94,9 @@ public:
 
 private:
     CProjectDataManager& Job() const;
+    void ResetSwitchOptions();
+    // The answer of a query in switch mode, script mode and no mode.
+    BOOL ByMode(BOOL bSwitches, BOOL bScript, BOOL bNone) const;
     void ParseMyProfile();
     void ParseRegistryItem(BOOL& bWhole, BOOL& bKeys);
     void ParseMyFolders();

@@ -155,7 +155,7 @@ protected:
         CBackupManager& engine = theBackupManager;
         engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.ClearAll();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
+        engine.WireRunScriptHooks();
         engine.m_DataMainFiles.ClearAll();
         engine.EmptySourcePaths();
         engine.m_DBManager.RemoveAll();

@@ -108,9 +108,7 @@ protected:
     void TearDown() override
     {
         CBackupManager& engine = theBackupManager;
-        engine.m_fnIsScriptDefinedJob = nullptr;
-        engine.m_fnScriptSelectsItem = nullptr;
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
+        engine.WireRunScriptHooks();
         engine.m_evVerifyStop.Reset();
         engine.ClearAll();
         m_tree.DestroyWindow();

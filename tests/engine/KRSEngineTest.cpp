@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         EngineTestFixture::SetUp();
+        theBackupManager.WireRunScriptHooks();
         Engine().Reset();
         Job().CreateNewProject();
         theBackupManager.m_DataShellFolders.ClearAll();

@@ -178,7 +178,7 @@ protected:
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
         engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.ClearAll();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = nullptr;
+        engine.WireRunScriptHooks();
         engine.m_DataMainFiles.ClearAll();
         engine.EmptySourcePaths();
         engine.m_DBManager.RemoveAll();
