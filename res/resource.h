@@ -346,3 +346,53 @@
 
 // Caption panels of the pages.
 #define IDB_CAPTION_BAND           2005
+
+// Application, relay dialog and Backup Monitor.
+#define IDR_MAINFRAME              128
+#define IDB_BUTTON_IMAGES          2083
+#define IDB_MONITOR_BAND           2254
+#define IDD_BACKUP_MONITOR         2059
+#define IDD_RELAY                  2266
+#define IDD_PLACEHOLDER_MAIN       2990
+#define IDC_MONITOR_LOG            3
+#define IDC_MONITOR_HELP           2
+#define IDC_MONITOR_PROGRESS       2059
+#define IDC_MONITOR_STATUS         2066
+#define IDC_MONITOR_SKIPPED        2077
+#define IDC_MONITOR_ABORT          2101
+#define IDC_RELAY_SECONDS          2073
+#define IDC_RELAY_HELP             9
+#define IDC_PLACEHOLDER_TEXT       2991
+#define IDS_REGISTRY_INIT_FAILED   1
+#define IDS_VERIFYING_ITEM         33
+#define IDS_ITEMS                  34
+#define IDS_TASK_IN_PROGRESS       42
+#define IDS_MON_ADDING             43
+#define IDS_MON_BACKUP_COMPLETE    44
+#define IDS_MON_BACKUP_INCOMPLETE  45
+#define IDS_MON_PARSING            66
+#define IDS_MON_PLEASE_WAIT        67
+#define IDS_MON_VERIFYING_DATA     68
+#define IDS_MON_STARTING_BACKUP    69
+#define IDS_MON_ABORT              70
+#define IDS_MON_CLOSE              71
+#define IDS_MON_ABORTING           72
+#define IDS_MON_ABORTED            73
+#define IDS_MON_STARTING_IN        74
+#define IDS_MON_CAPTION            75
+#define IDS_MON_CAPTION_COUNTDOWN  76
+#define IDS_MON_DELETING           412
+#define IDS_MON_ADDING_ENCRYPTING  413
+#define IDS_MON_UPDATING           414
+#define IDS_MON_UPDATING_BACKUP    415
+#define IDS_MON_PREPARING          416
+#define IDS_MON_USER_DECLINED      670
+#define IDS_MON_NEW_FILES          671
+#define IDS_MON_SAME_FILES         672
+#define IDS_MON_MISSING_FILES      673
+#define IDS_MON_UPDATED_FILES      674
+#define IDS_MON_SKIPPED_FILES      675
+#define IDS_MON_FILES_PROCESSED    676
+#define IDS_RELAY_SECONDS          926
+#define IDS_MON_TOTAL_ITEMS        951
+#define IDS_MON_TOTAL_SIZE         952

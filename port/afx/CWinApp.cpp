@@ -116,7 +116,9 @@ BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
     if (CWinThread::PreTranslateMessage(pMsg))
         return TRUE;
     CWnd* pMainWnd = GetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
+    // No member call through a null pointer: the compiler would drop the
+    // NULL checks below (a dialog can run before there is a main window).
+    if (CWnd::WalkPreTranslateTree(pMainWnd != NULL ? pMainWnd->m_hWnd : NULL, pMsg))
         return TRUE;
     // A modeless window outside the main window's family still gets the main
     // window's keyboard handling.

@@ -64,6 +64,7 @@ public:
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
+        ::PostMessageA(m_hWnd, WM_NULL, 0, 0);  // a message no window translates
         ::PostMessageA(::GetDlgItem(m_hWnd, IDC_DDX_NAME), WM_KEYDOWN, VK_ESCAPE, 1);
         return TRUE;
     }
@@ -112,14 +113,18 @@ TEST(WinApp, WinMainRunsInitRunAndExit)
 
 TEST(WinApp, ModalDialogMessagesPassThroughTheApplication)
 {
-    qxtest::AllowDialogs allow;
-    AppNameGuard guard;
-    CKeyApp app;
-    CKeyDlg dlg;
-    app.m_pMainWnd = &dlg;
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // Escape, through the dialog's own translation
-    EXPECT_EQ(app.nKeys, 1);
-    app.m_pMainWnd = NULL;
+    // Also before there is a main window (a dialog shown ahead of it).
+    for (BOOL asMainWindow : {TRUE, FALSE}) {
+        SCOPED_TRACE(asMainWindow);
+        qxtest::AllowDialogs allow;
+        AppNameGuard guard;
+        CKeyApp app;
+        CKeyDlg dlg;
+        app.m_pMainWnd = asMainWindow ? &dlg : NULL;
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // Escape, through the dialog's own translation
+        EXPECT_EQ(app.nKeys, 1);
+        app.m_pMainWnd = NULL;
+    }
 }
 
 TEST(WinApp, ProfileInTheRegistry)
