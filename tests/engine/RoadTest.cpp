@@ -418,8 +418,9 @@ TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder
         ASSERT_EQ(0, Backup(backup));
         EXPECT_EQ(0, backup.Count(10)) << "no file failed";
         const std::vector<CString> volumes = Volumes();
-        if (kind.splitSize != 0)
+        if (kind.splitSize != 0) {
             EXPECT_GE(volumes.size(), 3u) << "the big file spans volumes";
+        }
         BackupHandOver handOver{kind.name, volumes, m_src, kind.security == 1 ? kind.password : NULL,
                                 kind.security == 2};
         HandOverBackup(handOver);
