@@ -18,6 +18,12 @@ protected:
     void SetUp() override
     {
         EngineTestFixture::SetUp();
+        // Loading a job makes a work folder: keep it in the test's own folder.
+        CMRegistryData& settings = theGlobals.m_Registry;
+        m_savedTempType = settings.TempType;
+        m_savedTempPath = settings.TempUserPath;
+        settings.TempType = 1;
+        settings.TempUserPath = Folder() + "\\Temp";
         theBackupManager.WireRunScriptHooks();
         Engine().Reset();
         Job().SetDefaultValues();
@@ -32,8 +38,9 @@ protected:
         Engine().m_fnAddProgramName = nullptr;
         theBackupManager.m_DataShellFolders.ClearAll();
         Job().SetDefaultValues();
-        // Loading a job makes a work folder in the shared temporary folder.
         Job().DeleteWorkFolder(TRUE);
+        theGlobals.m_Registry.TempType = m_savedTempType;
+        theGlobals.m_Registry.TempUserPath = m_savedTempPath;
         EngineTestFixture::TearDown();
     }
 
@@ -77,6 +84,8 @@ protected:
     }
 
     int m_nScript = 0;
+    int m_savedTempType = 0;
+    CString m_savedTempPath;
 };
 
 // A script-defined job with a local destination; body goes inside <Data>.
