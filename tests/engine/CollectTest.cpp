@@ -90,10 +90,6 @@ protected:
         m_savedLocalPath = job.m_csLocalLanPath;
         m_bSavedWholeRegistry = job.m_bWholeRegistry;
         m_savedKeys.AddTail(&job.m_listRegistryKeys);
-        m_savedTempType = theGlobals.m_Registry.TempType;
-        m_savedTempPath = theGlobals.m_Registry.TempUserPath;
-        theGlobals.m_Registry.TempType = 1;
-        theGlobals.m_Registry.TempUserPath = Folder() + "\\Temp";
         job.m_csJobName = "CollectJob";
         job.m_bWholeRegistry = FALSE;
         job.m_listRegistryKeys.RemoveAll();
@@ -123,8 +119,6 @@ protected:
         job.m_bWholeRegistry = m_bSavedWholeRegistry;
         job.m_listRegistryKeys.RemoveAll();
         job.m_listRegistryKeys.AddTail(&m_savedKeys);
-        theGlobals.m_Registry.TempType = m_savedTempType;
-        theGlobals.m_Registry.TempUserPath = m_savedTempPath;
         EngineTestFixture::TearDown();
     }
 
@@ -193,8 +187,6 @@ private:
     CString m_savedLocalPath;
     BOOL m_bSavedWholeRegistry = FALSE;
     CStringList m_savedKeys;
-    int m_savedTempType = 0;
-    CString m_savedTempPath;
 };
 
 TEST_F(Collect, DataViewHoldsTheCategoriesInOrder)

@@ -44,6 +44,13 @@ void EngineTestFixture::SetUp()
     CreateDirectoryA(g_appData.c_str(), NULL);
     g_pfnReal = GetSHGetFolderPath();
     m_pfnPrevious = SetSHGetFolderPath(TestFolderPath);
+
+    CMRegistryData& settings = theGlobals.m_Registry;
+    m_savedTempType = settings.TempType;
+    m_savedTempPath = settings.TempUserPath;
+    settings.TempType = 1;
+    settings.TempUserPath = Folder() + "\\Temp";
+    CreateDirectoryA(settings.TempUserPath, NULL);
 }
 
 void EngineTestFixture::TearDown()
@@ -55,6 +62,8 @@ void EngineTestFixture::TearDown()
     engine.m_bUnattendedRun = FALSE;
     engine.m_arrAutoExclude.RemoveAll();
     engine.m_ProjectDataManager.ClearAutoExclusions();
+    theGlobals.m_Registry.TempType = m_savedTempType;
+    theGlobals.m_Registry.TempUserPath = m_savedTempPath;
     SetSHGetFolderPath(m_pfnPrevious);
     theGlobals.m_strPagesModule = m_savedPagesModule;
     AfxSetResourceHandle(m_hPreviousResources);

@@ -1,6 +1,7 @@
 // The engine's tests: the language module as the resource module, the pages
 // module beside the program, the application-data folder moved into the
-// test's own folder, and the engine's report and settings put back afterwards.
+// test's own folder, work folders below it too (other test programs run at the
+// same time), and the engine's report and settings put back afterwards.
 #pragma once
 #include <afx.h>
 #include <gtest/gtest.h>
@@ -27,5 +28,7 @@ private:
     HINSTANCE m_hPreviousResources = NULL;
     std::string m_folder;
     CString m_savedPagesModule;
+    int m_savedTempType = 0;
+    CString m_savedTempPath;
     PFNSHGETFOLDERPATHA m_pfnPrevious = NULL;
 };

@@ -20,10 +20,6 @@ protected:
         EngineTestFixture::SetUp();
         // Loading a job makes a work folder: keep it in the test's own folder.
         CMRegistryData& settings = theGlobals.m_Registry;
-        m_savedTempType = settings.TempType;
-        m_savedTempPath = settings.TempUserPath;
-        settings.TempType = 1;
-        settings.TempUserPath = Folder() + "\\Temp";
         theBackupManager.WireRunScriptHooks();
         Engine().Reset();
         Job().SetDefaultValues();
@@ -39,8 +35,6 @@ protected:
         theBackupManager.m_DataShellFolders.ClearAll();
         Job().SetDefaultValues();
         Job().DeleteWorkFolder(TRUE);
-        theGlobals.m_Registry.TempType = m_savedTempType;
-        theGlobals.m_Registry.TempUserPath = m_savedTempPath;
         EngineTestFixture::TearDown();
     }
 
@@ -84,8 +78,6 @@ protected:
     }
 
     int m_nScript = 0;
-    int m_savedTempType = 0;
-    CString m_savedTempPath;
 };
 
 // A script-defined job with a local destination; body goes inside <Data>.

@@ -109,16 +109,12 @@ protected:
         EngineTestFixture::SetUp();
         CMRegistryData& settings = theGlobals.m_Registry;
         m_saved = {settings.EnableCataloging, settings.Cata_Index, settings.AutoExclude, settings.R_Attrib,
-                   settings.RestoreType, settings.TempType};
+                   settings.RestoreType};
         m_savedLocation = settings.RestoreLocation;
-        m_savedTempPath = settings.TempUserPath;
         settings.EnableCataloging = 1;
         settings.Cata_Index = 1;
         settings.AutoExclude = 0;
         settings.R_Attrib = 1;
-        settings.TempType = 1;
-        settings.TempUserPath = Folder() + "\\Temp";
-        CreateDirectoryA(settings.TempUserPath, NULL);
 
         CBackupManager& engine = theBackupManager;
         engine.ClearAll();
@@ -165,9 +161,7 @@ protected:
         settings.AutoExclude = m_saved[2];
         settings.R_Attrib = m_saved[3];
         settings.RestoreType = m_saved[4];
-        settings.TempType = m_saved[5];
         settings.RestoreLocation = m_savedLocation;
-        settings.TempUserPath = m_savedTempPath;
         EngineTestFixture::TearDown();
     }
 
@@ -395,7 +389,6 @@ protected:
 private:
     std::vector<int> m_saved;
     CString m_savedLocation;
-    CString m_savedTempPath;
 };
 
 TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder)
