@@ -62,6 +62,9 @@ for v in volumes:
         if not kenc:
             assert z.testzip() is None, v
         for info in z.infolist():
+            # Names without the UTF-8 flag are in the prefix's ANSI code page.
+            if not info.flag_bits & 0x800:
+                info.filename = info.filename.encode("cp437").decode("cp1252")
             base = info.filename.rsplit("/", 1)[-1]
             if base == "maindata.ini":
                 ini = z.read(info)
