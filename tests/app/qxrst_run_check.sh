@@ -80,6 +80,7 @@ rc2=0; wait $second || rc2=$?
 [ -f "$base/Out/RelayFirst.qxr" ] && [ -f "$base/Out/RelaySecond.qxr" ] || fail "relay archives"
 [ "$base/Out/RelaySecond.qxr" -nt "$base/Out/RelayFirst.qxr" ] || fail "second ran before the first ended"
 unzip -tq "$base/Out/RelaySecond.qxr" || fail "unzip -t second"
-left=$(find "$c/users" -type d -name 'QXRHTempDir*' -path '*Temp*' | head -1)
+# Only the program's own work folders: the test programs keep theirs below qxtest.
+left=$(find "$c/users" -path '*/qxtest' -prune -o -type d -name 'QXRHTempDir*' -path '*Temp*' -print | head -1)
 [ -z "$left" ] || [ -z "$(ls -A "$left")" ] || fail "work folder left behind: $left"
 echo "qxrst run check passed"
