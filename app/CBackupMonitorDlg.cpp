@@ -198,7 +198,7 @@ BOOL CBackupMonitorDlg::OnInitDialog()
         ::FlashWindow(m_hWnd, TRUE);
     }
 
-    theBackupManager.InitializeOnStartup();
+    StartEngine();
     theBackupManager.m_bUnattendedRun = TRUE;
 
     if (script.m_nTimeToBackup < 0) {
@@ -499,6 +499,11 @@ BOOL CBackupMonitorDlg::SelfExtractingStep()
         m_nState = 0;
     }
     return RunSFXStep(step);
+}
+
+void CBackupMonitorDlg::StartEngine()
+{
+    theBackupManager.InitializeOnStartup();
 }
 
 BOOL CBackupMonitorDlg::BeginVerifyWorker()

@@ -98,6 +98,7 @@ protected:
 
     // The engine's starting calls, one place each (tests put scripted runs
     // in their place).
+    virtual void StartEngine();
     virtual BOOL BeginVerifyWorker();
     virtual int BeginBackupWorker();
     virtual int BeginTestWorker(const CString& archivePath, BOOL bPathNamesFile);

@@ -148,7 +148,10 @@ int CQXRProApp::ExitInstance()
     if (m_bStarted) {
         if (m_nOldAutorun > 0)
             theBackupManager.RestoreCDAutorun();
-        theBackupManager.m_ProjectDataManager.DeleteWorkFolder(nRemaining == 0);
+        if (nRemaining == 0)
+            theBackupManager.m_ProjectDataManager.DeleteWorkFolder(TRUE);
+        else
+            theBackupManager.m_ProjectDataManager.DeleteWorkFolderKeepOthers();
         theGlobals.m_Registry.SaveRegistry();
         m_bStarted = FALSE;
     }

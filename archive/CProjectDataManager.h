@@ -144,6 +144,9 @@ public:
     // The run's work folder.
     int CreateWorkFolder();  // 1
     void DeleteWorkFolder(BOOL bAlsoRoot);
+    // The work folder; the common root (and the parent made for it) only
+    // when nothing else is left below it, as another instance may work there.
+    void DeleteWorkFolderKeepOthers();
     CString GetWorkFolder();
     CString GetWorkFilePath(CString fileName);
 

@@ -283,6 +283,20 @@ void CProjectDataManager::DeleteWorkFolder(BOOL bAlsoRoot)
     }
 }
 
+void CProjectDataManager::DeleteWorkFolderKeepOthers()
+{
+    const CString root = m_csTempRoot;
+    const CString work = m_csWorkFolder;
+    DeleteWorkFolder(FALSE);
+    if (theGlobals.m_Registry.TempType == 1 || root.IsEmpty() || SamePath(root, work) ||
+        !IsWorkFolderDeletable(root) || !::RemoveDirectoryA(root))
+        return;
+    CString parent = ParentFolder(root);
+    if (!m_csMadeTempRootParent.IsEmpty() && SamePath(parent, m_csMadeTempRootParent) &&
+        !SamePath(parent, SystemTempPath()) && ::RemoveDirectoryA(parent))
+        m_csMadeTempRootParent.Empty();
+}
+
 CString CProjectDataManager::GetWorkFolder()
 {
     if (m_csWorkFolder.IsEmpty() || !FolderExists(m_csWorkFolder))

@@ -90,6 +90,9 @@ protected:
         SetTimer(kCloseTimer, 20, NULL);
         return result;
     }
+    // The Open File Manager link and the disc engine are shared with other
+    // test programs running at the same time: the whole-program run starts them.
+    void StartEngine() override {}
     BOOL BeginVerifyWorker() override
     {
         m_nVerifyCalls++;

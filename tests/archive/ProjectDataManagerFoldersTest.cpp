@@ -383,6 +383,29 @@ TEST_F(ProjectDataManagerFoldersTest, WorkFolderOnTheRoomiestFixedDrive)
     }
 }
 
+TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFolders)
+{
+    // Two programs' jobs below one root on a drive of their own: the first to
+    // end leaves the root to the other; the root goes with the last (the Temp
+    // folder stays: the last one did not make it).
+    theGlobals.m_Registry.TempType = 0;
+    CStringArray& fixed = theGlobals.m_Drives.m_FixedDrives;
+    fixed.RemoveAll();
+    fixed.Add("P:\\");
+    ASSERT_FALSE(Exists("P:\\Temp")) << "left over from an earlier run";
+    CProjectDataManager other;
+    m_job.CreateWorkFolder();
+    other.CreateWorkFolder();
+    ASSERT_STREQ(m_job.m_csTempRoot, other.m_csTempRoot);
+
+    m_job.DeleteWorkFolderKeepOthers();
+    EXPECT_FALSE(Exists(m_job.m_csWorkFolder));
+    EXPECT_TRUE(IsFolder(other.m_csWorkFolder));
+    other.DeleteWorkFolderKeepOthers();
+    EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
+    RemoveDirectoryA("P:\\Temp");
+}
+
 TEST_F(ProjectDataManagerFoldersTest, CleanUpLeavesOtherFoldersAlone)
 {
     // Folders the program did not make, each named as the work folder.
