@@ -38,23 +38,8 @@ protected:
         settings.Cata_Index = 0;
         settings.AutoExclude = 0;
 
-        CProjectDataManager& job = Job();
-        job.CreateNewProject();
-        job.m_csJobName = "BackupRoad";
-        job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-        job.m_csLocalLanPath = Folder() + "\\Out";
-        job.SetJobFileName("road.qxr");
-        job.m_bTimeStamp = FALSE;
-        job.m_nCompressionType = 1;
-        job.m_nCompressionLevel = 6;
-        job.m_nSecurity = 0;
-        job.m_nBackupType = 0;
-        job.m_bNewArchiveEachRun = FALSE;
-        job.m_ullSplitSize = 2000000000ULL;
-        job.m_bDesktopShortcut = FALSE;
-        job.m_csDescription = "Road & <test>";
-        job.m_csJobOutputFilePath.Empty();
-        CreateDirectoryA(job.m_csLocalLanPath, NULL);
+        NewLocalJob("BackupRoad", Folder() + "\\Out", "road.qxr");
+        Job().m_csDescription = "Road & <test>";
         m_src = Folder() + "\\Src";
     }
 

@@ -96,3 +96,23 @@ void EngineTestFixture::ResetEngineRun()
     engine.m_csWrittenArchivePath.Empty();
     engine.m_arrWrittenVolumes.RemoveAll();
 }
+
+void EngineTestFixture::NewLocalJob(const CString& name, const CString& out, const CString& fileName)
+{
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    job.CreateNewProject();
+    job.m_csJobName = name;
+    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+    job.m_csLocalLanPath = out;
+    job.SetJobFileName(fileName);
+    job.m_bTimeStamp = FALSE;
+    job.m_nCompressionType = 1;
+    job.m_nCompressionLevel = 6;
+    job.m_nSecurity = 0;
+    job.m_nBackupType = 0;
+    job.m_bNewArchiveEachRun = FALSE;
+    job.m_ullSplitSize = 2000000000ULL;
+    job.m_bDesktopShortcut = FALSE;
+    job.m_csJobOutputFilePath.Empty();
+    CreateDirectoryA(out, NULL);
+}

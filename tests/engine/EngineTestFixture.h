@@ -22,6 +22,10 @@ protected:
     // Waits for a run's worker and puts back what a run leaves in the engine:
     // the archive closed, the selection, catalogue, notifier and run state.
     static void ResetEngineRun();
+    // A new job of the engine: Local/LAN into the folder out (made), one zip
+    // archive fileName at level 6, no security, a normal backup without time
+    // stamp, shortcut or split.
+    static void NewLocalJob(const CString& name, const CString& out, const CString& fileName);
 
 private:
     HMODULE m_hLang = NULL;

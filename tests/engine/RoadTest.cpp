@@ -123,21 +123,11 @@ protected:
         ASSERT_TRUE(m_dataView.Create(WS_CHILD, CRect(0, 0, 200, 300), CWnd::FromHandle(m_hHost), 5000));
         m_dataView.Intilize();
 
+        NewLocalJob("Road", Out(), "road.qxr");
         CProjectDataManager& job = Job();
-        job.CreateNewProject();
-        job.m_csJobName = "Road";
-        job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-        job.m_csLocalLanPath = Out();
-        job.SetJobFileName("road.qxr");
-        job.m_bTimeStamp = FALSE;
-        job.m_nCompressionLevel = 6;
-        job.m_nBackupType = 0;
-        job.m_bNewArchiveEachRun = FALSE;
-        job.m_bDesktopShortcut = FALSE;
         job.m_bWholeRegistry = FALSE;
         job.m_listRegistryKeys.RemoveAll();
         job.m_listRegistryKeys.AddTail(kFullKey);
-        CreateDirectoryA(Out(), NULL);
         m_src = Folder() + "\\Src";
     }
 

@@ -139,23 +139,8 @@ protected:
         m_hSink = CreateWindowA("QxSfxSink", "", WS_OVERLAPPED, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
         ASSERT_TRUE(m_hSink != NULL);
 
-        CProjectDataManager& job = Job();
-        job.CreateNewProject();
-        job.m_csJobName = "SfxJob";
-        job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-        job.m_csLocalLanPath = Out();
-        job.SetJobFileName("Job.qxr");
-        job.m_bTimeStamp = FALSE;
-        job.m_nCompressionType = 1;
-        job.m_nCompressionLevel = 6;
-        job.m_nSecurity = 0;
-        job.m_nBackupType = 0;
-        job.m_bNewArchiveEachRun = FALSE;
-        job.m_ullSplitSize = 2000000000ULL;
-        job.m_bDesktopShortcut = FALSE;
-        job.m_bSelfExtracting = TRUE;
-        job.m_csJobOutputFilePath.Empty();
-        CreateDirectoryA(Out(), NULL);
+        NewLocalJob("SfxJob", Out(), "Job.qxr");
+        Job().m_bSelfExtracting = TRUE;
         m_src = Folder() + "\\Src";
     }
 
