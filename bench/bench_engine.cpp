@@ -23,6 +23,8 @@ namespace {
 const int kRuns = 2;
 const int kSmallFiles = 20000;
 const DWORD kChunk = 65536;
+// Of the last restore: opening the archive and listing it, before the run.
+double g_restoreOpen = 0;
 
 // Follows a run as the pages do: the code that ends it and its value.
 struct RunWindow
@@ -122,9 +124,12 @@ double EngineRestore(const std::string& target)
             theGlobals.m_Registry.RestoreType = 1;
             theGlobals.m_Registry.RestoreLocation = target.c_str();
             RunWindow window(17);
+            const double started = Now();
             engine.R_PreStartRestore();
-            if (engine.R_StartRestore(window.hWnd) == 0 && window.Wait() == 0)
+            if (engine.R_StartRestore(window.hWnd) == 0 && window.Wait() == 0) {
                 seconds = Now() - t;
+                g_restoreOpen = started - t;
+            }
         }
         engine.m_DataShellFolders.SetShellTree(NULL);
     }
@@ -228,6 +233,7 @@ int main()
     printf("corpus: %.0f MB in %u files, best of %d runs\n", mb, static_cast<unsigned>(files.size()), kRuns);
     Report("backup", mb, engineBackup, zipAdd);
     Report("restore", mb, engineRestore, zipExtract);
+    printf("         of the restore: %.3f s opening and listing the archive\n", g_restoreOpen);
     RemoveTree(corpusDir);
     RemoveTree(zipOut);
     DeleteFileA(zipPath.c_str());

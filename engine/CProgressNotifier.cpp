@@ -60,7 +60,13 @@ BOOL CProgressNotifier::AddProgress(ULONGLONG ullBytes)
         return FALSE;
     if (!(m_nActionKind & kSubActionMask))
         m_ullRunDone += ullBytes;
-    PostProgress(1);
+    // The window reads the figures when it repaints: a message per piece of
+    // a file would cost the worker more than the repaints are worth.
+    const DWORD now = ::GetTickCount();
+    if (now - m_dwLastProgressPost >= kProgressInterval) {
+        m_dwLastProgressPost = now;
+        PostProgress(1);
+    }
     return TRUE;
 }
 

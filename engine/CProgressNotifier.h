@@ -72,4 +72,9 @@ public:
     CEventEx m_evRunning;
     CEventEx m_evStop;
     CWnd* m_pWnd;
+
+private:
+    // Running progress is posted at most this often (ms).
+    static const DWORD kProgressInterval = 40;
+    DWORD m_dwLastProgressPost = 0;
 };

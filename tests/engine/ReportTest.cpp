@@ -153,6 +153,9 @@ TEST_F(EngineReport, BackupReportHeaderHoldsTheJobAndNoPassword)
         ASSERT_EQ(0, engine.Backup_CreateLog());
         engine.AddLogText("Adding C:\\a&b\\<x>.txt", 0);
         engine.AddLogText("Failed", 1);
+        // The test after the backup writes below a heading of its own.
+        engine.m_HtmlReport.SetInsertTag("<!--$BackupVer$-->");
+        engine.AddLogText("Data verification completed successfully", 0);
 
         std::vector<std::string> want = {
             "Job Name: " + std::string(job.m_csJobName),
@@ -171,7 +174,7 @@ TEST_F(EngineReport, BackupReportHeaderHoldsTheJobAndNoPassword)
                            std::string(c.freeText ? CString(c.freeText)
                                                   : theGlobals.FormatSize(static_cast<__int64>(c.freeSize))));
         // The plain lines, as the mail and the tests read them.
-        ASSERT_EQ(static_cast<INT_PTR>(want.size() + 2), engine.m_arrRunReport.GetSize());
+        ASSERT_EQ(static_cast<INT_PTR>(want.size() + 3), engine.m_arrRunReport.GetSize());
         for (size_t i = 0; i < want.size(); i++)
             EXPECT_STREQ(want[i].c_str(), engine.m_arrRunReport[static_cast<INT_PTR>(i)]) << i;
 
@@ -186,6 +189,8 @@ TEST_F(EngineReport, BackupReportHeaderHoldsTheJobAndNoPassword)
         ASSERT_EQ(2u, run.size());
         EXPECT_EQ("Adding C:\\a&amp;b\\&lt;x&gt;.txt", run[0]);
         EXPECT_EQ("Failed", run[1]);
+        EXPECT_EQ(std::vector<std::string>{"Data verification completed successfully"},
+                  Section(html, "id=\"verify\"", "<!--$BackupVer$-->"));
 
         const std::string oracle = qxtest::OracleFolder();
         if (!oracle.empty()) {
@@ -195,6 +200,7 @@ TEST_F(EngineReport, BackupReportHeaderHoldsTheJobAndNoPassword)
             for (const std::string& line : want)
                 jobinfo << line << "\n";
             status << "Adding C:\\a&b\\<x>.txt\nFailed\n";
+            qxtest::WriteFileBytes(base + ".verify", "Data verification completed successfully\n");
         }
     }
 }

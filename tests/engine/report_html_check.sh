@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reads the run reports that test_engine wrote with xmllint's HTML parser, a
 # parser we did not write: each must parse without complaint, and the text of
-# its two sections must be the logged lines (listed in <report>.jobinfo and
-# <report>.status), in order, with the outside text read back unescaped.
+# its sections must be the logged lines (listed in <report>.jobinfo,
+# <report>.status and, when given, <report>.verify), in order, with the
+# outside text read back unescaped.
 set -euo pipefail
 dir=$1
 # Each run must check what this run wrote, never an earlier run's files.
@@ -14,7 +15,8 @@ for report in "$dir"/*.html; do
   [ -e "$report" ] || break
   complaints=$(xmllint --html --noout "$report" 2>&1 || true)
   [ -z "$complaints" ] || { echo "$report: $complaints"; status=1; }
-  for section in jobinfo status; do
+  for section in jobinfo status verify; do
+    [ "$section" != verify ] || [ -f "${report%.html}.$section" ] || continue
     mapfile -t want < "${report%.html}.$section"
     for i in "${!want[@]}"; do
       n=$((i + 1))
