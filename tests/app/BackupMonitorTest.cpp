@@ -176,6 +176,14 @@ protected:
         m_appData = std::make_unique<qxtest::AppDataRedirect>(m_folder + "\\AppData");
         m_pPreviousActions = SetOutsideActions(&m_actions);
         theGlobals.LoadResources();
+        // Work folders below this test's folder: other test programs use the
+        // shared work root at the same time.
+        CMRegistryData& settings = theGlobals.m_Registry;
+        m_savedTempType = settings.TempType;
+        m_savedTempPath = settings.TempUserPath;
+        settings.TempType = 1;
+        settings.TempUserPath = (m_folder + "\\Temp").c_str();
+        CreateDirectoryA(settings.TempUserPath, NULL);
 
         CreateDirectoryA((m_folder + "\\src").c_str(), NULL);
         qxtest::WriteFileBytes(m_folder + "\\src\\a.txt", "alpha");
@@ -190,6 +198,8 @@ protected:
         engine.m_bUnattendedRun = FALSE;
         engine.m_bRunFailed = FALSE;
         SetOutsideActions(m_pPreviousActions);
+        theGlobals.m_Registry.TempType = m_savedTempType;
+        theGlobals.m_Registry.TempUserPath = m_savedTempPath;
         m_appData.reset();
         AfxSetResourceHandle(m_hPrevious);
         if (m_hLang != NULL)
@@ -228,6 +238,8 @@ protected:
     std::string m_folder;
     std::unique_ptr<qxtest::AppDataRedirect> m_appData;
     RecordedActions m_actions;
+    int m_savedTempType = 0;
+    CString m_savedTempPath;
     COutsideActions* m_pPreviousActions = NULL;
     qxtest::AllowDialogs m_allow;
 };

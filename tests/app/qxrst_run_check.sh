@@ -71,6 +71,7 @@ qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 #    has ended, then runs; both archives are written and no work folder stays.
 # The work folders' root lands on the roomiest fixed drive, here the bin folder.
 [ -e "$bin/Temp" ] && temp_before=1 || temp_before=0
+[ -e "$bin/Temp/QXRHTempDir" ] && root_before=1 || root_before=0
 script first.xml RelayFirst 'C:\QxRunCheck\Out' 4
 script second.xml RelaySecond 'C:\QxRunCheck\Out' -1
 qxrst 'C:\QxRunCheck\first.xml' & first=$!
@@ -85,6 +86,6 @@ unzip -tq "$base/Out/RelaySecond.qxr" || fail "unzip -t second"
 # Only the program's own work folders: the test programs keep theirs below qxtest.
 left=$(find "$c/users" -path '*/qxtest' -prune -o -type d -name 'QXRHTempDir*' -path '*Temp*' -print | head -1)
 [ -z "$left" ] || [ -z "$(ls -A "$left")" ] || fail "work folder left behind: $left"
-[ ! -e "$bin/Temp/QXRHTempDir" ] || fail "work folder root left behind in $bin/Temp"
+[ "$root_before" = 1 ] || [ ! -e "$bin/Temp/QXRHTempDir" ] || fail "work folder root left behind in $bin/Temp"
 [ "$temp_before" = 1 ] || [ ! -e "$bin/Temp" ] || fail "$bin/Temp left behind"
 echo "qxrst run check passed"
