@@ -53,16 +53,8 @@ protected:
         EngineTestFixture::TearDown();
     }
 
-    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
-    CString Out() const { return Folder() + "\\Out"; }
 
-    void Write(const CString& rel, const std::string& bytes)
-    {
-        CString path = m_src + "\\" + rel;
-        int slash = path.ReverseFind('\\');
-        SHCreateDirectoryExA(NULL, path.Left(slash), NULL);
-        qxtest::WriteFileBytes(path.GetString(), bytes);
-    }
+    void Write(const CString& rel, const std::string& bytes) { WriteBelow(m_src, rel, bytes); }
 
     // The sample selection: text, an empty file, a sub-folder and a file
     // that deflate cannot shrink.

@@ -116,3 +116,16 @@ void EngineTestFixture::NewLocalJob(const CString& name, const CString& out, con
     job.m_csJobOutputFilePath.Empty();
     CreateDirectoryA(out, NULL);
 }
+
+CProjectDataManager& EngineTestFixture::Job()
+{
+    return theBackupManager.m_ProjectDataManager;
+}
+
+CString EngineTestFixture::WriteBelow(const CString& folder, const CString& relative, const std::string& bytes)
+{
+    const CString path = folder + "\\" + relative;
+    SHCreateDirectoryExA(NULL, path.Left(path.ReverseFind('\\')), NULL);
+    qxtest::WriteFileBytes(path.GetString(), bytes);
+    return path;
+}

@@ -10,6 +10,8 @@
 
 #include "CGlobals.h"
 
+class CProjectDataManager;
+
 class EngineTestFixture : public ::testing::Test
 {
 protected:
@@ -17,6 +19,10 @@ protected:
     void TearDown() override;
 
     CString Folder() const { return m_folder.c_str(); }
+    CString Out() const { return Folder() + "\\Out"; }
+    static CProjectDataManager& Job();
+    // Writes a file below folder, making its folders; the file's path.
+    static CString WriteBelow(const CString& folder, const CString& relative, const std::string& bytes);
     CString DataFolder() const { return Folder() + "\\AppData\\Brannock\\QXRZada\\Data"; }
     static CString Text(UINT id);
     // Waits for a run's worker and puts back what a run leaves in the engine:

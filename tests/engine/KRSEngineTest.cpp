@@ -39,7 +39,6 @@ protected:
     }
 
     static CKRSEngine& Engine() { return theBackupManager.m_KRSEngine; }
-    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
 
     CString WriteScript(const std::string& xml)
     {

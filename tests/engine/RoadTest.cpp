@@ -155,15 +155,11 @@ protected:
         EngineTestFixture::TearDown();
     }
 
-    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
-    CString Out() const { return Folder() + "\\Out"; }
 
     void Write(const CString& relative, const std::string& bytes, DWORD attributes = 0)
     {
-        const CString path = m_src + "\\" + relative;
-        SHCreateDirectoryExA(NULL, path.Left(path.ReverseFind('\\')), NULL);
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        qxtest::WriteFileBytes(path.GetString(), bytes);
+        SetFileAttributesA(m_src + "\\" + relative, FILE_ATTRIBUTE_NORMAL);
+        const CString path = WriteBelow(m_src, relative, bytes);
         SetFileTimeTo(path, kFileTime);
         if (attributes != 0)
             SetFileAttributesA(path, attributes);

@@ -161,15 +161,8 @@ protected:
         EngineTestFixture::TearDown();
     }
 
-    static CProjectDataManager& Job() { return theBackupManager.m_ProjectDataManager; }
-    CString Out() const { return Folder() + "\\Out"; }
 
-    void Write(const CString& rel, const std::string& bytes)
-    {
-        CString path = m_src + "\\" + rel;
-        SHCreateDirectoryExA(NULL, FolderPart(path), NULL);
-        qxtest::WriteFileBytes(path.GetString(), bytes);
-    }
+    void Write(const CString& rel, const std::string& bytes) { WriteBelow(m_src, rel, bytes); }
 
     // A whole backup run as the start page makes it; the result of code 6.
     int Backup(SfxSink& sink)

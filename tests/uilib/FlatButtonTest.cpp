@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "ButtonHost.h"
 #include "CThemedFlatButton.h"
 #include "Canvas.h"
 #include "TestSupport.h"
@@ -12,36 +13,6 @@ namespace {
 const COLORREF kPaper = RGB(255, 0, 255);
 const COLORREF kRed = RGB(200, 0, 0);
 const COLORREF kGreen = RGB(0, 160, 0);
-
-// A visible, topmost parent at the screen's corner, so that the window under
-// a point of a button is that button; counts the clicks it is told about.
-class FlatHost : public CWnd
-{
-public:
-    FlatHost()
-    {
-        CreateEx(WS_EX_TOPMOST, "STATIC", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), NULL, 0);
-        qxtest::PumpMessages();
-    }
-    ~FlatHost() override { DestroyWindow(); }
-    // A template button as a dialog has it, bound to the object.
-    HWND AddButton(CFlatButton& button, DWORD dwStyle, int x, int id, const char* caption = "")
-    {
-        HWND hWnd = CreateWindowExA(0, "BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | dwStyle, x, 10, 40,
-                                    24, m_hWnd, (HMENU)(INT_PTR)id, NULL, NULL);
-        button.SubclassWindow(hWnd);
-        return hWnd;
-    }
-    int m_nClicks = 0;
-
-protected:
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
-            ++m_nClicks;
-        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
-    }
-};
 
 class TestFlat : public CThemedFlatButton
 {
@@ -118,7 +89,7 @@ TEST(FlatButton, FaceAndBorderByLookAndState)
         {"flat, lit", TRUE, TRUE, 0, 0, {{0, 0, HL}, {39, 23, SH}, {1, 1, F}}},
         {"flat pressed: sunken", TRUE, FALSE, 0, ODS_SELECTED, {{0, 0, SH}, {39, 23, HL}}},
     };
-    FlatHost host;
+    ButtonHost host;
     // No visual styles: the themed button draws the classic look.
     CThemeHelper noTheme;
     FreeLibrary(noTheme.m_hThemeDll);
@@ -153,7 +124,7 @@ TEST(FlatButton, TemplateStyleDecidesDefaultAndCheckBoxMode)
         {"default push button", BS_DEFPUSHBUTTON, TRUE, FALSE, DLGC_DEFPUSHBUTTON},
         {"check box", BS_AUTOCHECKBOX, FALSE, TRUE, DLGC_UNDEFPUSHBUTTON},
     };
-    FlatHost host;
+    ButtonHost host;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TestFlat button;
@@ -177,7 +148,7 @@ TEST(FlatButton, TemplateStyleDecidesDefaultAndCheckBoxMode)
 
 TEST(FlatButton, CheckBoxModeTogglesOnClickAndAnswersCheckMessages)
 {
-    FlatHost host;
+    ButtonHost host;
     TestFlat box, push;
     HWND hBox = host.AddButton(box, BS_AUTOCHECKBOX, 10, 100);
     host.AddButton(push, BS_PUSHBUTTON, 60, 101);
@@ -207,7 +178,7 @@ TEST(FlatButton, CheckBoxModeTogglesOnClickAndAnswersCheckMessages)
 
 TEST(FlatButton, ADoubleClickCountsAsTwoClicks)
 {
-    FlatHost host;
+    ButtonHost host;
     TestFlat button;
     HWND hWnd = host.AddButton(button, BS_PUSHBUTTON, 10, 100);
     const UINT kSequence[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
@@ -221,7 +192,7 @@ TEST(FlatButton, ADoubleClickCountsAsTwoClicks)
 
 TEST(FlatButton, HoverLightsAndEnds)
 {
-    FlatHost host;
+    ButtonHost host;
     TestFlat button;
     HWND hWnd = host.AddButton(button, BS_PUSHBUTTON, 10, 100);
     const LPARAM kOver = MAKELPARAM(5, 5);
@@ -256,7 +227,7 @@ TEST(FlatButton, HoverLightsAndEnds)
 
 TEST(FlatButton, DisablingTheFocusedButtonMovesTheFocusOn)
 {
-    FlatHost host;
+    ButtonHost host;
     TestFlat first, second;
     HWND hFirst = host.AddButton(first, BS_PUSHBUTTON, 10, 100);
     HWND hSecond = host.AddButton(second, BS_PUSHBUTTON, 60, 101);
@@ -268,7 +239,7 @@ TEST(FlatButton, DisablingTheFocusedButtonMovesTheFocusOn)
 
 TEST(FlatButton, IconsPlacementAndSetterResults)
 {
-    FlatHost host;
+    ButtonHost host;
     TestFlat button;
     host.AddButton(button, BS_PUSHBUTTON, 10, 100);
     EXPECT_EQ((DWORD)FLATBTN_OK, button.SetIcon(SolidIcon(kRed), SolidIcon(kGreen)));

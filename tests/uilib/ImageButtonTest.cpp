@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ButtonHost.h"
 #include "CImageButton.h"
 #include "Canvas.h"
 
@@ -21,23 +22,6 @@ COLORREF Sys(int index)
 {
     return GetSysColor(index);
 }
-
-// Counts the clicks its child buttons report.
-class ButtonHost : public CWnd
-{
-public:
-    ButtonHost() { CreateEx(WS_EX_TOPMOST, "STATIC", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), NULL, 0); }
-    ~ButtonHost() override { DestroyWindow(); }
-    int m_nClicks = 0;
-
-protected:
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
-    {
-        if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED)
-            ++m_nClicks;
-        return CWnd::OnWndMsg(message, wParam, lParam, pResult);
-    }
-};
 
 class TestButton : public CImageButton
 {
