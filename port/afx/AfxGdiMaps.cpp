@@ -3,6 +3,7 @@
 #include "afxgdi.h"
 #include "afxcmn.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,18 +19,38 @@ struct ThreadMaps
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;  // every temporary, replaced ones too
 };
 
-// A plain pointer: a thread that never made a wrapper pays nothing.
-thread_local ThreadMaps* t_maps = NULL;
+// Temporary wrappers alive in all threads.
+std::atomic<int> g_nTemporaries{0};
+
+void DeleteTemporary(AfxHandleKind kind, CObject* pObject);
+
+// Made on first use, so a thread that never made a wrapper pays nothing;
+// freed with its temporaries when the thread ends.
+struct ThreadMapsHolder
+{
+    ThreadMaps* p = NULL;
+    ~ThreadMapsHolder()
+    {
+        if (p == NULL)
+            return;
+        for (auto& [kind, pObject] : p->temps)
+            DeleteTemporary(kind, pObject);
+        delete p;
+    }
+};
+
+thread_local ThreadMapsHolder t_maps;
 
 ThreadMaps& Maps()
 {
-    if (t_maps == NULL)
-        t_maps = new ThreadMaps;
-    return *t_maps;
+    if (t_maps.p == NULL)
+        t_maps.p = new ThreadMaps;
+    return *t_maps.p;
 }
 
 void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
 {
+    --g_nTemporaries;
     switch (kind) {
     case AfxHandleKind::gdi:
         static_cast<CGdiObject*>(pObject)->m_hObject = NULL;
@@ -80,16 +101,23 @@ void AfxAddTemporaryHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
     ThreadMaps& m = Maps();
     m.temporary[(int)kind][h] = pObject;
     m.temps.emplace_back(kind, pObject);
+    ++g_nTemporaries;
 }
 
 void AfxDeleteTempGdiObjects()
 {
-    if (t_maps == NULL)
+    ThreadMaps* pMaps = t_maps.p;
+    if (pMaps == NULL)
         return;
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;
-    temps.swap(t_maps->temps);
-    for (auto& map : t_maps->temporary)
+    temps.swap(pMaps->temps);
+    for (auto& map : pMaps->temporary)
         map.clear();
     for (auto& [kind, pObject] : temps)
         DeleteTemporary(kind, pObject);
+}
+
+int AfxGetTemporaryHandleObjectCount()
+{
+    return g_nTemporaries.load();
 }

@@ -3,8 +3,11 @@
 #include <afxthread.h>
 #include <gtest/gtest.h>
 
+
 #include <atomic>
 #include <stdexcept>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -154,6 +157,8 @@ TEST(Thread, EndThreadAndEscapingExceptions)
         {"class-library exception", Throw, &flag, 0xFFFFFFFF},
         {"standard exception", Throw, NULL, 0xFFFFFFFF},
     };
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Joined j(BeginSuspended(c.proc, c.param));
@@ -162,6 +167,9 @@ TEST(Thread, EndThreadAndEscapingExceptions)
         EXPECT_EQ(c.want, j.Wait());
     }
     EXPECT_EQ(0, reached);
+    // The user was told of the failure once; a CUserException had told them already.
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(0u, prompts.Seen()[0].text.find("worker failed\n\n(Thread "));
 }
 
 namespace {

@@ -316,7 +316,19 @@ public:
         CSingleLock guard(&lock, TRUE);
         return reports.size();
     }
+
+protected:
+    // The worker posts its refreshes to the window.
+    afx_msg LRESULT OnUpdate(WPARAM wParam, LPARAM lParam) { return Update((int)wParam, (HWND)lParam); }
+
+    DECLARE_MESSAGE_MAP()
 };
+
+const UINT kMsgSummaryUpdate = CJobSummarySink::UpdateMessage();
+
+BEGIN_MESSAGE_MAP(CSummaryWindow, CWnd)
+    ON_REGISTERED_MESSAGE(kMsgSummaryUpdate, &CSummaryWindow::OnUpdate)
+END_MESSAGE_MAP()
 
 CString BigFileName(int i)
 {
@@ -346,6 +358,7 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     ASSERT_EQ(0, m_handler.StartSizeThread());
     // The wait keeps this thread's messages flowing: the worker reads the tree.
     ASSERT_TRUE(m_handler.m_evSizeRunning.WaitUntilReset(30000));
+    qxtest::PumpMessages();  // the last refreshes the worker posted
 
     // hidden.txt 4, Docs: a.txt 5, Caf\xE9 \xFC.txt 3, deep.doc 10; Logs: b.txt 1.
     EXPECT_EQ(23u, m_handler.GetCountedSize());
@@ -375,6 +388,7 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     m_handler.StopSizeThread();
     EXPECT_LT(::GetTickCount() - stopStart, 2000u);
     EXPECT_FALSE(m_handler.IsSizeThreadRunning());
+    qxtest::PumpMessages();
     ASSERT_GE(summary.Count(), 20u);
     EXPECT_LT(m_handler.GetCountedFiles(), DWORD(kBigFiles));
     const CSummaryWindow::Report& stopped = summary.reports.back();
