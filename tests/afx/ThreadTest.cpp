@@ -1,6 +1,7 @@
 #include <afx.h>
 #include <afxmt.h>
 #include <afxthread.h>
+#include <afxwin.h>
 #include <gtest/gtest.h>
 
 
@@ -191,22 +192,29 @@ public:
     int ExitInstance() override { return CWinThread::ExitInstance() + 100; }
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
-        if (pMsg->message == WM_APP)
+        if (pMsg->message == WM_APP) {
             m_nSeen += static_cast<int>(pMsg->wParam);
+            CWnd::FromHandle(::GetDesktopWindow());  // a temporary object, as handlers make them
+            m_nTempsMade = AfxGetTemporaryWndCount();
+        }
         return CWinThread::PreTranslateMessage(pMsg);
     }
     BOOL OnIdle(LONG lCount) override
     {
         if (lCount == 0)
             ++m_nIdleRuns;
+        BOOL bMore = CWinThread::OnIdle(lCount);
+        m_nTempsAfterIdle = AfxGetTemporaryWndCount();
         m_idle.SetEvent();
-        return CWinThread::OnIdle(lCount);
+        return bMore;
     }
 
     CEvent m_ready;
     CEvent m_idle;
     std::atomic<int> m_nSeen{0};
     std::atomic<int> m_nIdleRuns{0};
+    std::atomic<int> m_nTempsMade{0};
+    std::atomic<int> m_nTempsAfterIdle{-1};
 };
 
 IMPLEMENT_DYNCREATE(CLoopThread, CWinThread)
@@ -228,6 +236,9 @@ TEST(Thread, UserInterfaceThreadRunsItsLoopUntilQuit)
     EXPECT_EQ(105u, j.Wait());  // PostQuitMessage's code through ExitInstance
     EXPECT_EQ(5, t->m_nSeen);
     EXPECT_GT(t->m_nIdleRuns, idleBefore);
+    // Its idle time freed the temporary objects its messages made.
+    EXPECT_EQ(1, t->m_nTempsMade);
+    EXPECT_EQ(0, t->m_nTempsAfterIdle);
 
     EXPECT_TRUE(AfxBeginThread(RUNTIME_CLASS(CObject)) == NULL);  // not a thread class
 }
