@@ -230,13 +230,21 @@ BEGIN_MESSAGE_MAP(CKickIdleDlg, CDialog)
     ON_MESSAGE(WM_KICKIDLE, &CKickIdleDlg::OnKickIdle)
 END_MESSAGE_MAP()
 
+void CALLBACK CancelActiveWindow(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostMessageA(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+}
+
 }  // namespace
 
 TEST(Routing, ModalLoopKicksTheDialogWhenIdle)
 {
     qxtest::AllowDialogs allow;
     CKickIdleDlg dlg;
+    // Ends the dialog if idle time never reaches it.
+    UINT_PTR timer = ::SetTimer(NULL, 0, 3000, CancelActiveWindow);
     EXPECT_EQ(IDOK, dlg.DoModal());
+    ::KillTimer(NULL, timer);
     // Other messages may restart the count; the last idle time ran through.
     ASSERT_GE(dlg.counts.size(), 3u);
     EXPECT_EQ((std::vector<LPARAM>{0, 1, 2}), std::vector<LPARAM>(dlg.counts.end() - 3, dlg.counts.end()));
