@@ -241,6 +241,8 @@ TEST_F(RegistryHandlerTest, RestoreListOffersEveryStoredFileAndRestoresTheChecke
     }
 
     m_list->SetCheck(1, CCheckListCtrl::CHECK_OP_UNCHECK);
+    // A record claiming a settings type is still only a registry file here.
+    handler.m_arrItems[0]->m_nItemType = 49;
     EXPECT_EQ(0, handler.R_StartRestore());
     ASSERT_EQ(2, handler.GetRestoreCount());
     CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();

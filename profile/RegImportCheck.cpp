@@ -1,0 +1,236 @@
+#include "RegImportCheck.h"
+
+#include <stdio.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                              "HKEY_USERS",        "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA"};
+
+struct FileCloser
+{
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+bool ReadBytes(const CString& path, std::string& bytes)
+{
+    std::unique_ptr<FILE, FileCloser> f(fopen(path, "rb"));
+    if (!f)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f.get())) > 0)
+        bytes.append(buffer, n);
+    return !ferror(f.get());
+}
+
+// The file as the registry editors read it: UTF-16 after its mark, else ANSI.
+bool Decode(const std::string& bytes, std::wstring& text)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        if (bytes.size() % 2 != 0)
+            return false;
+        text.assign((bytes.size() - 2) / 2, L'\0');
+        if (!text.empty())
+            memcpy(&text[0], bytes.data() + 2, text.size() * 2);
+        return true;
+    }
+    if (bytes.empty())
+        return true;
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), NULL, 0);
+    if (n <= 0)
+        return false;
+    text.assign(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], n);
+    return true;
+}
+
+std::wstring Wide(const CString& text)
+{
+    std::string bytes(text.GetString(), static_cast<size_t>(text.GetLength()));
+    std::wstring out;
+    Decode(bytes, out);
+    return out;
+}
+
+std::wstring Upper(std::wstring text)
+{
+    if (!text.empty())
+        ::CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+
+size_t SkipBlanks(const std::wstring& line, size_t i)
+{
+    while (i < line.size() && (line[i] == L' ' || line[i] == L'\t'))
+        ++i;
+    return i;
+}
+
+// A key name without empty, "." or ".." components: nothing a reader could
+// take for a path step.
+bool HasPlainComponents(const std::wstring& name)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find(L'\\', start);
+        const std::wstring part = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (part.empty() || part == L"." || part == L"..")
+            return false;
+        if (end == std::wstring::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// The key itself or one below it; the registry ignores case.
+bool IsWithin(const std::wstring& upperName, const std::vector<std::wstring>& upperKeys)
+{
+    for (const std::wstring& key : upperKeys) {
+        if (upperName.compare(0, key.size(), key) == 0 &&
+            (upperName.size() == key.size() || upperName[key.size()] == L'\\'))
+            return true;
+    }
+    return false;
+}
+
+// "$$P_" followed by upper-case letters, digits or "_" and "$$".
+bool HasMacro(const std::wstring& text)
+{
+    for (size_t at = text.find(L"$$P_"); at != std::wstring::npos; at = text.find(L"$$P_", at + 1)) {
+        size_t i = at + 4;
+        while (i < text.size() && ((text[i] >= L'A' && text[i] <= L'Z') || (text[i] >= L'0' && text[i] <= L'9') ||
+                                   text[i] == L'_'))
+            ++i;
+        if (i > at + 4 && text.compare(i, 2, L"$$") == 0)
+            return true;
+    }
+    return false;
+}
+
+// The position right after "=" and its blanks, or npos when the line has no
+// "=" there.
+size_t DataStart(const std::wstring& line, size_t i)
+{
+    i = SkipBlanks(line, i);
+    if (i >= line.size() || line[i] != L'=')
+        return std::wstring::npos;
+    return SkipBlanks(line, i + 1);
+}
+
+CString Narrow(const std::wstring& text)
+{
+    CString out;
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
+    if (n > 0) {
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.GetBuffer(n), n, NULL,
+                              NULL);
+        out.ReleaseBuffer(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+RegImportCheck CheckRegFileImport(const CString& path, const CStringArray& keys, BOOL bExpanded, CString* pDetail)
+{
+    std::string bytes;
+    if (!ReadBytes(path, bytes))
+        return kRegImportUnreadable;
+    std::wstring text;
+    // A NUL ends a line early for one reader and not for another.
+    if (!Decode(bytes, text) || text.find(L'\0') != std::wstring::npos)
+        return kRegImportNotRegFile;
+
+    std::vector<std::wstring> allowed;
+    for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+        std::wstring key = Upper(Wide(keys[i]));
+        while (!key.empty() && key.back() == L'\\')
+            key.pop_back();
+        if (!key.empty())
+            allowed.push_back(key);
+    }
+
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        // A lone CR is a line end to some readers only.
+        if (line.find(L'\r') != std::wstring::npos)
+            return kRegImportNotRegFile;
+        lines.push_back(line);
+        start = end + 1;
+    }
+    // The older text form without sections writes wherever its lines say.
+    const std::wstring header = lines.empty() ? std::wstring() : lines[0].substr(SkipBlanks(lines[0], 0));
+    if (header != L"REGEDIT4" && header != L"Windows Registry Editor Version 5.00")
+        return kRegImportNotRegFile;
+
+    for (size_t n = 1; n < lines.size(); ++n) {
+        const std::wstring& line = lines[n];
+        size_t i = SkipBlanks(line, 0);
+        if (i >= line.size())
+            continue;
+        if (line[i] == L'[') {
+            i = SkipBlanks(line, i + 1);
+            const size_t close = line.rfind(L']');
+            if (pDetail != NULL)
+                *pDetail = Narrow(line);
+            if (i < line.size() && line[i] == L'-')
+                return kRegImportDeletes;
+            if (close == std::wstring::npos || close <= i)
+                return kRegImportNotRegFile;
+            const std::wstring name = line.substr(i, close - i);
+            if (!HasPlainComponents(name) || !IsWithin(Upper(name), allowed))
+                return kRegImportOutside;
+            continue;
+        }
+        size_t data = std::wstring::npos;
+        if (line[i] == L'@') {
+            data = DataStart(line, i + 1);
+        } else if (line[i] == L'"') {
+            // The value name ends at the first quote that no backslash escapes.
+            size_t j = i + 1;
+            while (j < line.size() && line[j] != L'"')
+                j += line[j] == L'\\' ? 2 : 1;
+            if (j < line.size())
+                data = DataStart(line, j + 1);
+        }
+        if (data < line.size() && line[data] == L'-') {
+            if (pDetail != NULL)
+                *pDetail = Narrow(line);
+            return kRegImportDeletes;
+        }
+    }
+    if (bExpanded && HasMacro(text))
+        return kRegImportMacro;
+    return kRegImportOk;
+}
+
+void AddRegistryRoots(CStringArray& keys)
+{
+    for (const char* root : kRoots)
+        keys.Add(root);
+}
+
+CString RegistryKeyOfTreePath(const CString& treePath)
+{
+    CString key = treePath;
+    key.TrimRight('\\');
+    for (const char* root : kRoots) {
+        const int n = static_cast<int>(strlen(root));
+        if (key.GetLength() >= n && key.Left(n).CompareNoCase(root) == 0 &&
+            (key.GetLength() == n || key[n] == '\\'))
+            return key;
+    }
+    return CString();
+}
