@@ -128,8 +128,12 @@ size_t DataStart(std::wstring_view line, size_t i)
     return SkipBlanks(line, i + 1);
 }
 
+// At most a line's worth: the text goes into the run's report.
 CString Narrow(std::wstring_view text)
 {
+    const size_t kMaxLength = 260;
+    if (text.size() > kMaxLength)
+        text = text.substr(0, kMaxLength);
     CString out;
     const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), NULL, 0, NULL, NULL);
     if (n > 0) {

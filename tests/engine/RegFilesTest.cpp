@@ -27,6 +27,13 @@ std::string Utf16(const std::string& text)
 class EngineRegFiles : public EngineTestFixture
 {
 protected:
+    void TearDown() override
+    {
+        theBackupManager.m_fnRegeditSeam = nullptr;
+        theBackupManager.m_bRestoreErrors = FALSE;
+        theBackupManager.m_arrRunReport.RemoveAll();
+        EngineTestFixture::TearDown();
+    }
     std::string PathOf(const char* name) const { return std::string(Folder()) + "\\" + name; }
 };
 
@@ -198,8 +205,6 @@ TEST_F(EngineRegFiles, FileThatDeletesOrWritesElsewhereIsRefusedAndTheRegistrySt
         EXPECT_TRUE(theBackupManager.m_bRestoreErrors);
     }
     EXPECT_EQ(before, RegistrySnapshot());
-    theBackupManager.m_arrRunReport.RemoveAll();
-    theBackupManager.m_bRestoreErrors = FALSE;
 }
 
 TEST_F(EngineRegFiles, FileWithinItsKeyIsImported)
@@ -285,7 +290,4 @@ TEST_F(EngineRegFiles, LeftOverMacroAndFailedEditorAreErrors)
             EXPECT_NE(std::string::npos, commands[0].find("\\regedit.exe\" -s \"" + path + "\""));
         }
     }
-    theBackupManager.m_fnRegeditSeam = nullptr;
-    theBackupManager.m_arrRunReport.RemoveAll();
-    theBackupManager.m_bRestoreErrors = FALSE;
 }
