@@ -57,10 +57,6 @@ BOOL LoadBytes(CDBManager& db, const std::string& bytes)
     return db.Open(path.c_str(), TRUE);
 }
 
-}  // namespace
-
-namespace {
-
 // The job record a catalogue keeps: the job without its passwords, filter
 // rules and reserved word, its registry keys in reverse order.
 jobtest::JobFile CatalogueCopy(jobtest::JobFile job)
@@ -73,6 +69,50 @@ jobtest::JobFile CatalogueCopy(jobtest::JobFile job)
     job.f92_filters.clear();
     return job;
 }
+
+// A node whose every field differs from the others, and the bytes it makes;
+// high tells one node's numbers from another's.
+struct DistinctNode
+{
+    std::string tag;
+    DWORD high;
+
+    DWORD Word(DWORD field) const { return high << 24 | field; }
+    std::string Name(const char* field) const { return tag + " " + field; }
+    std::string Bytes(const std::string& children, DWORD count) const
+    {
+        return U32(Word(1)) + Text(Name("name")) + Text(Name("entry")) + Text(Name("source")) +
+               Text(Name("archive file")) + U32(Word(6))  // disk
+               + std::string(1, static_cast<char>(high))   // reserved byte
+               + U32(Word(8))                               // last-write time
+               + U32(Word(9)) + U32(Word(10))               // size low, high
+               + U32(Word(11))                              // item type
+               + Text(Name("stored")) + U32(Word(13))       // stored name, segment
+               + U32(Word(14)) + U32(Word(15))              // state, run
+               + U32(Word(16))                              // directory flag
+               + U32(count) + children;
+    }
+    void Expect(const CCatalogNode& n) const
+    {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(Word(1), n.m_dwReserved);
+        EXPECT_EQ(CString(Name("name").c_str()), n.m_csName);
+        EXPECT_EQ(CString(Name("entry").c_str()), n.m_csEntryName);
+        EXPECT_EQ(CString(Name("source").c_str()), n.m_csSourcePath);
+        EXPECT_EQ(CString(Name("archive file").c_str()), n.m_csArchiveFile);
+        EXPECT_EQ(Word(6), n.m_dwDisk);
+        EXPECT_EQ(static_cast<BYTE>(high), n.m_byReserved);
+        EXPECT_EQ(Word(8), n.m_dwLastWriteTime);
+        EXPECT_EQ(Word(9), n.m_dwSizeLow);
+        EXPECT_EQ(Word(10), n.m_dwSizeHigh);
+        EXPECT_EQ(Word(11), n.m_dwItemType);
+        EXPECT_EQ(CString(Name("stored").c_str()), n.m_csStoredName);
+        EXPECT_EQ(Word(13), n.m_dwSegment);
+        EXPECT_EQ(Word(14), n.m_dwState);
+        EXPECT_EQ(Word(15), n.m_dwRun);
+        EXPECT_EQ(Word(16), n.m_dwDirectory);
+    }
+};
 
 }  // namespace
 
@@ -121,54 +161,6 @@ TEST(Catalogue, EmptyCatalogueIsHeaderJobAndZeroCount)
     EXPECT_EQ(CString("field 29"), loaded.m_JobData.m_csFTPUser);
     EXPECT_EQ(want, Stored(loaded));
 }
-
-namespace {
-
-// A node whose every field differs from the others, and the bytes it makes;
-// high tells one node's numbers from another's.
-struct DistinctNode
-{
-    std::string tag;
-    DWORD high;
-
-    DWORD Word(DWORD field) const { return high << 24 | field; }
-    std::string Name(const char* field) const { return tag + " " + field; }
-    std::string Bytes(const std::string& children, DWORD count) const
-    {
-        return U32(Word(1)) + Text(Name("name")) + Text(Name("entry")) + Text(Name("source")) +
-               Text(Name("archive file")) + U32(Word(6))  // disk
-               + std::string(1, static_cast<char>(high))   // reserved byte
-               + U32(Word(8))                               // last-write time
-               + U32(Word(9)) + U32(Word(10))               // size low, high
-               + U32(Word(11))                              // item type
-               + Text(Name("stored")) + U32(Word(13))       // stored name, segment
-               + U32(Word(14)) + U32(Word(15))              // state, run
-               + U32(Word(16))                              // directory flag
-               + U32(count) + children;
-    }
-    void Expect(const CCatalogNode& n) const
-    {
-        SCOPED_TRACE(tag);
-        EXPECT_EQ(Word(1), n.m_dwReserved);
-        EXPECT_EQ(CString(Name("name").c_str()), n.m_csName);
-        EXPECT_EQ(CString(Name("entry").c_str()), n.m_csEntryName);
-        EXPECT_EQ(CString(Name("source").c_str()), n.m_csSourcePath);
-        EXPECT_EQ(CString(Name("archive file").c_str()), n.m_csArchiveFile);
-        EXPECT_EQ(Word(6), n.m_dwDisk);
-        EXPECT_EQ(static_cast<BYTE>(high), n.m_byReserved);
-        EXPECT_EQ(Word(8), n.m_dwLastWriteTime);
-        EXPECT_EQ(Word(9), n.m_dwSizeLow);
-        EXPECT_EQ(Word(10), n.m_dwSizeHigh);
-        EXPECT_EQ(Word(11), n.m_dwItemType);
-        EXPECT_EQ(CString(Name("stored").c_str()), n.m_csStoredName);
-        EXPECT_EQ(Word(13), n.m_dwSegment);
-        EXPECT_EQ(Word(14), n.m_dwState);
-        EXPECT_EQ(Word(15), n.m_dwRun);
-        EXPECT_EQ(Word(16), n.m_dwDirectory);
-    }
-};
-
-}  // namespace
 
 TEST(Catalogue, EveryNodeFieldIsReadAndWrittenInItsPlace)
 {
