@@ -318,7 +318,7 @@ public:
     }
 
 protected:
-    // The worker posts its refreshes to the window.
+    // The worker's refreshes come through the window.
     afx_msg LRESULT OnUpdate(WPARAM wParam, LPARAM lParam) { return Update((int)wParam, (HWND)lParam); }
 
     DECLARE_MESSAGE_MAP()
@@ -358,7 +358,6 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     ASSERT_EQ(0, m_handler.StartSizeThread());
     // The wait keeps this thread's messages flowing: the worker reads the tree.
     ASSERT_TRUE(m_handler.m_evSizeRunning.WaitUntilReset(30000));
-    qxtest::PumpMessages();  // the last refreshes the worker posted
 
     // hidden.txt 4, Docs: a.txt 5, Caf\xE9 \xFC.txt 3, deep.doc 10; Logs: b.txt 1.
     EXPECT_EQ(23u, m_handler.GetCountedSize());
@@ -388,7 +387,6 @@ TEST_F(MyFoldersTest, SizeCountOnItsWorker)
     m_handler.StopSizeThread();
     EXPECT_LT(::GetTickCount() - stopStart, 2000u);
     EXPECT_FALSE(m_handler.IsSizeThreadRunning());
-    qxtest::PumpMessages();
     ASSERT_GE(summary.Count(), 20u);
     EXPECT_LT(m_handler.GetCountedFiles(), DWORD(kBigFiles));
     const CSummaryWindow::Report& stopped = summary.reports.back();
