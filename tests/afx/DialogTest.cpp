@@ -485,6 +485,11 @@ void RecordDialogLog(LPCSTR lpszLine)
     g_dialogLog.push_back(lpszLine);
 }
 
+void CALLBACK CancelActiveDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostMessageA(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+}
+
 class CMissingTemplateDlg : public CDialog
 {
 public:
@@ -541,6 +546,17 @@ TEST(Dialog, CreationFailuresEndTheRunWithMinusOneAndALogLine)
         ASSERT_EQ(2u, prompts.Seen().size());
         EXPECT_NE(std::string::npos, prompts.Seen()[1].text.find("no control with id 4242")) << prompts.Seen()[1].text;
         EXPECT_NE(std::string::npos, g_dialogLog.back().find("CWrongControlDlg (template 1000)")) << g_dialogLog.back();
+    }
+    {
+        // Damaged initialisation data ends it the same way.
+        qxtest::AllowDialogs allow;
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(AFX_PROMPT_SHOW);
+        CDialog damaged(IDD_TEST_BADINIT);
+        UINT_PTR timer = ::SetTimer(NULL, 0, 3000, CancelActiveDialog);  // should it come up after all
+        EXPECT_EQ(-1, damaged.DoModal());
+        ::KillTimer(NULL, timer);
+        EXPECT_NE(std::string::npos, g_dialogLog.back().find("CDialog (template 1020)")) << g_dialogLog.back();
     }
     AfxSetLogSink(pPrevious);
 }
