@@ -200,8 +200,8 @@ public:
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
                            DWORD plainLength, CString& errorText);
-    // A name from an archive that stays inside the folder it is joined to:
-    // no drive, root, UNC prefix, "." or ".." component.
+    // A name from an archive that stays inside the folder it is joined to
+    // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
     int TestStoredEntry(const CString& stored);
     // The name to look a catalogue's stored name up by in the zip.
