@@ -465,15 +465,18 @@ TEST(PathMacros, FilesThatCannotBeRewritten)
     EXPECT_TRUE(m.FilterFile_Reverse(missingBinary, FALSE, FALSE)) << "left alone";
 
     // The rewritten copy cannot take the place of a file that another program
-    // holds open: FALSE, and the old text is kept.
+    // holds open: FALSE, and the old text is kept, read-only as it was.
     const std::string path = folder + "\\locked.txt";
     qxtest::WriteFileBytes(path, "C:\\Windows\r\n");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     HANDLE hOther = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     CString p = path.c_str();
     EXPECT_FALSE(m.FilterFile_Reverse(p, FALSE, FALSE));
     CloseHandle(hOther);
     EXPECT_EQ("C:\\Windows\r\n", qxtest::ReadFileBytes(path));
+    EXPECT_NE(0u, GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_NE(std::string::npos, log.m_text.find("Failed to rename file: ")) << log.m_text;
     EXPECT_NE(std::string::npos, log.m_text.find(" to " + path)) << log.m_text;
 
