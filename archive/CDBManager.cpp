@@ -94,18 +94,15 @@ void CDBManager::Enter(const CString& name, int index)
 
 CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int segment)
 {
-    CString name = pInfo->GetArchivePath();
-    CCatalogNode* pNode = NULL;
-    int index = -1;
-    if (m_mapPath.Lookup(name, index) && index >= 0 && index < GetNodeCount())
-        pNode = m_Nodes.GetNode(index);
-    BOOL bNew = pNode == NULL;
-    if (bNew)
-        pNode = new CCatalogNode;
-    pNode->m_dwState = bNew ? CCatalogNode::kAdded : CCatalogNode::kUpdated;
+    return EnterNode(MakeNode(pInfo, storedName, segment));
+}
 
+CCatalogNode* CDBManager::MakeNode(CObjectInfo* pInfo, CString storedName, int segment)
+{
+    CString name = pInfo->GetArchivePath();
+    CCatalogNode* pNode = new CCatalogNode;
     if (!name.IsEmpty()) {
-        if (!storedName.IsEmpty() && storedName != pNode->m_csName)
+        if (!storedName.IsEmpty() && storedName != name)
             pNode->m_csEntryName = EntryName(name, storedName);
         else
             pNode->m_csEntryName = name;
@@ -114,9 +111,21 @@ CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int se
         pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
     }
     FillNode(pNode, pInfo, storedName, segment);
+    return pNode;
+}
 
-    if (bNew)
-        Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
+CCatalogNode* CDBManager::EnterNode(CCatalogNode* pNode)
+{
+    int index = -1;
+    if (m_mapPath.Lookup(pNode->m_csName, index) && index >= 0 && index < GetNodeCount()) {
+        CCatalogNode* pOld = m_Nodes.GetNode(index);
+        m_Nodes.SetAt(index, pNode);
+        delete pOld;
+        pNode->m_dwState = CCatalogNode::kUpdated;
+        return pNode;
+    }
+    pNode->m_dwState = CCatalogNode::kAdded;
+    Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
     return pNode;
 }
 
@@ -188,6 +197,8 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
     for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
         CCatalogNode* pNode = m_Nodes.GetNode(i);
         if (pNode->m_dwItemType == kControlFileType || static_cast<int>(pNode->m_dwRun) > m_nPrevRunNumber)
+            continue;
+        if (!pNode->m_csSourcePath.IsEmpty() && PathExists(pNode->m_csSourcePath))
             continue;
         pNode->m_dwState = CCatalogNode::kRemoved;
         if (!bDeleteFromArchive)

@@ -129,21 +129,33 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
             AddLogString(IDS_FILTER_FAILED, 0);
     };
 
+    // A settings file that was not imported is an error of the run.
+    auto import = [this, &path]() {
+        if (!RunRegistryFile(path)) {
+            CString text;
+            AfxFormatString1(text, IDS_RESTORE_FAILED_FILE, path);
+            AddLogText(text, 1);
+        }
+    };
+
     switch (type) {
     case 11:  // Outlook accounts, options, categories
     case 12:
     case 13:
     case 43:  // registry keys
-        RunRegistryFile(path);
+        import();
         break;
     case 42:  // My Folders: the file's alternate streams
         if (pObject->m_bHasStreams && !pObject->m_strStreamFile.IsEmpty() && R_CanRestoreStreams(path)) {
             CString streams;
-            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0) {
+            BOOL bRestored = Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0;
+            if (bRestored) {
                 CNTFSStreamSet set;
                 set.SetPath(path);
-                set.RestoreStreams(streams);
+                bRestored = set.RestoreStreams(streams);
             }
+            if (!bRestored)
+                AddLogText("Failed to restore the alternate streams of: " + path, 1);
         }
         break;
     case 44:  // Internet Explorer and Windows settings
@@ -158,7 +170,7 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case 58:
     case 59:
         expand(CString(), FALSE, TRUE);
-        RunRegistryFile(path);
+        import();
         break;
     case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
         m_bCursorChanged = TRUE;

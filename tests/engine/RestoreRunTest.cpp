@@ -54,9 +54,9 @@ protected:
         engine.m_ProjectDataManager.m_csJobName = "Restore Job";
         engine.m_ArchiveState.m_csArchivePath = Folder() + "\\Backup & Co.zip";
         engine.m_ArchiveState.m_byRestoreMode = CArchiveState::kZip;
-        engine.m_fnExtractSeam = [this](CString& out, const CString& name, const CString& target) {
-            return ExtractFromArchive(out, name, target);
-        };
+        engine.m_ArchiveState.m_csCurrentVolume = engine.m_ArchiveState.m_csArchivePath;
+        // The catalogue that the extraction looks every record up in.
+        engine.m_DBManager.SetArchivePath(engine.m_ArchiveState.m_csArchivePath);
     }
     void TearDown() override
     {
@@ -69,6 +69,7 @@ protected:
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
+        engine.m_DBManager.Reset();
         engine.m_ProjectDataManager.m_csJobName = m_savedJobName;
         theGlobals.m_Registry.RestoreFileType = m_savedRestoreFileType;
         RestoreFixture::TearDown();
@@ -96,6 +97,32 @@ protected:
     }
     static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
 
+    // Adds a file to the archive under the name, as the backup stores its
+    // control files (with their catalogue node); the engine's archive object
+    // is open again afterwards.
+    void AddToArchive(const CString& path, const CString& name, bool bControlFile = true)
+    {
+        if (bControlFile)
+            theBackupManager.m_DBManager.AddFileNode(path, 76, name, CString());
+        CBackupManager& engine = theBackupManager;
+        engine.Zip_CloseZipFile();
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
+        CZipAddNewFileInfo info(path, name);
+        ASSERT_TRUE(zip.AddNewFile(info)) << name.GetString();
+        zip.Close();
+        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+    }
+
+    // The catalogue's node of a stored record, with the bytes of its source.
+    static void Catalogue(CObjectInfo* pObject)
+    {
+        CCatalogNode* pNode = theBackupManager.m_DBManager.AddNode(pObject, "", 0);
+        const __int64 size = theGlobals.GetFileSize(pObject->m_strSourcePath);
+        pNode->SetFileSize(size > 0 ? static_cast<ULONGLONG>(size) : 0);
+    }
+
     // A My Folders record of a source file, to be restored to the path.
     CObjectInfo* AddRecord(const char* relative, const CString& restorePath)
     {
@@ -110,37 +137,9 @@ protected:
         pObject->m_tLastWrite = LastWriteTime(source);
         pObject->m_dwAttributes = data.dwFileAttributes;
         pObject->SetRestorePath(restorePath);
+        Catalogue(pObject);
         theBackupManager.m_DataShellFolders.m_arrRestoreItems.Add(pObject);
         return pObject;
-    }
-
-    // Stands in for the archive's extraction: the member goes to the file
-    // path given, through the engine's archive object and its callback.
-    int ExtractFromArchive(CString& out, const CString& name, const CString& target)
-    {
-        m_extracted.push_back(name.GetString());
-        auto served = m_served.find(name.GetString());
-        if (served != m_served.end()) {
-            out = served->second.c_str();
-            return 0;
-        }
-        CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
-        const int index = zip.FindFile(name, CZipArchive::ffNoCaseSens);
-        if (index < 0)
-            return 27;
-        const int slash = target.ReverseFind('\\');
-        const CString folder = target.Left(slash);
-        CreateFolder(folder);
-        try {
-            if (!zip.ExtractFile(WORD(index), folder, false, target.Mid(slash + 1), NULL, 0, 65536))
-                return 43;
-        } catch (CException* e) {
-            e->Delete();
-            zip.CloseFile(NULL, true);
-            return 13;
-        }
-        out = target;
-        return 0;
     }
 
     CString RestoreLogPath() const
@@ -160,9 +159,6 @@ protected:
         out.resize(size_t(n));
         return out;
     }
-
-    std::vector<std::string> m_extracted;
-    std::map<std::string, std::string> m_served;  // control files: member -> file
 
 private:
     CString m_savedJobName;
@@ -238,7 +234,7 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
 
         engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.m_arrRestoreItems.RemoveAll();
-        m_extracted.clear();
+        engine.m_DBManager.RemoveAll();
     }
 }
 
@@ -335,16 +331,9 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     MakeArchive({{"a.txt", "alpha"}});
     // The registry export as the archive holds it, and the handler's list.
     {
-        CZipArchiveEx zip;
-        zip.SetMode(CZipArchiveEx::modeZip);
-        engine.Zip_CloseZipFile();
-        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
         const CString reg = MakeFile("Export\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
                                                           "\"Restored\"=\"by the run\"\r\n\r\n");
-        CZipAddNewFileInfo info(reg, "Reg\\keys.reg");
-        ASSERT_TRUE(zip.AddNewFile(info));
-        zip.Close();
-        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+        AddToArchive(reg, "Reg\\keys.reg", false);
         CObjectInfoArray list;
         CObjectInfo* pExport = new CObjectInfo;
         pExport->m_strSourcePath = reg;
@@ -353,18 +342,19 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
         pExport->m_nItemType = 43;
         pExport->SetFileSize(68, 0, 0);
         list.Add(pExport);
+        Catalogue(pExport);
         const CString kdat = Folder() + "\\Export\\regsitry.kdat";
         CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);
         list.Serialize(ar);
         ar.Close();
         file.Close();
-        m_served["regsitry.kdat"] = kdat.GetString();
+        AddToArchive(kdat, "regsitry.kdat");
     }
     engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
     engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
     ASSERT_EQ(0, engine.Backup_SaveTreeFile());
-    m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
+    AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
 
     // The item page: the registry ticked, and favourites, which this
     // program cannot restore yet, ticked too.
