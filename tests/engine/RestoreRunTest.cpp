@@ -404,6 +404,54 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     engine.m_DataRegistry.CDataBase::ClearAll();
 }
 
+// An export the registry page refuses is not restored, and the run that
+// restored everything else still ends with errors.
+TEST_F(RestoreRunTest, RefusedNameEndsTheRunWithErrors)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}});
+    {
+        CObjectInfoArray list;
+        CObjectInfo* pExport = new CObjectInfo;
+        pExport->m_strSourcePath = "C:\\Export\\x:keys.reg";  // no bare file name
+        pExport->m_strArchivePath = "Reg\\keys.reg";
+        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
+        pExport->m_nItemType = 43;
+        list.Add(pExport);
+        const CString kdat = MakeFile("Export\\regsitry.kdat", "");
+        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        list.Serialize(ar);
+        ar.Close();
+        file.Close();
+        AddToArchive(kdat, "regsitry.kdat");
+    }
+    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+    AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
+    RestoreTree restore(m_hHost);
+    CItemsTreeWnd& tree = restore.Tree();
+    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
+    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h))
+        tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+    list.AddColumn("Key", 150);
+    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRecord("a.txt", Folder() + "\\Out\\a.txt");
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((Folder() + "\\Out\\a.txt").GetString()));
+    EXPECT_NE(std::string::npos, RestoreLog().find("Refused to restore C:\\Export\\x:keys.reg"));
+    EXPECT_EQ(1, page.Value(17));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
 TEST_F(RestoreRunTest, RecordsAreOrderedByDiskWithSplitFilesLastOnEachDisk)
 {
     CBackupManager& engine = theBackupManager;
