@@ -238,6 +238,62 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
     }
 }
 
+// The worker restores from an archive that the engine's own backup wrote,
+// catalogue and all.
+TEST_F(RestoreRunTest, ArchiveTheEngineWroteComesBackThroughTheWorker)
+{
+    CBackupManager& engine = theBackupManager;
+    NewLocalJob("Restore Job", Folder() + "\\Out", "own.qxr");
+    const CString src = Folder() + "\\Own";
+    const std::string big = qxtest::Noise(200000, 4);
+    WriteBelow(src, "a.txt", "alpha");
+    WriteBelow(src, "sub\\big.bin", big);
+    engine.m_DataMainFiles.BuildSelectedItems();
+    engine.EmptySourcePaths();
+    engine.m_DataShellFolders.ClearAll();
+    engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+    engine.m_DataShellFolders.S_AddFolder(src, TRUE);
+    ASSERT_EQ(0, engine.m_DataShellFolders.BuildSelectedItems());
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, engine.StartBackup(backup.Handle()));
+    ASSERT_TRUE(backup.WaitFor({6}));
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    ASSERT_EQ(0, backup.Value(6));
+    const CString archive = engine.m_csWrittenArchivePath;
+
+    // The collected records, restored into another folder.
+    CObjectInfoArray records;
+    for (INT_PTR i = 0; i < engine.m_DataShellFolders.m_arrItems.GetSize(); ++i) {
+        const CObjectInfo* pItem = engine.m_DataShellFolders.m_arrItems[i];
+        if (pItem->m_bDirectory)
+            continue;
+        CObjectInfo* pCopy = new CObjectInfo;
+        pCopy->CopyFrom(*pItem);
+        records.Add(pCopy);
+    }
+    ResetEngineRun();
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(archive));
+    const CString back = Folder() + "\\Back";
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        records[i]->SetRestorePath(back + "\\" + FileNamePart(records[i]->m_strSourcePath));
+        engine.m_DataShellFolders.m_arrRestoreItems.Add(records[i]);
+    }
+    records.CObArray::RemoveAll();  // the handler owns them now
+    ASSERT_EQ(2, engine.m_DataShellFolders.m_arrRestoreItems.GetSize());
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ(0, page.Value(17));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((back + "\\a.txt").GetString()));
+    EXPECT_TRUE(big == qxtest::ReadFileBytes((back + "\\big.bin").GetString()));
+}
+
 TEST_F(RestoreRunTest, NothingTickedStartsNoWorker)
 {
     EngineRunWindow page;
