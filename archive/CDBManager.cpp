@@ -118,11 +118,27 @@ CCatalogNode* CDBManager::EnterNode(CCatalogNode* pNode)
 {
     int index = -1;
     if (m_mapPath.Lookup(pNode->m_csName, index) && index >= 0 && index < GetNodeCount()) {
-        CCatalogNode* pOld = m_Nodes.GetNode(index);
-        m_Nodes.SetAt(index, pNode);
-        delete pOld;
-        pNode->m_dwState = CCatalogNode::kUpdated;
-        return pNode;
+        // The node already known takes the new one's content, pieces
+        // included, and keeps its place (and the pointers held to it).
+        CCatalogNode* pKept = m_Nodes.GetNode(index);
+        pKept->m_csEntryName = pNode->m_csEntryName;
+        pKept->m_csSourcePath = pNode->m_csSourcePath;
+        pKept->m_csArchiveFile = pNode->m_csArchiveFile;
+        pKept->m_dwRun = pNode->m_dwRun;
+        pKept->m_dwDisk = pNode->m_dwDisk;
+        pKept->m_dwLastWriteTime = pNode->m_dwLastWriteTime;
+        pKept->m_dwSizeLow = pNode->m_dwSizeLow;
+        pKept->m_dwSizeHigh = pNode->m_dwSizeHigh;
+        pKept->m_dwItemType = pNode->m_dwItemType;
+        pKept->m_dwDirectory = pNode->m_dwDirectory;
+        pKept->m_csStoredName = pNode->m_csStoredName;
+        pKept->m_dwSegment = pNode->m_dwSegment;
+        pKept->m_Segments.RemoveAllNodes();
+        pKept->m_Segments.Append(pNode->m_Segments);
+        pNode->m_Segments.CObArray::RemoveAll();
+        delete pNode;
+        pKept->m_dwState = CCatalogNode::kUpdated;
+        return pKept;
     }
     pNode->m_dwState = CCatalogNode::kAdded;
     Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
