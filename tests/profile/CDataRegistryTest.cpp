@@ -275,16 +275,33 @@ TEST_F(RegistryHandlerTest, RestoreListOfAnArchiveWithoutTheListStaysAsItWas)
 TEST_F(RegistryHandlerTest, DamagedListIsReportedAndShownEmpty)
 {
     std::string bytes = qxtest::ReadFileBytes(BackedUpList().GetString());
-    CString damaged = Folder() + "\\regsitry.kdat";
-    Touch(damaged, bytes.substr(0, bytes.size() / 2));
-    ExtractFrom(damaged);
-    m_list->AddItem("shown before", 0);
-    CDataRegistry handler;
-    EXPECT_NE(0, handler.FillRestoreList(m_list->m_hWnd));
-    EXPECT_EQ(0, m_list->GetItemCount());
-    EXPECT_EQ(0, handler.GetItemCount());
-    EXPECT_EQ(0, handler.R_StartRestore());
-    EXPECT_EQ(0, handler.GetRestoreCount());
+    struct Case
+    {
+        const char* name;
+        std::string kdat;
+    } const kCases[] = {
+        {"cut short", bytes.substr(0, bytes.size() / 2)},
+        {"a null element", std::string("\x01\x00\x00\x00", 4)},  // one element, the null tag
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CString damaged = Folder() + "\\regsitry.kdat";
+        Touch(damaged, c.kdat);
+        ExtractFrom(damaged);
+        m_list->DeleteAllItems();
+        m_list->AddItem("shown before", 0);
+        theBackupManager.m_arrRunReport.RemoveAll();
+        CDataRegistry handler;
+        EXPECT_NE(0, handler.FillRestoreList(m_list->m_hWnd));
+        EXPECT_EQ(0, m_list->GetItemCount());
+        EXPECT_EQ(0, handler.GetItemCount());
+        ASSERT_EQ(1, theBackupManager.m_arrRunReport.GetSize());
+        EXPECT_STREQ("Failed to read regsitry.kdat", theBackupManager.m_arrRunReport[0]);
+        EXPECT_EQ(0, handler.R_StartRestore());
+        EXPECT_EQ(0, handler.GetRestoreCount());
+    }
+    theBackupManager.m_arrRunReport.RemoveAll();
+    theBackupManager.m_bRunFailed = FALSE;
 }
 
 }  // namespace

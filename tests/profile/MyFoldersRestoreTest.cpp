@@ -267,6 +267,7 @@ TEST_F(MyFoldersRestoreTest, UnreadableListsLeaveTheRootAlone)
     } kCases[] = {
         {"extraction fails", 13, bytes},
         {"damaged list", 0, bytes.substr(0, bytes.size() / 2)},
+        {"null element", 0, std::string("\x01\x00\x00\x00", 4)},  // one element, the null tag
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
