@@ -174,6 +174,13 @@ TEST_F(RestoreChecksTest, RestoredRegistryFileIsImportedByTheRegistryEditor)
     ::RegCloseKey(hKey);
     EXPECT_STREQ("yes", value);
     ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+
+    // An import that cannot run is an error line: the run ends with errors.
+    theBackupManager.m_bRunFailed = FALSE;
+    ASSERT_TRUE(::DeleteFileA(reg));
+    theBackupManager.R_CheckAfterRestore_File(&record, 0, 0);
+    EXPECT_TRUE(theBackupManager.m_bRunFailed);
+    theBackupManager.m_bRunFailed = FALSE;
 }
 
 TEST_F(RestoreChecksTest, CursorSchemeIsNotedForTheEndOfTheRun)
