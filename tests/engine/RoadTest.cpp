@@ -609,6 +609,7 @@ TEST_F(RoadTest, FilesThatChangeWhileStoredRestoreTheBytesStored)
     struct Case
     {
         const char* name;
+        int compression;  // 1 zip, 0 plain copy
         int security;
         ULONGLONG splitSize;
         const char* changed;  // the file rewritten after the listing, or NULL
@@ -617,14 +618,16 @@ TEST_F(RoadTest, FilesThatChangeWhileStoredRestoreTheBytesStored)
         int goneAtPiece;      // the source is gone when this piece starts
     };
     const Case kCases[] = {
-        {"enciphered file grows", 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
-        {"enciphered file shrinks", 2, 0, "a.txt", "alp", N, N},
-        {"split file grows", 2, 25000, kNoise, qxtest::Noise(90000, 7), N, N},
-        {"split file shrinks", 2, 25000, kNoise, qxtest::Noise(35000, 7), N, N},
-        {"split file shrinks below one piece", 0, 25000, kNoise, qxtest::Noise(700, 7), N, N},
-        {"medium full in a continuing piece", 0, 25000, NULL, "", 2, N},
-        {"enciphered, medium full in a continuing piece", 2, 25000, NULL, "", 1, N},
-        {"source gone before a continuing piece", 2, 25000, NULL, "", N, 1},
+        {"enciphered file grows", 1, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered file shrinks", 1, 2, 0, "a.txt", "alp", N, N},
+        {"enciphered plain copy grows", 0, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered plain copy shrinks", 0, 2, 0, "a.txt", "alp", N, N},
+        {"split file grows", 1, 2, 25000, kNoise, qxtest::Noise(90000, 7), N, N},
+        {"split file shrinks", 1, 2, 25000, kNoise, qxtest::Noise(35000, 7), N, N},
+        {"split file shrinks below one piece", 1, 0, 25000, kNoise, qxtest::Noise(700, 7), N, N},
+        {"medium full in a continuing piece", 1, 0, 25000, NULL, "", 2, N},
+        {"enciphered, medium full in a continuing piece", 1, 2, 25000, NULL, "", 1, N},
+        {"source gone before a continuing piece", 1, 2, 25000, NULL, "", N, 1},
     };
     CBackupManager& engine = theBackupManager;
     for (const Case& c : kCases) {
@@ -633,7 +636,7 @@ TEST_F(RoadTest, FilesThatChangeWhileStoredRestoreTheBytesStored)
         CreateDirectoryA(Out(), NULL);
         RemoveTree(m_src);
         MakeSource();
-        const JobKind kind = {c.name, 1, c.security, c.security == 2 ? "Kelp-42-forest" : "", c.splitSize};
+        const JobKind kind = {c.name, c.compression, c.security, c.security == 2 ? "Kelp-42-forest" : "", c.splitSize};
         UseKind(kind);
         bool bFull = false;
         engine.m_fnBeforeStoreSeam = [&](const CString& source, int piece) {
