@@ -13,6 +13,7 @@
 #include "CProjectData.h"
 
 class CProjectDataPurge;
+class CPurgeKeptFiles;
 class CSortedObArray;
 class CWnd;
 
@@ -138,8 +139,9 @@ public:
     // After a time-stamped run: records it in purge.dat and deletes old runs
     // by the job's purge rule. TRUE when purge.dat was written.
     BOOL PurgeBackedupFiles();
-    // FALSE when the run's archive is the job's current output.
-    BOOL DeleteBackupRun(CProjectDataPurge* pRun);
+    // Deletes the files of one recorded run that kept does not hold; FALSE
+    // when its archive is one of them.
+    BOOL DeleteBackupRun(CProjectDataPurge* pRun, const CPurgeKeptFiles& kept);
 
     // The run's work folder.
     int CreateWorkFolder();  // 1

@@ -303,7 +303,9 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
     engine.Zip_CloseZipFile();
-    const BYTE result = (bStopped || engine.m_bRestoreErrors) ? 1 : 0;
+    // An error line written while the items were prepared (an item refused
+    // before the worker started) fails the run as well.
+    const BYTE result = (bStopped || engine.m_bRestoreErrors || engine.m_bRunFailed) ? 1 : 0;
     // The log is on disk before the window hears that the run is over.
     engine.m_ProjectDataManager.WriteRestoreLog(engine.m_HtmlReport.GetText());
     notifier.Finish(0, result);

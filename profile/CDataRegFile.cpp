@@ -224,6 +224,8 @@ BOOL CDataRegFile::RunProgram(CString strCommandLine)
 CString CDataRegFile::ExportUserKey()
 {
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     CString strCmd = RegeditCommand() + " -e \"" + strPath + "\" \"HKEY_CURRENT_USER\\" + m_strKey + "\"";
     if (RunProgram(strCmd) && PathExists(strPath))
         return strPath;
@@ -233,6 +235,8 @@ CString CDataRegFile::ExportUserKey()
 CString CDataRegFile::ExportKey(BOOL bUseRegedit, BOOL bConvert)
 {
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     if (m_strKey.IsEmpty())
     {
         CString strCmd = RegeditCommand() + " -e \"" + strPath + "\"";
@@ -263,6 +267,8 @@ CString CDataRegFile::WriteKeyValues(CString strKey, CStringArray* pValueNames)
     if (!pValueNames || pValueNames->GetSize() == 0)
         return "";
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     FilePtr f(fopen(strPath, "wt"));
     if (!f)
         return "";
@@ -279,6 +285,8 @@ CString CDataRegFile::ExportKeyList(BOOL bConvert)
     if (!m_pKeyList || m_pKeyList->GetSize() == 0)
         return "";
     CString strMain = GetPath();
+    if (strMain.IsEmpty())
+        return "";
     for (INT_PTR i = 0; i < m_pKeyList->GetSize(); i++)
     {
         CRegKeyItem* pItem = static_cast<CRegKeyItem*>(m_pKeyList->GetAt(i));

@@ -228,6 +228,11 @@ int CDataRegistry::R_StartRestore()
     if (rows == 0)
         return 0;
     CString folder = theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
+    if (folder.IsEmpty()) {
+        // Without it the files would land at the root of the current drive.
+        theBackupManager.AddLogText("Failed to create a work folder for the registry files", 1);
+        return 0;
+    }
     for (int row = 0; row < rows; row++) {
         if (RowCheck(m_hList, row) != kChecked)
             continue;
