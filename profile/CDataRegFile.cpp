@@ -190,8 +190,14 @@ CDataRegFile::CDataRegFile(CString strFileName, CString strKey, CString strFolde
 int CDataRegFile::Initialize(CString strFolder)
 {
     CDataBase::Initialize();
-    m_strFolder = strFolder.IsEmpty() ? theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder())
-                                      : strFolder;
+    m_strFolder = strFolder;
+    if (m_strFolder.IsEmpty()) {
+        // No work folder is no folder: an empty parent would mean the
+        // system's temporary folder, not the run's.
+        const CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();
+        if (!work.IsEmpty())
+            m_strFolder = theGlobals.CreateTempFolder(work);
+    }
     if (m_strFolder.GetLength() > 0 && m_strFolder[m_strFolder.GetLength() - 1] == '\\')
         m_strFolder = m_strFolder.Left(m_strFolder.GetLength() - 1);
     m_pKeyList = nullptr;

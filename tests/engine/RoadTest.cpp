@@ -445,7 +445,10 @@ TEST_F(RoadTest, AnotherFolderWithoutALocationRestoresNothingOverTheOriginals)
     // The originals changed since: a restore onto them would show.
     for (const SourceFile& f : Fixture())
         Write(f.relative, "changed " + f.bytes, f.attributes);
-    // The current folder on the files' drive, where a rooted target lands.
+    // Restored files replace what is there, and the current folder is on the
+    // files' drive, where a rooted target lands.
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;
     char saved[MAX_PATH] = "";
     GetCurrentDirectoryA(MAX_PATH, saved);
     SetCurrentDirectoryA(m_src);
@@ -459,6 +462,7 @@ TEST_F(RoadTest, AnotherFolderWithoutALocationRestoresNothingOverTheOriginals)
                 << f.relative;
     }
     SetCurrentDirectoryA(saved);
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
 }
 
 TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
