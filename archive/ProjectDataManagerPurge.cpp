@@ -11,47 +11,6 @@
 #include "CTraceScope.h"
 #include "FileFunctions.h"
 
-// Files that a purge leaves alone: what the current run wrote and what every
-// record that stays names. Runs of one period share their output names, so an
-// old record may name the file that a later run wrote over it.
-class CPurgeKeptFiles
-{
-public:
-    void Add(const CString& path)
-    {
-        if (!path.IsEmpty())
-            m_paths.Add(Normal(path));
-    }
-    void AddRun(const CProjectDataPurge* pRun)
-    {
-        Add(pRun->m_csArchivePath);
-        for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i)
-            Add(pRun->m_arrVolumeFiles[i]);
-        Add(pRun->m_csCatalogueCopy);
-    }
-    BOOL Has(const CString& path) const
-    {
-        const CString normal = Normal(path);
-        for (INT_PTR i = 0; i < m_paths.GetSize(); ++i) {
-            if (m_paths[i].CompareNoCase(normal) == 0)
-                return TRUE;
-        }
-        return FALSE;
-    }
-
-private:
-    static CString Normal(const CString& path)
-    {
-        char full[MAX_PATH * 2];
-        DWORD n = ::GetFullPathNameA(path, sizeof(full), full, NULL);
-        CString result = n > 0 && n < sizeof(full) ? CString(full) : path;
-        result.TrimRight('\\');
-        return result;
-    }
-
-    CStringArray m_paths;
-};
-
 namespace {
 
 const char kPurgeFileName[] = "purge.dat";
@@ -76,18 +35,55 @@ DWORD LastWriteTime(const CString& path)
     return static_cast<DWORD>(modified);
 }
 
+// Paths are kept full, without a trailing backslash, for comparison.
+CString NormalPath(const CString& path)
+{
+    char full[MAX_PATH * 2];
+    DWORD n = ::GetFullPathNameA(path, sizeof(full), full, NULL);
+    CString result = n > 0 && n < sizeof(full) ? CString(full) : path;
+    result.TrimRight('\\');
+    return result;
+}
+
+void AddKept(CStringArray& kept, const CString& path)
+{
+    if (!path.IsEmpty())
+        kept.Add(NormalPath(path));
+}
+
+// Files that a purge leaves alone: what the current run wrote and what every
+// record that stays names. Runs of one period share their output names, so an
+// old record may name the file that a later run wrote over it.
+void AddKeptRun(CStringArray& kept, const CProjectDataPurge* pRun)
+{
+    AddKept(kept, pRun->m_csArchivePath);
+    for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i)
+        AddKept(kept, pRun->m_arrVolumeFiles[i]);
+    AddKept(kept, pRun->m_csCatalogueCopy);
+}
+
+BOOL IsKept(const CStringArray& kept, const CString& path)
+{
+    const CString normal = NormalPath(path);
+    for (INT_PTR i = 0; i < kept.GetSize(); ++i) {
+        if (kept[i].CompareNoCase(normal) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 // A run is forgotten only once none of its own files is left, so that a
 // locked or missing-for-now file is tried again at the next purge; a file
 // that another run owns now does not hold the record.
-BOOL RunFilesRemain(const CProjectDataPurge* pRun, const CPurgeKeptFiles& kept)
+BOOL RunFilesRemain(const CProjectDataPurge* pRun, const CStringArray& kept)
 {
-    if (kept.Has(pRun->m_csArchivePath))
+    if (IsKept(kept, pRun->m_csArchivePath))
         return FALSE;
     if (Exists(pRun->m_csArchivePath))
         return TRUE;
     for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i) {
         const CString& volume = pRun->m_arrVolumeFiles[i];
-        if (!kept.Has(volume) && Exists(volume))
+        if (!IsKept(kept, volume) && Exists(volume))
             return TRUE;
     }
     return FALSE;
@@ -197,11 +193,11 @@ BOOL CProjectDataManager::PurgeBackedupFiles()
         }
     }
 
-    CPurgeKeptFiles kept;
-    kept.AddRun(pNew);
+    CStringArray kept;
+    AddKeptRun(kept, pNew);
     for (INT_PTR i = 0; i < count; ++i) {
         if (!purged[i])
-            kept.AddRun(list.Get(i));
+            AddKeptRun(kept, list.Get(i));
     }
     for (INT_PTR i = count - 1; i >= 0; --i) {
         if (!purged[i])
@@ -219,17 +215,17 @@ BOOL CProjectDataManager::PurgeBackedupFiles()
     return TRUE;
 }
 
-BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun, const CPurgeKeptFiles& kept)
+BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun, const CStringArray& kept)
 {
     CTraceScope scope(theGlobals.m_pLogger, kTraceName);
-    // A run whose output another run owns now only loses its record.
-    if (kept.Has(pRun->m_csArchivePath) || pRun->m_csArchivePath.CompareNoCase(GetJobOutputFilePath()) == 0)
+    // Output that a later run owns now, or the job's current output, stays.
+    if (IsKept(kept, pRun->m_csArchivePath) || pRun->m_csArchivePath.CompareNoCase(GetJobOutputFilePath()) == 0)
         return FALSE;
 
     // Catalogue copies go only from this job's own folder: after a rename the
     // old folder may belong to a new job of that name.
     const CString& copy = pRun->m_csCatalogueCopy;
-    const BOOL bCopyIsOurs = Exists(copy) && !kept.Has(copy) &&
+    const BOOL bCopyIsOurs = Exists(copy) && !IsKept(kept, copy) &&
                              FolderPart(copy).CompareNoCase(GetJobFilePath(CString(), FALSE)) == 0;
     if (pRun->m_dwCompressionType == 0) {
         if (IsFolder(pRun->m_csArchivePath)) {
@@ -244,7 +240,7 @@ BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun, const CPurgeK
             ::DeleteFileA(copy);
         for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i) {
             const CString& volume = pRun->m_arrVolumeFiles[i];
-            if (kept.Has(volume))
+            if (IsKept(kept, volume))
                 continue;
             scope.Log(CLogger::LOG_INFO, "Remove File: " + std::string(volume));
             if (Exists(volume))

@@ -317,21 +317,22 @@ TEST(GlobalsFiles, DeleteFolderContentsRefusesALinkedTopFolder)
 
 namespace {
 const char kRaceVariable[] = "QX_TEMP_FOLDER_RACE";
-const char kRaceEvent[] = "QxTempFolderRaceStart";
 const int kRaceFolders = 150;
 }  // namespace
 
 // Run by TwoProcessesGetTheirOwnTempFolders in two processes at once: makes
-// temporary folders in the parent named by the variable ("parent|list") and
-// writes their paths to the list.
+// temporary folders in the parent named by the variable ("event|parent|list")
+// once the event is set, and writes their paths to the list.
 TEST(GlobalsFiles, DISABLED_TempFolderRaceChild)
 {
     char value[MAX_PATH * 2] = "";
     ASSERT_NE(0u, GetEnvironmentVariableA(kRaceVariable, value, sizeof(value)));
     const std::string text(value);
-    const std::string parent = text.substr(0, text.find('|'));
-    const std::string list = text.substr(text.find('|') + 1);
-    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, kRaceEvent);
+    const size_t first = text.find('|');
+    const size_t second = text.find('|', first + 1);
+    const std::string parent = text.substr(first + 1, second - first - 1);
+    const std::string list = text.substr(second + 1);
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, text.substr(0, first).c_str());
     ASSERT_TRUE(start != NULL);
     WaitForSingleObject(start, 30000);
     CloseHandle(start);
@@ -348,7 +349,8 @@ TEST(GlobalsFiles, TwoProcessesGetTheirOwnTempFolders)
     CreateDirectoryA(parent.c_str(), NULL);
     char self[MAX_PATH] = "";
     GetModuleFileNameA(NULL, self, MAX_PATH);
-    HANDLE start = CreateEventA(NULL, TRUE, FALSE, kRaceEvent);
+    const std::string event = "QxTempFolderRace" + std::to_string(GetCurrentProcessId());
+    HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
     ASSERT_TRUE(start != NULL);
 
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
@@ -356,7 +358,7 @@ TEST(GlobalsFiles, TwoProcessesGetTheirOwnTempFolders)
                                OPEN_EXISTING, 0, NULL);
     std::vector<PROCESS_INFORMATION> children;
     for (int i = 0; i < 2; ++i) {
-        const std::string setting = parent + "|" + root + "\\list" + std::to_string(i) + ".txt";
+        const std::string setting = event + "|" + parent + "|" + root + "\\list" + std::to_string(i) + ".txt";
         SetEnvironmentVariableA(kRaceVariable, setting.c_str());
         std::string command = "\"" + std::string(self) +
                               "\" --gtest_also_run_disabled_tests --gtest_filter=GlobalsFiles.DISABLED_TempFolderRaceChild";
