@@ -316,8 +316,9 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
     engine.Zip_CloseZipFile();
-    // Any error line of the run (a refused name, a failed import or stream,
-    // a folder not made) is a restore that did not complete.
+    // Any error line of the run (a refused name, a failed import or stream, a
+    // folder not made, an item refused before the worker started) is a restore
+    // that did not complete.
     const BYTE result = (bStopped || engine.m_bRestoreErrors || engine.m_bRunFailed) ? 1 : 0;
     // The log is on disk before the window hears that the run is over.
     engine.m_ProjectDataManager.WriteRestoreLog(engine.m_HtmlReport.GetText());

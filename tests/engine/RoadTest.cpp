@@ -481,6 +481,36 @@ TEST_F(RoadTest, ChosenItemsAloneComeBack)
     }
 }
 
+TEST_F(RoadTest, AnotherFolderWithoutALocationRestoresNothingOverTheOriginals)
+{
+    const JobKind kind = {"road-no-location", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, Backup(backup));
+    // The originals changed since: a restore onto them would show.
+    for (const SourceFile& f : Fixture())
+        Write(f.relative, "changed " + f.bytes, f.attributes);
+    // Restored files replace what is there, and the current folder is on the
+    // files' drive, where a rooted target lands.
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;
+    char saved[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(m_src);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        // The registry comes back; every file is refused, with a line.
+        EXPECT_EQ(1, Restore(kind, mode, CString()));
+        EXPECT_NE(std::string::npos, RunReport().find("not a full path")) << RunReport();
+        for (const SourceFile& f : Fixture())
+            EXPECT_EQ("changed " + f.bytes, qxtest::ReadFileBytes((m_src + "\\" + f.relative).GetString()))
+                << f.relative;
+    }
+    SetCurrentDirectoryA(saved);
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
+}
+
 TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
 {
     struct Case
