@@ -332,9 +332,7 @@ TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
 
 CString Text(UINT id)
 {
-    CString text;
-    text.LoadString(id);
-    return text;
+    return qxtest::ResourceText(id);
 }
 
 HGLOBAL TextBlock(const char* text)

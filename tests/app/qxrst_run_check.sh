@@ -34,6 +34,15 @@ XML
 }
 qxrst() { "$WINELOADER" 'p:\QXRST.exe' "$@"; }
 appdata() { find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1; }
+# Everything below the work folders' root, which lands on the roomiest fixed
+# drive (here the bin folder), and any work folder below the user folders;
+# the test programs keep theirs below qxtest.
+work_listing() {
+  { find "$bin/Temp" 2>/dev/null || true
+    find "$c/users" -path '*/qxtest' -prune -o -path '*QXRHTempDir*' -print
+  } | LC_ALL=C sort
+}
+work_before=$(work_listing)
 
 # 1. A whole run: exit code 0, an archive that Info-ZIP tests and restores
 #    byte for byte, the trace log and the run report where they belong.
@@ -69,9 +78,6 @@ qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 
 # 3. Two instances: the second waits in the relay dialog until the first
 #    has ended, then runs; both archives are written and no work folder stays.
-# The work folders' root lands on the roomiest fixed drive, here the bin folder.
-[ -e "$bin/Temp" ] && temp_before=1 || temp_before=0
-[ -e "$bin/Temp/QXRHTempDir" ] && root_before=1 || root_before=0
 script first.xml RelayFirst 'C:\QxRunCheck\Out' 4
 script second.xml RelaySecond 'C:\QxRunCheck\Out' -1
 qxrst 'C:\QxRunCheck\first.xml' & first=$!
@@ -83,9 +89,7 @@ rc2=0; wait $second || rc2=$?
 [ -f "$base/Out/RelayFirst.qxr" ] && [ -f "$base/Out/RelaySecond.qxr" ] || fail "relay archives"
 [ "$base/Out/RelaySecond.qxr" -nt "$base/Out/RelayFirst.qxr" ] || fail "second ran before the first ended"
 unzip -tq "$base/Out/RelaySecond.qxr" || fail "unzip -t second"
-# Only the program's own work folders: the test programs keep theirs below qxtest.
-left=$(find "$c/users" -path '*/qxtest' -prune -o -type d -name 'QXRHTempDir*' -path '*Temp*' -print | head -1)
-[ -z "$left" ] || [ -z "$(ls -A "$left")" ] || fail "work folder left behind: $left"
-[ "$root_before" = 1 ] || [ ! -e "$bin/Temp/QXRHTempDir" ] || fail "work folder root left behind in $bin/Temp"
-[ "$temp_before" = 1 ] || [ ! -e "$bin/Temp" ] || fail "$bin/Temp left behind"
+# No run leaves anything of its work folders.
+left=$(LC_ALL=C comm -13 <(echo "$work_before") <(work_listing))
+[ -z "$left" ] || fail "work folders left behind: $left"
 echo "qxrst run check passed"

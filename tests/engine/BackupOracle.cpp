@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "CBackupManager.h"
 #include "TestSupport.h"
 
 void CopyTree(const CString& from, const CString& to)
@@ -43,12 +42,7 @@ void HandOverBackup(const BackupHandOver& handOver)
         CopyTree(handOver.files[i], base + suffix);
     }
     CopyTree(handOver.source, base + ".src");
-    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    std::string ini = "ProjectName=" + std::string(job.m_csJobName) + "\n" +
-                      "ProjectDescription=" + std::string(job.m_csDescription) + "\n" +
-                      "ProjectDate=" + std::string(job.GetDateText()) + "\n" +
-                      "ProjectTime=" + std::string(job.GetTimeText()) + "\n";
-    qxtest::WriteFileBytes((base + ".ini").GetString(), ini);
+    qxtest::WriteFileBytes((base + ".ini").GetString(), handOver.mainData);
     if (handOver.password != NULL)
         qxtest::WriteFileBytes((base + ".password").GetString(), handOver.password);
     if (handOver.bEnciphered)

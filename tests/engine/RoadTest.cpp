@@ -125,6 +125,7 @@ protected:
 
         NewLocalJob("Road", Out(), "road.qxr");
         CProjectDataManager& job = Job();
+        job.m_csDescription = "Every road";
         job.m_bWholeRegistry = FALSE;
         job.m_listRegistryKeys.RemoveAll();
         job.m_listRegistryKeys.AddTail(kFullKey);
@@ -400,8 +401,12 @@ TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder
         if (kind.splitSize != 0) {
             EXPECT_GE(volumes.size(), 3u) << "the big file spans volumes";
         }
-        BackupHandOver handOver{kind.name, volumes, m_src, kind.security == 1 ? kind.password : NULL,
-                                kind.security == 2};
+        BackupHandOver handOver{kind.name, volumes, m_src,
+                                "ProjectName=Road\n"
+                                "ProjectDescription=Every road\n"
+                                "ProjectDate=05/03/2004\n"
+                                "ProjectTime=02:07 PM\n",
+                                kind.security == 1 ? kind.password : NULL, kind.security == 2};
         HandOverBackup(handOver);
 
         LoseSource();
