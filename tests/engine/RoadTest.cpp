@@ -242,6 +242,8 @@ protected:
         int code = engine.R_OpenFile(Archive());
         if (code != 0)
             return 1000 + code;
+        EXPECT_EQ(kind.security == 2 ? std::vector<std::string>{"CDlg_Password"} : std::vector<std::string>(),
+                  prompts.m_seen);
         if (kind.security == 1)
             Job().SetPassword(kind.password);
 
