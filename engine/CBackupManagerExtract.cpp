@@ -8,6 +8,7 @@
 #include "CObjectInfo.h"
 #include "CTraceScope.h"
 #include "FileFunctions.h"
+#include "SafeNames.h"
 
 namespace {
 
@@ -22,8 +23,6 @@ const int kCatalogueUnavailable = 20;
 const int kNotInArchive = 27;
 const int kExtractFailed = 43;
 
-// A name taken from an archive may only name something inside its folder:
-// no drive, no root, no UNC prefix, no "." or ".." component.
 void LogLine(int level, const CString& text)
 {
     if (theGlobals.m_pLogger != NULL)
@@ -40,11 +39,7 @@ void LogSeparator()
 
 BOOL CBackupManager::IsNameInsideFolder(CString name)
 {
-    name.Replace('/', '\\');
-    if (name.IsEmpty() || name[0] == '\\' || name.Find(':') >= 0)
-        return FALSE;
-    CString padded = "\\" + name + "\\";
-    return padded.Find("\\..\\") < 0 && padded.Find("\\.\\") < 0;
+    return IsSafeRelativeName(name);
 }
 
 int CBackupManager::Zip_Extract(CString& outPath, CString name, CString folder, BOOL bUseCatalogue,

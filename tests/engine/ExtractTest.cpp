@@ -159,6 +159,8 @@ TEST_F(Extract, Failures)
         {"in the catalogue, not in the archive", "docs\\lost.txt", NULL, "zip pass", 27, NULL},
         {"a name with parent components", "..\\..\\escape.txt", NULL, "zip pass", 43, NULL},
         {"a new name with parent components", "docs\\a.txt", "..", "zip pass", 43, NULL},
+        {"a new name that is a device", "docs\\a.txt", "nul.txt", "zip pass", 43, NULL},
+        {"a new name ending in a blank", "docs\\a.txt", "a.txt ", "zip pass", 43, NULL},
         {"wrong zip password", "docs\\a.txt", NULL, "wrong", 12, NULL},
         {"no zip password", "docs\\a.txt", NULL, "", 12, NULL},
     };

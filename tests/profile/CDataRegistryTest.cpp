@@ -10,6 +10,7 @@
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
 #include "HandlerTestFixture.h"
+#include "RegImportCheck.h"
 #include "TestSupport.h"
 
 namespace {
@@ -183,6 +184,11 @@ TEST_F(RegistryHandlerTest, WholeRegistryIgnoresTheKeyList)
     std::string text = Narrow(qxtest::ReadFileBytes(pObject->m_strSourcePath.GetString()));
     // The editor may list the user's keys below another root name.
     EXPECT_NE(std::string::npos, text.find("\\Software\\QxRegistryHandlerTest\\K2]"));
+    // What the editor wrote passes the check its import will make.
+    CStringArray roots;
+    AddRegistryRoots(roots);
+    CString detail;
+    EXPECT_EQ(kRegImportOk, CheckRegFileImport(pObject->m_strSourcePath, roots, FALSE, &detail)) << detail;
 }
 
 TEST_F(RegistryHandlerTest, StopRequestEndsTheStepWithoutAList)
@@ -241,6 +247,8 @@ TEST_F(RegistryHandlerTest, RestoreListOffersEveryStoredFileAndRestoresTheChecke
     }
 
     m_list->SetCheck(1, CCheckListCtrl::CHECK_OP_UNCHECK);
+    // A record claiming a settings type is still only a registry file here.
+    handler.m_arrItems[0]->m_nItemType = 49;
     EXPECT_EQ(0, handler.R_StartRestore());
     ASSERT_EQ(2, handler.GetRestoreCount());
     CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();

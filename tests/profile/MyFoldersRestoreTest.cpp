@@ -186,6 +186,8 @@ TEST_F(MyFoldersRestoreTest, RestoreListWithTargetFolders)
     // but the stored name that climbs out; Empty: ticked.
     SetState(tree, hTree, 3);
     FileOf(RecordOf(tree, hTree), "zero.bin")->m_nCheckState = 2;
+    // A stored record claiming to be a registry export is restored as a file.
+    FileOf(RecordOf(tree, hTree), "zero.bin")->m_pObjectInfo->m_nItemType = 43;
     HTREEITEM hDocs = FindChild(tree, hTree, "Docs");
     SetState(tree, hDocs, 4);
     FileOf(RecordOf(tree, hDocs), "a.txt")->m_nCheckState = 2;
