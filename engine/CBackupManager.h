@@ -229,6 +229,9 @@ public:
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+    // Called right before a file (piece -1) or a piece of a split file (0 the
+    // first) is stored; tests change the source or raise a file exception.
+    std::function<void(const CString& source, int piece)> m_fnBeforeStoreSeam;
 
     // Collection and verification. The handlers ask the data view (the check
     // tree the engine filled last) what is ticked, and report each item they
@@ -447,6 +450,7 @@ public:
     int Backup_WriteVolumes(BackupRun& run);
     int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
     int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
+    void Backup_EnterPieces(BackupRun& run);
     void Backup_ContinueFromPreviousRun();
     void Backup_PrepareArchive();
     void Backup_DiscardPartial();

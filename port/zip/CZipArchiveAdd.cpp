@@ -215,6 +215,7 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
                 break;
         }
         CloseNewFile();
+        info.m_uBytesRead = done;
     } catch (...) {
         if (m_iFileOpened == writing)
             CloseNewFile(true);

@@ -158,6 +158,7 @@ bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
             info.m_szStoredPath.Empty();
             if (!encrypt && !partial) {
                 // The file stays where it is; the volume writer reads it there.
+                info.m_uBytesRead = size;
                 if (pCallback != NULL && !pCallback->AddActionBytes(size))
                     CZipException::Throw(CZipException::abortedSafely, info.m_szFilePath);
                 EndCallback(pCallback);
@@ -259,6 +260,7 @@ bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
                     break;
             }
             out.Close();
+            info.m_uBytesRead = done;
         } catch (...) {
             EndCallback(pCallback);
             throw;
