@@ -18,6 +18,9 @@ const char kCatalogueName[] = "index.kix";
 const int kControlFileType = 76;
 const UINT IDS_DELETING_FILES = 412;
 const UINT IDS_CATALOGUE_NOT_STORED = 88;
+// The job folder's copy is written beside its place and takes it only once
+// the archive it describes is finished.
+const char kPendingCopySuffix[] = ".new";
 const int kStatusString = 2;
 const int kStatusDeleteStep = 9;
 
@@ -382,8 +385,10 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
         RemoveDeletedNodes();
 
     CString tempPath;
-    if (!SaveToTempFile(tempPath))
+    if (!SaveToTempFile(tempPath)) {
+        engine.AddLogString(IDS_CATALOGUE_NOT_STORED, 1);
         return FALSE;
+    }
 
     CString storedName = kCatalogueName;
     BOOL bTape = job.GetMediaType() == CProjectData::MEDIA_TAPE;
@@ -434,7 +439,19 @@ BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
     path = job.GetCatalogueCopyPath(bFirst);
     if (path.IsEmpty())
         return FALSE;
-    return WriteFile(path);
+    return WriteFile(path + kPendingCopySuffix);
+}
+
+void CDBManager::CommitJobFolderCopy(BOOL bFinished)
+{
+    CString& path = theBackupManager.m_ProjectDataManager.m_csCatalogueCopyPath;
+    if (path.IsEmpty())
+        return;
+    const CString pending = path + kPendingCopySuffix;
+    if (bFinished && ::MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING))
+        return;
+    ::DeleteFileA(pending);
+    path.Empty();
 }
 
 BOOL CDBManager::Open(CString path, BOOL bBuildMap)

@@ -46,6 +46,9 @@ public:
     BOOL SaveToArchive(int backupType, int run, CObArray* pControlNodes);
     BOOL SaveToTempFile(CString& path);
     BOOL SaveCopyToJobFolder(CString& path, int run);
+    // Puts the copy written by SaveToArchive in its place once the run's
+    // archive is finished; drops it otherwise.
+    void CommitJobFolderCopy(BOOL bFinished);
     BOOL Open(CString path, BOOL bBuildMap);
     BOOL CreateMap();
 

@@ -321,8 +321,9 @@ ULONGLONG CProjectDataManager::Get_GetSelectedMediaFreeSize()
     bool addOldArchive = false;
     switch (m_nMediaType) {
     case MEDIA_LOCALLAN:
+        // The previous archive stays until the new one is finished: its room
+        // is not free.
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csLocalLanPath, FALSE));
-        addOldArchive = true;
         break;
     case MEDIA_REMOVABLE:
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csRemovableDrive, m_bRemovableErase));

@@ -241,7 +241,11 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         // Close the volume and deliver it. A volume that began as a copy of
         // the previous archive now holds the earlier runs' entries, which the
         // catalogue finds under the volume's name from here on.
-        Zip_CloseZipFile();
+        if (!Zip_CloseZipFile()) {
+            AddLogText("Failed to write the archive file " + m_RunState.m_csWritingPath, 1);
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
         if (m_RunState.m_nOpenMode == CBackupRunState::kOpenExisting)
             m_DBManager.RenameArchiveFile(NULL, m_RunState.m_csArchivePath, m_RunState.GetCatalogArchivePath());
         BOOL bSameDisc = FALSE;
@@ -351,7 +355,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
     CString storedName;
     try {
         if (run.continuing) {
-            bStored = Backup_StoreSegment(run, pItem) == 0;
+            bStored = (bZip ? Backup_StoreSegment(run, pItem) : Backup_StoreCopySegment(run, pItem)) == 0;
             bComplete = !run.continuing;
         } else {
             const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
@@ -375,6 +379,12 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 run.segEnd = run.capacity - reserve - volumeSize;
                 run.segNumber = 0;
                 bStored = Backup_StoreSegment(run, pItem) == 0;
+                bComplete = !run.continuing;
+            } else if (job.m_bNewArchiveEachRun && !bZip && !pItem->m_bDirectory &&
+                       !Backup_CopyFits(run, pItem->m_strSourcePath, size)) {
+                if (m_RunState.m_bNextVolume)
+                    return 0;
+                bStored = Backup_StoreCopySegment(run, pItem) == 0;
                 bComplete = !run.continuing;
             } else {
                 CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->GetArchivePath());
@@ -526,6 +536,104 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
     return 0;
 }
 
+ULONGLONG CBackupManager::Backup_CopyRoom(const BackupRun& run)
+{
+    // What the volume still takes for stored bytes; the reserve for the
+    // catalogue counts only while the volume has more room than that.
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    return free > reserve ? free - reserve : free;
+}
+
+BOOL CBackupManager::Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size)
+{
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    Trace("Split File:" + path);
+    TraceSize("Volume Left:", free);
+    TraceSize("File Size :", size);
+    TraceSize("File Segment :", reserve);
+    if (size <= Backup_CopyRoom(run))
+        return TRUE;
+    if (free < reserve) {
+        Trace("Go for next session");
+        m_RunState.m_bNextVolume = TRUE;
+        return FALSE;
+    }
+    TraceSize("Split 1", 0);
+    TraceSize("Split 2", free - reserve);
+    run.segFileSize = size;
+    run.segStart = 0;
+    run.segEnd = free - reserve;
+    run.segNumber = 0;
+    return FALSE;
+}
+
+int CBackupManager::Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem)
+{
+    // The run's segment state moves only once a piece is stored: a piece that
+    // fails leaves no gap behind the last one stored.
+    const BOOL bFirst = !run.continuing;
+    CString name = pItem->GetArchivePath();
+    ULONGLONG start = run.segStart;
+    ULONGLONG end = run.segEnd;
+    int number = run.segNumber;
+    if (!bFirst) {
+        const ULONGLONG room = Backup_CopyRoom(run);
+        if (room == 0) {
+            m_RunState.m_bNextVolume = TRUE;
+            return 0;
+        }
+        start = run.segEnd;
+        end = run.segFileSize - start > room ? start + room : run.segFileSize;
+        ++number;
+        CString suffix;
+        suffix.Format(".%.3d", number);
+        name += suffix;
+    }
+
+    // A piece that fails ends the file's pieces: the next item is a file of its own.
+    auto fail = [&run]() {
+        run.continuing = FALSE;
+        run.segParent = NULL;
+        run.segNumber = 0;
+        return 1;
+    };
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return fail();
+    segment.SetRange(start, end);
+    CString storedPath;
+    if (!m_ZipArchive.AddNewStream_NoComp(segment, name, storedPath, m_ProjectDataManager.m_nCompressionLevel,
+                                          CZipArchive::zipsmSmartest, CZipArchive::zipDefaultBufSize))
+        return fail();
+    const ULONGLONG reached = segment.GetPosition();
+    segment.Close();
+    if (reached != end)
+        return fail();  // the file shrank under the run: a piece would be short
+
+    // The piece lies in the copy under its own name.
+    const CString stored = FileNamePart(storedPath.IsEmpty() ? name : storedPath);
+    if (bFirst) {
+        run.segParent = m_DBManager.AddNode(pItem, storedPath.IsEmpty() ? CString() : stored, 0);
+        run.runNodes.Add(run.segParent);
+    } else if (run.segParent != NULL) {
+        m_DBManager.AddSegmentNode(run.segParent, pItem, stored, number);
+    }
+    run.segStart = start;
+    run.segEnd = end;
+    run.segNumber = number;
+    if (end >= run.segFileSize) {
+        run.continuing = FALSE;
+        run.segParent = NULL;
+        run.segNumber = 0;
+    } else {
+        run.continuing = TRUE;
+        m_RunState.m_bNextVolume = TRUE;
+    }
+    return 0;
+}
+
 BOOL CBackupManager::Backup_IsForeignOutput(const CString& path)
 {
     const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
@@ -592,6 +700,14 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         return 0;
     }
 
+    // Where nothing asks for another medium, the run writes only names that
+    // are free and replaces the previous archive once its own is finished.
+    const BOOL bStaged = !m_RunState.m_bWorkFolder &&
+                         (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_FTP);
+    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
+    if (bStaged && bZip && bFirstVolume && !m_RunState.m_bIncremental)
+        Backup_NotePreviousSet(archive);
+
     // 2. The name of the volume.
     CString name;
     if (bZip) {
@@ -601,7 +717,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         name = VolumeName(base, m_RunState.m_nSession);
         if (!m_RunState.m_bWorkFolder) {
             while (PathExists(name)) {
-                if (!m_RunState.m_bIncremental) {
+                if (!m_RunState.m_bIncremental && !bStaged) {
                     DeleteFileForce(name, TRUE);
                     break;
                 }
@@ -618,16 +734,19 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         }
     } else {
         name = archive;
-        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE) {
-            // A new copy is made beside the previous one and takes its place
-            // only once it is finished.
-            if (!bContinuing && PathExists(archive)) {
-                name = VolumeName(archive + ".", m_RunState.m_nSession);
-                if (PathExists(name))
-                    theGlobals.DeleteFolderContents(name, TRUE, TRUE);
+        if (bStaged) {
+            // Every volume of the run goes into one new folder beside the
+            // previous copy, which it replaces once its "Main" file is in it.
+            if (m_RunState.m_csCopyStaging.IsEmpty()) {
+                CString staging = archive + ".partial";
+                for (int n = 1; PathExists(staging); ++n)
+                    staging.Format("%s.partial%d", archive.GetString(), n);
+                m_RunState.m_csCopyStaging = staging;
             }
-            CreateFolder(name);
+            name = m_RunState.m_csCopyStaging;
         }
+        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE)
+            CreateFolder(name);
         m_ZipArchive.SetVolumeSpaceCheck(bWriteOnceDisc || media == CProjectData::MEDIA_TAPE ? 1 : 0);
     }
 
@@ -640,7 +759,6 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // it, which replaces the archive only once it is finished. Only the
     // run's first volume is that copy: later ones start empty.
     m_RunState.m_nOpenMode = CBackupRunState::kOpenCreate;
-    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
     if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && bFirstVolume && PathExists(archive)) {
         if (!::CopyFileA(archive, name, FALSE)) {
             AddLogError(11, 1);
@@ -653,6 +771,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // 5. Open it. Failures other than a refused password leave it closed:
     // the files then fail one by one.
     try {
+        RunStep("volume", name);
         if (bZip)
             m_ZipArchive.Open(name, m_RunState.m_nOpenMode, m_ullVolumeCapacity);
         else
@@ -689,25 +808,29 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
     CProjectDataManager& job = m_ProjectDataManager;
     OFM_Unsync();
     if (job.GetCompressionType() != 1) {
+        // The copy is complete only with its "Main" file: that goes in first,
+        // then the copy takes the place of the previous one.
         CString& written = m_RunState.m_csWritingPath;
         const CString& target = m_RunState.m_csArchivePath;
+        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
+        ::DeleteFileA(mainFile);
+        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
+        if (result == 0)
+            result = Zip_AddFile(mainFile, written, pRunNodes);
+        if (result != 0)
+            return result;
+        RunStep("replace", written);
         if (written.CompareNoCase(target) != 0 && !Backup_ReplaceCopyFolder(written, target)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
         }
         written = target;
-        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
-        ::DeleteFileA(mainFile);
-        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
-        if (result != 0)
-            return result;
-        result = Zip_AddFile(mainFile, CString(), pRunNodes);
-        if (result == 0)
-            m_csWrittenArchivePath = m_RunState.m_csArchivePath;
-        return result;
+        m_csWrittenArchivePath = target;
+        return 0;
     }
 
     CString& written = m_RunState.m_csWritingPath;
+    RunStep("trailer", written);
     int result = Zip_EndofFileWrite(written, CFile::modeReadWrite);
     if (result != 0)
         return result;
@@ -717,6 +840,7 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         target = FolderPart(written) + "\\" + FileNamePart(target);
     if (written.CompareNoCase(target) != 0) {
         // The previous archive is replaced only now, by the finished one.
+        RunStep("replace", written);
         if (!::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
@@ -733,20 +857,67 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(target) != 0)
             m_arrWrittenVolumes.Add(m_RunState.m_arrWrittenFiles[i]);
     }
+    Backup_RemovePreviousSet();
     return 0;
+}
+
+void CBackupManager::Backup_NotePreviousSet(const CString& archive)
+{
+    // The catalogue copy of the job's last run names the volumes of its
+    // archive; only they are ever removed for this one, never a file that
+    // merely carries a volume's name.
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    CString copyPath = m_ProjectDataManager.GetCatalogueCopyPath(TRUE);
+    if (copyPath.IsEmpty() || !PathExists(copyPath))
+        return;
+    CDBManager previous;
+    if (!previous.Open(copyPath, FALSE) || previous.GetArchivePath().CompareNoCase(archive) != 0)
+        return;
+    const CString folder = FolderPart(archive);
+    auto note = [&](const CCatalogNode* pNode) {
+        if (pNode == NULL || pNode->m_csArchiveFile.IsEmpty())
+            return;
+        const CString path = folder + "\\" + pNode->m_csArchiveFile;
+        if (path.CompareNoCase(archive) == 0)
+            return;
+        for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+            if (m_RunState.m_arrPreviousSet[i].CompareNoCase(path) == 0)
+                return;
+        }
+        m_RunState.m_arrPreviousSet.Add(path);
+    };
+    for (int i = 0; i < previous.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = previous.GetNode(i);
+        note(pNode);
+        for (INT_PTR j = 0; pNode != NULL && j < pNode->m_Segments.GetSize(); ++j)
+            note(pNode->m_Segments.GetNode(j));
+    }
+}
+
+void CBackupManager::Backup_RemovePreviousSet()
+{
+    // The finished archive has taken the previous one's name: the rest of
+    // the previous set goes, unless this run wrote a file of the same name.
+    for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+        const CString& file = m_RunState.m_arrPreviousSet[i];
+        BOOL bOurs = FALSE;
+        for (INT_PTR j = 0; j < m_RunState.m_arrWrittenFiles.GetSize() && !bOurs; ++j)
+            bOurs = m_RunState.m_arrWrittenFiles[j].CompareNoCase(file) == 0;
+        if (!bOurs && PathExists(file) && !::DeleteFileA(file))
+            Trace("Failed to remove a volume of the previous archive: " + file, CLogger::LOG_ERROR);
+    }
+    m_RunState.m_arrPreviousSet.RemoveAll();
 }
 
 BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CString& target)
 {
-    // The previous copy steps aside first, so that it can come back when the
-    // new one cannot take its name.
+    // The previous copy steps aside first, under a name nobody uses, so that
+    // it can come back when the new one cannot take its name.
     CString aside;
     if (PathExists(target)) {
         aside = target + ".old";
-        if (PathExists(aside)) {
-            theGlobals.DeleteFolderContents(aside, TRUE, TRUE);
-            ::RemoveDirectoryA(aside);
-        }
+        for (int n = 1; PathExists(aside); ++n)
+            aside.Format("%s.old%d", target.GetString(), n);
         if (!::MoveFileExA(target, aside, 0))
             return FALSE;
     }
@@ -764,12 +935,12 @@ BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CStr
 
 void CBackupManager::Backup_DiscardPartial()
 {
-    // Volumes of a run that did not finish are no archive: they go, and
-    // whatever the run would have replaced stays as it was.
+    // Files of a run that did not finish are no archive: they go (they all
+    // carry names that were free), and the previous archive stays as it was.
     const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
     for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
         const CString& file = m_RunState.m_arrWrittenFiles[i];
-        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0)
+        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0 || !PathExists(file))
             continue;
         if (bZip) {
             ::DeleteFileA(file);
@@ -778,6 +949,8 @@ void CBackupManager::Backup_DiscardPartial()
             ::RemoveDirectoryA(file);
         }
     }
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    m_DBManager.CommitJobFolderCopy(FALSE);
 }
 
 int CBackupManager::Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes)

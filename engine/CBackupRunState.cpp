@@ -18,6 +18,8 @@ void CBackupRunState::Reset()
     m_bWorkFolder = FALSE;
     m_nLastDisk = 0;
     m_bForeignOutput = FALSE;
+    m_arrPreviousSet.RemoveAll();
+    m_csCopyStaging.Empty();
 }
 
 CString CBackupRunState::GetCatalogArchivePath() const

@@ -334,6 +334,7 @@ TEST_F(CatalogueSaveTest, TapeRunSavesACopyAndPutsTheCatalogueFirst)
     controls.Add(&other);
 
     ASSERT_TRUE(db.SaveToArchive(2, 0, &controls));  // a Mirror run
+    db.CommitJobFolderCopy(TRUE);
     ASSERT_EQ(2, controls.GetSize());
     CCatalogNode* saved = static_cast<CCatalogNode*>(controls[0]);
     EXPECT_EQ(CString("index.kix"), saved->m_csName);

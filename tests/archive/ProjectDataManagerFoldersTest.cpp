@@ -274,14 +274,23 @@ TEST_F(ProjectDataManagerFoldersTest, FreeSpace)
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.Get_GetSelectedMediaFreeSize());
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.GetLastMediaFreeSize());
 
-    // A Normal run counts the room of the archive it replaces, measured once.
+    // A folder keeps the previous archive until the new one is finished: its
+    // room is not free there.
     m_job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
     m_job.m_csLocalLanPath = m_out;
     m_job.m_csJobOutputFilePath = m_out + "\\Weekly.qxr";
     Touch(m_job.m_csJobOutputFilePath, std::string(5000, 'z'));
+    EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 0ULL);
+    EXPECT_EQ(0ULL, m_job.m_ullOldArchiveSize);
+    EXPECT_FALSE(m_job.GetSelectedMediaFreeSizeText().IsEmpty());
+
+    // A Normal run on a removable disk counts the room of the archive it
+    // replaces, measured once.
+    m_job.m_nMediaType = CProjectData::MEDIA_REMOVABLE;
+    m_job.m_csRemovableDrive = m_out;
+    m_job.m_bRemovableErase = FALSE;
     EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 5000ULL);
     EXPECT_EQ(5000ULL, m_job.m_ullOldArchiveSize);
-    EXPECT_FALSE(m_job.GetSelectedMediaFreeSizeText().IsEmpty());
 
     m_job.ResetRunState();
     m_job.m_nCompressionType = 0;
