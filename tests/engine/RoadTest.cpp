@@ -602,7 +602,7 @@ protected:
     FolderImage m_firstImage;
 };
 
-TEST_F(ReplaceTest, AFailedOrStoppedRunLeavesThePreviousArchiveAndAFinishedOneReplacesIt)
+TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
 {
     const Case kCases[] = {
         {"zip stopped at its second volume", 1, 25000, {"volume", 2, NULL, true}, NULL},
@@ -660,7 +660,7 @@ TEST_F(ReplaceTest, AFailedOrStoppedRunLeavesThePreviousArchiveAndAFinishedOneRe
     }
 }
 
-TEST_F(ReplaceTest, APlainCopySplitsByTheSplitSizeAndComesBackWhole)
+TEST_F(ReplaceTest, PlainCopySplitsBySplitSize)
 {
     const Case c = {"road-copy-volumes", 0, 100000, {}, NULL};
     FirstRun(c);
@@ -693,7 +693,7 @@ TEST_F(ReplaceTest, DISABLED_KilledRunChild)
 {
     char out[MAX_PATH] = "", src[MAX_PATH] = "", mark[MAX_PATH] = "", step[64] = "", kind[16] = "";
     if (GetEnvironmentVariableA("QX_KILL_OUT", out, MAX_PATH) == 0)
-        GTEST_SKIP() << "run by AKilledRunLeavesThePreviousArchive";
+        GTEST_SKIP() << "run by KilledRunKeepsThePreviousArchive";
     GetEnvironmentVariableA("QX_KILL_SRC", src, MAX_PATH);
     GetEnvironmentVariableA("QX_KILL_MARK", mark, MAX_PATH);
     GetEnvironmentVariableA("QX_KILL_STEP", step, sizeof(step));
@@ -719,7 +719,7 @@ TEST_F(ReplaceTest, DISABLED_KilledRunChild)
     ADD_FAILURE() << "not killed";
 }
 
-TEST_F(ReplaceTest, AKilledRunLeavesThePreviousArchive)
+TEST_F(ReplaceTest, KilledRunKeepsThePreviousArchive)
 {
     struct Kill
     {
