@@ -326,8 +326,9 @@ ULONGLONG CProjectDataManager::Get_GetSelectedMediaFreeSize()
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csLocalLanPath, FALSE));
         break;
     case MEDIA_REMOVABLE:
+        // An erased disk is free whole; otherwise the previous archive stays
+        // on it until the new one is finished.
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csRemovableDrive, m_bRemovableErase));
-        addOldArchive = !m_bRemovableErase;
         break;
     case MEDIA_FTP:
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(GetDefaultBackupFolder(), FALSE));

@@ -454,6 +454,7 @@ public:
     BOOL Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size);
     void Backup_NotePreviousSet(const CString& archive);
     void Backup_RemovePreviousSet();
+    BOOL Backup_LeaveMedium();
     // Called at the steps of a backup run that write or replace archive files
     // ("volume", "close", "catalogue", "trailer", "replace"), with the file;
     // tests make a step fail by throwing from it.

@@ -125,6 +125,7 @@ int CBackupManager::StartBackup(HWND hWnd)
     m_RunState.m_bForeignOutput = FALSE;
     m_RunState.m_arrPreviousSet.RemoveAll();
     m_RunState.m_csCopyStaging.Empty();
+    m_RunState.m_bSpansMedia = FALSE;
     m_ArchiveState.Reset();
     m_nFailedItems = 0;
     // The run starts here: the only place a stop request is forgotten, so one

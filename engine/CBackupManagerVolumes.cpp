@@ -147,6 +147,10 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
                     bAsk = FALSE;
             }
             for (;;) {
+                if (bAsk && volume > 1 && !Backup_LeaveMedium()) {
+                    run.failedBeforeFinish = TRUE;
+                    return 1;
+                }
                 if (bAsk) {
                     Trace("Ask for new disk");
                     PlayEventSound(4);
@@ -700,10 +704,13 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         return 0;
     }
 
-    // Where nothing asks for another medium, the run writes only names that
-    // are free and replaces the previous archive once its own is finished.
+    // In a folder, or on the one disk a run writes to, the run writes only
+    // names that are free and replaces the previous archive once its own is
+    // finished. An erased disk, or a run over several disks, writes in place.
+    const BOOL bOneDisk = media == CProjectData::MEDIA_REMOVABLE && !job.m_bRemovableErase &&
+                          !m_RunState.m_bSpansMedia;
     const BOOL bStaged = !m_RunState.m_bWorkFolder &&
-                         (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_FTP);
+                         (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_FTP || bOneDisk);
     const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
     if (bStaged && bZip && bFirstVolume && !m_RunState.m_bIncremental)
         Backup_NotePreviousSet(archive);
@@ -867,6 +874,10 @@ void CBackupManager::Backup_NotePreviousSet(const CString& archive)
     // archive; only they are ever removed for this one, never a file that
     // merely carries a volume's name.
     m_RunState.m_arrPreviousSet.RemoveAll();
+    // Which disk held which volume of a set on removable disks is not
+    // known: there only the archive itself is replaced.
+    if (m_ProjectDataManager.GetMediaType() == CProjectData::MEDIA_REMOVABLE)
+        return;
     CString copyPath = m_ProjectDataManager.GetCatalogueCopyPath(TRUE);
     if (copyPath.IsEmpty() || !PathExists(copyPath))
         return;
@@ -892,6 +903,29 @@ void CBackupManager::Backup_NotePreviousSet(const CString& archive)
         for (INT_PTR j = 0; pNode != NULL && j < pNode->m_Segments.GetSize(); ++j)
             note(pNode->m_Segments.GetNode(j));
     }
+}
+
+BOOL CBackupManager::Backup_LeaveMedium()
+{
+    // The run goes on to another disk: what it wrote on this one takes its
+    // place now, as the set's first part. Files of the previous set on other
+    // disks are not this run's to remove.
+    m_RunState.m_bSpansMedia = TRUE;
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    CString& staging = m_RunState.m_csCopyStaging;
+    if (staging.IsEmpty())
+        return TRUE;
+    const CString target = m_RunState.m_csArchivePath;
+    if (!Backup_ReplaceCopyFolder(staging, target)) {
+        AddLogText("Failed to Rename zip file", 1);
+        return FALSE;
+    }
+    for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+        if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(staging) == 0)
+            m_RunState.m_arrWrittenFiles[i] = target;
+    }
+    staging.Empty();
+    return TRUE;
 }
 
 void CBackupManager::Backup_RemovePreviousSet()

@@ -20,6 +20,7 @@ void CBackupRunState::Reset()
     m_bForeignOutput = FALSE;
     m_arrPreviousSet.RemoveAll();
     m_csCopyStaging.Empty();
+    m_bSpansMedia = FALSE;
 }
 
 CString CBackupRunState::GetCatalogArchivePath() const

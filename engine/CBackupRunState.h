@@ -41,6 +41,7 @@ public:
     // run itself writes only names that are free.
     CStringArray m_arrPreviousSet;
     CString m_csCopyStaging;          // folder a plain copy is written to before it takes its name
+    BOOL m_bSpansMedia;               // the run asked for another disk: it writes in place from there
 };
 
 // The archive last opened for restore or test.

@@ -572,7 +572,7 @@ protected:
         RemoveTree(m_src);
         MakeSource();
         Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
-        m_foreign = Out() + (c.compression == 1 ? "\\road.002" : "\\road.qxr.old");
+        m_foreign = Out() + (c.compression == 1 ? "\\road.002" : "\\road.old");
         qxtest::WriteFileBytes(m_foreign.GetString(), kForeign);
         const JobKind kind = {c.name, c.compression, 0, "", c.splitSize};
         UseKind(kind);
@@ -597,27 +597,9 @@ protected:
         EXPECT_TRUE(qxtest::Noise(150000, 21) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
     }
 
-    CString m_foreign;
-    CString m_firstArchive;
-    FolderImage m_firstImage;
-};
-
-TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
-{
-    const Case kCases[] = {
-        {"zip stopped at its second volume", 1, 25000, {"volume", 2, NULL, true}, NULL},
-        {"zip volume without central directory", 1, 25000, {"close", 1, NULL, false}, "Failed to write the archive"},
-        {"zip last volume without central directory", 1, 25000, {"close", 1, "catalogue", false},
-         "Failed to write the archive"},
-        {"zip catalogue not stored", 1, 25000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
-        {"copy stopped at its second volume", 0, 100000, {"volume", 2, NULL, true}, NULL},
-        {"copy catalogue not stored", 0, 100000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        FirstRun(c);
-        if (HasFatalFailure())
-            return;
+    // The second run fails as the case says; a third one finishes.
+    void FailThenFinish(const Case& c)
+    {
         ASSERT_EQ(kForeign, qxtest::ReadFileBytes(m_foreign.GetString())) << "the first run leaves it";
 
         c.fault.Install();
@@ -626,8 +608,9 @@ TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
         const int result = Backup(second);
         theBackupManager.m_fnRunStepSeam = nullptr;
         EXPECT_EQ(1, result);
-        if (c.errorLine != NULL)
+        if (c.errorLine != NULL) {
             EXPECT_NE(std::string::npos, RunReport().find(c.errorLine)) << RunReport();
+        }
         // Nothing of the failed run is left either.
         EXPECT_TRUE(m_firstImage == ImageOf(Out()));
         ExpectFirstBackupWhole();
@@ -649,7 +632,7 @@ TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
             EXPECT_EQ(expected.size(), now.size());
             EXPECT_TRUE(expected == now) << "only the new set and the user's file";
         } else {
-            EXPECT_FALSE(PathExists(Out() + "\\road.qxr.partial"));
+            EXPECT_FALSE(PathExists(Out() + "\\road.partial"));
         }
         RemoveTree(m_src);
         const JobKind kind = {"third", c.compression, 0, "", 0};
@@ -657,6 +640,55 @@ TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
         EXPECT_EQ("alpha, second version", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
         EXPECT_TRUE(qxtest::Noise(170000, 22) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
         EXPECT_EQ("bravo", qxtest::ReadFileBytes((m_src + "\\Sub Dir\\b.txt").GetString()));
+    }
+
+    CString m_foreign;
+    CString m_firstArchive;
+    FolderImage m_firstImage;
+};
+
+TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"zip stopped at its second volume", 1, 25000, {"volume", 2, NULL, true}, NULL},
+        {"zip volume without central directory", 1, 25000, {"close", 1, NULL, false}, "Failed to write the archive"},
+        {"zip last volume without central directory", 1, 25000, {"close", 1, "catalogue", false},
+         "Failed to write the archive"},
+        {"zip catalogue not stored", 1, 25000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"copy stopped at its second volume", 0, 100000, {"volume", 2, NULL, true}, NULL},
+        {"copy catalogue not stored", 0, 100000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A run that fits on the one disk in the drive treats it as a folder.
+TEST_F(ReplaceTest, FailedRunOnOneRemovableDiskKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"removable zip", 1, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"removable copy", 0, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Job().m_nMediaType = CProjectData::MEDIA_REMOVABLE;
+        Job().m_csRemovableDrive = Out();
+        Job().m_bRemovableErase = FALSE;
+        // Nobody is asked for the first disk.
+        theBackupManager.m_bUnattendedRun = TRUE;
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
     }
 }
 
