@@ -350,8 +350,17 @@ void CDBManager::Serialize(CArchive& ar)
 BOOL CDBManager::WriteFile(const CString& path)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDBManager::WriteFile");
+    // Written beside the target and moved over it: the next run starts from
+    // the copy in the job folder, so a failed write must leave the old one.
+    CString folder = path.Left(path.ReverseFind('\\') + 1);  // a root keeps its backslash
+    char temp[MAX_PATH];
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    if (!::GetTempFileNameA(folder.IsEmpty() ? "." : folder.GetString(), "kix", 0, temp)) {
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+        ::DeleteFileA(temp);
         scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
         return FALSE;
     }
@@ -359,10 +368,17 @@ BOOL CDBManager::WriteFile(const CString& path)
         CArchive ar(&file, CArchive::store, kArchiveBufferSize);
         Serialize(ar);
         ar.Close();
+        file.Flush();
         file.Close();
     } catch (CException* e) {
         e->Delete();
         file.Abort();
+        ::DeleteFileA(temp);
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileA(temp);
         scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
         return FALSE;
     }
@@ -376,10 +392,15 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
     CProjectDataManager& job = engine.m_ProjectDataManager;
 
     CString copyPath;
-    if (theGlobals.m_Registry.EnableCataloging && SaveCopyToJobFolder(copyPath, run))
-        job.m_csCatalogueCopyPath = copyPath;
-    else
-        job.m_csCatalogueCopyPath.Empty();
+    job.m_csCatalogueCopyPath.Empty();
+    if (theGlobals.m_Registry.EnableCataloging) {
+        if (SaveCopyToJobFolder(copyPath, run))
+            job.m_csCatalogueCopyPath = copyPath;
+        else
+            engine.AddLogText(copyPath.IsEmpty() ? CString("Failed to create index.kix")
+                                                 : "Failed to create index.kix " + copyPath,
+                              1);
+    }
 
     if (backupType == 2)
         RemoveDeletedNodes();

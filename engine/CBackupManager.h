@@ -92,9 +92,15 @@ public:
     // file, ANSI or UTF-16; the file keeps its name and encoding. 1 done, 0
     // failed (the file is then unchanged).
     BOOL ReplaceRegFile(CString file, CString find, CString replace);
-    // Imports a registry file silently and waits for the registry editor;
-    // FALSE when the file is missing or the editor cannot be started.
-    BOOL RunRegistryFile(CString file);
+    // Imports a registry file silently and waits for the registry editor.
+    // The file may only write to the keys given and below them (bExpanded:
+    // its path macros were expanded, so any left is unknown here). FALSE when
+    // it is missing or refused, the editor cannot be started or reports a
+    // failure; a refusal or failure is an error line and fails the restore.
+    BOOL RunRegistryFile(CString file, const CStringArray& keys, BOOL bExpanded = FALSE);
+    // Takes the place of the registry editor's run while set (tests): FALSE
+    // when it could not start, else its exit code.
+    std::function<BOOL(const CString& commandLine, DWORD* pExitCode)> m_fnRegeditSeam;
     // Starts the backup report from its template, with the job's details.
     int Backup_CreateLog();
     // Plays the sound of an engine event (0-6) as the settings say.

@@ -207,7 +207,7 @@ CString CDataRegFile::RegeditCommand()
     return CString("\"") + szWindows + "\\regedit.exe\"";
 }
 
-BOOL CDataRegFile::RunProgram(CString strCommandLine)
+BOOL CDataRegFile::RunProgram(CString strCommandLine, DWORD* pExitCode)
 {
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
@@ -216,6 +216,8 @@ BOOL CDataRegFile::RunProgram(CString strCommandLine)
     if (!::CreateProcessA(NULL, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
         return FALSE;
     ::WaitForSingleObject(pi.hProcess, INFINITE);
+    if (pExitCode != NULL && !::GetExitCodeProcess(pi.hProcess, pExitCode))
+        *pExitCode = ::GetLastError();
     ::CloseHandle(pi.hProcess);
     ::CloseHandle(pi.hThread);
     return TRUE;

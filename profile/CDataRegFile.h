@@ -30,7 +30,8 @@ public:
     CString WriteKeyValues(CString strKey, CStringArray* pValueNames);
     CString ExportKeyList(BOOL bConvert);
 
-    BOOL RunProgram(CString strCommandLine);
+    // FALSE when the program does not start; *pExitCode gets its exit code.
+    BOOL RunProgram(CString strCommandLine, DWORD* pExitCode = NULL);
     void ConvertToRegedit4(CString strPath);
     BOOL AppendRegFile(CString strTarget, CString strSource);
 

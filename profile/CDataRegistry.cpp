@@ -241,6 +241,9 @@ int CDataRegistry::R_StartRestore()
         }
         CObjectInfo* pCopy = new CObjectInfo;
         pCopy->CopyFrom(*pObject);
+        // What is done with the file afterwards follows this list, not a type
+        // that the stored record claims.
+        pCopy->m_nItemType = kTypeRegistry;
         pCopy->SetRestorePath(folder + "\\" + name);
         m_arrRestoreItems.Add(pCopy);
     }

@@ -32,9 +32,12 @@ void ApplyTimeAndAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
     HANDLE hFile = CreateFileA(lpszPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (hFile != INVALID_HANDLE_VALUE) {
-        FILETIME local, utc;
-        if (DosDateTimeToFileTime(h.m_uModDate, h.m_uModTime, &local) && LocalFileTimeToFileTime(&local, &utc))
+        const time_t t = h.GetTime();
+        if (t > 0) {
+            const ULONGLONG ticks = static_cast<ULONGLONG>(t) * 10000000ULL + 116444736000000000ULL;
+            FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
             SetFileTime(hFile, NULL, NULL, &utc);
+        }
         CloseHandle(hFile);
     }
     DWORD attr = h.GetSystemAttr() &

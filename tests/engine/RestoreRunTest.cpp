@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "EngineMessages.h"
 #include "EngineRunWindow.h"
 #include "FileFunctions.h"
+#include "RegistryTestSupport.h"
 #include "RestoreFixture.h"
 #include "TestSupport.h"
 
@@ -62,6 +64,7 @@ protected:
     {
         CBackupManager& engine = theBackupManager;
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        m_restoreTree.reset();
         engine.Zip_CloseZipFile();
         engine.m_ZipArchive.SetCallback(NULL);
         engine.m_Notifier.m_pWnd = NULL;
@@ -161,8 +164,68 @@ protected:
         return out;
     }
 
+    // Registry exports stored in the archive under their members, the
+    // handler's list that names them, the data view with the registry (and,
+    // with favourites, a category this program cannot restore) ticked, and
+    // the registry page's list with every export ticked.
+    struct RegExport
+    {
+        const char* member;
+        std::string text;
+        const char* treePath;
+    };
+    void AddRegistryCategory(const std::vector<RegExport>& exports, CCheckListCtrl& list, bool favourites)
+    {
+        CBackupManager& engine = theBackupManager;
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        engine.Zip_CloseZipFile();
+        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
+        CObjectInfoArray records;
+        for (const RegExport& e : exports) {
+            const CString reg = MakeFile(CString("Export\\") + FileNamePart(e.member), e.text);
+            CZipAddNewFileInfo info(reg, e.member);
+            ASSERT_TRUE(zip.AddNewFile(info));
+            CObjectInfo* pExport = new CObjectInfo;
+            pExport->m_strSourcePath = reg;
+            pExport->m_strArchivePath = e.member;
+            pExport->m_strTreePath = e.treePath;
+            pExport->m_nItemType = 43;
+            pExport->SetFileSize(ULONGLONG(e.text.size()), 0, 0);
+            records.Add(pExport);
+        }
+        zip.Close();
+        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+        const CString kdat = Folder() + "\\Export\\regsitry.kdat";
+        {
+            CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&file, CArchive::store);
+            records.Serialize(ar);
+            ar.Close();
+            file.Close();
+        }
+        m_served["regsitry.kdat"] = kdat.GetString();
+        engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+        if (favourites)
+            engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
+        ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+        m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
+
+        m_restoreTree.reset(new RestoreTree(m_hHost));
+        CItemsTreeWnd& tree = m_restoreTree->Tree();
+        ASSERT_EQ(0, engine.R_FillDataView(m_restoreTree->Handle()));
+        for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
+            if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
+                tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+        }
+        ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+        list.AddColumn("Key", 150);
+        ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    }
+
     std::vector<std::string> m_extracted;
     std::map<std::string, std::string> m_served;  // control files: member -> file
+    std::unique_ptr<RestoreTree> m_restoreTree;
 
 private:
     CString m_savedJobName;
@@ -333,53 +396,12 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
     CBackupManager& engine = theBackupManager;
     MakeArchive({{"a.txt", "alpha"}});
-    // The registry export as the archive holds it, and the handler's list.
-    {
-        CZipArchiveEx zip;
-        zip.SetMode(CZipArchiveEx::modeZip);
-        engine.Zip_CloseZipFile();
-        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
-        const CString reg = MakeFile("Export\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
-                                                          "\"Restored\"=\"by the run\"\r\n\r\n");
-        CZipAddNewFileInfo info(reg, "Reg\\keys.reg");
-        ASSERT_TRUE(zip.AddNewFile(info));
-        zip.Close();
-        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
-        CObjectInfoArray list;
-        CObjectInfo* pExport = new CObjectInfo;
-        pExport->m_strSourcePath = reg;
-        pExport->m_strArchivePath = "Reg\\keys.reg";
-        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
-        pExport->m_nItemType = 43;
-        pExport->SetFileSize(68, 0, 0);
-        list.Add(pExport);
-        const CString kdat = Folder() + "\\Export\\regsitry.kdat";
-        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        list.Serialize(ar);
-        ar.Close();
-        file.Close();
-        m_served["regsitry.kdat"] = kdat.GetString();
-    }
-    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
-    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
-    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
-    m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
-
-    // The item page: the registry ticked, and favourites, which this
-    // program cannot restore yet, ticked too.
-    RestoreTree restore(m_hHost);
-    CItemsTreeWnd& tree = restore.Tree();
-    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
-    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
-        if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
-            tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-    }
-    // The registry page lists the stored exports, all ticked.
     CCheckListCtrl list;
-    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
-    list.AddColumn("Key", 150);
-    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRegistryCategory({{"Reg\\keys.reg",
+                          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
+                          "\"Restored\"=\"by the run\"\r\n\r\n",
+                          "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest"}},
+                        list, true);
     AddRecord("a.txt", Folder() + "\\Out\\a.txt");
 
     EngineRunWindow page;
@@ -409,6 +431,61 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     const std::string log = RestoreLog();
     EXPECT_LT(log.find("Preparing Registry files..."), log.find("Preparing My Folders data"));
     EXPECT_EQ(std::string::npos, log.find("Favorite"));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
+TEST_F(RestoreRunTest, RegistryFilesReachingBeyondTheirKeyAreRefusedAndTheGenuineOneImported)
+{
+    qxtest::SavedKey saved(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest", 0);
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyA(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest\\Kept", &hKey));
+    ::RegSetValueExA(hKey, "Keep", 0, REG_SZ, reinterpret_cast<const BYTE*>("yes"), 4);
+    ::RegCloseKey(hKey);
+    const std::string kept = "[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept]\r\n";
+    const char* const keptKey = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept";
+    const char kRun[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    auto snapshot = [&] {
+        return qxtest::RunReg("query HKCU\\Software\\QxRestoreRunTest /s") +
+               qxtest::RunReg(std::string("query ") + kRun);
+    };
+    const std::string before = snapshot();
+
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({});
+    CCheckListCtrl list;
+    AddRegistryCategory(
+        {
+            {"Reg\\regfile1.reg", "REGEDIT4\r\n\r\n" + kept + "\"New\"=\"1\"\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                                  "\"QxEvil\"=\"C:\\\\evil.exe\"\r\n", keptKey},
+            {"Reg\\regfile2.reg", "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept]\r\n", keptKey},
+            {"Reg\\regfile3.reg", "REGEDIT4\r\n\r\n" + kept + "\"Keep\"=-\r\n", keptKey},
+            {"Reg\\regfile4.reg",
+             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Genuine]\r\n\"Restored\"=\"yes\"\r\n",
+             "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Genuine"},
+        },
+        list, false);
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    // Every file was extracted; three imports were refused: completed with errors.
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 15, 15, 16, 17}), page.Codes());
+    EXPECT_EQ(1, page.Value(17));
+
+    EXPECT_EQ("yes", qxtest::RegQuery("HKCU\\Software\\QxRestoreRunTest\\Genuine")["Restored"].data);
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest\\Genuine");
+    EXPECT_EQ(before, snapshot());
+
+    const std::string log = RestoreLog();
+    for (const char* refused : {"regfile1.reg: it writes outside", "regfile2.reg: it deletes",
+                                "regfile3.reg: it deletes"}) {
+        EXPECT_NE(std::string::npos, log.find(refused)) << refused;
+    }
+    EXPECT_EQ(std::string::npos, log.find("regfile4.reg:"));
     list.DestroyWindow();
     engine.m_DataRegistry.m_hList = NULL;
     engine.m_DataRegistry.CDataBase::ClearAll();
