@@ -394,7 +394,7 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
     CString copyPath;
     job.m_csCatalogueCopyPath.Empty();
     if (theGlobals.m_Registry.EnableCataloging) {
-        if (SaveCopyToJobFolder(copyPath, run))
+        if (SaveCopyToJobFolder(copyPath, run, TRUE))
             job.m_csCatalogueCopyPath = copyPath;
         else
             engine.AddLogText(copyPath.IsEmpty() ? CString("Failed to create index.kix")
@@ -449,7 +449,7 @@ BOOL CDBManager::SaveToTempFile(CString& path)
     return WriteFile(path);
 }
 
-BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
+BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run, BOOL bPending)
 {
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     // A run that starts a new series of archives begins the numbering again.
@@ -460,19 +460,22 @@ BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
     path = job.GetCatalogueCopyPath(bFirst);
     if (path.IsEmpty())
         return FALSE;
-    return WriteFile(path + kPendingCopySuffix);
+    return WriteFile(bPending ? path + kPendingCopySuffix : path);
 }
 
-void CDBManager::CommitJobFolderCopy(BOOL bFinished)
+BOOL CDBManager::CommitJobFolderCopy(BOOL bFinished)
 {
     CString& path = theBackupManager.m_ProjectDataManager.m_csCatalogueCopyPath;
     if (path.IsEmpty())
-        return;
+        return TRUE;
     const CString pending = path + kPendingCopySuffix;
-    if (bFinished && ::MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING))
-        return;
+    if (bFinished && ::MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return TRUE;
     ::DeleteFileA(pending);
+    if (bFinished)
+        theBackupManager.AddLogText("Failed to create index.kix " + path, 1);
     path.Empty();
+    return !bFinished;
 }
 
 BOOL CDBManager::Open(CString path, BOOL bBuildMap)

@@ -310,7 +310,8 @@ int CBackupManager::Backup_Run()
         Backup_DiscardPartial();
         return 1;
     }
-    m_DBManager.CommitJobFolderCopy(TRUE);
+    if (!m_DBManager.CommitJobFolderCopy(TRUE))
+        result = 1;
     if (media == CProjectData::MEDIA_FTP) {
         int code = Zip_UploadToFTP(m_RunState.m_csArchivePath);
         if (code != 0) {

@@ -539,6 +539,7 @@ TEST_F(CatalogueSaveTest, FailedCopyLeavesTheOldOneForTheNextRun)
                                     : INVALID_HANDLE_VALUE;
         CObArray controls;
         EXPECT_TRUE(next.SaveToArchive(0, 1, &controls));  // the run's own catalogue is still written
+        next.CommitJobFolderCopy(TRUE);                    // once the archive is finished
         if (hOld != INVALID_HANDLE_VALUE)
             CloseHandle(hOld);
 
