@@ -207,8 +207,8 @@ public:
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
                            DWORD plainLength, CString& errorText);
-    // A name from an archive that stays inside the folder it is joined to:
-    // no drive, root, UNC prefix, "." or ".." component.
+    // A name from an archive that stays inside the folder it is joined to
+    // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
     int TestStoredEntry(const CString& stored);
     // The name to look a catalogue's stored name up by in the zip.
@@ -230,6 +230,9 @@ public:
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+    // Called right before a file (piece -1) or a piece of a split file (0 the
+    // first) is stored; tests change the source or raise a file exception.
+    std::function<void(const CString& source, int piece)> m_fnBeforeStoreSeam;
 
     // Collection and verification. The handlers ask the data view (the check
     // tree the engine filled last) what is ticked, and report each item they
@@ -448,6 +451,7 @@ public:
     int Backup_WriteVolumes(BackupRun& run);
     int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
     int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
+    void Backup_EnterPieces(BackupRun& run);
     void Backup_ContinueFromPreviousRun();
     void Backup_PrepareArchive();
     void Backup_DiscardPartial();

@@ -156,6 +156,8 @@ TEST_F(Extract, Failures)
         {"in the catalogue, not in the archive", "docs\\lost.txt", NULL, "zip pass", 27},
         {"a name with parent components", "..\\..\\escape.txt", NULL, "zip pass", 43},
         {"a new name with parent components", "docs\\a.txt", "..", "zip pass", 43},
+        {"a new name that is a device", "docs\\a.txt", "nul.txt", "zip pass", 43},
+        {"a new name ending in a blank", "docs\\a.txt", "a.txt ", "zip pass", 43},
         {"wrong zip password", "docs\\a.txt", NULL, "wrong", 12},
         {"no zip password", "docs\\a.txt", NULL, "", 12},
     };
@@ -296,4 +298,40 @@ TEST_F(Extract, FailedPieceLeavesTheTargetAlone)
     while (FindNextFileA(h, &found));
     FindClose(h);
     EXPECT_EQ((std::vector<std::string>{".", "..", "movie.avi"}), names);
+}
+
+TEST_F(Extract, LengthOtherThanTheStoredBytesFailsAndLeavesTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        bool split;
+    };
+    for (const Case& c : {Case{"whole file", false}, Case{"file in pieces", true}}) {
+        SCOPED_TRACE(c.name);
+        BackupBuilder backup;
+        if (c.split)
+            backup.AddSplitFile("movie.avi", {"first ", "second ", "third"}, {"job.001", "job.002", "job.qxr"});
+        else
+            backup.AddFile("movie.avi", "the whole film", "job.qxr");
+        backup.WriteZip(std::string(Folder()), "job.qxr");
+        CreateDirectoryA(Path("dest").c_str(), NULL);
+        qxtest::WriteFileBytes(Path("dest\\movie.avi"), "the file as it was");
+
+        CBackupManager& engine = theBackupManager;
+        engine.R_InitializeRestore();
+        ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
+        ASSERT_EQ(0, engine.R_LoadDBFile());
+        // The catalogue says one byte more than the archive holds.
+        CCatalogNode* pLast = engine.m_DBManager.FindNode("movie.avi");
+        ASSERT_TRUE(pLast != NULL);
+        if (c.split)
+            pLast = pLast->m_Segments.GetNode(1);
+        pLast->SetFileSize(pLast->GetFileSize() + 1);
+        CString out;
+        EXPECT_EQ(13, engine.Zip_Extract(out, "movie.avi", Path("dest").c_str(), TRUE));
+        EXPECT_EQ("the file as it was", qxtest::ReadFileBytes(Path("dest\\movie.avi")));
+        EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Path("dest\\movie.avi.qxpart")));
+        engine.R_InitializeRestore();
+    }
 }
