@@ -171,9 +171,16 @@ TEST_F(Extract, Failures)
             prompts.Answer(IDOK);
         engine.m_ProjectDataManager.SetPassword(c.password);
         engine.m_ZipArchive.SetPassword(NULL);
-        EXPECT_EQ(c.want, engine.Zip_Extract(out, c.member, Path("dest").c_str(), TRUE, FALSE, c.newName));
-        EXPECT_EQ(c.want, engine.m_nLastError);
+        const int got = engine.Zip_Extract(out, c.member, Path("dest").c_str(), TRUE, FALSE, c.newName);
+        EXPECT_EQ(got, engine.m_nLastError);
         EXPECT_EQ(c.box != NULL ? std::vector<std::string>{c.box} : std::vector<std::string>(), prompts.m_seen);
+        // A wrong password passes the entry's one random check byte once in
+        // 256; the CRC then refuses the entry (43) instead.
+        if (c.want == 12 && *c.password != '\0' && got == 43) {
+            EXPECT_FALSE(Exists(Path("dest\\a.txt")));
+            continue;
+        }
+        EXPECT_EQ(c.want, got);
     }
     EXPECT_FALSE(Exists(Path("escape.txt")));
     EXPECT_FALSE(Exists(std::string(Folder()) + "\\..\\escape.txt"));

@@ -138,7 +138,13 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
         reader.Open(copy, CZipArchive::zipOpenReadOnly);
         reader.SetPassword(c.password);
         std::string got;
-        EXPECT_EQ(CauseOf([&] { got = ReadEntry(reader, "s.txt"); }), c.cause);
+        const int cause = CauseOf([&] { got = ReadEntry(reader, "s.txt"); });
+        // The header's random bytes let a wrong password pass the one check
+        // byte once in 256; the CRC then refuses the entry instead.
+        if (c.cause == CZipException::badPassword && *c.password != '\0' && cause == CZipException::badCrc) {
+            continue;
+        }
+        EXPECT_EQ(cause, c.cause);
         if (c.cause == 0) {
             EXPECT_EQ(got, "secret data");
         }
