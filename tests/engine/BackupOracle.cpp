@@ -1,5 +1,6 @@
 #include "BackupOracle.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <string>
@@ -57,6 +58,10 @@ void RemoveEarlierHandOver(const CString& dir, const CString& name)
 
 void HandOverBackup(const BackupHandOver& handOver)
 {
+    if (handOver.mainData == NULL) {
+        ADD_FAILURE() << handOver.name << ": no maindata.ini lines to compare with";
+        return;
+    }
     const char* dir = getenv("QX_BACKUP_ORACLE");
     if (dir == NULL || *dir == '\0')
         return;
