@@ -27,19 +27,20 @@ const char kForcedCollectVariable[] = "QX_FORCE_COLLECT_RESULT";
 // How long the exit waits for a worker that was told to stop.
 const DWORD kWorkerEndMs = 60000;
 
-// An unattended start shows no box before the Backup Monitor takes over:
-// the text goes to the trace log (when there is one yet) and the box takes
-// its cancel path. The relay dialog is the queue of scheduled runs: shown.
+// An unattended start shows no box before the Backup Monitor takes over
+// (with prompts of its own): the text goes to the trace log (when there is
+// one yet) and the box takes its cancel path. The dialogs of the start, the
+// relay dialog (the queue of scheduled runs) and the monitor, are shown.
 class CStartupPrompts : public CPromptHandler
 {
 public:
     int Prompt(const AFX_PROMPT& prompt) override
     {
-        if (prompt.kind == AFX_PROMPT::dialog && prompt.nIDTemplate == IDD_RELAY)
+        if (prompt.kind == AFX_PROMPT::dialog)
             return AFX_PROMPT_SHOW;
-        if (theGlobals.m_pLogger != NULL && prompt.kind == AFX_PROMPT::messageBox && prompt.lpszText != NULL)
+        if (theGlobals.m_pLogger != NULL && prompt.lpszText != NULL)
             theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, prompt.lpszText);
-        return prompt.kind == AFX_PROMPT::dialog ? IDCANCEL : AfxPromptCancelAnswer(prompt.nType);
+        return AfxPromptCancelAnswer(prompt.nType);
     }
 };
 

@@ -641,8 +641,11 @@ TEST(RelayDialog, WaitsForTheRunningInstanceOrIsCancelled)
             relay.m_nTickMs = 20;
             g_pEnding = &other;
             UINT_PTR timer = SetTimer(NULL, 0, 150, row.cancelled ? UserCancelsRelay : OtherInstanceEnds);
+            // A relay that keeps waiting fails the row instead of hanging it.
+            UINT_PTR limit = SetTimer(NULL, 0, 5000, UserCancelsRelay);
             EXPECT_EQ(relay.DoModal(), row.cancelled ? IDCANCEL : IDOK);
             KillTimer(NULL, timer);
+            KillTimer(NULL, limit);
             g_pEnding = NULL;
         }
         section.ReleaseRunLock();

@@ -10,7 +10,9 @@ QX_BUILD=$(dirname "$bin")
 qx_wine_env
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Wine's own background processes keep the output open: end them, or the
+# caller waits for them.
+fail() { echo "FAIL: $*" >&2; "$WINESERVER" -k >/dev/null 2>&1 || true; exit 1; }
 
 c=$WINEPREFIX/drive_c
 base=$c/QxRunCheck
@@ -37,8 +39,12 @@ qxrst() { "$WINELOADER" 'p:\QXRST.exe' "$@"; }
 appdata() { find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1; }
 # report <job>: the job's run report as UTF-8 text
 report() { iconv -f UTF-16 -t UTF-8 "$(appdata)/Brannock/QXRZada/Jobs/$1/backup.html"; }
-workroot=$bin/Temp/QXRHTempDir
-workfolders() { ls -1 "$workroot" 2>/dev/null | sort; }
+# The work folders below either root the program may choose (the roomiest
+# fixed drive's Temp, or the user's temporary folder), the test programs' own
+# left out.
+workfolders() {
+  find "$bin/Temp/QXRHTempDir" "$c"/users/*/Temp/QXRHTempDir -mindepth 1 -maxdepth 1 -type d 2>/dev/null | sort || true
+}
 
 # 1. A whole run: exit code 0, an archive that Info-ZIP tests and restores
 #    byte for byte, the trace log and the run report where they belong.
@@ -80,9 +86,10 @@ script missing.xml RunCheckMissing 'C:\QxRunCheck\Out' -1 \
 rc=0
 qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "run with categories without a handler exit code 0"
+report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
 for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'chat@example.org:' 'dora:' \
                'My Documents: MyDocuments:' 'a.m3u:' 'My Programs: Editor:'; do
-  report RunCheckMissing | grep -qF "$element" || fail "no error line naming $element"
+  grep -qF "$element" "$base/missing.txt" || fail "no error line naming $element"
 done
 unzip -tq "$base/Out/RunCheckMissing.qxr" || fail "the rest of a run with missing handlers"
 
@@ -91,7 +98,8 @@ script verify.xml RunCheckVerify 'C:\QxRunCheck\Out' -1
 rc=0
 QX_FORCE_COLLECT_RESULT=1 timeout 120 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\verify.xml' || rc=$?
 [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "failed verification exit code $rc"
-report RunCheckVerify | grep -q 'Failed to verify' || fail "failed verification not in the report"
+report RunCheckVerify >"$base/verify.txt" || fail "no report of the failed verification"
+grep -q 'Failed to verify' "$base/verify.txt" || fail "failed verification not in the report"
 [ ! -e "$base/Out/RunCheckVerify.qxr" ] || fail "a backup ran after a failed verification"
 
 # 2c. Without the resource module: a non-zero exit code and no box (a box
@@ -120,10 +128,10 @@ for enc in ansi utf8 utf16; do
   rc=0
   qxrst "C:\\QxRunCheck\\enc-$enc.xml" || rc=$?
   [ "$rc" -eq 0 ] || fail "$enc run script exit code $rc"
-  unzip -Z1 "$base/Out/RunCheckEnc$enc.qxr" | grep -v '\.kdat$\|\.ini$\|\.kix$' >"$base/enc-$enc.list" ||
+  unzip -Z1 "$base/Out/RunCheckEnc$enc.qxr" | grep -av '\.kdat$\|\.ini$\|\.kix$' >"$base/enc-$enc.list" ||
     fail "$enc archive listing"
 done
-grep -q 'Gr.*e\.txt' "$base/enc-ansi.list" || fail "the ANSI twin did not store the file"
+LC_ALL=C grep -aq 'Gr.*e\.txt' "$base/enc-ansi.list" || fail "the ANSI twin did not store the file"
 cmp -s "$base/enc-ansi.list" "$base/enc-utf8.list" || fail "UTF-8 script stored other names"
 cmp -s "$base/enc-ansi.list" "$base/enc-utf16.list" || fail "UTF-16 script stored other names"
 
@@ -179,7 +187,7 @@ done
 rc=0
 qxrst 'C:\QxRunCheck\good.xml' || rc=$?
 [ "$rc" -eq 0 ] || fail "run beside another session exit code $rc"
-[ -d "$workroot/$theirs" ] || fail "the other session's work folder was removed"
+[ -d "$theirs" ] || fail "the other session's work folder was removed"
 rc=0; wait $other || rc=$?
 [ "$rc" -eq 0 ] || fail "other session's run exit code $rc"
 
@@ -193,7 +201,6 @@ rc=0
 timeout 45 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\good.xml' || rc=$?
 [ "$rc" -eq 0 ] || fail "run after a killed instance exit code $rc (124: it waited)"
 # The killed one could not clean up after itself.
-for folder in $(comm -13 <(echo "$before") <(workfolders)); do rm -rf "${workroot:?}/$folder"; done
-rmdir "$workroot" 2>/dev/null || true
+comm -13 <(echo "$before") <(workfolders) | while read -r folder; do rm -rf "$folder"; rmdir "$(dirname "$folder")" 2>/dev/null || true; done
 [ "$temp_before" = 1 ] || rmdir "$bin/Temp" 2>/dev/null || true
 echo "qxrst run check passed"
