@@ -94,18 +94,15 @@ void CDBManager::Enter(const CString& name, int index)
 
 CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int segment)
 {
-    CString name = pInfo->GetArchivePath();
-    CCatalogNode* pNode = NULL;
-    int index = -1;
-    if (m_mapPath.Lookup(name, index) && index >= 0 && index < GetNodeCount())
-        pNode = m_Nodes.GetNode(index);
-    BOOL bNew = pNode == NULL;
-    if (bNew)
-        pNode = new CCatalogNode;
-    pNode->m_dwState = bNew ? CCatalogNode::kAdded : CCatalogNode::kUpdated;
+    return EnterNode(MakeNode(pInfo, storedName, segment));
+}
 
+CCatalogNode* CDBManager::MakeNode(CObjectInfo* pInfo, CString storedName, int segment)
+{
+    CString name = pInfo->GetArchivePath();
+    CCatalogNode* pNode = new CCatalogNode;
     if (!name.IsEmpty()) {
-        if (!storedName.IsEmpty() && storedName != pNode->m_csName)
+        if (!storedName.IsEmpty() && storedName != name)
             pNode->m_csEntryName = EntryName(name, storedName);
         else
             pNode->m_csEntryName = name;
@@ -114,9 +111,37 @@ CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int se
         pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
     }
     FillNode(pNode, pInfo, storedName, segment);
+    return pNode;
+}
 
-    if (bNew)
-        Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
+CCatalogNode* CDBManager::EnterNode(CCatalogNode* pNode)
+{
+    int index = -1;
+    if (m_mapPath.Lookup(pNode->m_csName, index) && index >= 0 && index < GetNodeCount()) {
+        // The node already known takes the new one's content, pieces
+        // included, and keeps its place (and the pointers held to it).
+        CCatalogNode* pKept = m_Nodes.GetNode(index);
+        pKept->m_csEntryName = pNode->m_csEntryName;
+        pKept->m_csSourcePath = pNode->m_csSourcePath;
+        pKept->m_csArchiveFile = pNode->m_csArchiveFile;
+        pKept->m_dwRun = pNode->m_dwRun;
+        pKept->m_dwDisk = pNode->m_dwDisk;
+        pKept->m_dwLastWriteTime = pNode->m_dwLastWriteTime;
+        pKept->m_dwSizeLow = pNode->m_dwSizeLow;
+        pKept->m_dwSizeHigh = pNode->m_dwSizeHigh;
+        pKept->m_dwItemType = pNode->m_dwItemType;
+        pKept->m_dwDirectory = pNode->m_dwDirectory;
+        pKept->m_csStoredName = pNode->m_csStoredName;
+        pKept->m_dwSegment = pNode->m_dwSegment;
+        pKept->m_Segments.RemoveAllNodes();
+        pKept->m_Segments.Append(pNode->m_Segments);
+        pNode->m_Segments.CObArray::RemoveAll();
+        delete pNode;
+        pKept->m_dwState = CCatalogNode::kUpdated;
+        return pKept;
+    }
+    pNode->m_dwState = CCatalogNode::kAdded;
+    Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
     return pNode;
 }
 
@@ -188,6 +213,8 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
     for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
         CCatalogNode* pNode = m_Nodes.GetNode(i);
         if (pNode->m_dwItemType == kControlFileType || static_cast<int>(pNode->m_dwRun) > m_nPrevRunNumber)
+            continue;
+        if (!pNode->m_csSourcePath.IsEmpty() && PathExists(pNode->m_csSourcePath))
             continue;
         pNode->m_dwState = CCatalogNode::kRemoved;
         if (!bDeleteFromArchive)
@@ -347,8 +374,17 @@ void CDBManager::Serialize(CArchive& ar)
 BOOL CDBManager::WriteFile(const CString& path)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDBManager::WriteFile");
+    // Written beside the target and moved over it: the next run starts from
+    // the copy in the job folder, so a failed write must leave the old one.
+    CString folder = path.Left(path.ReverseFind('\\') + 1);  // a root keeps its backslash
+    char temp[MAX_PATH];
     CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
+    if (!::GetTempFileNameA(folder.IsEmpty() ? "." : folder.GetString(), "kix", 0, temp)) {
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+        ::DeleteFileA(temp);
         scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
         return FALSE;
     }
@@ -356,10 +392,17 @@ BOOL CDBManager::WriteFile(const CString& path)
         CArchive ar(&file, CArchive::store, kArchiveBufferSize);
         Serialize(ar);
         ar.Close();
+        file.Flush();
         file.Close();
     } catch (CException* e) {
         e->Delete();
         file.Abort();
+        ::DeleteFileA(temp);
+        scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
+        return FALSE;
+    }
+    if (!::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFileA(temp);
         scope.Log(CLogger::LOG_ERROR, "Failed to create index.kix");
         return FALSE;
     }
@@ -373,10 +416,15 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
     CProjectDataManager& job = engine.m_ProjectDataManager;
 
     CString copyPath;
-    if (theGlobals.m_Registry.EnableCataloging && SaveCopyToJobFolder(copyPath, run))
-        job.m_csCatalogueCopyPath = copyPath;
-    else
-        job.m_csCatalogueCopyPath.Empty();
+    job.m_csCatalogueCopyPath.Empty();
+    if (theGlobals.m_Registry.EnableCataloging) {
+        if (SaveCopyToJobFolder(copyPath, run))
+            job.m_csCatalogueCopyPath = copyPath;
+        else
+            engine.AddLogText(copyPath.IsEmpty() ? CString("Failed to create index.kix")
+                                                 : "Failed to create index.kix " + copyPath,
+                              1);
+    }
 
     if (backupType == 2)
         RemoveDeletedNodes();

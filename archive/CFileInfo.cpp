@@ -8,21 +8,23 @@ namespace {
 
 const ULONGLONG kSmallFileLimit = 100;  // files this small are not counted
 
+// Ratios in percent: integer arithmetic truncates the same way on every
+// processor (x87's extended precision turns 1000 * 0.6 into 599).
 struct RatioRule
 {
     const char* ext;
-    double ratio;
-    ULONGLONG smallLimit;  // files up to this size take smallRatio; 0 = no such limit
-    double smallRatio;
+    unsigned percent;
+    ULONGLONG smallLimit;  // files up to this size take smallPercent; 0 = no such limit
+    unsigned smallPercent;
 };
 
 const RatioRule kRatios[] = {
-    {".doc", 0.6, 0, 0},    {".mp3", 1.0, 0, 0}, {".avi", 1.0, 100000, 0.5}, {".exe", 0.4, 0, 0},
-    {".jpg", 0.9, 0, 0},    {".dat", 0.4, 0, 0}, {".gif", 0.8, 0, 0},        {".dll", 0.4, 0, 0},
-    {".txt", 0.4, 1000, 0.75}, {".zip", 1.0, 0, 0}, {".qxr", 1.0, 0, 0},     {".kbp", 1.0, 0, 0},
-    {".mpg", 1.0, 0, 0},
+    {".doc", 60, 0, 0},    {".mp3", 100, 0, 0}, {".avi", 100, 100000, 50}, {".exe", 40, 0, 0},
+    {".jpg", 90, 0, 0},    {".dat", 40, 0, 0},  {".gif", 80, 0, 0},        {".dll", 40, 0, 0},
+    {".txt", 40, 1000, 75}, {".zip", 100, 0, 0}, {".qxr", 100, 0, 0},     {".kbp", 100, 0, 0},
+    {".mpg", 100, 0, 0},
 };
-const double kOtherRatio = 0.6;
+const unsigned kOtherPercent = 60;
 
 DWORD FileTimeToTimeT(const FILETIME& ft)
 {
@@ -86,12 +88,13 @@ ULONGLONG CFileInfo::GetEstimatedCompressedSize() const
     CString name = m_strPath.Mid(m_strPath.ReverseFind('\\') + 1);
     int dot = name.ReverseFind('.');
     CString ext = dot < 0 ? CString() : name.Mid(dot);
-    double ratio = kOtherRatio;
+    unsigned percent = kOtherPercent;
     for (const RatioRule& r : kRatios) {
         if (ext.CompareNoCase(r.ext) == 0) {
-            ratio = r.smallLimit != 0 && m_nSize <= r.smallLimit ? r.smallRatio : r.ratio;
+            percent = r.smallLimit != 0 && m_nSize <= r.smallLimit ? r.smallPercent : r.percent;
             break;
         }
     }
-    return static_cast<ULONGLONG>(static_cast<double>(m_nSize) * ratio);
+    // Split so that the product cannot overflow for any 64-bit size.
+    return m_nSize / 100 * percent + m_nSize % 100 * percent / 100;
 }

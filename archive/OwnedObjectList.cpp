@@ -15,7 +15,10 @@ void LoadOwnedObjects(CArchive& ar, CObArray& list, const CRuntimeClass* pClass)
         for (DWORD_PTR i = 0; i < nCount; i++) {
             UINT nMapped = ar.m_nMapCount;
             CObject* pOb = ar.ReadObject(pClass);
-            if (pOb != NULL && ar.m_nMapCount == nMapped)
+            // We never store a null element; readers take every element as a record.
+            if (pOb == NULL)
+                AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
+            if (ar.m_nMapCount == nMapped)
                 AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
             list.Add(pOb);
         }

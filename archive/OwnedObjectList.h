@@ -1,7 +1,7 @@
 // Object lists that own their elements. Stored as the class library's object
 // array (a count, then tagged objects); on load every element must be of the
-// expected class, and a back-reference to an object read before counts as
-// damage, since two owners of one object would free it twice.
+// expected class; a null element, or a back-reference to an object read
+// before (two owners would free it twice), counts as damage.
 #pragma once
 #include <afx.h>
 

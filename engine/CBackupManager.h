@@ -92,9 +92,15 @@ public:
     // file, ANSI or UTF-16; the file keeps its name and encoding. 1 done, 0
     // failed (the file is then unchanged).
     BOOL ReplaceRegFile(CString file, CString find, CString replace);
-    // Imports a registry file silently and waits for the registry editor;
-    // FALSE when the file is missing or the editor cannot be started.
-    BOOL RunRegistryFile(CString file);
+    // Imports a registry file silently and waits for the registry editor.
+    // The file may only write to the keys given and below them (bExpanded:
+    // its path macros were expanded, so any left is unknown here). FALSE when
+    // it is missing or refused, the editor cannot be started or reports a
+    // failure; a refusal or failure is an error line and fails the restore.
+    BOOL RunRegistryFile(CString file, const CStringArray& keys, BOOL bExpanded = FALSE);
+    // Takes the place of the registry editor's run while set (tests): FALSE
+    // when it could not start, else its exit code.
+    std::function<BOOL(const CString& commandLine, DWORD* pExitCode)> m_fnRegeditSeam;
     // Starts the backup report from its template, with the job's details.
     int Backup_CreateLog();
     // Plays the sound of an engine event (0-6) as the settings say.
@@ -200,8 +206,8 @@ public:
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
                            DWORD plainLength, CString& errorText);
-    // A name from an archive that stays inside the folder it is joined to:
-    // no drive, root, UNC prefix, "." or ".." component.
+    // A name from an archive that stays inside the folder it is joined to
+    // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
     int TestStoredEntry(const CString& stored);
     // The name to look a catalogue's stored name up by in the zip.
@@ -223,6 +229,9 @@ public:
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+    // Called right before a file (piece -1) or a piece of a split file (0 the
+    // first) is stored; tests change the source or raise a file exception.
+    std::function<void(const CString& source, int piece)> m_fnBeforeStoreSeam;
 
     // Collection and verification. The handlers ask the data view (the check
     // tree the engine filled last) what is ticked, and report each item they
@@ -451,6 +460,7 @@ public:
     int Backup_WriteVolumes(BackupRun& run);
     int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
     int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
+    void Backup_EnterPieces(BackupRun& run);
     void Backup_ContinueFromPreviousRun();
     void Backup_PrepareArchive();
     void Backup_DiscardPartial();

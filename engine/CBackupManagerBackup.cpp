@@ -228,6 +228,13 @@ int CBackupManager::Backup_Run()
         int loaded = Zip_LoadDBBackup();
         // Reading the previous archive set the archive object up for reading.
         Backup_PrepareArchive();
+        // An Abort given while the previous catalogue was looked for, asked
+        // for or opened ends the run before anything is written.
+        if (m_Notifier.m_evStop.IsSet()) {
+            AddLogText(CString(), 0);
+            AddLogString(IDS_ABORT_BACKUP, 0);
+            return 1;
+        }
         if (loaded == 0) {
             m_RunState.m_bIncremental = TRUE;
             m_RunState.m_nDiskNumber = static_cast<int>(m_DBManager.GetRunCount());
@@ -405,9 +412,14 @@ int CBackupManager::Zip_LoadDBBackup()
     m_ArchiveState.Reset();
     m_DBManager.RemoveAll();
     m_DBManager.Reset();
+    // Opening an archive starts a reading run of its own, which would forget
+    // an Abort given so far.
+    const BOOL bStop = m_Notifier.m_evStop.IsSet();
     int result = R_OpenFile(probe);
     if (result == 0)
         result = R_LoadDBFile();
+    if (bStop)
+        m_Notifier.m_evStop.Set();
     Zip_CloseZipFile();
     m_ArchiveState.Reset();
     return result;

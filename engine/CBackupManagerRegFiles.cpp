@@ -14,6 +14,7 @@
 #include "CTextFileBuffer.h"
 #include "CTraceScope.h"
 #include "FileFunctions.h"
+#include "RegImportCheck.h"
 
 namespace {
 
@@ -123,18 +124,48 @@ BOOL CBackupManager::ReplaceRegFile(CString file, CString find, CString replace)
     }
 }
 
-BOOL CBackupManager::RunRegistryFile(CString file)
+BOOL CBackupManager::RunRegistryFile(CString file, const CStringArray& keys, BOOL bExpanded)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::RunRegistryFile");
     Trace(CLogger::LOG_INFO, "Run File:" + file);
-    if (!FileExists(file))
+    auto fail = [this](const CString& text) {
+        AddLogText(text, 1);
+        m_bRestoreErrors = TRUE;
         return FALSE;
+    };
+    if (!FileExists(file))
+        return fail("Failed to import " + file + ": the file is missing");
+    // The check reads what the editor will read.
     CDataRegFile regFile(m_ProjectDataManager.GetWorkFolder());
     if (theGlobals.m_bWin9x)
         regFile.ConvertToRegedit4(file);
-    if (!regFile.RunProgram(CDataRegFile::RegeditCommand() + " -s \"" + file + "\"")) {
+    CString detail;
+    switch (CheckRegFileImport(file, keys, bExpanded, &detail)) {
+    case kRegImportOk:
+        break;
+    case kRegImportUnreadable:
+        return fail("Failed to read the registry file " + file);
+    case kRegImportDeletes:
+        return fail("Refused to import " + file + ": it deletes registry data (" + detail + ")");
+    case kRegImportOutside:
+        return fail("Refused to import " + file + ": it writes outside the keys it was saved from (" + detail + ")");
+    case kRegImportMacro:
+        return fail("Refused to import " + file + ": it holds a path macro that this computer cannot expand");
+    case kRegImportNotRegFile:
+    default:
+        return fail("Refused to import " + file + ": it is not a registry file that can be checked");
+    }
+    const CString command = CDataRegFile::RegeditCommand() + " -s \"" + file + "\"";
+    DWORD exitCode = 0;
+    const BOOL bStarted = m_fnRegeditSeam ? m_fnRegeditSeam(command, &exitCode) : regFile.RunProgram(command, &exitCode);
+    if (!bStarted) {
         Trace(CLogger::LOG_ERROR, "Cant Run Registry Process");
-        return FALSE;
+        return fail("Failed to import " + file + ": the registry editor could not be started");
+    }
+    if (exitCode != 0) {
+        CString text;
+        text.Format("Failed to import %s: the registry editor ended with %lu", file.GetString(), exitCode);
+        return fail(text);
     }
     return TRUE;
 }

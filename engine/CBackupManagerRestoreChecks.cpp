@@ -13,9 +13,13 @@
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
+#include "RegImportCheck.h"
 #include "resource.h"
 
 namespace {
+
+// The name only the whole-registry export is stored under.
+const char kWholeRegistryFile[] = "allreg.reg";
 
 enum Rule
 {
@@ -122,28 +126,49 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     CString path = pObject->m_strRestorePath;
     const int type = static_cast<int>(pObject->m_nItemType);
 
-    // Path macros inside a restored settings file become this machine's.
+    // Path macros inside a restored settings file become this machine's; a
+    // file that could not be rewritten is not imported with the macros in it.
     auto expand = [this, &path](const CString& programFolder, BOOL bAppMacros, BOOL bDoubleBackslash) {
         theFilterManager.SetAppPath(programFolder, CString());
-        if (!theFilterManager.FilterFile(path, bAppMacros, bDoubleBackslash))
-            AddLogString(IDS_FILTER_FAILED, 0);
+        if (theFilterManager.FilterFile(path, bAppMacros, bDoubleBackslash))
+            return TRUE;
+        AddLogString(IDS_FILTER_FAILED, 1);
+        AddLogText("Refused to import " + path + ": its path macros could not be expanded", 1);
+        m_bRestoreErrors = TRUE;
+        return FALSE;
     };
+    // The keys a settings handler exported for this type. The handlers of
+    // these types give them once they exist in this program; until then a
+    // file of theirs may write nowhere.
+    const CStringArray noKeys;
 
     switch (type) {
     case 11:  // Outlook accounts, options, categories
     case 12:
     case 13:
-    case 43:  // registry keys
-        RunRegistryFile(path);
+        RunRegistryFile(path, noKeys);
         break;
+    case 43: {  // registry keys: the key the item was exported from
+        CStringArray keys;
+        const CString key = RegistryKeyOfTreePath(pObject->m_strTreePath);
+        if (!key.IsEmpty())
+            keys.Add(key);
+        else if (FileNamePart(pObject->GetArchivePath()).CompareNoCase(kWholeRegistryFile) == 0)
+            AddRegistryRoots(keys);
+        RunRegistryFile(path, keys);
+        break;
+    }
     case 42:  // My Folders: the file's alternate streams
         if (pObject->m_bHasStreams && !pObject->m_strStreamFile.IsEmpty() && R_CanRestoreStreams(path)) {
             CString streams;
-            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0) {
+            BOOL bRestored = Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0;
+            if (bRestored) {
                 CNTFSStreamSet set;
                 set.SetPath(path);
-                set.RestoreStreams(streams);
+                bRestored = set.RestoreStreams(streams);
             }
+            if (!bRestored)
+                AddLogText("Failed to restore the alternate streams of: " + path, 1);
         }
         break;
     case 44:  // Internet Explorer and Windows settings
@@ -157,8 +182,8 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case 57:
     case 58:
     case 59:
-        expand(CString(), FALSE, TRUE);
-        RunRegistryFile(path);
+        if (expand(CString(), FALSE, TRUE))
+            RunRegistryFile(path, noKeys, TRUE);
         break;
     case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
         m_bCursorChanged = TRUE;

@@ -231,12 +231,18 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         if (run.pos >= run.items.GetSize() || !m_RunState.m_bNextVolume)
             return 0;
         if (run.pos == startPos && run.segEnd == startSegEnd && run.itemsInVolume == 0) {
-            // Nothing fits into a volume of this size: asking again would never end.
-            Zip_CloseZipFile();
-            AddLogError(39, 1);
-            run.failedBeforeFinish = TRUE;
-            return 1;
+            // Nothing fits into a volume of this size: asking again would never
+            // end. A full medium may be followed by one with room, but not twice.
+            if (!run.mediumFull || ++run.emptyFullVolumes > 1) {
+                Zip_CloseZipFile();
+                AddLogError(39, 1);
+                run.failedBeforeFinish = TRUE;
+                return 1;
+            }
+        } else {
+            run.emptyFullVolumes = 0;
         }
+        run.mediumFull = FALSE;
 
         // Close the volume and deliver it. A volume that began as a copy of
         // the previous archive now holds the earlier runs' entries, which the
@@ -381,11 +387,16 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 info.m_iComprLevel = job.m_nCompressionLevel;
                 if (!job.m_bNewArchiveEachRun && bZip)
                     info.m_iReplaceIndex = m_ZipArchive.FindFile(pItem->GetArchivePath());
+                if (m_fnBeforeStoreSeam)
+                    m_fnBeforeStoreSeam(pItem->m_strSourcePath, -1);
                 bStored = m_ZipArchive.AddNewFile(info);
                 if (bStored) {
                     // A copied file's own name: the folder it went to is no name of the archive.
                     storedName = bZip ? info.m_szFileNameInZip : FileNamePart(info.m_szStoredPath);
                     CCatalogNode* pNode = m_DBManager.AddNode(pItem, storedName, 0);
+                    // What the archive holds, not what the listing saw.
+                    if (!pItem->m_bDirectory)
+                        pNode->SetFileSize(info.m_uBytesRead);
                     run.runNodes.Add(pNode);
                 }
             }
@@ -409,6 +420,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         if (fileCause == CFileException::diskFull) {
             Trace("Exception: disk full: ask the user for next Disk");
             m_RunState.m_bNextVolume = TRUE;
+            run.mediumFull = TRUE;
             return 0;
         }
         CString detail = "Exception occurs...";
@@ -423,11 +435,12 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         if (fileCause == CFileException::accessDenied || fileCause == CFileException::sharingViolation ||
             fileCause == CFileException::lockViolation)
             m_HtmlReport.AddLink(LoadText(IDS_OPEN_FILES_LINK), kOpenFilesUrl);
-        // The file is not taken up again in the next volume.
-        run.continuing = FALSE;
     }
 
     if (!bStored) {
+        // A split file ends with its failed piece: the next item is never
+        // taken for one of its pieces, and its pieces never enter the catalogue.
+        run.EndPieces();
         CString line;
         AfxFormatString1(line, IDS_BACKUP_FILE_ERROR, pItem->m_strSourcePath);
         AddLogText(line + LoadText(IDS_ACCESS_DENIED_SUFFIX), 1);
@@ -460,21 +473,43 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
 {
     CProjectDataManager& job = m_ProjectDataManager;
     const BOOL bFirst = !run.continuing;
+    if (!bFirst && run.segParent == NULL)
+        return 1;
+    if (m_fnBeforeStoreSeam)
+        m_fnBeforeStoreSeam(pItem->m_strSourcePath, bFirst ? 0 : run.segNumber + 1);
+
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return 1;
+    // The file as it is now, not as it was listed: it may have grown or shrunk.
+    const ULONGLONG fileSize = segment.GetSourceLength();
+
+    // The piece is worked out apart from the run's state, which moves only
+    // once the piece is stored: a piece that meets a full medium or no room
+    // is stored again from its own start in the next volume.
     CString name = pItem->GetArchivePath();
-    ULONGLONG limit = run.segEnd - run.segStart;
+    ULONGLONG start = 0;
+    ULONGLONG end = run.segEnd;
+    ULONGLONG limit = run.segEnd;
+    int number = 0;
     if (!bFirst) {
-        // The next piece starts where the last one stopped.
-        run.segStart = run.segEnd;
-        ULONGLONG end = run.segStart + run.capacity;
-        run.segEnd = end < run.segFileSize ? end : run.segFileSize;
-        ++run.segNumber;
+        start = run.segEnd;
+        if (start >= fileSize) {
+            // It shrank to what the earlier pieces hold: the file is complete.
+            Backup_EnterPieces(run);
+            return 0;
+        }
+        end = start + run.capacity;
+        number = run.segNumber + 1;
         CString suffix;
-        suffix.Format(".%.3d", run.segNumber);
+        suffix.Format(".%.3d", number);
         name += suffix;
         const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
         const ULONGLONG used = reserve + m_ZipArchive.GetWrittenSize();
         limit = run.capacity > used ? run.capacity - used : 0;
     }
+    if (end > fileSize)
+        end = fileSize;
     if (limit == 0) {
         m_RunState.m_bNextVolume = TRUE;
         return 0;
@@ -490,14 +525,11 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
             m_RunState.m_bNextVolume = TRUE;
             return 0;
         }
-        if (run.segEnd - run.segStart > piece)
-            run.segEnd = run.segStart + piece;
+        if (end - start > piece)
+            end = start + piece;
     }
 
-    CZipFileSegment segment;
-    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
-        return 1;
-    segment.SetRange(run.segStart, run.segEnd);
+    segment.SetRange(start, end);
     if (!bEnciphered)
         segment.SetSpaceLimit(limit);
     CZipAddNewFileInfo info(&segment, name);
@@ -508,22 +540,36 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
 
     const ULONGLONG reached = segment.GetPosition();
     segment.Close();
+    const ULONGLONG stored = reached > start ? reached - start : 0;
     if (bFirst) {
-        run.segParent = m_DBManager.AddNode(pItem, info.m_szFileNameInZip, 0);
-        run.runNodes.Add(run.segParent);
-    } else if (run.segParent != NULL) {
-        m_DBManager.AddSegmentNode(run.segParent, pItem, info.m_szFileNameInZip, run.segNumber);
+        run.EndPieces();
+        run.segParent = m_DBManager.MakeNode(pItem, info.m_szFileNameInZip, 0);
+        run.segParent->SetFileSize(stored);
+    } else {
+        CCatalogNode* pPiece = m_DBManager.AddSegmentNode(run.segParent, pItem, info.m_szFileNameInZip, number);
+        pPiece->SetFileSize(stored);
     }
+    run.segFileSize = fileSize;
+    run.segStart = start;
     run.segEnd = reached;
-    if (reached >= run.segFileSize) {
-        run.continuing = FALSE;
-        run.segParent = NULL;
-        run.segNumber = 0;
+    run.segNumber = number;
+    if (reached >= fileSize) {
+        Backup_EnterPieces(run);
     } else {
         run.continuing = TRUE;
         m_RunState.m_bNextVolume = TRUE;
     }
     return 0;
+}
+
+void CBackupManager::Backup_EnterPieces(BackupRun& run)
+{
+    // Every piece is stored: only now does the file replace its earlier entry.
+    if (run.segParent != NULL) {
+        run.runNodes.Add(m_DBManager.EnterNode(run.segParent));
+        run.segParent = NULL;
+    }
+    run.EndPieces();
 }
 
 BOOL CBackupManager::Backup_IsForeignOutput(const CString& path)
@@ -818,7 +864,7 @@ int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOO
     bFound = TRUE;
     const CCatalogNode* pNode = m_DBManager.GetNode(index);
     bChanged = pNode == NULL || pNode->m_dwLastWriteTime != pItem->m_tLastWrite ||
-               pNode->GetFileSize() != pItem->GetFileSize();
+               pNode->GetStoredLength() != pItem->GetFileSize();
     return 0;
 }
 

@@ -106,20 +106,21 @@ void DeleteFileForce(const CString& path, BOOL bForce)
 
 BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes)
 {
+    const ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;  // 1970 in 100 ns since 1601
     if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
         return FALSE;
     BOOL ok = FALSE;
-    if (time && time->GetTime() != 0) {
+    if (time && time->GetTime() > 0) {
         // Only the attribute right is asked for, so a read-only file or a
         // folder can take its time too.
         CScopedFile file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, NULL));
         if (file.IsValid()) {
-            SYSTEMTIME st = {};
-            FILETIME local, utc;
-            if (time->GetAsSystemTime(st) && ::SystemTimeToFileTime(&st, &local) &&
-                ::LocalFileTimeToFileTime(&local, &utc))
-                ok = ::SetFileTime(file.Get(), NULL, NULL, &utc);
+            // The time is UTC already; a trip through local time would take
+            // today's daylight-saving rule for a date of the other season.
+            const ULONGLONG ticks = static_cast<ULONGLONG>(time->GetTime()) * 10000000ULL + kUnixEpochAsFileTime;
+            FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+            ok = ::SetFileTime(file.Get(), NULL, NULL, &utc);
         }
     }
     // Attributes last: read-only must not be set before the time is written.

@@ -227,7 +227,13 @@ int CDataRegistry::R_StartRestore()
     const int rows = m_hList != NULL ? RowCount(m_hList) : 0;
     if (rows == 0)
         return 0;
-    CString folder = theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
+    const CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();
+    const CString folder = work.IsEmpty() ? CString() : theGlobals.CreateTempFolder(work);
+    if (folder.IsEmpty()) {
+        // Without it the files would land at the root of the current drive.
+        theBackupManager.AddLogText("Failed to create a work folder for the registry files", 1);
+        return 0;
+    }
     for (int row = 0; row < rows; row++) {
         if (RowCheck(m_hList, row) != kChecked)
             continue;
@@ -241,6 +247,9 @@ int CDataRegistry::R_StartRestore()
         }
         CObjectInfo* pCopy = new CObjectInfo;
         pCopy->CopyFrom(*pObject);
+        // What is done with the file afterwards follows this list, not a type
+        // that the stored record claims.
+        pCopy->m_nItemType = kTypeRegistry;
         pCopy->SetRestorePath(folder + "\\" + name);
         m_arrRestoreItems.Add(pCopy);
     }

@@ -246,6 +246,8 @@ int CDataShellFolders::AddRestoreCopy(CObjectInfo* pObject, int mode, const CStr
         return 0;
     CObjectInfo* pCopy = new CObjectInfo;
     pCopy->CopyFrom(*pObject);
+    // A file of My Folders is restored as one, whatever type its record claims.
+    pCopy->m_nItemType = kItemType;
     pCopy->m_strSourcePath = target;
     pCopy->SetRestorePath(AddTrailingBackslash(target) + FileNamePart(source));
     m_arrRestoreItems.Add(pCopy);

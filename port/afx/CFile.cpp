@@ -52,13 +52,13 @@ CTime TimeOf(const FILETIME& ft)
     return CTime(ft);
 }
 
-// The inverse of CTime(FILETIME): local time, then UTC.
+// The inverse of CTime(FILETIME): both are UTC.
 FILETIME FileTimeOf(const CTime& time, LPCSTR lpszFileName)
 {
-    SYSTEMTIME st;
-    FILETIME local, ft;
-    if (!time.GetAsSystemTime(st) || !SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &ft))
-        AfxThrowFileException(CFileException::genericException, static_cast<LONG>(GetLastError()), lpszFileName);
+    if (time.GetTime() < 0)
+        AfxThrowFileException(CFileException::genericException, ERROR_INVALID_PARAMETER, lpszFileName);
+    const ULONGLONG ticks = static_cast<ULONGLONG>(time.GetTime()) * 10000000ULL + 116444736000000000ULL;
+    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     return ft;
 }
 

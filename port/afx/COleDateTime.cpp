@@ -31,11 +31,11 @@ COleDateTime::COleDateTime(const SYSTEMTIME& st) : m_dt(0), m_status(invalid)
     SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 
+// Local time by the daylight-saving rule of the file's own date.
 COleDateTime::COleDateTime(const FILETIME& ft) : m_dt(0), m_status(invalid)
 {
-    FILETIME local;
-    SYSTEMTIME st;
-    if (::FileTimeToLocalFileTime(&ft, &local) && ::FileTimeToSystemTime(&local, &st))
+    SYSTEMTIME utc, st;
+    if (::FileTimeToSystemTime(&ft, &utc) && ::SystemTimeToTzSpecificLocalTime(NULL, &utc, &st))
         SetDateTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
 }
 

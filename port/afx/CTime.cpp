@@ -59,12 +59,16 @@ CTime::CTime(const SYSTEMTIME& st, int nDST) : m_time(0)
         *this = CTime(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, nDST);
 }
 
+// A file time is UTC, as the time kept here: converted directly, never through
+// local time, whose daylight-saving rule for today and for the file's date may
+// differ by an hour. Times before 1970 cannot be held: they give 0.
 CTime::CTime(const FILETIME& ft, int nDST) : m_time(0)
 {
-    FILETIME local;
-    SYSTEMTIME st;
-    if (::FileTimeToLocalFileTime(&ft, &local) && ::FileTimeToSystemTime(&local, &st))
-        *this = CTime(st, nDST);
+    (void)nDST;
+    const ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    if (ticks >= kUnixEpochAsFileTime)
+        m_time = static_cast<__time64_t>((ticks - kUnixEpochAsFileTime) / 10000000ULL);
 }
 
 CTime CTime::GetCurrentTime()

@@ -66,10 +66,14 @@ DWORD CZipFileHeader::GetEffComprSize() const
     return m_uComprSize;
 }
 
+// A zip time is the local time of its own date: converted with that date's
+// daylight-saving rule both ways, as other zip programs read and write it.
 time_t CZipFileHeader::GetTime() const
 {
     FILETIME local, utc;
-    if (!DosDateTimeToFileTime(m_uModDate, m_uModTime, &local) || !LocalFileTimeToFileTime(&local, &utc))
+    SYSTEMTIME localSt, utcSt;
+    if (!DosDateTimeToFileTime(m_uModDate, m_uModTime, &local) || !FileTimeToSystemTime(&local, &localSt) ||
+        !TzSpecificLocalTimeToSystemTime(NULL, &localSt, &utcSt) || !SystemTimeToFileTime(&utcSt, &utc))
         return 0;
     ULARGE_INTEGER u;
     u.LowPart = utc.dwLowDateTime;
@@ -93,9 +97,11 @@ void CZipFileHeader::SetTime(const time_t& ttime)
 void CZipFileHeader::SetTime(const FILETIME& ftUtc)
 {
     FILETIME local;
+    SYSTEMTIME utcSt, localSt;
     WORD date = 0, time = 0;
     // Dates before 1980 cannot be written: the earliest DOS date stands in.
-    if (!FileTimeToLocalFileTime(&ftUtc, &local) || !FileTimeToDosDateTime(&local, &date, &time)) {
+    if (!FileTimeToSystemTime(&ftUtc, &utcSt) || !SystemTimeToTzSpecificLocalTime(NULL, &utcSt, &localSt) ||
+        !SystemTimeToFileTime(&localSt, &local) || !FileTimeToDosDateTime(&local, &date, &time)) {
         date = 0x21;
         time = 0;
     }

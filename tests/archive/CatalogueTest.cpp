@@ -1,12 +1,16 @@
 #include <afx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CBackupManager.h"
 #include "CDBManager.h"
+#include "JobFileModel.h"
 #include "JobTestFixture.h"
 #include "CObjectInfo.h"
+#include "FileFunctions.h"
 #include "TestSupport.h"
 
 namespace {
@@ -53,25 +57,88 @@ BOOL LoadBytes(CDBManager& db, const std::string& bytes)
     return db.Open(path.c_str(), TRUE);
 }
 
+// The job record a catalogue keeps: the job without its passwords, filter
+// rules and reserved word, its registry keys in reverse order.
+jobtest::JobFile CatalogueCopy(jobtest::JobFile job)
+{
+    job.f1_reserved = 0;
+    job.f30_ftpPassword.clear();
+    job.f41_proxyPassword.clear();
+    job.f68_password.clear();
+    std::reverse(job.f91_registryKeys.begin(), job.f91_registryKeys.end());
+    job.f92_filters.clear();
+    return job;
+}
+
+// A node whose every field differs from the others, and the bytes it makes;
+// high tells one node's numbers from another's.
+struct DistinctNode
+{
+    std::string tag;
+    DWORD high;
+
+    DWORD Word(DWORD field) const { return high << 24 | field; }
+    std::string Name(const char* field) const { return tag + " " + field; }
+    std::string Bytes(const std::string& children, DWORD count) const
+    {
+        return U32(Word(1)) + Text(Name("name")) + Text(Name("entry")) + Text(Name("source")) +
+               Text(Name("archive file")) + U32(Word(6))  // disk
+               + std::string(1, static_cast<char>(high))   // reserved byte
+               + U32(Word(8))                               // last-write time
+               + U32(Word(9)) + U32(Word(10))               // size low, high
+               + U32(Word(11))                              // item type
+               + Text(Name("stored")) + U32(Word(13))       // stored name, segment
+               + U32(Word(14)) + U32(Word(15))              // state, run
+               + U32(Word(16))                              // directory flag
+               + U32(count) + children;
+    }
+    void Expect(const CCatalogNode& n) const
+    {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(Word(1), n.m_dwReserved);
+        EXPECT_EQ(CString(Name("name").c_str()), n.m_csName);
+        EXPECT_EQ(CString(Name("entry").c_str()), n.m_csEntryName);
+        EXPECT_EQ(CString(Name("source").c_str()), n.m_csSourcePath);
+        EXPECT_EQ(CString(Name("archive file").c_str()), n.m_csArchiveFile);
+        EXPECT_EQ(Word(6), n.m_dwDisk);
+        EXPECT_EQ(static_cast<BYTE>(high), n.m_byReserved);
+        EXPECT_EQ(Word(8), n.m_dwLastWriteTime);
+        EXPECT_EQ(Word(9), n.m_dwSizeLow);
+        EXPECT_EQ(Word(10), n.m_dwSizeHigh);
+        EXPECT_EQ(Word(11), n.m_dwItemType);
+        EXPECT_EQ(CString(Name("stored").c_str()), n.m_csStoredName);
+        EXPECT_EQ(Word(13), n.m_dwSegment);
+        EXPECT_EQ(Word(14), n.m_dwState);
+        EXPECT_EQ(Word(15), n.m_dwRun);
+        EXPECT_EQ(Word(16), n.m_dwDirectory);
+    }
+};
+
 }  // namespace
 
 TEST(Catalogue, EmptyCatalogueIsHeaderJobAndZeroCount)
 {
+    const jobtest::JobFile job = jobtest::JobFile::Distinct();
+    CProjectData record;
+    job.Fill(record);
     CDBManager db;
+    db = record;
+    db.m_dwReserved = 0x0B000001;
     db.m_dwRunCount = 2;
     db.m_nRunNumber = 5;
+    db.m_dwReservedCounter = 0x0B000004;
     db.m_nSessionNumber = 1;
     db.m_dwJobTime = 0x01020304;
     db.m_csArchivePath = "C:\\out\\Daily.qxr";
 
-    std::string want = U32(0)             // reserved word
+    std::string want = U32(0x0B000001)    // reserved word
                        + U32(2)           // completed runs
                        + U32(5)           // current run
-                       + U32(0)           // reserved counter
+                       + U32(0x0B000004)  // reserved counter
                        + U32(1)           // archive-file number
                        + U32(0x01020304)  // job time
                        + Text("C:\\out\\Daily.qxr")
-                       + Stored(db.m_JobData)  // the job record as in JobSettings.dat
+                       + CatalogueCopy(job).Write()  // the job record as in JobSettings.dat
                        + U32(0);          // node count
     EXPECT_EQ(want, Stored(db));
 
@@ -84,8 +151,32 @@ TEST(Catalogue, EmptyCatalogueIsHeaderJobAndZeroCount)
     EXPECT_EQ(CDBManager::kNotFound, loaded.FindNodeIndex("anything", index, file));
     EXPECT_EQ(-1, index);
     EXPECT_TRUE(file.IsEmpty());
+    EXPECT_EQ(0x0B000001u, loaded.m_dwReserved);
+    EXPECT_EQ(2u, loaded.GetRunCount());
     EXPECT_EQ(5, loaded.GetRunNumber());
+    EXPECT_EQ(0x0B000004u, loaded.m_dwReservedCounter);
     EXPECT_EQ(1, loaded.GetSessionNumber());
+    EXPECT_EQ(0x01020304u, loaded.m_dwJobTime);
+    EXPECT_EQ(CString("C:\\out\\Daily.qxr"), loaded.GetArchivePath());
+    EXPECT_EQ(CString("field 29"), loaded.m_JobData.m_csFTPUser);
+    EXPECT_EQ(want, Stored(loaded));
+}
+
+TEST(Catalogue, EveryNodeFieldIsReadAndWrittenInItsPlace)
+{
+    const DistinctNode node = {"node", 0x0C};
+    const DistinctNode piece = {"piece", 0x0D};
+    const std::string header = U32(0) + U32(1) + U32(0) + U32(0) + U32(0) + U32(0) + Text("");
+    const std::string want = header + CatalogueCopy(jobtest::JobFile::Distinct()).Write() + U32(1) +
+                             node.Bytes(piece.Bytes("", 0), 1);
+    CDBManager loaded;
+    ASSERT_TRUE(LoadBytes(loaded, want));
+    ASSERT_EQ(1, loaded.GetNodeCount());
+    node.Expect(*loaded.GetNode(0));
+    ASSERT_EQ(1, loaded.GetNode(0)->m_Segments.GetSize());
+    piece.Expect(*loaded.GetNode(0)->m_Segments.GetNode(0));
+    EXPECT_EQ(loaded.GetNode(0), loaded.FindNode("node name"));
+    EXPECT_EQ(want, Stored(loaded));
 }
 
 TEST(Catalogue, NodeFormWithSegmentChildren)
@@ -351,6 +442,134 @@ TEST_F(CatalogueSaveTest, TapeRunSavesACopyAndPutsTheCatalogueFirst)
     ASSERT_TRUE(inArchive.Open(saved->m_csSourcePath, TRUE));
     EXPECT_EQ(0, inArchive.GetNodeCount());
 
+    job.DeleteWorkFolder(TRUE);
+    job.m_csJobName = savedName;
+    job.m_nMediaType = savedMedia;
+    job.m_bNewArchiveEachRun = savedNewArchive;
+    job.m_csCatalogueCopyPath.Empty();
+}
+
+namespace {
+
+// Writes the start of the catalogue and then fails as a full disk does, the
+// given number of times; later stores go through.
+class CatalogueFailingToWrite : public CDBManager
+{
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (!ar.IsStoring() || m_nFailures == 0) {
+            CDBManager::Serialize(ar);
+            return;
+        }
+        --m_nFailures;
+        ar << m_dwReserved << m_dwRunCount;
+        ar.Flush();
+        AfxThrowFileException(CFileException::diskFull);
+    }
+
+    int m_nFailures = 0;
+};
+
+std::vector<std::string> FileNames(const CString& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(folder + "\\*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(CatalogueSaveTest, FailedCopyLeavesTheOldOneForTheNextRun)
+{
+    CBackupManager& engine = theBackupManager;
+    CProjectDataManager& job = engine.m_ProjectDataManager;
+    CString savedName = job.m_csJobName;
+    int savedMedia = job.m_nMediaType;
+    BOOL savedNewArchive = job.m_bNewArchiveEachRun;
+    job.m_csJobName = "QxCatalogueCopyTest";
+    job.m_nMediaType = CProjectData::MEDIA_TAPE;  // no archive to add the catalogue to
+    job.m_bNewArchiveEachRun = FALSE;             // every run writes the first copy again
+    theGlobals.m_Registry.EnableCataloging = 1;
+
+    CDBManager first;
+    first.BeginRun();
+    first.SetArchivePath("T:\\tape\\Daily.qxr");
+    CObjectInfo kept;
+    Record(kept, "C:\\kept.txt", "F\\kept.txt", 1, 42);
+    first.AddNode(&kept, "", 0);
+    CString copy;
+    ASSERT_TRUE(first.SaveCopyToJobFolder(copy, 0));
+    const std::string before = qxtest::ReadFileBytes(copy.GetString());
+    const CString folder = FolderPart(copy);
+
+    struct Case {
+        const char* name;
+        int failures;
+        bool holdOldCopy;
+    } const cases[] = {
+        {"disk full while writing", 1, false},
+        {"old copy held open", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.m_arrRunReport.RemoveAll();
+        engine.m_bRunFailed = FALSE;
+        CatalogueFailingToWrite next;
+        next.m_nFailures = c.failures;
+        next.BeginRun();
+        next.BeginRun();
+        next.SetArchivePath("T:\\tape\\Daily.qxr");
+        CObjectInfo added;
+        Record(added, "C:\\added.txt", "F\\added.txt", 2, 42);
+        next.AddNode(&added, "", 0);
+        // Held without delete sharing, the old copy cannot be replaced.
+        HANDLE hOld = c.holdOldCopy ? CreateFileA(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                                  OPEN_EXISTING, 0, NULL)
+                                    : INVALID_HANDLE_VALUE;
+        CObArray controls;
+        EXPECT_TRUE(next.SaveToArchive(0, 1, &controls));  // the run's own catalogue is still written
+        if (hOld != INVALID_HANDLE_VALUE)
+            CloseHandle(hOld);
+
+        EXPECT_EQ(before, qxtest::ReadFileBytes(copy.GetString()));
+        EXPECT_EQ(std::vector<std::string>{"index_kix.000"}, FileNames(folder));
+        EXPECT_TRUE(job.m_csCatalogueCopyPath.IsEmpty());
+        EXPECT_TRUE(engine.m_bRunFailed);
+        ASSERT_EQ(1, engine.m_arrRunReport.GetSize());
+        EXPECT_EQ(0, engine.m_arrRunReport[0].Find("Failed to create index.kix")) << engine.m_arrRunReport[0];
+
+        // The next run starts from the old copy.
+        CDBManager reopened;
+        ASSERT_TRUE(reopened.Open(copy, TRUE));
+        EXPECT_NE(nullptr, reopened.FindNode("F\\kept.txt"));
+        EXPECT_EQ(nullptr, reopened.FindNode("F\\added.txt"));
+    }
+
+    // Written whole, the copy replaces the old one.
+    CDBManager good;
+    good.BeginRun();
+    good.BeginRun();
+    CObjectInfo added;
+    Record(added, "C:\\added.txt", "F\\added.txt", 2, 42);
+    good.AddNode(&added, "", 0);
+    ASSERT_TRUE(good.SaveCopyToJobFolder(copy, 1));
+    EXPECT_EQ(std::vector<std::string>{"index_kix.000"}, FileNames(folder));
+    CDBManager reopened;
+    ASSERT_TRUE(reopened.Open(copy, TRUE));
+    EXPECT_NE(nullptr, reopened.FindNode("F\\added.txt"));
+
+    engine.m_arrRunReport.RemoveAll();
+    engine.m_bRunFailed = FALSE;
     job.DeleteWorkFolder(TRUE);
     job.m_csJobName = savedName;
     job.m_nMediaType = savedMedia;

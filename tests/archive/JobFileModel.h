@@ -4,6 +4,9 @@
 #pragma once
 #include <afx.h>
 
+#include "CFileFiltersObj.h"
+#include "CProjectData.h"
+
 #include <string>
 #include <vector>
 
@@ -106,6 +109,201 @@ struct JobFile
     DWORD f80_90_winGroups[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::vector<std::string> f91_registryKeys;
     std::vector<FilterRule> f92_filters;  // in the map's iteration order
+
+    // A different value in every field: two fields of one type that trade
+    // places in the record's code cannot go unseen.
+    static JobFile Distinct()
+    {
+        JobFile f;
+        auto word = [](DWORD field) { return 0x5A000000 + field; };
+        auto text = [](int field) { return "field " + std::to_string(field); };
+        f.f1_reserved = word(1);
+        f.f2_name = text(2);
+        f.f3_description = text(3);
+        f.f4_generatedDescription = text(4);
+        f.f5_descriptionEdited = word(5);
+        f.f6_creationTime = 1000000006;
+        f.f7_jobTime = 1000000007;
+        f.f8_nameFollowsJob = word(8);
+        f.f9_fileName = text(9);
+        f.f10_timeStamp = word(10);
+        f.f11_timeStampFormat = word(11);
+        f.f12_purgeMode = word(12);
+        f.f13_purge1 = word(13);
+        f.f14_purge2 = word(14);
+        f.f15_mediaType = word(15);
+        f.f16_outputPath = text(16);
+        f.f17_shortcut = word(17);
+        f.f18_sfx = word(18);
+        f.f19_importedSelection = word(19);
+        f.f20_recomputeTree = word(20);
+        f.f21_localLan = text(21);
+        f.f22_splitSize = text(22);
+        f.f23_reserved = word(23);
+        f.f24_removableIndex = word(24);
+        f.f25_removableDrive = text(25);
+        f.f26_removableErase = word(26);
+        f.f27_reserved = word(27);
+        f.f28_ftpHost = text(28);
+        f.f29_ftpUser = text(29);
+        f.f30_ftpPassword = text(30);
+        f.f31_ftpFolder = text(31);
+        f.f32_proxyHost = text(32);
+        f.f33_ftpPort = word(33);
+        f.f34_proxyPort = word(34);
+        f.f35_passive = word(35);
+        f.f36_useProxy = word(36);
+        f.f37_reserved = word(37);
+        f.f38_preConfig = word(38);
+        f.f39_keepLocally = word(39);
+        f.f40_proxyLogon = word(40);
+        f.f41_proxyPassword = text(41);
+        f.f42_proxyUser = text(42);
+        f.f43_ftpSize = text(43);
+        f.f44_ftpTimeout = word(44);
+        f.f45_ftpRetry = word(45);
+        f.f46_storePath = text(46);
+        f.f47_ftpTries = word(47);
+        f.f48_unitIndex = word(48);
+        f.f49_reserved = text(49);
+        f.f50_spaceType = word(50);
+        f.f51_discSize = text(51);
+        f.f52_packetWriting = word(52);
+        f.f53_discErase = word(53);
+        f.f54_copyCache = word(54);
+        f.f55_copyMediaType = word(55);
+        f.f56_reserved = word(56);
+        f.f57_tapeDrive = word(57);
+        f.f58_tapePath = text(58);
+        f.f59_tapeErase = word(59);
+        f.f60_tapeCompression = word(60);
+        f.f61_reserved = word(61);
+        f.f62_reserved = text(62);
+        f.f63_backupType = word(63);
+        f.f64_newArchive = word(64);
+        f.f65_compression = word(65);
+        f.f66_level = word(66);
+        f.f67_security = word(67);
+        f.f68_password = text(68);
+        f.f69_mailReport = word(69);
+        f.f70_reportCondition = word(70);
+        f.f71_exitProgram = word(71);
+        f.f72_shutdown = word(72);
+        f.f73_aesType = word(73);
+        f.f74_mediaLabel = text(74);
+        f.f75_advanced = word(75);
+        f.f76_desktopShortcuts = word(76);
+        f.f77_wholeRegistry = word(77);
+        f.f78_ieSettings = word(78);
+        f.f79_ieCookies = word(79);
+        for (DWORD i = 0; i < 11; i++)
+            f.f80_90_winGroups[i] = word(80 + i);
+        f.f91_registryKeys = {"key head", "key tail"};
+        f.f92_filters = {{"rule key", word(921), "rule reserved", "rule include", "rule exclude", word(925),
+                          word(926)}};
+        return f;
+    }
+
+    // The record these fields describe, member by member.
+    void Fill(CProjectData& j) const
+    {
+        j.m_dwReserved = f1_reserved;
+        j.m_csJobName = f2_name.c_str();
+        j.m_csDescription = f3_description.c_str();
+        j.m_csGeneratedDescription = f4_generatedDescription.c_str();
+        j.m_bDescriptionEdited = static_cast<BOOL>(f5_descriptionEdited);
+        j.m_tCreationTime = CTime(static_cast<time_t>(f6_creationTime));
+        j.m_tJobTime = CTime(static_cast<time_t>(f7_jobTime));
+        j.m_bOutputNameFollowsJobName = static_cast<BOOL>(f8_nameFollowsJob);
+        j.m_csJobFileName = f9_fileName.c_str();
+        j.m_bTimeStamp = static_cast<BOOL>(f10_timeStamp);
+        j.m_nTimeStampFormat = static_cast<int>(f11_timeStampFormat);
+        j.m_nPurgeMode = static_cast<int>(f12_purgeMode);
+        j.m_nPurgeDays = static_cast<int>(f13_purge1);
+        j.m_nPurgeRuns = static_cast<int>(f14_purge2);
+        j.m_nMediaType = static_cast<int>(f15_mediaType);
+        j.m_csJobOutputFilePath = f16_outputPath.c_str();
+        j.m_bDesktopShortcut = static_cast<BOOL>(f17_shortcut);
+        j.m_bSelfExtracting = static_cast<BOOL>(f18_sfx);
+        j.m_bImportedSelection = static_cast<BOOL>(f19_importedSelection);
+        j.m_bRecomputeTree = static_cast<BOOL>(f20_recomputeTree);
+        j.m_csLocalLanPath = f21_localLan.c_str();
+        j.m_csSplitSize = f22_splitSize.c_str();
+        j.m_dwReserved23 = f23_reserved;
+        j.m_nRemovableDriveIndex = static_cast<int>(f24_removableIndex);
+        j.m_csRemovableDrive = f25_removableDrive.c_str();
+        j.m_bRemovableErase = static_cast<BOOL>(f26_removableErase);
+        j.m_dwReserved27 = f27_reserved;
+        j.m_csFTPHost = f28_ftpHost.c_str();
+        j.m_csFTPUser = f29_ftpUser.c_str();
+        j.m_csFTPPassword = f30_ftpPassword.c_str();
+        j.m_csFTPFolder = f31_ftpFolder.c_str();
+        j.m_csFTPProxyHost = f32_proxyHost.c_str();
+        j.m_nFTPPort = static_cast<int>(f33_ftpPort);
+        j.m_nFTPProxyPort = static_cast<int>(f34_proxyPort);
+        j.m_bFTPPassive = static_cast<BOOL>(f35_passive);
+        j.m_bFTPUseProxy = static_cast<BOOL>(f36_useProxy);
+        j.m_dwReserved37 = f37_reserved;
+        j.m_bFTPUsePreConfig = static_cast<BOOL>(f38_preConfig);
+        j.m_bFTPKeepLocally = static_cast<BOOL>(f39_keepLocally);
+        j.m_bFTPProxyLogon = static_cast<BOOL>(f40_proxyLogon);
+        j.m_csFTPProxyPassword = f41_proxyPassword.c_str();
+        j.m_csFTPProxyUser = f42_proxyUser.c_str();
+        j.m_csFTPSizeText = f43_ftpSize.c_str();
+        j.m_nFTPTimeout = static_cast<int>(f44_ftpTimeout);
+        j.m_bFTPRetry = static_cast<BOOL>(f45_ftpRetry);
+        j.m_csFTPStorePath = f46_storePath.c_str();
+        j.m_nFTPTries = static_cast<int>(f47_ftpTries);
+        j.m_nDiscUnitIndex = static_cast<int>(f48_unitIndex);
+        j.m_csReserved49 = f49_reserved.c_str();
+        j.m_nDiscSpaceType = static_cast<int>(f50_spaceType);
+        j.m_csDiscVolumeSize = f51_discSize.c_str();
+        j.m_bDiscPacketWriting = static_cast<BOOL>(f52_packetWriting);
+        j.m_bDiscErase = static_cast<BOOL>(f53_discErase);
+        j.m_dwDiscCopyCache = f54_copyCache;
+        j.m_nDiscCopyMediaType = static_cast<int>(f55_copyMediaType);
+        j.m_dwReserved56 = f56_reserved;
+        j.m_nTapeDriveNumber = static_cast<int>(f57_tapeDrive);
+        j.m_csTapePath = f58_tapePath.c_str();
+        j.m_bTapeErase = static_cast<BOOL>(f59_tapeErase);
+        j.m_bTapeCompression = static_cast<BOOL>(f60_tapeCompression);
+        j.m_dwReserved61 = f61_reserved;
+        j.m_csReserved62 = f62_reserved.c_str();
+        j.m_nBackupType = static_cast<int>(f63_backupType);
+        j.m_bNewArchiveEachRun = static_cast<BOOL>(f64_newArchive);
+        j.m_nCompressionType = static_cast<int>(f65_compression);
+        j.m_nCompressionLevel = static_cast<int>(f66_level);
+        j.m_nSecurity = static_cast<int>(f67_security);
+        j.m_csPassword = f68_password.c_str();
+        j.m_bMailReport = static_cast<BOOL>(f69_mailReport);
+        j.m_nReportCondition = static_cast<int>(f70_reportCondition);
+        j.m_bExitAfterRun = static_cast<BOOL>(f71_exitProgram);
+        j.m_bShutdownAfterRun = static_cast<BOOL>(f72_shutdown);
+        j.m_nAESKeyType = static_cast<int>(f73_aesType);
+        j.m_csMediaLabel = f74_mediaLabel.c_str();
+        j.m_bAdvancedOption = static_cast<BOOL>(f75_advanced);
+        j.m_bDesktopListShortcuts = static_cast<BOOL>(f76_desktopShortcuts);
+        j.m_bWholeRegistry = static_cast<BOOL>(f77_wholeRegistry);
+        j.m_bIESettings = static_cast<BOOL>(f78_ieSettings);
+        j.m_bIECookies = static_cast<BOOL>(f79_ieCookies);
+        for (int i = 0; i < 11; i++)
+            j.m_bWinSettingsGroups[i] = static_cast<BOOL>(f80_90_winGroups[i]);
+        j.m_listRegistryKeys.RemoveAll();
+        for (const std::string& key : f91_registryKeys)
+            j.m_listRegistryKeys.AddTail(key.c_str());
+        j.ClearFileFilters();
+        for (const FilterRule& r : f92_filters)
+        {
+            CFileFiltersObj* pRule = new CFileFiltersObj;
+            pRule->m_dwReserved = r.word;
+            pRule->m_csReserved = r.reserved.c_str();
+            pRule->m_csIncludeMasks = r.include.c_str();
+            pRule->m_csExcludeMasks = r.exclude.c_str();
+            pRule->m_nMode = static_cast<int>(r.mode);
+            pRule->m_bFlag = static_cast<BOOL>(r.flag);
+            j.m_mapFileFilters.SetAt(r.key.c_str(), pRule);
+        }
+    }
 
     std::string Write() const
     {

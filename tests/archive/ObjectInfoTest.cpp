@@ -116,6 +116,50 @@ TEST_F(ObjectInfoTest, ItemListBytes)
     EXPECT_STREQ("KRename\\0123", back[2]->m_strArchivePath);
 }
 
+TEST_F(ObjectInfoTest, EveryStoredFieldIsReadAndWrittenInItsPlace)
+{
+    // A different value in every field, the two reserved words too.
+    const std::string golden = U16(1) + U16(kNewClassTag) + U16(0) + U16(11) + "CObjectInfo"
+                               + U32(0x0E000001)    //  1 reserved word
+                               + Str("source")      //  2 source path
+                               + Str("archive")     //  3 archive path
+                               + U32(0x0E000004)    //  4 directory flag
+                               + Str("tree")        //  5 tree path
+                               + U32(0x0E000006)    //  6 item type
+                               + U32(0x0E000007)    //  7 size low
+                               + U32(0x0E000008)    //  8 size high
+                               + U32(0x0E000009)    //  9 last-write time
+                               + U32(0x0E00000A)    // 10 reserved word
+                               + Str("reserved")    // 11 reserved text
+                               + Str("given")       // 12 given name
+                               + U32(0x0E00000D)    // 13 attributes
+                               + Str("extra");      // 14 extra text
+    std::string path = qxtest::TestFolder() + "\\distinct.kdat";
+    qxtest::WriteFileBytes(path, golden);
+    CObjectInfoArray back;
+    ASSERT_EQ(-1, archtest::LoadFromFile(path, back));
+    ASSERT_EQ(1, back.GetSize());
+    const CObjectInfo& r = *back[0];
+    EXPECT_EQ(0x0E000001u, r.m_dwStatus);
+    EXPECT_STREQ("source", r.m_strSourcePath);
+    EXPECT_STREQ("archive", r.m_strArchivePath);
+    EXPECT_EQ(0x0E000004u, r.m_bDirectory);
+    EXPECT_STREQ("tree", r.m_strTreePath);
+    EXPECT_EQ(0x0E000006u, r.m_nItemType);
+    EXPECT_EQ(0x0E000007u, r.m_dwSizeLow);
+    EXPECT_EQ(0x0E000008u, r.m_dwSizeHigh);
+    EXPECT_EQ(0x0E0000080E000007ULL, back[0]->GetFileSize());
+    EXPECT_EQ(0x0E000009u, r.m_tLastWrite);
+    EXPECT_EQ(0x0E00000Au, r.m_bHasStreams);
+    EXPECT_STREQ("reserved", r.m_strStreamFile);
+    EXPECT_STREQ("given", r.m_strGivenName);
+    EXPECT_EQ(0x0E00000Du, r.m_dwAttributes);
+    EXPECT_STREQ("extra", r.m_strExtra);
+
+    archtest::StoreToFile(path, back);
+    EXPECT_EQ(golden, qxtest::ReadFileBytes(path));
+}
+
 TEST_F(ObjectInfoTest, DamagedItemListsThrowAndKeepNothing)
 {
     std::string folder = qxtest::TestFolder();
@@ -125,6 +169,8 @@ TEST_F(ObjectInfoTest, DamagedItemListsThrowAndKeepNothing)
     std::string twoOwners = golden.substr(0, golden.find(U16(0x8001))) + U16(0x8002);
     std::string otherClass = U16(1) + U16(kNewClassTag) + U16(0) + U16(15) + "CBackupTreeItem" + U32(0) + Str("a") +
                              Str("b") + U32(3);
+    // A good record, then a null element in place of the second.
+    std::string nullElement = U16(2) + golden.substr(2, golden.find(U16(0x8001)) - 2) + U16(0);
 
     struct Case
     {
@@ -135,6 +181,7 @@ TEST_F(ObjectInfoTest, DamagedItemListsThrowAndKeepNothing)
     const Case kCases[] = {
         {"back-reference to a record already owned", twoOwners, CArchiveException::badIndex},
         {"element of another class", otherClass, CArchiveException::badClass},
+        {"null element", nullElement, CArchiveException::genericException},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -408,6 +408,33 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceEndingFirstKeepsTheOthersWorkFolde
     RemoveDirectoryA("P:\\Temp");
 }
 
+namespace {
+CString g_linkedWorkFolder;
+DWORD WorkFolderAsLink(const CString& path, DWORD attributes)
+{
+    return path.CompareNoCase(g_linkedWorkFolder) == 0 ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
+}
+}  // namespace
+
+// A work folder that became a junction (Wine makes none: the real folder is
+// shown to the clean-up as one): what it points at is left as it is.
+TEST_F(ProjectDataManagerFoldersTest, WorkFolderThatIsALinkKeepsItsTarget)
+{
+    theGlobals.m_Registry.TempType = 1;
+    theGlobals.m_Registry.TempUserPath = Folder() + "\\Temp";
+    m_job.CreateWorkFolder();
+    const CString work = m_job.m_csWorkFolder;
+    Touch(work + "\\precious.txt");
+    CreateFolder(work + "\\sub");
+    Touch(work + "\\sub\\deep.txt");
+    g_linkedWorkFolder = work;
+    PFNFOLDERENTRYHOOK previous = SetFolderEntryHook(WorkFolderAsLink);
+    m_job.DeleteWorkFolder(TRUE);
+    SetFolderEntryHook(previous);
+    EXPECT_TRUE(Exists(work + "\\precious.txt"));
+    EXPECT_TRUE(Exists(work + "\\sub\\deep.txt"));
+}
+
 TEST_F(ProjectDataManagerFoldersTest, CleanUpLeavesOtherFoldersAlone)
 {
     // Folders the program did not make, each named as the work folder.

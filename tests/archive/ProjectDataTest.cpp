@@ -320,6 +320,36 @@ TEST_F(ProjectDataTest, RegistryKeysAndFilterRulesHaveTheDocumentedBytes)
     ExpectSameStoredFields(job, loaded);
 }
 
+TEST_F(ProjectDataTest, EveryFieldIsReadAndWrittenInItsPlace)
+{
+    const JobFile model = JobFile::Distinct();
+    qxtest::WriteFileBytes(JobPath(m_folder), model.Write());
+    CProjectData want;
+    model.Fill(want);
+
+    // Passwords of an older file come in the clear and are taken as they are.
+    CProjectData loaded;
+    ASSERT_EQ(0, loaded.LoadProject(m_folder.c_str(), FALSE));
+    ExpectSameStoredFields(want, loaded);
+    EXPECT_EQ(want.m_tCreationTime, loaded.m_tCreationTime);
+    EXPECT_EQ(want.m_tJobTime, loaded.m_tJobTime);
+
+    // Saving stamps the job time and protects the three passwords.
+    ASSERT_TRUE(want.SaveProject(m_folder.c_str()));
+    const std::string saved = qxtest::ReadFileBytes(JobPath(m_folder));
+    const std::vector<std::string> stored = ProtectedTexts(saved);
+    ASSERT_EQ(3u, stored.size());
+    EXPECT_EQ(model.f30_ftpPassword, UnprotectStored(stored[0]));
+    EXPECT_EQ(model.f41_proxyPassword, UnprotectStored(stored[1]));
+    EXPECT_EQ(model.f68_password, UnprotectStored(stored[2]));
+    JobFile expected = model;
+    expected.f7_jobTime = static_cast<DWORD>(want.m_tJobTime.GetTime());
+    expected.f30_ftpPassword = stored[0];
+    expected.f41_proxyPassword = stored[1];
+    expected.f68_password = stored[2];
+    EXPECT_EQ(expected.Write(), saved);
+}
+
 TEST_F(ProjectDataTest, StoredFieldsRoundTrip)
 {
     struct Case { const char* name; std::function<void(CProjectData&)> set; };

@@ -351,6 +351,39 @@ TEST_F(BackupRunTest, IncrementalRunStoresOnlyChangedAndNewFiles)
     HandOver("incremental2", {theBackupManager.m_csWrittenArchivePath}, NULL, FALSE, "a.txt\nSub Dir/new.txt\n");
 }
 
+TEST_F(BackupRunTest, CatalogueCopyThatCannotBeReplacedFailsTheRunAndTheNextRunStartsFromTheOldOne)
+{
+    CMRegistryData& settings = theGlobals.m_Registry;
+    settings.EnableCataloging = 1;
+    settings.Cata_Index = 1;
+    CProjectDataManager& job = Job();
+    job.m_bNewArchiveEachRun = TRUE;
+    MakeSource();
+    EngineRunWindow first;
+    ASSERT_EQ(0, Run(first));
+    const CString copy = job.GetCatalogueCopyPath(TRUE);
+    const std::string before = qxtest::ReadFileBytes(copy.GetString());
+    ASSERT_NE("<missing>", before);
+
+    // Held open without delete sharing, the copy cannot be replaced.
+    HANDLE hCopy = CreateFileA(copy, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hCopy);
+    EngineRunWindow second;
+    EXPECT_NE(0, Run(second));
+    CloseHandle(hCopy);
+    EXPECT_NE(std::string::npos, ReportText().find("Failed to create index.kix")) << ReportText();
+    EXPECT_EQ(before, qxtest::ReadFileBytes(copy.GetString()));
+
+    Write("a.txt", "alpha changed");
+    job.m_nBackupType = 1;
+    EngineRunWindow third;
+    ASSERT_EQ(0, Run(third));
+    EXPECT_EQ((std::vector<std::string>{"a.txt"}), PathsOf(third, 11));
+    std::vector<std::string> unchanged = PathsOf(third, 3);
+    std::sort(unchanged.begin(), unchanged.end());
+    EXPECT_EQ((std::vector<std::string>{"b.txt", "empty.dat", "noise.bin"}), unchanged);
+}
+
 TEST_F(BackupRunTest, MirrorIntoTheSameArchiveReplacesChangedAndDropsRemovedFiles)
 {
     CProjectDataManager& job = Job();

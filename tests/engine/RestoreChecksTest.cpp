@@ -154,26 +154,53 @@ TEST_F(RestoreChecksTest, ExistingFolderIsLeftAlone)
     EXPECT_TRUE(theBackupManager.R_CheckBeforeRestore_File(&record));
 }
 
-TEST_F(RestoreChecksTest, RestoredRegistryFileIsImportedByTheRegistryEditor)
+TEST_F(RestoreChecksTest, RestoredRegistryFileIsImportedWithinTheKeyOfItsItem)
 {
     const char kKey[] = "Software\\QxRestoreChecksTest";
-    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
-    const CString reg = MakeFile("Checks\\keys.reg",
-                                 "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreChecksTest]\r\n"
-                                 "\"Restored\"=\"yes\"\r\n\r\n");
-    CObjectInfo record;
-    record.m_nItemType = 43;
-    record.SetRestorePath(reg);
-    EXPECT_EQ(0, theBackupManager.R_CheckAfterRestore_File(&record, 0, 0));
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+    struct Case
+    {
+        const char* name;
+        const char* treePath;
+        const char* member;
+        const char* section;  // below HKEY_CURRENT_USER\Software\QxRestoreChecksTest
+        bool imported;
+    };
+    const Case kCases[] = {
+        {"the item's key", "HKEY_CURRENT_USER\\Software\\QxRestoreChecksTest", "Reg\\regfile1.reg", "", true},
+        {"below it", "HKEY_CURRENT_USER\\Software\\QxRestoreChecksTest", "Reg\\regfile1.reg", "\\Below", true},
+        {"beside it", "HKEY_CURRENT_USER\\Software\\QxRestoreChecksTest\\A", "Reg\\regfile1.reg", "\\B", false},
+        {"the whole registry", "Entire Registry", "Reg\\allreg.reg", "\\Whole", true},
+        {"a tree path naming no key", "Entire Registry", "Reg\\regfile2.reg", "\\NoKey", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = std::string(kKey) + c.section;
+        const CString reg = MakeFile("Checks\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + key +
+                                                             "]\r\n\"Restored\"=\"yes\"\r\n\r\n");
+        CObjectInfo record;
+        record.m_nItemType = 43;
+        record.m_strTreePath = c.treePath;
+        record.m_strArchivePath = c.member;
+        record.SetRestorePath(reg);
+        theBackupManager.m_arrRunReport.RemoveAll();
+        theBackupManager.m_bRestoreErrors = FALSE;
+        EXPECT_EQ(0, theBackupManager.R_CheckAfterRestore_File(&record, 0, 0));
+        EXPECT_EQ(c.imported ? 0 : 1, theBackupManager.m_arrRunReport.GetSize());
+        EXPECT_EQ(!c.imported, theBackupManager.m_bRestoreErrors != FALSE);
 
-    HKEY hKey = NULL;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &hKey));
-    char value[32] = "";
-    DWORD size = sizeof(value);
-    EXPECT_EQ(ERROR_SUCCESS, ::RegQueryValueExA(hKey, "Restored", NULL, NULL, reinterpret_cast<BYTE*>(value), &size));
-    ::RegCloseKey(hKey);
-    EXPECT_STREQ("yes", value);
-    ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+        HKEY hKey = NULL;
+        char value[32] = "";
+        DWORD size = sizeof(value);
+        if (::RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+            ::RegQueryValueExA(hKey, "Restored", NULL, NULL, reinterpret_cast<BYTE*>(value), &size);
+            ::RegCloseKey(hKey);
+        }
+        EXPECT_STREQ(c.imported ? "yes" : "", value);
+    }
+    theBackupManager.m_arrRunReport.RemoveAll();
+    theBackupManager.m_bRestoreErrors = FALSE;
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
 }
 
 TEST_F(RestoreChecksTest, CursorSchemeIsNotedForTheEndOfTheRun)

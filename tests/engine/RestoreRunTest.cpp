@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "EngineMessages.h"
 #include "EngineRunWindow.h"
 #include "FileFunctions.h"
+#include "RegistryTestSupport.h"
 #include "RestoreFixture.h"
 #include "TestSupport.h"
 
@@ -54,14 +55,15 @@ protected:
         engine.m_ProjectDataManager.m_csJobName = "Restore Job";
         engine.m_ArchiveState.m_csArchivePath = Folder() + "\\Backup & Co.zip";
         engine.m_ArchiveState.m_byRestoreMode = CArchiveState::kZip;
-        engine.m_fnExtractSeam = [this](CString& out, const CString& name, const CString& target) {
-            return ExtractFromArchive(out, name, target);
-        };
+        engine.m_ArchiveState.m_csCurrentVolume = engine.m_ArchiveState.m_csArchivePath;
+        // The catalogue that the extraction looks every record up in.
+        engine.m_DBManager.SetArchivePath(engine.m_ArchiveState.m_csArchivePath);
     }
     void TearDown() override
     {
         CBackupManager& engine = theBackupManager;
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        m_restoreTree.reset();
         engine.Zip_CloseZipFile();
         engine.m_ZipArchive.SetCallback(NULL);
         engine.m_Notifier.m_pWnd = NULL;
@@ -69,6 +71,7 @@ protected:
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
+        engine.m_DBManager.Reset();
         engine.m_ProjectDataManager.m_csJobName = m_savedJobName;
         theGlobals.m_Registry.RestoreFileType = m_savedRestoreFileType;
         RestoreFixture::TearDown();
@@ -96,6 +99,32 @@ protected:
     }
     static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
 
+    // Adds a file to the archive under the name, as the backup stores its
+    // control files (with their catalogue node); the engine's archive object
+    // is open again afterwards.
+    void AddToArchive(const CString& path, const CString& name, bool bControlFile = true)
+    {
+        if (bControlFile)
+            theBackupManager.m_DBManager.AddFileNode(path, 76, name, CString());
+        CBackupManager& engine = theBackupManager;
+        engine.Zip_CloseZipFile();
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
+        CZipAddNewFileInfo info(path, name);
+        ASSERT_TRUE(zip.AddNewFile(info)) << name.GetString();
+        zip.Close();
+        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+    }
+
+    // The catalogue's node of a stored record, with the bytes of its source.
+    static void Catalogue(CObjectInfo* pObject)
+    {
+        CCatalogNode* pNode = theBackupManager.m_DBManager.AddNode(pObject, "", 0);
+        const __int64 size = theGlobals.GetFileSize(pObject->m_strSourcePath);
+        pNode->SetFileSize(size > 0 ? static_cast<ULONGLONG>(size) : 0);
+    }
+
     // A My Folders record of a source file, to be restored to the path.
     CObjectInfo* AddRecord(const char* relative, const CString& restorePath)
     {
@@ -110,37 +139,9 @@ protected:
         pObject->m_tLastWrite = LastWriteTime(source);
         pObject->m_dwAttributes = data.dwFileAttributes;
         pObject->SetRestorePath(restorePath);
+        Catalogue(pObject);
         theBackupManager.m_DataShellFolders.m_arrRestoreItems.Add(pObject);
         return pObject;
-    }
-
-    // Stands in for the archive's extraction: the member goes to the file
-    // path given, through the engine's archive object and its callback.
-    int ExtractFromArchive(CString& out, const CString& name, const CString& target)
-    {
-        m_extracted.push_back(name.GetString());
-        auto served = m_served.find(name.GetString());
-        if (served != m_served.end()) {
-            out = served->second.c_str();
-            return 0;
-        }
-        CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
-        const int index = zip.FindFile(name, CZipArchive::ffNoCaseSens);
-        if (index < 0)
-            return 27;
-        const int slash = target.ReverseFind('\\');
-        const CString folder = target.Left(slash);
-        CreateFolder(folder);
-        try {
-            if (!zip.ExtractFile(WORD(index), folder, false, target.Mid(slash + 1), NULL, 0, 65536))
-                return 43;
-        } catch (CException* e) {
-            e->Delete();
-            zip.CloseFile(NULL, true);
-            return 13;
-        }
-        out = target;
-        return 0;
     }
 
     CString RestoreLogPath() const
@@ -161,8 +162,60 @@ protected:
         return out;
     }
 
-    std::vector<std::string> m_extracted;
-    std::map<std::string, std::string> m_served;  // control files: member -> file
+    // Registry exports stored in the archive under their members, the
+    // handler's list that names them, the data view with the registry (and,
+    // with favourites, a category this program cannot restore) ticked, and
+    // the registry page's list with every export ticked.
+    struct RegExport
+    {
+        const char* member;
+        std::string text;
+        const char* treePath;
+    };
+    void AddRegistryCategory(const std::vector<RegExport>& exports, CCheckListCtrl& list, bool favourites)
+    {
+        CBackupManager& engine = theBackupManager;
+        CObjectInfoArray records;
+        for (const RegExport& e : exports) {
+            const CString reg = MakeFile(CString("Export\\") + FileNamePart(e.member), e.text);
+            AddToArchive(reg, e.member, false);
+            CObjectInfo* pExport = new CObjectInfo;
+            pExport->m_strSourcePath = reg;
+            pExport->m_strArchivePath = e.member;
+            pExport->m_strTreePath = e.treePath;
+            pExport->m_nItemType = 43;
+            pExport->SetFileSize(ULONGLONG(e.text.size()), 0, 0);
+            Catalogue(pExport);
+            records.Add(pExport);
+        }
+        const CString kdat = Folder() + "\\Export\\regsitry.kdat";
+        {
+            CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+            CArchive ar(&file, CArchive::store);
+            records.Serialize(ar);
+            ar.Close();
+            file.Close();
+        }
+        AddToArchive(kdat, "regsitry.kdat");
+        engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+        if (favourites)
+            engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
+        ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+        AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
+
+        m_restoreTree.reset(new RestoreTree(m_hHost));
+        CItemsTreeWnd& tree = m_restoreTree->Tree();
+        ASSERT_EQ(0, engine.R_FillDataView(m_restoreTree->Handle()));
+        for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
+            if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
+                tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+        }
+        ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+        list.AddColumn("Key", 150);
+        ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    }
+
+    std::unique_ptr<RestoreTree> m_restoreTree;
 
 private:
     CString m_savedJobName;
@@ -238,8 +291,64 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
 
         engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.m_arrRestoreItems.RemoveAll();
-        m_extracted.clear();
+        engine.m_DBManager.RemoveAll();
     }
+}
+
+// The worker restores from an archive that the engine's own backup wrote,
+// catalogue and all.
+TEST_F(RestoreRunTest, ArchiveTheEngineWroteComesBackThroughTheWorker)
+{
+    CBackupManager& engine = theBackupManager;
+    NewLocalJob("Restore Job", Folder() + "\\Out", "own.qxr");
+    const CString src = Folder() + "\\Own";
+    const std::string big = qxtest::Noise(200000, 4);
+    WriteBelow(src, "a.txt", "alpha");
+    WriteBelow(src, "sub\\big.bin", big);
+    engine.m_DataMainFiles.BuildSelectedItems();
+    engine.EmptySourcePaths();
+    engine.m_DataShellFolders.ClearAll();
+    engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+    engine.m_DataShellFolders.S_AddFolder(src, TRUE);
+    ASSERT_EQ(0, engine.m_DataShellFolders.BuildSelectedItems());
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, engine.StartBackup(backup.Handle()));
+    ASSERT_TRUE(backup.WaitFor({6}));
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    ASSERT_EQ(0, backup.Value(6));
+    const CString archive = engine.m_csWrittenArchivePath;
+
+    // The collected records, restored into another folder.
+    CObjectInfoArray records;
+    for (INT_PTR i = 0; i < engine.m_DataShellFolders.m_arrItems.GetSize(); ++i) {
+        const CObjectInfo* pItem = engine.m_DataShellFolders.m_arrItems[i];
+        if (pItem->m_bDirectory)
+            continue;
+        CObjectInfo* pCopy = new CObjectInfo;
+        pCopy->CopyFrom(*pItem);
+        records.Add(pCopy);
+    }
+    ResetEngineRun();
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(archive));
+    const CString back = Folder() + "\\Back";
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        records[i]->SetRestorePath(back + "\\" + FileNamePart(records[i]->m_strSourcePath));
+        engine.m_DataShellFolders.m_arrRestoreItems.Add(records[i]);
+    }
+    records.CObArray::RemoveAll();  // the handler owns them now
+    ASSERT_EQ(2, engine.m_DataShellFolders.m_arrRestoreItems.GetSize());
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ(0, page.Value(17));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((back + "\\a.txt").GetString()));
+    EXPECT_TRUE(big == qxtest::ReadFileBytes((back + "\\big.bin").GetString()));
 }
 
 TEST_F(RestoreRunTest, NothingTickedStartsNoWorker)
@@ -333,53 +442,12 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
     CBackupManager& engine = theBackupManager;
     MakeArchive({{"a.txt", "alpha"}});
-    // The registry export as the archive holds it, and the handler's list.
-    {
-        CZipArchiveEx zip;
-        zip.SetMode(CZipArchiveEx::modeZip);
-        engine.Zip_CloseZipFile();
-        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
-        const CString reg = MakeFile("Export\\keys.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
-                                                          "\"Restored\"=\"by the run\"\r\n\r\n");
-        CZipAddNewFileInfo info(reg, "Reg\\keys.reg");
-        ASSERT_TRUE(zip.AddNewFile(info));
-        zip.Close();
-        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
-        CObjectInfoArray list;
-        CObjectInfo* pExport = new CObjectInfo;
-        pExport->m_strSourcePath = reg;
-        pExport->m_strArchivePath = "Reg\\keys.reg";
-        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
-        pExport->m_nItemType = 43;
-        pExport->SetFileSize(68, 0, 0);
-        list.Add(pExport);
-        const CString kdat = Folder() + "\\Export\\regsitry.kdat";
-        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
-        CArchive ar(&file, CArchive::store);
-        list.Serialize(ar);
-        ar.Close();
-        file.Close();
-        m_served["regsitry.kdat"] = kdat.GetString();
-    }
-    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
-    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
-    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
-    m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
-
-    // The item page: the registry ticked, and favourites, which this
-    // program cannot restore yet, ticked too.
-    RestoreTree restore(m_hHost);
-    CItemsTreeWnd& tree = restore.Tree();
-    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
-    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
-        if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
-            tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-    }
-    // The registry page lists the stored exports, all ticked.
     CCheckListCtrl list;
-    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
-    list.AddColumn("Key", 150);
-    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRegistryCategory({{"Reg\\keys.reg",
+                          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest]\r\n"
+                          "\"Restored\"=\"by the run\"\r\n\r\n",
+                          "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest"}},
+                        list, true);
     AddRecord("a.txt", Folder() + "\\Out\\a.txt");
 
     EngineRunWindow page;
@@ -409,6 +477,109 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     const std::string log = RestoreLog();
     EXPECT_LT(log.find("Preparing Registry files..."), log.find("Preparing My Folders data"));
     EXPECT_EQ(std::string::npos, log.find("Favorite"));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
+TEST_F(RestoreRunTest, RegistryFilesReachingBeyondTheirKeyAreRefusedAndTheGenuineOneImported)
+{
+    qxtest::SavedKey saved(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest", 0);
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyA(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest\\Kept", &hKey));
+    ::RegSetValueExA(hKey, "Keep", 0, REG_SZ, reinterpret_cast<const BYTE*>("yes"), 4);
+    ::RegCloseKey(hKey);
+    const std::string kept = "[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept]\r\n";
+    const char* const keptKey = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept";
+    const char kRun[] = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    auto snapshot = [&] {
+        return qxtest::RunReg("query HKCU\\Software\\QxRestoreRunTest /s") +
+               qxtest::RunReg(std::string("query ") + kRun);
+    };
+    const std::string before = snapshot();
+
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({});
+    CCheckListCtrl list;
+    AddRegistryCategory(
+        {
+            {"Reg\\regfile1.reg", "REGEDIT4\r\n\r\n" + kept + "\"New\"=\"1\"\r\n\r\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                                  "\"QxEvil\"=\"C:\\\\evil.exe\"\r\n", keptKey},
+            {"Reg\\regfile2.reg", "REGEDIT4\r\n\r\n[-HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Kept]\r\n", keptKey},
+            {"Reg\\regfile3.reg", "REGEDIT4\r\n\r\n" + kept + "\"Keep\"=-\r\n", keptKey},
+            {"Reg\\regfile4.reg",
+             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Genuine]\r\n\"Restored\"=\"yes\"\r\n",
+             "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest\\Genuine"},
+        },
+        list, false);
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    // Every file was extracted; three imports were refused: completed with errors.
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 15, 15, 16, 17}), page.Codes());
+    EXPECT_EQ(1, page.Value(17));
+
+    EXPECT_EQ("yes", qxtest::RegQuery("HKCU\\Software\\QxRestoreRunTest\\Genuine")["Restored"].data);
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\QxRestoreRunTest\\Genuine");
+    EXPECT_EQ(before, snapshot());
+
+    const std::string log = RestoreLog();
+    for (const char* refused : {"regfile1.reg: it writes outside", "regfile2.reg: it deletes",
+                                "regfile3.reg: it deletes"}) {
+        EXPECT_NE(std::string::npos, log.find(refused)) << refused;
+    }
+    EXPECT_EQ(std::string::npos, log.find("regfile4.reg:"));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
+// An export the registry page refuses is not restored, and the run that
+// restored everything else still ends with errors.
+TEST_F(RestoreRunTest, RefusedNameEndsTheRunWithErrors)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}});
+    {
+        CObjectInfoArray list;
+        CObjectInfo* pExport = new CObjectInfo;
+        pExport->m_strSourcePath = "C:\\Export\\x:keys.reg";  // no bare file name
+        pExport->m_strArchivePath = "Reg\\keys.reg";
+        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
+        pExport->m_nItemType = 43;
+        list.Add(pExport);
+        const CString kdat = MakeFile("Export\\regsitry.kdat", "");
+        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        list.Serialize(ar);
+        ar.Close();
+        file.Close();
+        AddToArchive(kdat, "regsitry.kdat");
+    }
+    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+    AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
+    RestoreTree restore(m_hHost);
+    CItemsTreeWnd& tree = restore.Tree();
+    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
+    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h))
+        tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+    list.AddColumn("Key", 150);
+    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRecord("a.txt", Folder() + "\\Out\\a.txt");
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((Folder() + "\\Out\\a.txt").GetString()));
+    EXPECT_NE(std::string::npos, RestoreLog().find("Refused to restore C:\\Export\\x:keys.reg"));
+    EXPECT_EQ(1, page.Value(17));
     list.DestroyWindow();
     engine.m_DataRegistry.m_hList = NULL;
     engine.m_DataRegistry.CDataBase::ClearAll();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,47 @@ time_t FileTimeOf(const CString& path)
 }
 
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// Another process holds the file open without sharing while this lives, as a
+// mail program holds its store.
+class HeldFile
+{
+public:
+    explicit HeldFile(const CString& path)
+    {
+        m_hReady = CreateEventA(NULL, TRUE, FALSE, "QxRoadHeldFileReady");
+        m_hRelease = CreateEventA(NULL, TRUE, FALSE, "QxRoadHeldFileRelease");
+        char own[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, own, MAX_PATH);
+        const CString program = FolderPart(own) + "\\fileholder.exe";
+        std::string command = "\"" + std::string(program) + "\" \"" + std::string(path) +
+                              "\" QxRoadHeldFileReady QxRoadHeldFileRelease";
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        if (CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &m_pi))
+            m_bHeld = WaitForSingleObject(m_hReady, 20000) == WAIT_OBJECT_0;
+    }
+    ~HeldFile()
+    {
+        SetEvent(m_hRelease);
+        if (m_pi.hProcess != NULL) {
+            WaitForSingleObject(m_pi.hProcess, 20000);
+            CloseHandle(m_pi.hProcess);
+            CloseHandle(m_pi.hThread);
+        }
+        CloseHandle(m_hReady);
+        CloseHandle(m_hRelease);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return m_bHeld; }
+
+private:
+    HANDLE m_hReady = NULL;
+    HANDLE m_hRelease = NULL;
+    PROCESS_INFORMATION m_pi = {};
+    bool m_bHeld = false;
+};
 
 void RemoveTree(const CString& path)
 {
@@ -190,7 +232,7 @@ protected:
     // A whole backup as the verification and the start page do it: the
     // registry category ticked, My Folders from the selection; the result
     // of code 6.
-    int Backup(EngineRunWindow& window)
+    int Backup(EngineRunWindow& window, const std::function<void()>& afterCollection = {})
     {
         CBackupManager& engine = theBackupManager;
         Job().m_csJobOutputFilePath.Empty();
@@ -206,6 +248,8 @@ protected:
         engine.m_bRunFailed = FALSE;
         if (engine.BuildSelectedItems() != 0)
             return -300;
+        if (afterCollection)
+            afterCollection();
         engine.m_HtmlReport.Empty();
         engine.Backup_CreateLog();
         engine.CheckDestinationSpace(0);
@@ -230,7 +274,8 @@ protected:
     // Opens the archive as the choose-backup page does and restores what is
     // ticked: the registry category and every My Folders item, or only the
     // file named. mode: the RestoreType setting. The result of code 17.
-    int Restore(const JobKind& kind, int mode, const CString& location, const char* only = NULL)
+    int Restore(const JobKind& kind, int mode, const CString& location, const char* only = NULL,
+                const std::function<void(const EngineRunWindow::Notice&)>& onNotice = {})
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -277,6 +322,7 @@ protected:
         theGlobals.m_Registry.RestoreType = mode;
         theGlobals.m_Registry.RestoreLocation = location;
         EngineRunWindow window;
+        window.m_onNotice = onNotice;
         engine.R_PreStartRestore();
         code = engine.R_StartRestore(window.Handle());
         int result = code != 0 ? 4000 + code : -1;
@@ -435,6 +481,36 @@ TEST_F(RoadTest, ChosenItemsAloneComeBack)
     }
 }
 
+TEST_F(RoadTest, AnotherFolderWithoutALocationRestoresNothingOverTheOriginals)
+{
+    const JobKind kind = {"road-no-location", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, Backup(backup));
+    // The originals changed since: a restore onto them would show.
+    for (const SourceFile& f : Fixture())
+        Write(f.relative, "changed " + f.bytes, f.attributes);
+    // Restored files replace what is there, and the current folder is on the
+    // files' drive, where a rooted target lands.
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;
+    char saved[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(m_src);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        // The registry comes back; every file is refused, with a line.
+        EXPECT_EQ(1, Restore(kind, mode, CString()));
+        EXPECT_NE(std::string::npos, RunReport().find("not a full path")) << RunReport();
+        for (const SourceFile& f : Fixture())
+            EXPECT_EQ("changed " + f.bytes, qxtest::ReadFileBytes((m_src + "\\" + f.relative).GetString()))
+                << f.relative;
+    }
+    SetCurrentDirectoryA(saved);
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
+}
+
 TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
 {
     struct Case
@@ -515,4 +591,233 @@ TEST_F(RoadTest, TestOfTheArchivePassesAndADamagedOneNamesItsEntries)
     EXPECT_NE(std::string::npos, bad.NamesOf(23)[0].find("noise.bin"));
     EXPECT_EQ(26, bad.m_notices.back().code);
     EXPECT_FALSE(bad.NamesOf(24).empty()) << "the sound entries still pass";
+}
+
+// A file that a mirror run cannot read keeps the copy of the earlier run; a
+// file gone from its source leaves the catalogue.
+TEST_F(RoadTest, MirrorKeepsTheLastCopyOfAFileItCouldNotRead)
+{
+    const JobKind kind = {"road-mirror-locked", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    Job().m_csJobName = "Road mirror";
+    Job().m_nBackupType = 2;
+    Job().m_bNewArchiveEachRun = FALSE;
+    EngineRunWindow first;
+    ASSERT_EQ(0, Backup(first));
+
+    const CString locked = m_src + "\\a.txt";
+    Write("a.txt", "alpha, second version");
+    SetFileTimeTo(locked, kFileTime + 3600);
+    ASSERT_TRUE(DeleteFileA(m_src + "\\Sub Dir\\b.txt"));
+    {
+        HeldFile held(locked);
+        ASSERT_TRUE(held.Held());
+        EngineRunWindow second;
+        EXPECT_EQ(1, Backup(second));
+        EXPECT_EQ(std::vector<std::string>{locked.GetString()}, second.NamesOf(10));
+        EXPECT_NE(std::string::npos, RunReport().find(locked.GetString()));
+    }
+
+    RemoveTree(m_src);
+    EXPECT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+    EXPECT_EQ(Fixture()[0].bytes, qxtest::ReadFileBytes(locked.GetString()));
+    bool bGoneListed = false;
+    const CDBManager& catalogue = theBackupManager.m_DBManager;
+    for (int i = 0; i < catalogue.GetNodeCount(); ++i)
+        bGoneListed |= catalogue.GetNode(i)->m_csSourcePath.CompareNoCase(m_src + "\\Sub Dir\\b.txt") == 0;
+    EXPECT_FALSE(bGoneListed);
+}
+
+// Files that change between the listing and the storing, a medium that is
+// full in the middle of a split file, and a split file whose source goes:
+// what comes back is exactly what was stored, or the run names the file.
+TEST_F(RoadTest, FilesThatChangeWhileStoredRestoreTheBytesStored)
+{
+    const char kNoise[] = "Sub Dir\\noise.bin";
+    const int N = 99;  // no such piece
+    struct Case
+    {
+        const char* name;
+        int compression;  // 1 zip, 0 plain copy
+        int security;
+        ULONGLONG splitSize;
+        const char* changed;  // the file rewritten after the listing, or NULL
+        std::string bytes;
+        int fullAtPiece;      // the medium is full when this piece starts
+        int goneAtPiece;      // the source is gone when this piece starts
+    };
+    const Case kCases[] = {
+        {"enciphered file grows", 1, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered file shrinks", 1, 2, 0, "a.txt", "alp", N, N},
+        {"enciphered plain copy grows", 0, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered plain copy shrinks", 0, 2, 0, "a.txt", "alp", N, N},
+        {"split file grows", 1, 2, 25000, kNoise, qxtest::Noise(90000, 7), N, N},
+        {"split file shrinks", 1, 2, 25000, kNoise, qxtest::Noise(35000, 7), N, N},
+        {"split file shrinks below one piece", 1, 0, 25000, kNoise, qxtest::Noise(700, 7), N, N},
+        {"medium full in a continuing piece", 1, 0, 25000, NULL, "", 2, N},
+        {"enciphered, medium full in a continuing piece", 1, 2, 25000, NULL, "", 1, N},
+        {"source gone before a continuing piece", 1, 2, 25000, NULL, "", N, 1},
+    };
+    CBackupManager& engine = theBackupManager;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        const JobKind kind = {c.name, c.compression, c.security, c.security == 2 ? "Kelp-42-forest" : "", c.splitSize};
+        UseKind(kind);
+        bool bFull = false;
+        engine.m_fnBeforeStoreSeam = [&](const CString& source, int piece) {
+            if (source.Find("noise.bin") < 0)
+                return;
+            if (piece == c.goneAtPiece)
+                DeleteFileA(source);
+            if (piece == c.fullAtPiece && !bFull) {
+                bFull = true;
+                AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, source);
+            }
+        };
+        EngineRunWindow backup;
+        const int result = Backup(backup, [&] {
+            if (c.changed != NULL)
+                Write(c.changed, c.bytes);
+        });
+        engine.m_fnBeforeStoreSeam = nullptr;
+        const bool bGone = c.goneAtPiece != N;
+        const CString noisePath = m_src + "\\" + kNoise;
+        EXPECT_EQ(bGone ? 1 : 0, result) << RunReport();
+        EXPECT_EQ(bGone ? std::vector<std::string>{noisePath.GetString()} : std::vector<std::string>{},
+                  backup.NamesOf(10));
+        EXPECT_EQ(c.fullAtPiece != N, bFull);
+
+        LoseSource();
+        EXPECT_EQ(bGone ? 1 : 0, Restore(kind, 0, CString())) << RunReport();
+        for (const SourceFile& f : Fixture()) {
+            SCOPED_TRACE(f.relative);
+            const std::string bytes = qxtest::ReadFileBytes((m_src + "\\" + f.relative).GetString());
+            if (bGone && std::string(f.relative) == kNoise)
+                EXPECT_EQ("<missing>", bytes);
+            else if (c.changed != NULL && std::string(f.relative) == c.changed)
+                EXPECT_TRUE(bytes == c.bytes) << bytes.size() << " bytes, not " << c.bytes.size();
+            else
+                EXPECT_TRUE(bytes == f.bytes) << bytes.size() << " bytes, not " << f.bytes.size();
+        }
+    }
+    RemoveTree(m_src);
+}
+
+// A restore over the user's files that fails, is refused or is stopped leaves
+// every file it did not finish as the user had it.
+TEST_F(RoadTest, FailedRestoreLeavesTheUsersFilesAsTheyWere)
+{
+    const std::string big = qxtest::Noise(400000, 3);
+    struct Case
+    {
+        const char* name;
+        int security;
+        const char* restorePassword;
+        bool damage;  // bytes of the big file's entry changed
+        bool abort;   // Abort while the big file is extracted
+    };
+    const Case kCases[] = {
+        {"damaged entry", 0, "", true, false},
+        {"wrong password", 1, "not the password", false, false},
+        {"abort", 0, "", false, true},
+    };
+    CBackupManager& engine = theBackupManager;
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;  // overwrite what is there
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        Write("big.bin", big);
+        const JobKind kind = {c.name, 1, c.security, c.security == 1 ? "s3cret pass" : "", 0};
+        UseKind(kind);
+        EngineRunWindow backup;
+        ASSERT_EQ(0, Backup(backup));
+        if (c.damage) {
+            std::string bytes = qxtest::ReadFileBytes(Archive().GetString());
+            const size_t at = bytes.find("big.bin");
+            ASSERT_NE(std::string::npos, at);
+            bytes[at + 5000] = static_cast<char>(bytes[at + 5000] ^ 0x55);
+            qxtest::WriteFileBytes(Archive().GetString(), bytes);
+        }
+
+        // The user's own versions, newer than the backup.
+        const std::string mine = "the user's own big file";
+        Write("big.bin", mine);
+        Write("a.txt", "the user's a");
+        const CString bigPath = m_src + "\\big.bin";
+        auto onNotice = [&](const EngineRunWindow::Notice& note) {
+            // The tree was read with the right password; the files meet another.
+            if (note.code == 18 && *c.restorePassword != '\0')
+                Job().SetPassword(c.restorePassword);
+            // The user presses Abort as the big file comes up: the stop
+            // request is what Abort gives first.
+            if (c.abort && note.code == 15 && note.text == bigPath.GetString())
+                engine.m_Notifier.m_evStop.Set();
+        };
+        const int result = Restore(kind, 0, CString(), c.abort ? "big.bin" : NULL, onNotice);
+        EXPECT_EQ(1, result) << RunReport();
+        EXPECT_EQ(mine, qxtest::ReadFileBytes(bigPath.GetString()));
+        if (c.security == 1)
+            EXPECT_EQ("the user's a", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
+        // No part of an unfinished file is left beside it.
+        WIN32_FIND_DATAA found;
+        HANDLE hFind = FindFirstFileA(m_src + "\\*.qxpart*", &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind);
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
+    }
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
+    RemoveTree(m_src);
+}
+
+// An Abort given while an incremental run opens the previous archive ends the
+// run before it writes anything, and the previous archive stays as it was.
+TEST_F(RoadTest, AbortWhileThePreviousArchiveIsOpenedStopsTheRun)
+{
+    const JobKind kind = {"road-abort-start", 1, 2, "Kelp-42-forest", 0};
+    CBackupManager& engine = theBackupManager;
+    MakeSource();
+    UseKind(kind);
+    Job().m_csJobName = "Road abort";
+    Job().m_nBackupType = 1;
+    Job().m_bNewArchiveEachRun = FALSE;
+    EngineRunWindow first;
+    ASSERT_EQ(0, Backup(first));
+    const CString archive = Archive();
+    const std::string before = qxtest::ReadFileBytes(archive.GetString());
+
+    // Opening it does not forget an Abort given before.
+    engine.m_Notifier.m_evStop.Set();
+    EXPECT_EQ(0, engine.Zip_LoadDBBackup());
+    EXPECT_TRUE(engine.m_Notifier.m_evStop.IsSet());
+    engine.m_Notifier.m_evStop.Reset();
+
+    // The password is asked for again, and the user presses Abort meanwhile.
+    struct AbortWhileAsked : PromptScript
+    {
+        int Prompt(const AFX_PROMPT& prompt) override
+        {
+            theBackupManager.m_Notifier.m_evStop.Set();
+            return PromptScript::Prompt(prompt);
+        }
+    };
+    AbortWhileAsked prompts;
+    prompts.Type(kind.password);
+    Write("a.txt", "alpha, second version");
+    SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+    EngineRunWindow second;
+    EXPECT_EQ(1, Backup(second, [] { Job().SetPassword(""); }));
+    EXPECT_EQ(1u, prompts.m_seen.size());
+    EXPECT_NE(std::string::npos, RunReport().find("Abort Backup"));
+    EXPECT_TRUE(second.NamesOf(0).empty() && second.NamesOf(11).empty()) << "nothing was stored";
+    EXPECT_TRUE(before == qxtest::ReadFileBytes(archive.GetString()));
+    engine.m_Notifier.m_evStop.Reset();
 }

@@ -368,7 +368,8 @@ TEST(CrashReportFilter, AccessViolationIsReported)
                               "\r\n\r\nBytes at CS:EIP:\r\n",
                               "\r\n\r\nStack:\r\n0x",
                               "Module 1\r\n",
-                              "\r\n" + program + "\r\nImage Base: 0x",
+                              // The module line's own line end comes before the path.
+                              program + "\r\nImage Base: 0x",
                               "\r\nVersion Information:\r\n   Company:    ",
                               "\r\n===== [end of KERRORLOG.TXT] =====\r\n",
                           });

@@ -100,6 +100,39 @@ TEST(FileFunctions, SetFileTimeAndAttributes)
     EXPECT_FALSE(SetFileTimeAndAttributes((root + "\\missing").c_str(), &when, &attr));
 }
 
+// Run by its own CTest entry under a zone with daylight saving (TZ=EST5EDT,
+// which Wine and the C run-time both follow), where QX_EXPECT_DST asks it to
+// make sure the zone took. A January and a July time: one of them is always
+// in the other half of the year than today.
+TEST(FileTimes, StoredTimesComeBackInBothHalvesOfTheYear)
+{
+    TIME_ZONE_INFORMATION zone = {};
+    ::GetTimeZoneInformation(&zone);
+    if (getenv("QX_EXPECT_DST") != NULL) {
+        ASSERT_NE(0, zone.DaylightDate.wMonth) << "the time zone has no daylight saving";
+    }
+    std::string root = qxtest::TestFolder();
+    const time_t kTimes[] = {
+        1074166245,  // 2004-01-15 11:30:45 UTC
+        1089891045,  // 2004-07-15 11:30:45 UTC
+    };
+    for (time_t t : kTimes) {
+        SCOPED_TRACE(t);
+        const std::string path = root + "\\" + std::to_string(t);
+        Touch(path);
+        const CTime stored(t);
+        DWORD attr = FILE_ATTRIBUTE_ARCHIVE;
+        ASSERT_TRUE(SetFileTimeAndAttributes(path.c_str(), &stored, &attr));
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+        ULONGLONG got = (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                        data.ftLastWriteTime.dwLowDateTime;
+        EXPECT_EQ(static_cast<ULONGLONG>(t) * 10000000ULL + 116444736000000000ULL, got);
+        // And read back as the backup reads a file's time.
+        EXPECT_EQ(t, CTime(data.ftLastWriteTime).GetTime());
+    }
+}
+
 TEST(FileFunctions, DeleteFileForceAndRename)
 {
     std::string root = qxtest::TestFolder();

@@ -10,6 +10,7 @@
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
 #include "HandlerTestFixture.h"
+#include "RegImportCheck.h"
 #include "TestSupport.h"
 
 namespace {
@@ -183,6 +184,11 @@ TEST_F(RegistryHandlerTest, WholeRegistryIgnoresTheKeyList)
     std::string text = Narrow(qxtest::ReadFileBytes(pObject->m_strSourcePath.GetString()));
     // The editor may list the user's keys below another root name.
     EXPECT_NE(std::string::npos, text.find("\\Software\\QxRegistryHandlerTest\\K2]"));
+    // What the editor wrote passes the check its import will make.
+    CStringArray roots;
+    AddRegistryRoots(roots);
+    CString detail;
+    EXPECT_EQ(kRegImportOk, CheckRegFileImport(pObject->m_strSourcePath, roots, FALSE, &detail)) << detail;
 }
 
 TEST_F(RegistryHandlerTest, StopRequestEndsTheStepWithoutAList)
@@ -241,6 +247,8 @@ TEST_F(RegistryHandlerTest, RestoreListOffersEveryStoredFileAndRestoresTheChecke
     }
 
     m_list->SetCheck(1, CCheckListCtrl::CHECK_OP_UNCHECK);
+    // A record claiming a settings type is still only a registry file here.
+    handler.m_arrItems[0]->m_nItemType = 49;
     EXPECT_EQ(0, handler.R_StartRestore());
     ASSERT_EQ(2, handler.GetRestoreCount());
     CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();
@@ -275,16 +283,33 @@ TEST_F(RegistryHandlerTest, RestoreListOfAnArchiveWithoutTheListStaysAsItWas)
 TEST_F(RegistryHandlerTest, DamagedListIsReportedAndShownEmpty)
 {
     std::string bytes = qxtest::ReadFileBytes(BackedUpList().GetString());
-    CString damaged = Folder() + "\\regsitry.kdat";
-    Touch(damaged, bytes.substr(0, bytes.size() / 2));
-    ExtractFrom(damaged);
-    m_list->AddItem("shown before", 0);
-    CDataRegistry handler;
-    EXPECT_NE(0, handler.FillRestoreList(m_list->m_hWnd));
-    EXPECT_EQ(0, m_list->GetItemCount());
-    EXPECT_EQ(0, handler.GetItemCount());
-    EXPECT_EQ(0, handler.R_StartRestore());
-    EXPECT_EQ(0, handler.GetRestoreCount());
+    struct Case
+    {
+        const char* name;
+        std::string kdat;
+    } const kCases[] = {
+        {"cut short", bytes.substr(0, bytes.size() / 2)},
+        {"a null element", std::string("\x01\x00\x00\x00", 4)},  // one element, the null tag
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CString damaged = Folder() + "\\regsitry.kdat";
+        Touch(damaged, c.kdat);
+        ExtractFrom(damaged);
+        m_list->DeleteAllItems();
+        m_list->AddItem("shown before", 0);
+        theBackupManager.m_arrRunReport.RemoveAll();
+        CDataRegistry handler;
+        EXPECT_NE(0, handler.FillRestoreList(m_list->m_hWnd));
+        EXPECT_EQ(0, m_list->GetItemCount());
+        EXPECT_EQ(0, handler.GetItemCount());
+        ASSERT_EQ(1, theBackupManager.m_arrRunReport.GetSize());
+        EXPECT_STREQ("Failed to read regsitry.kdat", theBackupManager.m_arrRunReport[0]);
+        EXPECT_EQ(0, handler.R_StartRestore());
+        EXPECT_EQ(0, handler.GetRestoreCount());
+    }
+    theBackupManager.m_arrRunReport.RemoveAll();
+    theBackupManager.m_bRunFailed = FALSE;
 }
 
 }  // namespace

@@ -186,6 +186,8 @@ TEST_F(MyFoldersRestoreTest, RestoreListWithTargetFolders)
     // but the stored name that climbs out; Empty: ticked.
     SetState(tree, hTree, 3);
     FileOf(RecordOf(tree, hTree), "zero.bin")->m_nCheckState = 2;
+    // A stored record claiming to be a registry export is restored as a file.
+    FileOf(RecordOf(tree, hTree), "zero.bin")->m_pObjectInfo->m_nItemType = 43;
     HTREEITEM hDocs = FindChild(tree, hTree, "Docs");
     SetState(tree, hDocs, 4);
     FileOf(RecordOf(tree, hDocs), "a.txt")->m_nCheckState = 2;
@@ -267,6 +269,7 @@ TEST_F(MyFoldersRestoreTest, UnreadableListsLeaveTheRootAlone)
     } kCases[] = {
         {"extraction fails", 13, bytes},
         {"damaged list", 0, bytes.substr(0, bytes.size() / 2)},
+        {"null element", 0, std::string("\x01\x00\x00\x00", 4)},  // one element, the null tag
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
