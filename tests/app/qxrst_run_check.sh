@@ -10,9 +10,10 @@ QX_BUILD=$(dirname "$bin")
 qx_wine_env
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 
-# Wine's own background processes keep the output open: end them, or the
-# caller waits for them.
-fail() { echo "FAIL: $*" >&2; "$WINESERVER" -k >/dev/null 2>&1 || true; exit 1; }
+# Wine's background processes started during the check (a killed instance
+# leaves some) keep the output open: end them, or the caller waits for them.
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 c=$WINEPREFIX/drive_c
 base=$c/QxRunCheck
