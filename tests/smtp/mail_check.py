@@ -65,6 +65,20 @@ def check_message(folder):
     print("email: the saved message reads as written")
 
 
+def check_delivered(folder):
+    """The 1 MB attachment as the SMTP server received it."""
+    path = folder / "big.eml"
+    if not path.exists():
+        return print("note: no delivered message to check (mail servers not running)")
+    msg = email.message_from_bytes(path.read_bytes(), policy=email.policy.default)
+    parts = [p for p in msg.walk() if p.get_filename() == "big.bin"]
+    if len(parts) != 1:
+        return fail(f"delivered message: {len(parts)} parts named big.bin")
+    if parts[0].get_payload(decode=True) != (folder / "big.attachment").read_bytes():
+        return fail("delivered message: the attachment bytes differ")
+    print("email: the delivered 1 MB attachment is identical")
+
+
 try:
     encoded = folder / "qp.encoded"
     plain = folder / "qp.plain"
@@ -77,6 +91,7 @@ try:
     else:
         print("quopri: the encoded text decodes to its bytes")
     check_message(folder)
+    check_delivered(folder)
     if failures:
         sys.exit(1)
 finally:
