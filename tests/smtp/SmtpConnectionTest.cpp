@@ -284,3 +284,31 @@ TEST(SmtpConnection, UnresolvableHostFailsBeforeConnecting)
 }
 
 }  // namespace
+
+#include "CInternetDialup.h"
+
+namespace {
+
+TEST(InternetDialup, WinInetComesFromTheSystemFolder)
+{
+    ASSERT_NE(theDialup.GetModule(), nullptr);
+    char loaded[MAX_PATH] = {}, system[MAX_PATH] = {};
+    GetModuleFileNameA(theDialup.GetModule(), loaded, MAX_PATH);
+    GetSystemDirectoryA(system, MAX_PATH);
+    EXPECT_EQ(lstrcmpiA(loaded, (std::string(system) + "\\wininet.dll").c_str()), 0) << loaded;
+}
+
+TEST(MailClientSocket, CloseTwiceAndDottedHosts)
+{
+    CMailClientSocket socket;
+    ASSERT_TRUE(socket.Create());
+    // Nobody listens on port 1: a dotted address is tried at once, not looked up.
+    EXPECT_FALSE(socket.Connect("127.0.0.1", 1, ""));
+    EXPECT_NE(WSAGetLastError(), WSAEINVAL);
+    socket.Close();
+    socket.Close();
+    BOOL readable = TRUE;
+    EXPECT_FALSE(socket.IsReadable(readable));
+}
+
+}  // namespace
