@@ -312,3 +312,27 @@ TEST(MailClientSocket, CloseTwiceAndDottedHosts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmtpConnection, UnknownLoginPromptsFailAtOnce)
+{
+    NEED_SERVERS();
+    const struct { int type; const char* text; } kCases[] = {
+        {CSMTPConnection::AUTH_LOGIN, "CSMTPConnection::AuthLogin, An unexpected request received when expecting username request"},
+        {CSMTPConnection::AUTH_LOGIN_PLAIN, "CSMTPConnection::AuthLoginPlain, An unexpected request received when expecting username request"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.type);
+        RecordingConnection smtp;
+        smtp.SetTimeout(3000);
+        smtp.SetPollPeriod(20);
+        DWORD start = GetTickCount();
+        EXPECT_FALSE(smtp.Connect("127.0.0.1", c.type, kUser, kPassword, Port("split")));
+        EXPECT_LT(GetTickCount() - start, 2500u);  // no wait for a reply that never comes
+        ASSERT_FALSE(smtp.m_errors.empty());
+        EXPECT_EQ(smtp.m_errors[0], c.text);
+    }
+}
+
+}  // namespace

@@ -8,8 +8,9 @@
 checked with hmac and the "AUTH LOGIN PLAIN" dialogue (prompts and answers in
 clear). Each message it accepts is kept as DIR/messages/N.eml with N.env
 beside it ("from", "to" and "login" lines). The raw servers do what aiosmtpd
-does not: "split" sends replies in pieces, "silent" never greets, "drop"
-hangs up during DATA; "split" keeps its messages as N.eml too.
+does not: "split" sends replies in pieces (and prompts for a login
+with words the client does not know), "silent" never greets, "drop" hangs up
+during DATA; "split" keeps its messages as N.eml too.
 """
 import base64
 import hmac
@@ -122,6 +123,10 @@ def dialogue(conn, reader, folder, send_reply, drop_in_data=False):
         verb = line[:4].upper()
         if verb in (b"HELO", b"EHLO"):
             send_reply(b"250-raw test server\r\n250-8BITMIME\r\n250 SIZE 100000000\r\n", "ehlo")
+        elif line.upper().startswith(b"AUTH LOGIN PLAIN"):
+            send_reply(b"334 Login:\r\n", "auth")
+        elif line.upper().startswith(b"AUTH LOGIN"):
+            send_reply(b"334 " + base64.b64encode(b"username:") + b"\r\n", "auth")
         elif verb == b"MAIL":
             mail_from = line[10:].strip().strip(b"<>").decode()
             send_reply(b"250 sender ok\r\n", "mail")
