@@ -1,8 +1,8 @@
 #pragma once
+#include "CMailClientSocket.h"  // WinSock before any <windows.h>
+
 #include <afx.h>
 #include <string>
-
-#include "CMailClientSocket.h"
 #include "CMailMessage.h"
 
 // A blocking SMTP client for one message at a time. Every failure passes one

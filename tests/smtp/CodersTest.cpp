@@ -21,6 +21,15 @@ std::string Hex(const BYTE* p, int n)
     return s;
 }
 
+// Joins pieces without operator+ on temporaries, which GCC 12 warns about wrongly.
+std::string Cat(std::initializer_list<std::string> pieces)
+{
+    std::string s;
+    for (const std::string& p : pieces)
+        s += p;
+    return s;
+}
+
 std::string Md5Hex(const std::string& data)
 {
     MD5_CTX c;
@@ -96,15 +105,14 @@ TEST(QuotedPrintable, Cases)
         {"line ends stay", "one\r\ntwo\nthree\rfour", "one\r\ntwo\nthree\rfour"},
         {"76 characters fit", std::string(76, 'z'), std::string(76, 'z')},
         {"long word", letters200,
-         std::string(75, 'x') + "=\r\n" + std::string(75, 'x') + "=\r\n" + std::string(50, 'x')},
-        {"break after the blank", spaced,
-         spaced.substr(0, 61) + "=\r\n" + spaced.substr(61)},
-        {"escape across the cut", std::string(73, 'a') + "=" + std::string(10, 'b'),
-         std::string(73, 'a') + "=\r\n=3D" + std::string(10, 'b')},
-        {"escape ending the line", std::string(72, 'a') + "=" + std::string(10, 'b'),
-         std::string(72, 'a') + "=3D=\r\n" + std::string(10, 'b')},
-        {"each line apart", std::string(80, 'c') + "\r\n" + std::string(80, 'd'),
-         std::string(75, 'c') + "=\r\nccccc\r\n" + std::string(75, 'd') + "=\r\nddddd"},
+         Cat({std::string(75, 'x'), "=\r\n", std::string(75, 'x'), "=\r\n", std::string(50, 'x')})},
+        {"break after the blank", spaced, Cat({spaced.substr(0, 61), "=\r\n", spaced.substr(61)})},
+        {"escape across the cut", Cat({std::string(73, 'a'), "=", std::string(10, 'b')}),
+         Cat({std::string(73, 'a'), "=\r\n=3D", std::string(10, 'b')})},
+        {"escape ending the line", Cat({std::string(72, 'a'), "=", std::string(10, 'b')}),
+         Cat({std::string(72, 'a'), "=3D=\r\n", std::string(10, 'b')})},
+        {"each line apart", Cat({std::string(80, 'c'), "\r\n", std::string(80, 'd')}),
+         Cat({std::string(75, 'c'), "=\r\nccccc\r\n", std::string(75, 'd'), "=\r\nddddd"})},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +127,9 @@ TEST(QuotedPrintable, EveryLineFitsAndPythonDecodesTheText)
                        "\tindented = with signs ? and _ underscores\r\n";
     for (int i = 0; i < 40; ++i)
         text += "\xE9t\xE9 ";
-    text += "end\r\n" + std::string(150, 'w') + "\r\n";
+    text += "end\r\n";
+    text.append(150, 'w');
+    text += "\r\n";
     for (int i = 1; i < 256; ++i)
         if (i != '\r' && i != '\n' && i != ' ' && i != '\t')
             text += static_cast<char>(i);

@@ -140,18 +140,21 @@ TEST(MailBodyPart, AttachmentIsBase64InLinesOf76)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.size);
-        std::string path = dir + "\\a" + std::to_string(c.size) + ".bin";
+        std::string name = "a" + std::to_string(c.size);
+        name += ".bin";
+        std::string path = dir + "\\" + name;
         qxtest::WriteFileBytes(path, qxtest::Noise(c.size, 3));
         CMailBodyPart part;
         ASSERT_TRUE(part.AttachFile(path.c_str()));
         EXPECT_STREQ(part.GetContentType(), "application/octet-stream");
-        EXPECT_STREQ(part.GetTitle(), ("a" + std::to_string(c.size) + ".bin").c_str());
+        EXPECT_STREQ(part.GetTitle(), name.c_str());
         std::string body = Built(part, &CMailBodyPart::BuildBodyText);
         std::string want;
-        for (size_t n : c.lines)
-            want += std::string(n, '?') + "\r\n";
+        std::vector<size_t> lines = c.lines;
         if (c.size == 1000)
-            want += std::string(44, '?') + "\r\n";  // 1336 characters in all
+            lines.push_back(44);  // 1336 characters in all
+        for (size_t n : lines)
+            want.append(n, '?').append("\r\n");
         for (size_t i = 0; i < body.size() && i < want.size(); ++i)
             if (want[i] == '?')
                 want[i] = body[i];
