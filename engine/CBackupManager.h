@@ -200,7 +200,8 @@ public:
     void ShowOpenError(const CString& text);
     // An exception's message, as the report shows it.
     static CString GetExceptionText(CException* e);
-    void Zip_CloseZipFile();
+    // FALSE when a zip volume's central directory could not be written.
+    BOOL Zip_CloseZipFile();
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
@@ -456,6 +457,23 @@ public:
     void Backup_DiscardPartial();
     BOOL Backup_ReplaceCopyFolder(const CString& written, const CString& target);
     BOOL Backup_IsForeignOutput(const CString& path);
+    int Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem);
+    ULONGLONG Backup_CopyRoom(const BackupRun& run);
+    // Whether a new file goes whole into the plain copy's volume; if not,
+    // either its first piece is set up or the volume ends.
+    BOOL Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size);
+    void Backup_NotePreviousSet(const CString& archive);
+    void Backup_RemovePreviousSet();
+    BOOL Backup_LeaveMedium();
+    // Called at the steps of a backup run that write or replace archive files
+    // ("volume", "close", "catalogue", "trailer", "replace"), with the file;
+    // tests make a step fail by throwing from it.
+    std::function<void(const char* step, const CString& path)> m_fnRunStepSeam;
+    void RunStep(const char* step, const CString& path)
+    {
+        if (m_fnRunStepSeam)
+            m_fnRunStepSeam(step, path);
+    }
     // A question of the run: an error line and the cancel answer when unattended.
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);
