@@ -24,6 +24,14 @@ std::atomic<int> g_nTemporaries{0};
 
 void DeleteTemporary(AfxHandleKind kind, CObject* pObject);
 
+bool ShutdownInProgress()
+{
+    using Fn = BOOLEAN(WINAPI*)();
+    static const Fn fn =
+        reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "RtlDllShutdownInProgress")));
+    return fn != NULL && fn() != FALSE;
+}
+
 // Made on first use, so a thread that never made a wrapper pays nothing;
 // freed with its temporaries when the thread ends.
 struct ThreadMapsHolder
@@ -31,7 +39,9 @@ struct ThreadMapsHolder
     ThreadMaps* p = NULL;
     ~ThreadMapsHolder()
     {
-        if (p == NULL)
+        // At process exit the other threads are already gone, perhaps holding
+        // the window system's locks: freeing wrappers then can hang for ever.
+        if (p == NULL || ShutdownInProgress())
             return;
         for (auto& [kind, pObject] : p->temps)
             DeleteTemporary(kind, pObject);
