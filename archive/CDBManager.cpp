@@ -18,6 +18,9 @@ const char kCatalogueName[] = "index.kix";
 const int kControlFileType = 76;
 const UINT IDS_DELETING_FILES = 412;
 const UINT IDS_CATALOGUE_NOT_STORED = 88;
+// The job folder's copy is written beside its place and takes it only once
+// the archive it describes is finished.
+const char kPendingCopySuffix[] = ".new";
 const int kStatusString = 2;
 const int kStatusDeleteStep = 9;
 
@@ -418,7 +421,7 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
     CString copyPath;
     job.m_csCatalogueCopyPath.Empty();
     if (theGlobals.m_Registry.EnableCataloging) {
-        if (SaveCopyToJobFolder(copyPath, run))
+        if (SaveCopyToJobFolder(copyPath, run, TRUE))
             job.m_csCatalogueCopyPath = copyPath;
         else
             engine.AddLogText(copyPath.IsEmpty() ? CString("Failed to create index.kix")
@@ -430,8 +433,10 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
         RemoveDeletedNodes();
 
     CString tempPath;
-    if (!SaveToTempFile(tempPath))
+    if (!SaveToTempFile(tempPath)) {
+        engine.AddLogString(IDS_CATALOGUE_NOT_STORED, 1);
         return FALSE;
+    }
 
     CString storedName = kCatalogueName;
     BOOL bTape = job.GetMediaType() == CProjectData::MEDIA_TAPE;
@@ -471,7 +476,7 @@ BOOL CDBManager::SaveToTempFile(CString& path)
     return WriteFile(path);
 }
 
-BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
+BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run, BOOL bPending)
 {
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     // A run that starts a new series of archives begins the numbering again.
@@ -482,7 +487,22 @@ BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
     path = job.GetCatalogueCopyPath(bFirst);
     if (path.IsEmpty())
         return FALSE;
-    return WriteFile(path);
+    return WriteFile(bPending ? path + kPendingCopySuffix : path);
+}
+
+BOOL CDBManager::CommitJobFolderCopy(BOOL bFinished)
+{
+    CString& path = theBackupManager.m_ProjectDataManager.m_csCatalogueCopyPath;
+    if (path.IsEmpty())
+        return TRUE;
+    const CString pending = path + kPendingCopySuffix;
+    if (bFinished && ::MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return TRUE;
+    ::DeleteFileA(pending);
+    if (bFinished)
+        theBackupManager.AddLogText("Failed to create index.kix " + path, 1);
+    path.Empty();
+    return !bFinished;
 }
 
 BOOL CDBManager::Open(CString path, BOOL bBuildMap)

@@ -52,7 +52,12 @@ public:
 
     BOOL SaveToArchive(int backupType, int run, CObArray* pControlNodes);
     BOOL SaveToTempFile(CString& path);
-    BOOL SaveCopyToJobFolder(CString& path, int run);
+    // bPending: written beside its place, for CommitJobFolderCopy.
+    BOOL SaveCopyToJobFolder(CString& path, int run, BOOL bPending = FALSE);
+    // Puts the copy written by SaveToArchive in its place once the run's
+    // archive is finished; drops it otherwise. FALSE, with an error line,
+    // when it could not take its place (the previous copy stays).
+    BOOL CommitJobFolderCopy(BOOL bFinished);
     BOOL Open(CString path, BOOL bBuildMap);
     BOOL CreateMap();
 

@@ -200,7 +200,8 @@ public:
     void ShowOpenError(const CString& text);
     // An exception's message, as the report shows it.
     static CString GetExceptionText(CException* e);
-    void Zip_CloseZipFile();
+    // FALSE when a zip volume's central directory could not be written.
+    BOOL Zip_CloseZipFile();
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
@@ -382,11 +383,18 @@ public:
     // Asks every handler for its selected items, in the fixed order; 0, 9
     // stopped, 32 no temporary tree could be made.
     int BuildSelectedItems();
+    // A category without its handler in this program: an error line for each
+    // element the run script names of it, or for the category when ticked.
+    void ReportMissingHandler(const CString& label, int elementType, BOOL bTicked);
     // Checks the medium, starts the report and the verification worker,
-    // which posts WM_ENGINE_VERIFYDONE to pWnd when it collected everything.
+    // which posts WM_ENGINE_VERIFYDONE to pWnd when it ends, wParam the
+    // result of BuildSelectedItems (0 collected, 9 stopped, other: failed).
     // nTextId (-1: none) is a control of pWnd that gets the free-size text.
     BOOL VerifySelectedItems_Start(CWnd* pWnd, int nTextId);
     static UINT _Verify(LPVOID pParam);
+    // What the verification worker runs; unset: BuildSelectedItems (checks
+    // put a failing collection in its place).
+    std::function<int()> m_fnCollectSelection;
     // Saves the job and every selection file (not in an unattended run).
     void SaveSelections();
     void Backup_SaveSelections();
@@ -401,6 +409,9 @@ public:
     // data-tree item (item type, text, the item record's data).
     std::function<BOOL()> m_fnIsScriptDefinedJob;
     std::function<BOOL(int type, const CString& text, DWORD_PTR data)> m_fnScriptSelectsItem;
+    // The elements of one kind that a script-defined job names
+    // (CKRSEngine::GetScriptElements).
+    std::function<void(int elementType, CStringArray& names)> m_fnScriptElements;
     // Points these hooks and My Folders' one at m_KRSEngine.
     void WireRunScriptHooks();
 
@@ -456,6 +467,23 @@ public:
     void Backup_DiscardPartial();
     BOOL Backup_ReplaceCopyFolder(const CString& written, const CString& target);
     BOOL Backup_IsForeignOutput(const CString& path);
+    int Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem);
+    ULONGLONG Backup_CopyRoom(const BackupRun& run);
+    // Whether a new file goes whole into the plain copy's volume; if not,
+    // either its first piece is set up or the volume ends.
+    BOOL Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size);
+    void Backup_NotePreviousSet(const CString& archive);
+    void Backup_RemovePreviousSet();
+    BOOL Backup_LeaveMedium();
+    // Called at the steps of a backup run that write or replace archive files
+    // ("volume", "close", "catalogue", "trailer", "replace"), with the file;
+    // tests make a step fail by throwing from it.
+    std::function<void(const char* step, const CString& path)> m_fnRunStepSeam;
+    void RunStep(const char* step, const CString& path)
+    {
+        if (m_fnRunStepSeam)
+            m_fnRunStepSeam(step, path);
+    }
     // A question of the run: an error line and the cancel answer when unattended.
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);

@@ -123,6 +123,9 @@ int CBackupManager::StartBackup(HWND hWnd)
 
     m_RunState.m_hNotifyWnd = hWnd;
     m_RunState.m_bForeignOutput = FALSE;
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    m_RunState.m_csCopyStaging.Empty();
+    m_RunState.m_bSpansMedia = FALSE;
     m_ArchiveState.Reset();
     m_nFailedItems = 0;
     // The run starts here: the only place a stop request is forgotten, so one
@@ -284,19 +287,37 @@ int CBackupManager::Backup_Run()
         }
         if (job.GetCompressionType() == 1)
             m_DBManager.RenameArchiveFile(&run.runNodes, m_RunState.m_csWritingPath, m_RunState.m_csArchivePath);
-        if (!m_DBManager.SaveToArchive(job.m_nBackupType, m_nPrevBackupType, &run.runNodes))
-            result = 1;
+        // An archive without its catalogue cannot be restored: it replaces nothing.
+        BOOL bStored = FALSE;
+        try {
+            RunStep("catalogue", m_RunState.m_csWritingPath);
+            bStored = m_DBManager.SaveToArchive(job.m_nBackupType, m_nPrevBackupType, &run.runNodes);
+        } catch (CException* e) {
+            char text[512] = "";
+            e->GetErrorMessage(text, sizeof(text));
+            e->Delete();
+            AddLogText(CString("Failed to store the catalogue: ") + text, 1);
+        }
+        if (!bStored)
+            run.failedBeforeFinish = TRUE;
     }
 
     // 10.
-    Zip_CloseZipFile();
+    if (!Zip_CloseZipFile() && !run.aborted) {
+        AddLogText("Failed to write the archive file " + m_RunState.m_csWritingPath, 1);
+        run.failedBeforeFinish = TRUE;
+    }
 
     // 11. The finished archive, then its delivery.
     if (run.aborted || run.failedBeforeFinish) {
         Backup_DiscardPartial();
         return 1;
     }
-    if (Zip_FinalizeBackup(&run.runNodes) != 0)
+    if (Zip_FinalizeBackup(&run.runNodes) != 0) {
+        Backup_DiscardPartial();
+        return 1;
+    }
+    if (!m_DBManager.CommitJobFolderCopy(TRUE))
         result = 1;
     if (media == CProjectData::MEDIA_FTP) {
         int code = Zip_UploadToFTP(m_RunState.m_csArchivePath);

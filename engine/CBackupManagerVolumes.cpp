@@ -147,6 +147,10 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
                     bAsk = FALSE;
             }
             for (;;) {
+                if (bAsk && volume > 1 && !Backup_LeaveMedium()) {
+                    run.failedBeforeFinish = TRUE;
+                    return 1;
+                }
                 if (bAsk) {
                     Trace("Ask for new disk");
                     PlayEventSound(4);
@@ -247,7 +251,11 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         // Close the volume and deliver it. A volume that began as a copy of
         // the previous archive now holds the earlier runs' entries, which the
         // catalogue finds under the volume's name from here on.
-        Zip_CloseZipFile();
+        if (!Zip_CloseZipFile()) {
+            AddLogText("Failed to write the archive file " + m_RunState.m_csWritingPath, 1);
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
         if (m_RunState.m_nOpenMode == CBackupRunState::kOpenExisting)
             m_DBManager.RenameArchiveFile(NULL, m_RunState.m_csArchivePath, m_RunState.GetCatalogArchivePath());
         BOOL bSameDisc = FALSE;
@@ -357,7 +365,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
     CString storedName;
     try {
         if (run.continuing) {
-            bStored = Backup_StoreSegment(run, pItem) == 0;
+            bStored = (bZip ? Backup_StoreSegment(run, pItem) : Backup_StoreCopySegment(run, pItem)) == 0;
             bComplete = !run.continuing;
         } else {
             const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
@@ -381,6 +389,12 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 run.segEnd = run.capacity - reserve - volumeSize;
                 run.segNumber = 0;
                 bStored = Backup_StoreSegment(run, pItem) == 0;
+                bComplete = !run.continuing;
+            } else if (job.m_bNewArchiveEachRun && !bZip && !pItem->m_bDirectory &&
+                       !Backup_CopyFits(run, pItem->m_strSourcePath, size)) {
+                if (m_RunState.m_bNextVolume)
+                    return 0;
+                bStored = Backup_StoreCopySegment(run, pItem) == 0;
                 bComplete = !run.continuing;
             } else {
                 CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->GetArchivePath());
@@ -572,6 +586,111 @@ void CBackupManager::Backup_EnterPieces(BackupRun& run)
     run.EndPieces();
 }
 
+ULONGLONG CBackupManager::Backup_CopyRoom(const BackupRun& run)
+{
+    // What the volume still takes for stored bytes; the reserve for the
+    // catalogue counts only while the volume has more room than that.
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    return free > reserve ? free - reserve : free;
+}
+
+BOOL CBackupManager::Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size)
+{
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    Trace("Split File:" + path);
+    TraceSize("Volume Left:", free);
+    TraceSize("File Size :", size);
+    TraceSize("File Segment :", reserve);
+    if (size <= Backup_CopyRoom(run))
+        return TRUE;
+    if (free < reserve) {
+        Trace("Go for next session");
+        m_RunState.m_bNextVolume = TRUE;
+        return FALSE;
+    }
+    TraceSize("Split 1", 0);
+    TraceSize("Split 2", free - reserve);
+    run.segFileSize = size;
+    run.segStart = 0;
+    run.segEnd = free - reserve;
+    run.segNumber = 0;
+    return FALSE;
+}
+
+int CBackupManager::Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem)
+{
+    const BOOL bFirst = !run.continuing;
+    if (!bFirst && run.segParent == NULL)
+        return 1;
+    if (m_fnBeforeStoreSeam)
+        m_fnBeforeStoreSeam(pItem->m_strSourcePath, bFirst ? 0 : run.segNumber + 1);
+
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return 1;
+    const ULONGLONG fileSize = segment.GetSourceLength();
+
+    // As for zip pieces, the run's state moves only once the piece is
+    // stored. A copied piece takes the room the volume has left, or the
+    // rest of the file.
+    CString name = pItem->GetArchivePath();
+    ULONGLONG start = 0;
+    ULONGLONG end = run.segEnd;
+    int number = 0;
+    if (!bFirst) {
+        start = run.segEnd;
+        if (start >= fileSize) {
+            Backup_EnterPieces(run);
+            return 0;
+        }
+        const ULONGLONG room = Backup_CopyRoom(run);
+        if (room == 0) {
+            m_RunState.m_bNextVolume = TRUE;
+            return 0;
+        }
+        end = fileSize - start > room ? start + room : fileSize;
+        number = run.segNumber + 1;
+        CString suffix;
+        suffix.Format(".%.3d", number);
+        name += suffix;
+    }
+    if (end > fileSize)
+        end = fileSize;
+
+    segment.SetRange(start, end);
+    CString storedPath;
+    if (!m_ZipArchive.AddNewStream_NoComp(segment, name, storedPath, m_ProjectDataManager.m_nCompressionLevel,
+                                          CZipArchive::zipsmSmartest, CZipArchive::zipDefaultBufSize))
+        return 1;
+    const ULONGLONG reached = segment.GetPosition();
+    segment.Close();
+    const ULONGLONG stored = reached > start ? reached - start : 0;
+
+    // The piece lies in the copy under its own name.
+    const CString storedName = FileNamePart(storedPath.IsEmpty() ? name : storedPath);
+    if (bFirst) {
+        run.EndPieces();
+        run.segParent = m_DBManager.MakeNode(pItem, storedPath.IsEmpty() ? CString() : storedName, 0);
+        run.segParent->SetFileSize(stored);
+    } else {
+        CCatalogNode* pPiece = m_DBManager.AddSegmentNode(run.segParent, pItem, storedName, number);
+        pPiece->SetFileSize(stored);
+    }
+    run.segFileSize = fileSize;
+    run.segStart = start;
+    run.segEnd = reached;
+    run.segNumber = number;
+    if (reached >= fileSize) {
+        Backup_EnterPieces(run);
+    } else {
+        run.continuing = TRUE;
+        m_RunState.m_bNextVolume = TRUE;
+    }
+    return 0;
+}
+
 BOOL CBackupManager::Backup_IsForeignOutput(const CString& path)
 {
     const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
@@ -638,6 +757,17 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         return 0;
     }
 
+    // In a folder, or on the one disk a run writes to, the run writes only
+    // names that are free and replaces the previous archive once its own is
+    // finished. An erased disk, or a run over several disks, writes in place.
+    const BOOL bOneDisk = media == CProjectData::MEDIA_REMOVABLE && !job.m_bRemovableErase &&
+                          !m_RunState.m_bSpansMedia;
+    const BOOL bStaged = !m_RunState.m_bWorkFolder &&
+                         (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_FTP || bOneDisk);
+    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
+    if (bStaged && bZip && bFirstVolume && !m_RunState.m_bIncremental)
+        Backup_NotePreviousSet(archive);
+
     // 2. The name of the volume.
     CString name;
     if (bZip) {
@@ -647,7 +777,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         name = VolumeName(base, m_RunState.m_nSession);
         if (!m_RunState.m_bWorkFolder) {
             while (PathExists(name)) {
-                if (!m_RunState.m_bIncremental) {
+                if (!m_RunState.m_bIncremental && !bStaged) {
                     DeleteFileForce(name, TRUE);
                     break;
                 }
@@ -664,16 +794,19 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         }
     } else {
         name = archive;
-        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE) {
-            // A new copy is made beside the previous one and takes its place
-            // only once it is finished.
-            if (!bContinuing && PathExists(archive)) {
-                name = VolumeName(archive + ".", m_RunState.m_nSession);
-                if (PathExists(name))
-                    theGlobals.DeleteFolderContents(name, TRUE, TRUE);
+        if (bStaged) {
+            // Every volume of the run goes into one new folder beside the
+            // previous copy, which it replaces once its "Main" file is in it.
+            if (m_RunState.m_csCopyStaging.IsEmpty()) {
+                CString staging = archive + ".partial";
+                for (int n = 1; PathExists(staging); ++n)
+                    staging.Format("%s.partial%d", archive.GetString(), n);
+                m_RunState.m_csCopyStaging = staging;
             }
-            CreateFolder(name);
+            name = m_RunState.m_csCopyStaging;
         }
+        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE)
+            CreateFolder(name);
         m_ZipArchive.SetVolumeSpaceCheck(bWriteOnceDisc || media == CProjectData::MEDIA_TAPE ? 1 : 0);
     }
 
@@ -686,7 +819,6 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // it, which replaces the archive only once it is finished. Only the
     // run's first volume is that copy: later ones start empty.
     m_RunState.m_nOpenMode = CBackupRunState::kOpenCreate;
-    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
     if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && bFirstVolume && PathExists(archive)) {
         if (!::CopyFileA(archive, name, FALSE)) {
             AddLogError(11, 1);
@@ -699,6 +831,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // 5. Open it. Failures other than a refused password leave it closed:
     // the files then fail one by one.
     try {
+        RunStep("volume", name);
         if (bZip)
             m_ZipArchive.Open(name, m_RunState.m_nOpenMode, m_ullVolumeCapacity);
         else
@@ -735,25 +868,29 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
     CProjectDataManager& job = m_ProjectDataManager;
     OFM_Unsync();
     if (job.GetCompressionType() != 1) {
+        // The copy is complete only with its "Main" file: that goes in first,
+        // then the copy takes the place of the previous one.
         CString& written = m_RunState.m_csWritingPath;
         const CString& target = m_RunState.m_csArchivePath;
+        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
+        ::DeleteFileA(mainFile);
+        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
+        if (result == 0)
+            result = Zip_AddFile(mainFile, written, pRunNodes);
+        if (result != 0)
+            return result;
+        RunStep("replace", written);
         if (written.CompareNoCase(target) != 0 && !Backup_ReplaceCopyFolder(written, target)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
         }
         written = target;
-        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
-        ::DeleteFileA(mainFile);
-        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
-        if (result != 0)
-            return result;
-        result = Zip_AddFile(mainFile, CString(), pRunNodes);
-        if (result == 0)
-            m_csWrittenArchivePath = m_RunState.m_csArchivePath;
-        return result;
+        m_csWrittenArchivePath = target;
+        return 0;
     }
 
     CString& written = m_RunState.m_csWritingPath;
+    RunStep("trailer", written);
     int result = Zip_EndofFileWrite(written, CFile::modeReadWrite);
     if (result != 0)
         return result;
@@ -763,6 +900,7 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         target = FolderPart(written) + "\\" + FileNamePart(target);
     if (written.CompareNoCase(target) != 0) {
         // The previous archive is replaced only now, by the finished one.
+        RunStep("replace", written);
         if (!::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
@@ -779,20 +917,94 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(target) != 0)
             m_arrWrittenVolumes.Add(m_RunState.m_arrWrittenFiles[i]);
     }
+    Backup_RemovePreviousSet();
     return 0;
+}
+
+void CBackupManager::Backup_NotePreviousSet(const CString& archive)
+{
+    // The catalogue copy of the job's last run names the volumes of its
+    // archive; only they are ever removed for this one, never a file that
+    // merely carries a volume's name.
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    // Which disk held which volume of a set on removable disks is not
+    // known: there only the archive itself is replaced.
+    if (m_ProjectDataManager.GetMediaType() == CProjectData::MEDIA_REMOVABLE)
+        return;
+    CString copyPath = m_ProjectDataManager.GetCatalogueCopyPath(TRUE);
+    if (copyPath.IsEmpty() || !PathExists(copyPath))
+        return;
+    CDBManager previous;
+    if (!previous.Open(copyPath, FALSE) || previous.GetArchivePath().CompareNoCase(archive) != 0)
+        return;
+    const CString folder = FolderPart(archive);
+    auto note = [&](const CCatalogNode* pNode) {
+        if (pNode == NULL || pNode->m_csArchiveFile.IsEmpty())
+            return;
+        const CString path = folder + "\\" + pNode->m_csArchiveFile;
+        if (path.CompareNoCase(archive) == 0)
+            return;
+        for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+            if (m_RunState.m_arrPreviousSet[i].CompareNoCase(path) == 0)
+                return;
+        }
+        m_RunState.m_arrPreviousSet.Add(path);
+    };
+    for (int i = 0; i < previous.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = previous.GetNode(i);
+        note(pNode);
+        for (INT_PTR j = 0; pNode != NULL && j < pNode->m_Segments.GetSize(); ++j)
+            note(pNode->m_Segments.GetNode(j));
+    }
+}
+
+BOOL CBackupManager::Backup_LeaveMedium()
+{
+    // The run goes on to another disk: what it wrote on this one takes its
+    // place now, as the set's first part. Files of the previous set on other
+    // disks are not this run's to remove.
+    m_RunState.m_bSpansMedia = TRUE;
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    CString& staging = m_RunState.m_csCopyStaging;
+    if (staging.IsEmpty())
+        return TRUE;
+    const CString target = m_RunState.m_csArchivePath;
+    if (!Backup_ReplaceCopyFolder(staging, target)) {
+        AddLogText("Failed to Rename zip file", 1);
+        return FALSE;
+    }
+    for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+        if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(staging) == 0)
+            m_RunState.m_arrWrittenFiles[i] = target;
+    }
+    staging.Empty();
+    return TRUE;
+}
+
+void CBackupManager::Backup_RemovePreviousSet()
+{
+    // The finished archive has taken the previous one's name: the rest of
+    // the previous set goes, unless this run wrote a file of the same name.
+    for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+        const CString& file = m_RunState.m_arrPreviousSet[i];
+        BOOL bOurs = FALSE;
+        for (INT_PTR j = 0; j < m_RunState.m_arrWrittenFiles.GetSize() && !bOurs; ++j)
+            bOurs = m_RunState.m_arrWrittenFiles[j].CompareNoCase(file) == 0;
+        if (!bOurs && PathExists(file) && !::DeleteFileA(file))
+            Trace("Failed to remove a volume of the previous archive: " + file, CLogger::LOG_ERROR);
+    }
+    m_RunState.m_arrPreviousSet.RemoveAll();
 }
 
 BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CString& target)
 {
-    // The previous copy steps aside first, so that it can come back when the
-    // new one cannot take its name.
+    // The previous copy steps aside first, under a name nobody uses, so that
+    // it can come back when the new one cannot take its name.
     CString aside;
     if (PathExists(target)) {
         aside = target + ".old";
-        if (PathExists(aside)) {
-            theGlobals.DeleteFolderContents(aside, TRUE, TRUE);
-            ::RemoveDirectoryA(aside);
-        }
+        for (int n = 1; PathExists(aside); ++n)
+            aside.Format("%s.old%d", target.GetString(), n);
         if (!::MoveFileExA(target, aside, 0))
             return FALSE;
     }
@@ -810,12 +1022,12 @@ BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CStr
 
 void CBackupManager::Backup_DiscardPartial()
 {
-    // Volumes of a run that did not finish are no archive: they go, and
-    // whatever the run would have replaced stays as it was.
+    // Files of a run that did not finish are no archive: they go (they all
+    // carry names that were free), and the previous archive stays as it was.
     const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
     for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
         const CString& file = m_RunState.m_arrWrittenFiles[i];
-        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0)
+        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0 || !PathExists(file))
             continue;
         if (bZip) {
             ::DeleteFileA(file);
@@ -824,6 +1036,8 @@ void CBackupManager::Backup_DiscardPartial()
             ::RemoveDirectoryA(file);
         }
     }
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    m_DBManager.CommitJobFolderCopy(FALSE);
 }
 
 int CBackupManager::Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes)

@@ -274,23 +274,19 @@ TEST_F(ProjectDataManagerFoldersTest, FreeSpace)
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.Get_GetSelectedMediaFreeSize());
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.GetLastMediaFreeSize());
 
-    // A Normal run counts the room of the archive it replaces, measured once.
-    m_job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+    // A folder or a disk keeps the previous archive until the new one is
+    // finished: its room is not free there.
     m_job.m_csLocalLanPath = m_out;
+    m_job.m_csRemovableDrive = m_out;
+    m_job.m_bRemovableErase = FALSE;
     m_job.m_csJobOutputFilePath = m_out + "\\Weekly.qxr";
     Touch(m_job.m_csJobOutputFilePath, std::string(5000, 'z'));
-    EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 5000ULL);
-    EXPECT_EQ(5000ULL, m_job.m_ullOldArchiveSize);
+    for (int media : {CProjectData::MEDIA_LOCALLAN, CProjectData::MEDIA_REMOVABLE}) {
+        m_job.m_nMediaType = media;
+        EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 0ULL);
+        EXPECT_EQ(0ULL, m_job.m_ullOldArchiveSize) << media;
+    }
     EXPECT_FALSE(m_job.GetSelectedMediaFreeSizeText().IsEmpty());
-
-    m_job.ResetRunState();
-    m_job.m_nCompressionType = 0;
-    m_job.m_csJobOutputFilePath = m_out + "\\Weekly";
-    CreateFolder(m_out + "\\Weekly\\C");
-    Touch(m_out + "\\Weekly\\C\\a.txt", std::string(300, 'a'));
-    Touch(m_out + "\\Weekly\\b.txt", std::string(200, 'b'));
-    m_job.Get_GetSelectedMediaFreeSize();
-    EXPECT_EQ(500ULL, m_job.m_ullOldArchiveSize);
 
     // No disc unit listed, or no disc to ask: nothing free.
     m_job.m_nMediaType = CProjectData::MEDIA_DVDCD;
@@ -302,6 +298,26 @@ TEST_F(ProjectDataManagerFoldersTest, FreeSpace)
     EXPECT_EQ(0ULL, m_job.Get_GetSelectedMediaFreeSize());
     EXPECT_EQ(-1, m_job.GetDiscFreeSize());
     EXPECT_EQ("", m_job.GetSelectedMediaFreeSizeText());
+
+    // A Normal run to a packet-written disc counts the room of the archive
+    // it replaces, measured once: a file, or a plain copy's folder.
+    CDiscUnitInfo* packet = new CDiscUnitInfo;
+    packet->m_csRoot = m_out;
+    theBackupManager.m_arrCDUnits.Add(packet);
+    m_job.m_nDiscUnitIndex = 1;
+    m_job.m_bDiscPacketWriting = TRUE;
+    m_job.ResetRunState();
+    m_job.m_csJobOutputFilePath = m_out + "\\Weekly.qxr";
+    EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 5000ULL);
+    EXPECT_EQ(5000ULL, m_job.m_ullOldArchiveSize);
+    m_job.ResetRunState();
+    m_job.m_nCompressionType = 0;
+    m_job.m_csJobOutputFilePath = m_out + "\\Weekly";
+    CreateFolder(m_out + "\\Weekly\\C");
+    Touch(m_out + "\\Weekly\\C\\a.txt", std::string(300, 'a'));
+    Touch(m_out + "\\Weekly\\b.txt", std::string(200, 'b'));
+    m_job.Get_GetSelectedMediaFreeSize();
+    EXPECT_EQ(500ULL, m_job.m_ullOldArchiveSize);
 }
 
 TEST_F(ProjectDataManagerFoldersTest, WorkFolderInTheUsersFolder)
@@ -383,11 +399,12 @@ TEST_F(ProjectDataManagerFoldersTest, WorkFolderOnTheRoomiestFixedDrive)
     }
 }
 
-TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFolders)
+TEST_F(ProjectDataManagerFoldersTest, InstanceEndingFirstKeepsTheOthersWorkFolders)
 {
-    // Two programs' jobs below one root on a drive of their own: the first to
-    // end leaves the root to the other; the root goes with the last (the Temp
-    // folder stays: the last one did not make it).
+    // Two programs' jobs below one root on a drive of their own (two sessions
+    // whose roots collide): the first to end leaves the root to the other,
+    // whatever it counts; the root goes with the last (the Temp folder stays:
+    // the last one did not make it).
     theGlobals.m_Registry.TempType = 0;
     CStringArray& fixed = theGlobals.m_Drives.m_FixedDrives;
     fixed.RemoveAll();
@@ -398,10 +415,11 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFol
     other.CreateWorkFolder();
     ASSERT_STREQ(m_job.m_csTempRoot, other.m_csTempRoot);
 
-    m_job.DeleteWorkFolderKeepOthers();
+    Touch(other.m_csWorkFolder + "\\in use.dat");
+    m_job.DeleteWorkFolder(TRUE);
     EXPECT_FALSE(Exists(m_job.m_csWorkFolder));
-    EXPECT_TRUE(IsFolder(other.m_csWorkFolder));
-    other.DeleteWorkFolderKeepOthers();
+    EXPECT_TRUE(Exists(other.m_csWorkFolder + "\\in use.dat"));
+    other.DeleteWorkFolder(TRUE);
     EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
     RemoveDirectoryA("P:\\Temp");
 }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@
 #include "TestSupport.h"
 
 namespace {
+
+// What maindata.ini holds for the job of these tests (its time is pinned).
+const char kRoadMainData[] =
+    "ProjectName=Road\n"
+    "ProjectDescription=Every road\n"
+    "ProjectDate=05/03/2004\n"
+    "ProjectTime=02:07 PM\n";
 
 const char kKey[] = "Software\\QxRoadTest";
 const char kFullKey[] = "HKEY_CURRENT_USER\\Software\\QxRoadTest";
@@ -167,6 +176,7 @@ protected:
 
         NewLocalJob("Road", Out(), "road.qxr");
         CProjectDataManager& job = Job();
+        job.m_csDescription = "Every road";
         job.m_bWholeRegistry = FALSE;
         job.m_listRegistryKeys.RemoveAll();
         job.m_listRegistryKeys.AddTail(kFullKey);
@@ -286,6 +296,8 @@ protected:
         int code = engine.R_OpenFile(Archive());
         if (code != 0)
             return 1000 + code;
+        EXPECT_EQ(kind.security == 2 ? std::vector<std::string>{"CDlg_Password"} : std::vector<std::string>(),
+                  prompts.m_seen);
         if (kind.security == 1)
             Job().SetPassword(kind.password);
 
@@ -446,8 +458,8 @@ TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder
         if (kind.splitSize != 0) {
             EXPECT_GE(volumes.size(), 3u) << "the big file spans volumes";
         }
-        BackupHandOver handOver{kind.name, volumes, m_src, kind.security == 1 ? kind.password : NULL,
-                                kind.security == 2};
+        BackupHandOver handOver{kind.name, volumes, m_src, kRoadMainData,
+                                kind.security == 1 ? kind.password : NULL, kind.security == 2};
         HandOverBackup(handOver);
 
         LoseSource();
@@ -558,6 +570,335 @@ TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
         EXPECT_TRUE(qxtest::Noise(30000, 9) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\new.bin").GetString()));
         EXPECT_TRUE(Fixture()[5].bytes == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\noise.bin").GetString()));
         EXPECT_EQ("bravo", qxtest::ReadFileBytes((m_src + "\\Sub Dir\\b.txt").GetString()));
+    }
+}
+
+namespace {
+
+using FolderImage = std::map<std::string, std::string>;
+
+// Every file below folder with its bytes, by its name relative to folder.
+void TakeImage(const CString& folder, const CString& relative, FolderImage& image)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(folder + "\\" + relative + "*", &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString name = data.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            TakeImage(folder, relative + name + "\\", image);
+        else
+            image[(relative + name).GetString()] = qxtest::ReadFileBytes((folder + "\\" + relative + name).GetString());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+}
+
+FolderImage ImageOf(const CString& folder)
+{
+    FolderImage image;
+    TakeImage(folder, CString(), image);
+    return image;
+}
+
+// Makes a step of the backup run fail: it throws a file error, or gives the
+// stop a user gives, at its nth call once the step "after" has been passed.
+struct StepFault
+{
+    const char* step;
+    int nth;
+    const char* after;  // NULL: counted from the run's start
+    bool stop;          // Abort instead of a failure
+
+    void Install() const
+    {
+        StepFault fault = *this;
+        auto calls = std::make_shared<int>(0);
+        auto armed = std::make_shared<bool>(after == NULL);
+        theBackupManager.m_fnRunStepSeam = [fault, calls, armed](const char* step, const CString& path) {
+            if (fault.after != NULL && strcmp(step, fault.after) == 0)
+                *armed = true;
+            if (!*armed || strcmp(step, fault.step) != 0 || ++*calls != fault.nth)
+                return;
+            if (fault.stop)
+                theBackupManager.m_Notifier.m_evStop.Set();
+            else
+                AfxThrowFileException(CFileException::diskFull, -1, path);
+        };
+    }
+};
+
+const std::string kForeign = "a file of the user's own that only looks like a volume";
+
+}  // namespace
+
+// Second runs of a split job that fail or are stopped at points where the
+// previous archive could be harmed: every file of the first run's set stays
+// byte for byte and the first backup restores whole; a finished run then
+// replaces that set, and a file that merely carries a volume's name stays.
+class ReplaceTest : public RoadTest
+{
+protected:
+    struct Case
+    {
+        const char* name;
+        int compression;
+        ULONGLONG splitSize;
+        StepFault fault;
+        const char* errorLine;  // a part of the report's error line; NULL: none asked for
+    };
+
+    // The fixture, a file that takes several volumes, and the user's file.
+    void FirstRun(const Case& c)
+    {
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
+        m_foreign = Out() + (c.compression == 1 ? "\\road.002" : "\\road.old");
+        qxtest::WriteFileBytes(m_foreign.GetString(), kForeign);
+        const JobKind kind = {c.name, c.compression, 0, "", c.splitSize};
+        UseKind(kind);
+        Job().m_csJobName.Format("Replace %s", c.name);
+        EngineRunWindow first;
+        ASSERT_EQ(0, Backup(first)) << RunReport();
+        m_firstArchive = theBackupManager.m_csWrittenArchivePath;
+        m_firstImage = ImageOf(Out());
+        // A new version of two files for the runs that follow.
+        Write("a.txt", "alpha, second version", 0);
+        SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+        Write("Sub Dir\\big.bin", qxtest::Noise(170000, 22));
+    }
+
+    void ExpectFirstBackupWhole()
+    {
+        LoseSource();
+        theBackupManager.m_csWrittenArchivePath = m_firstArchive;
+        const JobKind kind = {"first", Job().m_nCompressionType, 0, "", 0};
+        ASSERT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+        ExpectFiles(m_src);
+        EXPECT_TRUE(qxtest::Noise(150000, 21) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
+    }
+
+    // The second run fails as the case says; a third one finishes.
+    void FailThenFinish(const Case& c)
+    {
+        ASSERT_EQ(kForeign, qxtest::ReadFileBytes(m_foreign.GetString())) << "the first run leaves it";
+
+        c.fault.Install();
+        theBackupManager.m_arrRunReport.RemoveAll();
+        EngineRunWindow second;
+        const int result = Backup(second);
+        theBackupManager.m_fnRunStepSeam = nullptr;
+        EXPECT_EQ(1, result);
+        if (c.errorLine != NULL) {
+            EXPECT_NE(std::string::npos, RunReport().find(c.errorLine)) << RunReport();
+        }
+        // Nothing of the failed run is left either.
+        EXPECT_TRUE(m_firstImage == ImageOf(Out()));
+        ExpectFirstBackupWhole();
+
+        // A finished run takes the archive's place; of the first set only
+        // what the new one wrote under the same name is left.
+        Write("a.txt", "alpha, second version", 0);
+        SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+        Write("Sub Dir\\big.bin", qxtest::Noise(170000, 22));
+        EngineRunWindow third;
+        ASSERT_EQ(0, Backup(third)) << RunReport();
+        EXPECT_EQ(kForeign, qxtest::ReadFileBytes(m_foreign.GetString()));
+        if (c.compression == 1) {
+            FolderImage expected;
+            for (const CString& volume : Volumes())
+                expected[FileNamePart(volume).GetString()] = qxtest::ReadFileBytes(volume.GetString());
+            expected[FileNamePart(m_foreign).GetString()] = kForeign;
+            FolderImage now = ImageOf(Out());
+            EXPECT_EQ(expected.size(), now.size());
+            EXPECT_TRUE(expected == now) << "only the new set and the user's file";
+        } else {
+            EXPECT_FALSE(PathExists(Out() + "\\road.partial"));
+        }
+        RemoveTree(m_src);
+        const JobKind kind = {"third", c.compression, 0, "", 0};
+        ASSERT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+        EXPECT_EQ("alpha, second version", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
+        EXPECT_TRUE(qxtest::Noise(170000, 22) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
+        EXPECT_EQ("bravo", qxtest::ReadFileBytes((m_src + "\\Sub Dir\\b.txt").GetString()));
+    }
+
+    CString m_foreign;
+    CString m_firstArchive;
+    FolderImage m_firstImage;
+};
+
+TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"zip stopped at its second volume", 1, 25000, {"volume", 2, NULL, true}, NULL},
+        {"zip volume without central directory", 1, 25000, {"close", 1, NULL, false}, "Failed to write the archive"},
+        {"zip last volume without central directory", 1, 25000, {"close", 1, "catalogue", false},
+         "Failed to write the archive"},
+        {"zip catalogue not stored", 1, 25000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"copy stopped at its second volume", 0, 100000, {"volume", 2, NULL, true}, NULL},
+        {"copy catalogue not stored", 0, 100000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A run that fits on the one disk in the drive treats it as a folder.
+TEST_F(ReplaceTest, FailedRunOnOneRemovableDiskKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"removable zip", 1, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"removable copy", 0, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Job().m_nMediaType = CProjectData::MEDIA_REMOVABLE;
+        Job().m_csRemovableDrive = Out();
+        Job().m_bRemovableErase = FALSE;
+        // Nobody is asked for the first disk.
+        theBackupManager.m_bUnattendedRun = TRUE;
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(ReplaceTest, PlainCopySplitsBySplitSize)
+{
+    const Case c = {"road-copy-volumes", 0, 100000, {}, NULL};
+    FirstRun(c);
+    if (HasFatalFailure())
+        return;
+    // No stored file is larger than a volume; the big ones lie in pieces.
+    const CString copy = m_firstArchive;
+    const FolderImage stored = ImageOf(copy);
+    int pieces = 0;
+    for (const auto& file : stored) {
+        EXPECT_LE(file.second.size(), 100000u) << file.first;
+        if (file.first.find("big.bin.0") != std::string::npos || file.first.find("noise.bin.0") != std::string::npos)
+            ++pieces;
+    }
+    EXPECT_GE(pieces, 3) << "big.bin takes at least four pieces";
+    EXPECT_EQ(120u, qxtest::ReadFileBytes((copy + "\\" + Job().GetMainFileName()).GetString()).size());
+
+    RemoveTree(m_src);
+    MakeSource();
+    Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
+    BackupHandOver handOver{c.name, {copy}, m_src,
+                            "ProjectName=Replace road-copy-volumes\n"
+                            "ProjectDescription=Every road\n"
+                            "ProjectDate=05/03/2004\n"
+                            "ProjectTime=02:07 PM\n"};
+    HandOverBackup(handOver);
+    ExpectFirstBackupWhole();
+}
+
+// The second run of a killed pair, in a process of its own: it backs up the
+// source named by the parent into the parent's folder and, at the step asked
+// for, leaves a mark and waits to be killed.
+TEST_F(ReplaceTest, DISABLED_KilledRunChild)
+{
+    char out[MAX_PATH] = "", src[MAX_PATH] = "", mark[MAX_PATH] = "", step[64] = "", kind[16] = "";
+    if (GetEnvironmentVariableA("QX_KILL_OUT", out, MAX_PATH) == 0)
+        GTEST_SKIP() << "run by KilledRunKeepsThePreviousArchive";
+    GetEnvironmentVariableA("QX_KILL_SRC", src, MAX_PATH);
+    GetEnvironmentVariableA("QX_KILL_MARK", mark, MAX_PATH);
+    GetEnvironmentVariableA("QX_KILL_STEP", step, sizeof(step));
+    GetEnvironmentVariableA("QX_KILL_KIND", kind, sizeof(kind));
+    m_src = src;
+    const int compression = atoi(kind);
+    Job().m_csLocalLanPath = out;
+    const JobKind job = {"killed", compression, 0, "", compression == 1 ? 25000ULL : 100000ULL};
+    UseKind(job);
+    const std::string markPath = mark;
+    const std::string wanted = step;
+    auto calls = std::make_shared<int>(0);
+    theBackupManager.m_fnRunStepSeam = [markPath, wanted, calls](const char* name, const CString&) {
+        // "volume" is the second volume's opening: the first is written.
+        const int nth = wanted == "volume" ? 2 : 1;
+        if (wanted != name || ++*calls != nth)
+            return;
+        qxtest::WriteFileBytes(markPath, name);
+        Sleep(INFINITE);
+    };
+    EngineRunWindow second;
+    Backup(second);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(ReplaceTest, KilledRunKeepsThePreviousArchive)
+{
+    struct Kill
+    {
+        const char* name;
+        int compression;
+        const char* step;
+    };
+    const Kill kKills[] = {
+        {"zip killed after its first volume", 1, "volume"},
+        {"zip killed before a central directory", 1, "close"},
+        {"zip killed before its trailer", 1, "trailer"},
+        {"zip killed before it replaces the archive", 1, "replace"},
+        {"copy killed after its first volume", 0, "volume"},
+        {"copy killed before it replaces the copy", 0, "replace"},
+    };
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    for (const Kill& k : kKills) {
+        SCOPED_TRACE(k.name);
+        const Case c = {"killed", k.compression, k.compression == 1 ? 25000ULL : 100000ULL, {}, NULL};
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        const CString mark = Folder() + "\\killed.mark";
+        DeleteFileA(mark);
+        SetEnvironmentVariableA("QX_KILL_OUT", Out());
+        SetEnvironmentVariableA("QX_KILL_SRC", m_src);
+        SetEnvironmentVariableA("QX_KILL_MARK", mark);
+        SetEnvironmentVariableA("QX_KILL_STEP", k.step);
+        SetEnvironmentVariableA("QX_KILL_KIND", k.compression == 1 ? "1" : "0");
+        std::string command = std::string("\"") + self +
+                              "\" --gtest_filter=ReplaceTest.DISABLED_KilledRunChild --gtest_also_run_disabled_tests";
+        STARTUPINFOA si = {sizeof(si)};
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+        bool marked = false;
+        for (int i = 0; i < 1200 && !marked; ++i) {
+            marked = PathExists(mark) != FALSE;
+            if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
+                break;
+        }
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        SetEnvironmentVariableA("QX_KILL_OUT", NULL);
+        ASSERT_TRUE(marked) << "the second run reached " << k.step;
+
+        // Every file of the first set as it was; what the killed run left
+        // beside it carries names of its own.
+        const FolderImage now = ImageOf(Out());
+        for (const auto& file : m_firstImage) {
+            const auto found = now.find(file.first);
+            ASSERT_NE(now.end(), found) << file.first;
+            EXPECT_TRUE(found->second == file.second) << file.first;
+        }
+        ExpectFirstBackupWhole();
     }
 }
 
