@@ -328,9 +328,7 @@ protected:
 
 CString Text(UINT id)
 {
-    CString text;
-    text.LoadString(id);
-    return text;
+    return qxtest::ResourceText(id);
 }
 
 struct Case
@@ -521,11 +519,6 @@ TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
     const CString message = CKException::FormatCode(203);
     ASSERT_FALSE(message.IsEmpty());
     EXPECT_TRUE(ReportHas(message));
-}
-
-CString Text(UINT id)
-{
-    return qxtest::ResourceText(id);
 }
 
 HGLOBAL TextBlock(const char* text)

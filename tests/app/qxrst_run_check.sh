@@ -207,5 +207,5 @@ timeout 45 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\good.xml' || rc=$?
 [ "$rc" -eq 0 ] || fail "run after a killed instance exit code $rc (124: it waited)"
 # The killed one could not clean up after itself.
 comm -13 <(echo "$before") <(workfolders) | while read -r folder; do rm -rf "$folder"; rmdir "$(dirname "$folder")" 2>/dev/null || true; done
-[ "$temp_before" = 1 ] || rmdir "$bin/Temp" 2>/dev/null || true
+grep -qxF "$bin/Temp" <<<"$work_before" || rmdir "$bin/Temp" 2>/dev/null || true
 echo "qxrst run check passed"
