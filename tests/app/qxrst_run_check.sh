@@ -49,8 +49,10 @@ workfolders() {
 # Everything below the work folders' root, which lands on the roomiest fixed
 # drive (here the bin folder), and any work folder below the user folders;
 # the test programs keep theirs below qxtest.
+# The shared root and its Temp parent may stay behind empty when the instance
+# that made them was not the last to end; any folder or file below them counts.
 work_listing() {
-  { find "$bin/Temp" 2>/dev/null || true
+  { find "$bin/Temp" 2>/dev/null | grep -vxF -e "$bin/Temp" -e "$bin/Temp/QXRHTempDir" || true
     find "$c/users" -path '*/qxtest' -prune -o -path '*QXRHTempDir*' -print
   } | LC_ALL=C sort
 }
