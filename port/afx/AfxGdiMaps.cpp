@@ -2,6 +2,7 @@
 
 #include "afxgdi.h"
 #include "afxcmn.h"
+#include "afxwndstate.h"
 
 #include <atomic>
 #include <unordered_map>
@@ -12,50 +13,40 @@ namespace {
 
 const int kKinds = 4;
 
+void DeleteTemporary(AfxHandleKind kind, CObject* pObject);
+
+// Made on first use, so a thread that never made a wrapper pays nothing;
+// freed with its temporaries as the thread ends.
 struct ThreadMaps
 {
     std::unordered_map<HANDLE, CObject*> permanent[kKinds];
     std::unordered_map<HANDLE, CObject*> temporary[kKinds];
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;  // every temporary, replaced ones too
+
+    ~ThreadMaps()
+    {
+        for (auto& [kind, pObject] : temps)
+            DeleteTemporary(kind, pObject);
+    }
 };
 
 // Temporary wrappers alive in all threads.
 std::atomic<int> g_nTemporaries{0};
 
-void DeleteTemporary(AfxHandleKind kind, CObject* pObject);
-
-bool ShutdownInProgress()
+AfxThreadSlot<ThreadMaps>& MapsSlot()
 {
-    using Fn = BOOLEAN(WINAPI*)();
-    static const Fn fn =
-        reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "RtlDllShutdownInProgress")));
-    return fn != NULL && fn() != FALSE;
+    static AfxThreadSlot<ThreadMaps> slot;
+    return slot;
 }
-
-// Made on first use, so a thread that never made a wrapper pays nothing;
-// freed with its temporaries when the thread ends.
-struct ThreadMapsHolder
-{
-    ThreadMaps* p = NULL;
-    ~ThreadMapsHolder()
-    {
-        // At process exit the other threads are already gone, perhaps holding
-        // the window system's locks: freeing wrappers then can hang for ever.
-        if (p == NULL || ShutdownInProgress())
-            return;
-        for (auto& [kind, pObject] : p->temps)
-            DeleteTemporary(kind, pObject);
-        delete p;
-    }
-};
-
-thread_local ThreadMapsHolder t_maps;
 
 ThreadMaps& Maps()
 {
-    if (t_maps.p == NULL)
-        t_maps.p = new ThreadMaps;
-    return *t_maps.p;
+    return MapsSlot().Get();
+}
+
+void NTAPI EndThreadMaps(PVOID, DWORD dwReason, PVOID)
+{
+    MapsSlot().OnThreadEnd(dwReason);
 }
 
 void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
@@ -81,6 +72,8 @@ void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
 }
 
 }  // namespace
+
+AFX_TLS_CALLBACK(afx_endThreadMaps, EndThreadMaps);
 
 CObject* AfxLookupHandle(AfxHandleKind kind, HANDLE h)
 {
@@ -116,7 +109,7 @@ void AfxAddTemporaryHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
 
 void AfxDeleteTempGdiObjects()
 {
-    ThreadMaps* pMaps = t_maps.p;
+    ThreadMaps* pMaps = MapsSlot().Peek();
     if (pMaps == NULL)
         return;
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;

@@ -29,9 +29,20 @@ PermanentMap& Permanent()
     return *p;
 }
 
-thread_local AfxWndThreadState t_state;
+AfxThreadSlot<AfxWndThreadState>& StateSlot()
+{
+    static AfxThreadSlot<AfxWndThreadState> slot;
+    return slot;
+}
+
+void NTAPI EndWndThreadState(PVOID, DWORD dwReason, PVOID)
+{
+    StateSlot().OnThreadEnd(dwReason);
+}
 
 }  // namespace
+
+AFX_TLS_CALLBACK(afx_endWndThreadState, EndWndThreadState);
 
 AfxWndThreadState::~AfxWndThreadState()
 {
@@ -43,7 +54,7 @@ AfxWndThreadState::~AfxWndThreadState()
 
 AfxWndThreadState& AfxGetWndThreadState()
 {
-    return t_state;
+    return StateSlot().Get();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)

@@ -32,6 +32,54 @@ struct AfxWndThreadState
 
 AfxWndThreadState& AfxGetWndThreadState();
 
+// One object of type T per thread, made on the thread's first use and deleted
+// as the thread ends, from a TLS callback of the module (OnThreadEnd). Not a
+// thread_local object: this runtime frees a thread's thread_local storage
+// before it runs their destructors, which then read freed memory. Nothing is
+// deleted at process exit: the other threads are gone by then, perhaps
+// halfway through the same maps.
+template <class T>
+class AfxThreadSlot
+{
+public:
+    // NULL while the thread has not made it.
+    T* Peek() const
+    {
+        DWORD dwError = ::GetLastError();  // TlsGetValue clears it
+        T* p = static_cast<T*>(::TlsGetValue(m_dwIndex));
+        ::SetLastError(dwError);
+        return p;
+    }
+
+    T& Get()
+    {
+        T* p = Peek();
+        if (p == NULL) {
+            p = new T;
+            ::TlsSetValue(m_dwIndex, p);
+        }
+        return *p;
+    }
+
+    void OnThreadEnd(DWORD dwReason)
+    {
+        if (dwReason != DLL_THREAD_DETACH)
+            return;
+        if (T* p = Peek()) {
+            ::TlsSetValue(m_dwIndex, NULL);
+            delete p;
+        }
+    }
+
+private:
+    DWORD m_dwIndex = ::TlsAlloc();
+};
+
+// Makes fn a TLS callback of the program or DLL that holds it: the system
+// calls it as each thread starts and ends.
+#define AFX_TLS_CALLBACK(name, fn) \
+    static PIMAGE_TLS_CALLBACK name __attribute__((used, section(".CRT$XLB"))) = fn
+
 // Attaches pWnd to the next window the calling thread creates.
 void AfxHookWindowCreate(CWnd* pWnd);
 void AfxUnhookWindowCreate();

@@ -2,11 +2,13 @@
 #include <afxmt.h>
 #include <afxthread.h>
 #include <afxwin.h>
+#include <afxgdimaps.h>
 #include <gtest/gtest.h>
 
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 
 #include "TestSupport.h"
 
@@ -436,4 +438,71 @@ TEST(Thread, MultiLockWaitsForAnyOrAll)
     EXPECT_EQ(WAIT_OBJECT_0 + 1, msgs.Lock(kWait, FALSE, QS_POSTMESSAGE));
     MSG msg;
     EXPECT_TRUE(::PeekMessageA(&msg, NULL, WM_APP, WM_APP, PM_REMOVE));
+}
+
+namespace {
+
+// Makes temporary objects of every kind, as handlers on a worker do.
+UINT UseTheLayer(LPVOID)
+{
+    HWND hDesktop = ::GetDesktopWindow();
+    CWnd* pDesktop = CWnd::FromHandle(hDesktop);
+    CDC* pDC = pDesktop->GetDC();
+    pDC->SelectStockObject(WHITE_BRUSH);
+    CGdiObject::FromHandle(::GetStockObject(BLACK_PEN));
+    pDesktop->ReleaseDC(pDC);
+    HMENU hMenu = ::CreatePopupMenu();
+    CMenu::FromHandle(hMenu);
+    ::DestroyMenu(hMenu);
+    return 0;
+}
+
+DWORD WINAPI UseTheLayerRaw(LPVOID pParam)
+{
+    return UseTheLayer(pParam);
+}
+
+}  // namespace
+
+// Run by the test below as a program of its own.
+TEST(Thread, DISABLED_WorkersThatUsedTheLayerEnd)
+{
+    const int before = AfxGetTemporaryHandleObjectCount();
+    for (int i = 0; i < 16; ++i) {
+        Joined j(BeginSuspended(UseTheLayer, NULL));
+        ASSERT_TRUE(j.thread != NULL);
+        j.thread->ResumeThread();
+        EXPECT_EQ(0u, j.Wait());
+        // Threads the layer did not start end the same way.
+        HANDLE h = ::CreateThread(NULL, 0, UseTheLayerRaw, NULL, 0, NULL);
+        ASSERT_TRUE(h != NULL);
+        EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(h, kWait));
+        ::CloseHandle(h);
+    }
+    // Each thread's temporary objects went with it.
+    EXPECT_EQ(before, AfxGetTemporaryHandleObjectCount());
+}
+
+// A thread's per-thread state of the layer is freed as the thread ends, never
+// by the runtime's thread_local destructors (which ran on freed memory and
+// could leave the runtime's lock held, so the program never ended).
+TEST(Thread, TheProgramEndsAfterWorkersThatUsedTheLayer)
+{
+    char self[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_brief=1 --gtest_also_run_disabled_tests"
+                          " --gtest_filter=Thread.DISABLED_WorkersThatUsedTheLayerEnd";
+    STARTUPINFOA si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    DWORD waited = ::WaitForSingleObject(pi.hProcess, 60000);
+    if (waited != WAIT_OBJECT_0)
+        ::TerminateProcess(pi.hProcess, 9);
+    DWORD code = 0xDEAD;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the program did not end";
+    EXPECT_EQ(0u, code);
 }
