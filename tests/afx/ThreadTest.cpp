@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 
+#include <stdlib.h>
+#include <string.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -462,12 +466,35 @@ DWORD WINAPI UseTheLayerRaw(LPVOID pParam)
     return UseTheLayer(pParam);
 }
 
+// Takes small blocks as soon as others free them and fills them, as a busy
+// program's other threads do: memory a thread's end reads after it was freed
+// then holds rubbish.
+DWORD WINAPI ChurnSmallBlocks(LPVOID pParam)
+{
+    const std::atomic<bool>& stop = *static_cast<std::atomic<bool>*>(pParam);
+    std::vector<void*> held(64, nullptr);
+    for (size_t n = 0; !stop; ++n) {
+        size_t slot = n % held.size();
+        free(held[slot]);
+        size_t size = 4 + (n % 16) * 4;
+        held[slot] = malloc(size);
+        if (held[slot] != NULL)
+            memset(held[slot], 0xA5, size);
+    }
+    for (void* p : held)
+        free(p);
+    return 0;
+}
+
 }  // namespace
 
 // Run by the test below as a program of its own.
 TEST(Thread, DISABLED_WorkersThatUsedTheLayerEnd)
 {
     const int before = AfxGetTemporaryHandleObjectCount();
+    std::atomic<bool> stop{false};
+    HANDLE hChurn = ::CreateThread(NULL, 0, ChurnSmallBlocks, &stop, 0, NULL);
+    ASSERT_TRUE(hChurn != NULL);
     for (int i = 0; i < 16; ++i) {
         Joined j(BeginSuspended(UseTheLayer, NULL));
         ASSERT_TRUE(j.thread != NULL);
@@ -479,6 +506,9 @@ TEST(Thread, DISABLED_WorkersThatUsedTheLayerEnd)
         EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(h, kWait));
         ::CloseHandle(h);
     }
+    stop = true;
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hChurn, kWait));
+    ::CloseHandle(hChurn);
     // Each thread's temporary objects went with it.
     EXPECT_EQ(before, AfxGetTemporaryHandleObjectCount());
 }
