@@ -3,10 +3,12 @@
 #pragma once
 #include <afxwin.h>
 
+#include "KelvaneFTP.h"
+
 #include "CEventEx.h"
 #include "CGradientProgressCtrl.h"
 
-class CFTPConnectingDlg : public CDialog
+class KFTP_API CFTPConnectingDlg : public CDialog
 {
 public:
     CFTPConnectingDlg();

@@ -2,11 +2,13 @@
 // bars, rate, time left and the tail of the transfer log.
 #pragma once
 #include <afxwin.h>
+
+#include "KelvaneFTP.h"
 #include <afxcmn.h>
 
 #include "CEventEx.h"
 
-class CFTPUploadDlg : public CDialog
+class KFTP_API CFTPUploadDlg : public CDialog
 {
 public:
     CFTPUploadDlg();
