@@ -437,7 +437,7 @@ TEST_F(FTPDialogs, ErrorDialogDuringAnUploadCountsDownAndRetries)
     s.AddFile("cut.bin", path.c_str(), 0);
     CFTPEngine engine;
     engine.m_nRetryCountdown = 60;
-    engine.m_nCountdownTick = 10;
+    engine.m_nCountdownTick = 40;
     engine.SetSettings(s);
     std::string button, message;
     bool uploadVisible = false;
@@ -448,6 +448,7 @@ TEST_F(FTPDialogs, ErrorDialogDuringAnUploadCountsDownAndRetries)
         button = ItemText(h, IDOK);
         message = ItemText(h, IDC_FTP_ERROR_TEXT);
         uploadVisible = ::IsWindowVisible(engine.m_dlgUpload.GetSafeHwnd()) != FALSE;
+        ::Sleep(10);  // the worker thread is still painting the button's new text
         qxtest::SaveWindowShot(engine.m_dlgUpload.GetSafeHwnd(), "ftp_upload_behind_error");
         qxtest::SaveWindowShot(h, "ftp_error_during_upload");
         return true;
