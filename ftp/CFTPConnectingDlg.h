@@ -3,10 +3,9 @@
 #pragma once
 #include <afxwin.h>
 
-#include "KelvaneFTP.h"
-
 #include "CEventEx.h"
 #include "CGradientProgressCtrl.h"
+#include "KelvaneFTP.h"
 
 class KFTP_API CFTPConnectingDlg : public CDialog
 {

@@ -2,11 +2,10 @@
 // bars, rate, time left and the tail of the transfer log.
 #pragma once
 #include <afxwin.h>
-
-#include "KelvaneFTP.h"
 #include <afxcmn.h>
 
 #include "CEventEx.h"
+#include "KelvaneFTP.h"
 
 class KFTP_API CFTPUploadDlg : public CDialog
 {

@@ -197,8 +197,8 @@ void SaveWindowShot(HWND hWnd, const char* name)
         return;
     // The window's own DC holds what it painted, children included, even
     // before the display has caught up.
-    HDC hScreen = ::GetWindowDC(hWnd);
-    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HDC hWindowDC = ::GetWindowDC(hWnd);
+    HDC hMem = ::CreateCompatibleDC(hWindowDC);
     BITMAPINFOHEADER bih = {};
     bih.biSize = sizeof(bih);
     bih.biWidth = cx;
@@ -207,9 +207,9 @@ void SaveWindowShot(HWND hWnd, const char* name)
     bih.biBitCount = 24;
     bih.biCompression = BI_RGB;
     void* bits = NULL;
-    HBITMAP hBitmap = ::CreateDIBSection(hScreen, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits, NULL, 0);
+    HBITMAP hBitmap = ::CreateDIBSection(hWindowDC, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits, NULL, 0);
     HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
-    ::BitBlt(hMem, 0, 0, cx, cy, hScreen, 0, 0, SRCCOPY);
+    ::BitBlt(hMem, 0, 0, cx, cy, hWindowDC, 0, 0, SRCCOPY);
     ::GdiFlush();
     const DWORD stride = (static_cast<DWORD>(cx) * 3 + 3) & ~3u;
     BITMAPFILEHEADER bfh = {};
@@ -222,7 +222,7 @@ void SaveWindowShot(HWND hWnd, const char* name)
     ::SelectObject(hMem, hOld);
     ::DeleteObject(hBitmap);
     ::DeleteDC(hMem);
-    ::ReleaseDC(hWnd, hScreen);
+    ::ReleaseDC(hWnd, hWindowDC);
     WriteFileBytes(std::string(folder) + "\\" + name + ".bmp", bytes);
 }
 
