@@ -215,7 +215,8 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
             }
             if (n < readSize) {
                 // Enciphered chunks are padded when short: one is the last.
-                if (!bStream || bKenc || exact)
+                // Stored data is counted exactly from the start.
+                if (!bStream || bKenc || exact || iLevel == 0)
                     break;
                 exact = true;
             }
