@@ -11,7 +11,7 @@
 CZipCompressor::CZipCompressor()
     : m_uCrc32(0), m_uUncompressed(0), m_uCompressed(0), m_pStorage(NULL), m_pCrypt(NULL), m_stream(),
       m_bStreamInit(false), m_bCompressing(false), m_bDeflate(false), m_bStreamEnd(false), m_uCompressedLeft(0),
-      m_uUncompressedSize(0), m_iThreads(0), m_iLevel(6), m_nSlots(1), m_uFill(0), m_uWritten(0), m_aBound(),
+      m_uUncompressedSize(0), m_iThreads(0), m_iPoolThreads(1), m_iLevel(6), m_nSlots(1), m_uFill(0), m_uWritten(0), m_aBound(),
       m_aExact(), m_uSettled(0), m_uBoundInWindow(0)
 {
 }
@@ -44,6 +44,7 @@ void CZipCompressor::ReleaseWorkers()
 {
     CancelBlocks();
     m_pPool.reset();
+    m_slots.clear();
 }
 
 void CZipCompressor::CancelBlocks()
@@ -69,8 +70,9 @@ void CZipCompressor::InitCompress(CZipStorage* pStorage, int level, CZipCryptogr
     if (m_bDeflate) {
         m_iLevel = level < 0 || level > 9 ? 6 : level;
         int threads = m_iThreads == 0 ? CZipDeflatePool::DefaultThreads() : m_iThreads;
-        if (m_pPool && m_pPool->GetThreads() != threads)
+        if (m_pPool && m_iPoolThreads != threads)
             m_pPool.reset();
+        m_iPoolThreads = threads;
         m_nSlots = threads > 1 ? kWindow : 1;
         m_uFill = m_uWritten = 0;
         m_uSettled = m_uBoundInWindow = 0;
@@ -122,14 +124,12 @@ void CZipCompressor::SubmitBlock(bool bFinal)
     m_uBoundInWindow += bound;
     // A whole entry in one block is made here: handing it over costs more
     // than it saves.
-    if (m_nSlots == 1 || (bFinal && m_uWritten == j)) {
+    if (m_nSlots > 1 && !m_pPool && !(bFinal && m_uWritten == j))
+        m_pPool = std::make_unique<CZipDeflatePool>(m_iPoolThreads);
+    if (m_nSlots == 1 || (bFinal && m_uWritten == j) || m_pPool->GetThreads() == 0)
         b.failed = !m_deflater.Run(b);
-    } else {
-        if (!m_pPool)
-            m_pPool = std::make_unique<CZipDeflatePool>(
-                m_iThreads == 0 ? CZipDeflatePool::DefaultThreads() : m_iThreads);
+    else
         m_pPool->Submit(&b, GetThreadPriority(GetCurrentThread()));
-    }
     m_uFill = j + 1;
     WriteBlocks(-1);
 }

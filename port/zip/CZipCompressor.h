@@ -81,6 +81,7 @@ private:
 
     // Block deflate of the entry being written.
     int m_iThreads;
+    int m_iPoolThreads;               // asked of the pool for this entry
     int m_iLevel;
     std::unique_ptr<CZipDeflatePool> m_pPool;
     CZipBlockDeflater m_deflater;     // blocks made on the caller's thread

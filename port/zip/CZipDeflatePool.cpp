@@ -67,8 +67,13 @@ int CZipDeflatePool::DefaultThreads()
 CZipDeflatePool::CZipDeflatePool(int threads)
     : m_iRunning(0), m_iPriority(GetThreadPriority(GetCurrentThread())), m_bStop(false)
 {
-    for (int i = 0; i < threads; i++)
-        m_threads.emplace_back(&CZipDeflatePool::Work, this);
+    // Fewer threads than asked (none at all) only cost speed: blocks the pool
+    // cannot take are deflated by the caller.
+    try {
+        for (int i = 0; i < threads; i++)
+            m_threads.emplace_back(&CZipDeflatePool::Work, this);
+    } catch (const std::exception&) {
+    }
 }
 
 CZipDeflatePool::~CZipDeflatePool()

@@ -65,6 +65,7 @@ public:
     CZipDeflatePool(const CZipDeflatePool&) = delete;
     CZipDeflatePool& operator=(const CZipDeflatePool&) = delete;
 
+    // May be fewer than asked when the system refused threads.
     int GetThreads() const { return static_cast<int>(m_threads.size()); }
     // The workers take the given thread priority before their next block.
     void Submit(CZipDeflateBlock* block, int priority);
