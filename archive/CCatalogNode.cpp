@@ -43,6 +43,14 @@ ULONGLONG CCatalogNode::GetFileSize() const
     return (static_cast<ULONGLONG>(m_dwSizeHigh) << 32) | m_dwSizeLow;
 }
 
+ULONGLONG CCatalogNode::GetStoredLength() const
+{
+    ULONGLONG length = GetFileSize();
+    for (INT_PTR i = 0; i < m_Segments.GetSize(); ++i)
+        length += m_Segments.GetNode(i)->GetFileSize();
+    return length;
+}
+
 void CCatalogNode::SetFileSize(ULONGLONG size)
 {
     m_dwSizeLow = static_cast<DWORD>(size);

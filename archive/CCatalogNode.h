@@ -17,6 +17,8 @@ public:
 
     ULONGLONG GetFileSize() const;
     void SetFileSize(ULONGLONG size);
+    // The bytes of the whole file: this node's piece and every further piece.
+    ULONGLONG GetStoredLength() const;
 
     // The node form of index.kix, children included. Reading throws
     // CArchiveException for a damaged node.

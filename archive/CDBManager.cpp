@@ -18,6 +18,9 @@ const char kCatalogueName[] = "index.kix";
 const int kControlFileType = 76;
 const UINT IDS_DELETING_FILES = 412;
 const UINT IDS_CATALOGUE_NOT_STORED = 88;
+// The job folder's copy is written beside its place and takes it only once
+// the archive it describes is finished.
+const char kPendingCopySuffix[] = ".new";
 const int kStatusString = 2;
 const int kStatusDeleteStep = 9;
 
@@ -94,18 +97,15 @@ void CDBManager::Enter(const CString& name, int index)
 
 CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int segment)
 {
-    CString name = pInfo->GetArchivePath();
-    CCatalogNode* pNode = NULL;
-    int index = -1;
-    if (m_mapPath.Lookup(name, index) && index >= 0 && index < GetNodeCount())
-        pNode = m_Nodes.GetNode(index);
-    BOOL bNew = pNode == NULL;
-    if (bNew)
-        pNode = new CCatalogNode;
-    pNode->m_dwState = bNew ? CCatalogNode::kAdded : CCatalogNode::kUpdated;
+    return EnterNode(MakeNode(pInfo, storedName, segment));
+}
 
+CCatalogNode* CDBManager::MakeNode(CObjectInfo* pInfo, CString storedName, int segment)
+{
+    CString name = pInfo->GetArchivePath();
+    CCatalogNode* pNode = new CCatalogNode;
     if (!name.IsEmpty()) {
-        if (!storedName.IsEmpty() && storedName != pNode->m_csName)
+        if (!storedName.IsEmpty() && storedName != name)
             pNode->m_csEntryName = EntryName(name, storedName);
         else
             pNode->m_csEntryName = name;
@@ -114,9 +114,37 @@ CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int se
         pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
     }
     FillNode(pNode, pInfo, storedName, segment);
+    return pNode;
+}
 
-    if (bNew)
-        Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
+CCatalogNode* CDBManager::EnterNode(CCatalogNode* pNode)
+{
+    int index = -1;
+    if (m_mapPath.Lookup(pNode->m_csName, index) && index >= 0 && index < GetNodeCount()) {
+        // The node already known takes the new one's content, pieces
+        // included, and keeps its place (and the pointers held to it).
+        CCatalogNode* pKept = m_Nodes.GetNode(index);
+        pKept->m_csEntryName = pNode->m_csEntryName;
+        pKept->m_csSourcePath = pNode->m_csSourcePath;
+        pKept->m_csArchiveFile = pNode->m_csArchiveFile;
+        pKept->m_dwRun = pNode->m_dwRun;
+        pKept->m_dwDisk = pNode->m_dwDisk;
+        pKept->m_dwLastWriteTime = pNode->m_dwLastWriteTime;
+        pKept->m_dwSizeLow = pNode->m_dwSizeLow;
+        pKept->m_dwSizeHigh = pNode->m_dwSizeHigh;
+        pKept->m_dwItemType = pNode->m_dwItemType;
+        pKept->m_dwDirectory = pNode->m_dwDirectory;
+        pKept->m_csStoredName = pNode->m_csStoredName;
+        pKept->m_dwSegment = pNode->m_dwSegment;
+        pKept->m_Segments.RemoveAllNodes();
+        pKept->m_Segments.Append(pNode->m_Segments);
+        pNode->m_Segments.CObArray::RemoveAll();
+        delete pNode;
+        pKept->m_dwState = CCatalogNode::kUpdated;
+        return pKept;
+    }
+    pNode->m_dwState = CCatalogNode::kAdded;
+    Enter(pNode->m_csName, static_cast<int>(m_Nodes.Add(pNode)));
     return pNode;
 }
 
@@ -188,6 +216,8 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
     for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
         CCatalogNode* pNode = m_Nodes.GetNode(i);
         if (pNode->m_dwItemType == kControlFileType || static_cast<int>(pNode->m_dwRun) > m_nPrevRunNumber)
+            continue;
+        if (!pNode->m_csSourcePath.IsEmpty() && PathExists(pNode->m_csSourcePath))
             continue;
         pNode->m_dwState = CCatalogNode::kRemoved;
         if (!bDeleteFromArchive)
@@ -391,7 +421,7 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
     CString copyPath;
     job.m_csCatalogueCopyPath.Empty();
     if (theGlobals.m_Registry.EnableCataloging) {
-        if (SaveCopyToJobFolder(copyPath, run))
+        if (SaveCopyToJobFolder(copyPath, run, TRUE))
             job.m_csCatalogueCopyPath = copyPath;
         else
             engine.AddLogText(copyPath.IsEmpty() ? CString("Failed to create index.kix")
@@ -403,8 +433,10 @@ BOOL CDBManager::SaveToArchive(int backupType, int run, CObArray* pControlNodes)
         RemoveDeletedNodes();
 
     CString tempPath;
-    if (!SaveToTempFile(tempPath))
+    if (!SaveToTempFile(tempPath)) {
+        engine.AddLogString(IDS_CATALOGUE_NOT_STORED, 1);
         return FALSE;
+    }
 
     CString storedName = kCatalogueName;
     BOOL bTape = job.GetMediaType() == CProjectData::MEDIA_TAPE;
@@ -444,7 +476,7 @@ BOOL CDBManager::SaveToTempFile(CString& path)
     return WriteFile(path);
 }
 
-BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
+BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run, BOOL bPending)
 {
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     // A run that starts a new series of archives begins the numbering again.
@@ -455,7 +487,22 @@ BOOL CDBManager::SaveCopyToJobFolder(CString& path, int run)
     path = job.GetCatalogueCopyPath(bFirst);
     if (path.IsEmpty())
         return FALSE;
-    return WriteFile(path);
+    return WriteFile(bPending ? path + kPendingCopySuffix : path);
+}
+
+BOOL CDBManager::CommitJobFolderCopy(BOOL bFinished)
+{
+    CString& path = theBackupManager.m_ProjectDataManager.m_csCatalogueCopyPath;
+    if (path.IsEmpty())
+        return TRUE;
+    const CString pending = path + kPendingCopySuffix;
+    if (bFinished && ::MoveFileExA(pending, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return TRUE;
+    ::DeleteFileA(pending);
+    if (bFinished)
+        theBackupManager.AddLogText("Failed to create index.kix " + path, 1);
+    path.Empty();
+    return !bFinished;
 }
 
 BOOL CDBManager::Open(CString path, BOOL bBuildMap)

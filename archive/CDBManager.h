@@ -35,17 +35,29 @@ public:
     CDBManager& operator=(const CProjectData& job);
 
     CCatalogNode* AddNode(CObjectInfo* pInfo, CString storedName, int segment);
+    // A node filled like AddNode's that is not in the catalogue yet: a file
+    // stored in pieces enters it only once every piece is stored.
+    CCatalogNode* MakeNode(CObjectInfo* pInfo, CString storedName, int segment);
+    // Takes pNode over; it replaces the catalogue's node of the same name.
+    CCatalogNode* EnterNode(CCatalogNode* pNode);
     CCatalogNode* AddSegmentNode(CCatalogNode* pParent, CObjectInfo* pInfo, CString segmentName,
                                  int segment);
     // A file without a record of its own (the catalogue itself).
     CCatalogNode* AddFileNode(CString path, int type, CString name, CString storedName);
     BOOL SetNodeState(CObjectInfo* pInfo, int state);
+    // Entries that this run neither stored nor confirmed and whose source is
+    // gone; a file that is still there but failed keeps its entry.
     void PurgeStaleEntries(BOOL bDeleteFromArchive);
     BOOL RemoveDeletedNodes();
 
     BOOL SaveToArchive(int backupType, int run, CObArray* pControlNodes);
     BOOL SaveToTempFile(CString& path);
-    BOOL SaveCopyToJobFolder(CString& path, int run);
+    // bPending: written beside its place, for CommitJobFolderCopy.
+    BOOL SaveCopyToJobFolder(CString& path, int run, BOOL bPending = FALSE);
+    // Puts the copy written by SaveToArchive in its place once the run's
+    // archive is finished; drops it otherwise. FALSE, with an error line,
+    // when it could not take its place (the previous copy stays).
+    BOOL CommitJobFolderCopy(BOOL bFinished);
     BOOL Open(CString path, BOOL bBuildMap);
     BOOL CreateMap();
 

@@ -217,6 +217,11 @@ BOOL CFileCryptEngine::ParseHeader(const BYTE* header, ULONGLONG storedLength, U
         return Fail("FileCrypt ERROR: Not an FileCrypt Encrypted Entry!");
     if (header[kCodeOffset] != m_iKeySizeCode)
         return Fail("FileCrypt ERROR: Entry Encrypted with another Key Size!");
+    // ECB under another key deciphers without error, to wrong bytes.
+    BYTE verifier[32];
+    GetKeySignature(verifier);
+    if (memcmp(header + kVerifierOffset, verifier, sizeof(verifier)) != 0)
+        return Fail("FileCrypt ERROR: Entry Encrypted with another Password!");
     ULONGLONG cipherLength = storedLength - HEADER_SIZE;
     ULONGLONG plain = GetUInt32(header + kPlainSizeOffset);
     ULONGLONG block = static_cast<ULONGLONG>(m_pCipher->GetBlockSize());

@@ -50,8 +50,8 @@ public:
     BOOL ReadHeader(CZipAbstractFile& file);
     // Checks a header against the entry's stored length (header included)
     // and answers the plain size it records; FALSE with the error text for a
-    // header that is not ours, of another key size, or that does not fit the
-    // stored length.
+    // header that is not ours, of another key size or password (verifier), or
+    // that does not fit the stored length.
     BOOL ParseHeader(const BYTE* header, ULONGLONG storedLength, ULONGLONG& plainSize);
     // ReadHeader and ParseHeader over the file's own length.
     BOOL ReadHeader(CZipAbstractFile& file, ULONGLONG& plainSize);

@@ -138,8 +138,9 @@ public:
     // After a time-stamped run: records it in purge.dat and deletes old runs
     // by the job's purge rule. TRUE when purge.dat was written.
     BOOL PurgeBackedupFiles();
-    // FALSE when the run's archive is the job's current output.
-    BOOL DeleteBackupRun(CProjectDataPurge* pRun);
+    // Deletes the files of one recorded run that kept (full paths) does not
+    // name; FALSE when its archive is one of them or the current output.
+    BOOL DeleteBackupRun(CProjectDataPurge* pRun, const CStringArray& kept);
 
     // The run's work folder.
     int CreateWorkFolder();  // 1

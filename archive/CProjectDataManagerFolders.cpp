@@ -321,12 +321,14 @@ ULONGLONG CProjectDataManager::Get_GetSelectedMediaFreeSize()
     bool addOldArchive = false;
     switch (m_nMediaType) {
     case MEDIA_LOCALLAN:
+        // The previous archive stays until the new one is finished: its room
+        // is not free.
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csLocalLanPath, FALSE));
-        addOldArchive = true;
         break;
     case MEDIA_REMOVABLE:
+        // An erased disk is free whole; otherwise the previous archive stays
+        // on it until the new one is finished.
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(m_csRemovableDrive, m_bRemovableErase));
-        addOldArchive = !m_bRemovableErase;
         break;
     case MEDIA_FTP:
         size = static_cast<ULONGLONG>(theGlobals.GetDiskFreeSpace(GetDefaultBackupFolder(), FALSE));

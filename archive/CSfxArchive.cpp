@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "SafeNames.h"
+
 namespace {
 
 const char kEndMarker[] = "!KEXE_SFX_V3!";
@@ -61,19 +63,6 @@ private:
     size_t m_pos;
     bool m_ok;
 };
-
-// A name from a self-extractor must stay inside the folder it is extracted to.
-bool IsBareFileName(const CString& name)
-{
-    if (name.IsEmpty() || name == "." || name == "..")
-        return false;
-    for (int i = 0; i < name.GetLength(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == '\\' || c == '/' || c == ':')
-            return false;
-    }
-    return true;
-}
 
 void AddTrailingBackslash(CString& folder)
 {
@@ -290,7 +279,7 @@ int CSfxArchive::ReadDirectoryFromFile(CString strPath)
             entry.m_strName = reader.Text(nNameLength);
             entry.m_nSize = reader.U32();
             entry.m_nOffset = reader.U32();
-            bOk = reader.Ok() && IsBareFileName(entry.m_strName);
+            bOk = reader.Ok() && IsSafeRelativeName(entry.m_strName, FALSE);
         }
     }
     // Every file must lie in front of the directory.

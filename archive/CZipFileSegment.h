@@ -31,6 +31,8 @@ public:
     BOOL SetConsumed(ULONGLONG nBytes) override;
 
     void SetRange(ULONGLONG uStart, ULONGLONG uEnd);
+    // The file's length when it was opened: it may differ from what a listing saw.
+    ULONGLONG GetSourceLength() const { return m_uFileLength; }
     // Keeps 1 percent of the space back for what the entry adds after the data.
     void SetSpaceLimit(ULONGLONG uSpace);
 

@@ -2,11 +2,14 @@
 // purge.dat in the job folder, and old runs are deleted by count or by age.
 #include "CProjectDataManager.h"
 
+#include <vector>
+
 #include "CBackupManager.h"
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CProjectDataPurge.h"
 #include "CTraceScope.h"
+#include "FileFunctions.h"
 
 namespace {
 
@@ -32,14 +35,55 @@ DWORD LastWriteTime(const CString& path)
     return static_cast<DWORD>(modified);
 }
 
-// A run is forgotten only once none of its files is left, so that a locked
-// or missing-for-now file is tried again at the next purge.
-BOOL RunFilesRemain(const CProjectDataPurge* pRun)
+// Paths are kept full, without a trailing backslash, for comparison.
+CString NormalPath(const CString& path)
 {
+    char full[MAX_PATH * 2];
+    DWORD n = ::GetFullPathNameA(path, sizeof(full), full, NULL);
+    CString result = n > 0 && n < sizeof(full) ? CString(full) : path;
+    result.TrimRight('\\');
+    return result;
+}
+
+void AddKept(CStringArray& kept, const CString& path)
+{
+    if (!path.IsEmpty())
+        kept.Add(NormalPath(path));
+}
+
+// Files that a purge leaves alone: what the current run wrote and what every
+// record that stays names. Runs of one period share their output names, so an
+// old record may name the file that a later run wrote over it.
+void AddKeptRun(CStringArray& kept, const CProjectDataPurge* pRun)
+{
+    AddKept(kept, pRun->m_csArchivePath);
+    for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i)
+        AddKept(kept, pRun->m_arrVolumeFiles[i]);
+    AddKept(kept, pRun->m_csCatalogueCopy);
+}
+
+BOOL IsKept(const CStringArray& kept, const CString& path)
+{
+    const CString normal = NormalPath(path);
+    for (INT_PTR i = 0; i < kept.GetSize(); ++i) {
+        if (kept[i].CompareNoCase(normal) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// A run is forgotten only once none of its own files is left, so that a
+// locked or missing-for-now file is tried again at the next purge; a file
+// that another run owns now does not hold the record.
+BOOL RunFilesRemain(const CProjectDataPurge* pRun, const CStringArray& kept)
+{
+    if (IsKept(kept, pRun->m_csArchivePath))
+        return FALSE;
     if (Exists(pRun->m_csArchivePath))
         return TRUE;
     for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i) {
-        if (Exists(pRun->m_arrVolumeFiles[i]))
+        const CString& volume = pRun->m_arrVolumeFiles[i];
+        if (!IsKept(kept, volume) && Exists(volume))
             return TRUE;
     }
     return FALSE;
@@ -133,26 +177,34 @@ BOOL CProjectDataManager::PurgeBackedupFiles()
     pNew->m_dwCompressionType = static_cast<DWORD>(GetCompressionType());
     pNew->m_csCatalogueCopy = m_csCatalogueCopyPath;
 
-    INT_PTR count = list.m_runs.GetSize();
+    const INT_PTR count = list.m_runs.GetSize();
+    std::vector<bool> purged(static_cast<size_t>(count), false);
     if (m_nPurgeMode == 1) {
         INT_PTR keep = m_nPurgeRuns < 1 ? 1 : m_nPurgeRuns;
-        for (INT_PTR i = count - keep; i >= 0; --i) {
-            DeleteBackupRun(list.Get(i));
-            if (!RunFilesRemain(list.Get(i)))
-                list.Drop(i);
-        }
+        for (INT_PTR i = count - keep; i >= 0; --i)
+            purged[i] = true;
     } else if (m_nPurgeMode == 2) {
-        for (INT_PTR i = count - 1; i >= 0; --i) {
+        for (INT_PTR i = 0; i < count; ++i) {
             DWORD then = list.Get(i)->m_dwArchiveTime;
             if (then == 0 || pNew->m_dwArchiveTime == 0)
                 continue;
             double days = (static_cast<double>(pNew->m_dwArchiveTime) - static_cast<double>(then)) / kSecondsPerDay;
-            if (days < m_nPurgeDays)
-                continue;
-            DeleteBackupRun(list.Get(i));
-            if (!RunFilesRemain(list.Get(i)))
-                list.Drop(i);
+            purged[i] = days >= m_nPurgeDays;
         }
+    }
+
+    CStringArray kept;
+    AddKeptRun(kept, pNew);
+    for (INT_PTR i = 0; i < count; ++i) {
+        if (!purged[i])
+            AddKeptRun(kept, list.Get(i));
+    }
+    for (INT_PTR i = count - 1; i >= 0; --i) {
+        if (!purged[i])
+            continue;
+        DeleteBackupRun(list.Get(i), kept);
+        if (!RunFilesRemain(list.Get(i), kept))
+            list.Drop(i);
     }
 
     list.m_runs.Add(pNew);
@@ -163,25 +215,33 @@ BOOL CProjectDataManager::PurgeBackedupFiles()
     return TRUE;
 }
 
-BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun)
+BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun, const CStringArray& kept)
 {
     CTraceScope scope(theGlobals.m_pLogger, kTraceName);
-    if (pRun->m_csArchivePath.CompareNoCase(GetJobOutputFilePath()) == 0)
+    // Output that a later run owns now, or the job's current output, stays.
+    if (IsKept(kept, pRun->m_csArchivePath) || pRun->m_csArchivePath.CompareNoCase(GetJobOutputFilePath()) == 0)
         return FALSE;
 
+    // Catalogue copies go only from this job's own folder: after a rename the
+    // old folder may belong to a new job of that name.
+    const CString& copy = pRun->m_csCatalogueCopy;
+    const BOOL bCopyIsOurs = Exists(copy) && !IsKept(kept, copy) &&
+                             FolderPart(copy).CompareNoCase(GetJobFilePath(CString(), FALSE)) == 0;
     if (pRun->m_dwCompressionType == 0) {
         if (IsFolder(pRun->m_csArchivePath)) {
             scope.Log(CLogger::LOG_INFO, "Remove Directory: " + std::string(pRun->m_csArchivePath));
             theGlobals.DeleteFolderContents(pRun->m_csArchivePath, TRUE, TRUE);
-            if (::RemoveDirectoryA(pRun->m_csArchivePath) && Exists(pRun->m_csCatalogueCopy))
-                ::DeleteFileA(pRun->m_csCatalogueCopy);
+            if (::RemoveDirectoryA(pRun->m_csArchivePath) && bCopyIsOurs)
+                ::DeleteFileA(copy);
         }
     } else if (pRun->m_dwCompressionType == 1) {
         scope.Log(CLogger::LOG_INFO, "Remove File: " + std::string(pRun->m_csArchivePath));
-        if (::DeleteFileA(pRun->m_csArchivePath) && Exists(pRun->m_csCatalogueCopy))
-            ::DeleteFileA(pRun->m_csCatalogueCopy);
+        if (::DeleteFileA(pRun->m_csArchivePath) && bCopyIsOurs)
+            ::DeleteFileA(copy);
         for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i) {
             const CString& volume = pRun->m_arrVolumeFiles[i];
+            if (IsKept(kept, volume))
+                continue;
             scope.Log(CLogger::LOG_INFO, "Remove File: " + std::string(volume));
             if (Exists(volume))
                 ::DeleteFileA(volume);

@@ -200,14 +200,15 @@ public:
     void ShowOpenError(const CString& text);
     // An exception's message, as the report shows it.
     static CString GetExceptionText(CException* e);
-    void Zip_CloseZipFile();
+    // FALSE when a zip volume's central directory could not be written.
+    BOOL Zip_CloseZipFile();
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
                            DWORD plainLength, CString& errorText);
-    // A name from an archive that stays inside the folder it is joined to:
-    // no drive, root, UNC prefix, "." or ".." component.
+    // A name from an archive that stays inside the folder it is joined to
+    // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
     int TestStoredEntry(const CString& stored);
     // The name to look a catalogue's stored name up by in the zip.
@@ -229,6 +230,9 @@ public:
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;
+    // Called right before a file (piece -1) or a piece of a split file (0 the
+    // first) is stored; tests change the source or raise a file exception.
+    std::function<void(const CString& source, int piece)> m_fnBeforeStoreSeam;
 
     // Collection and verification. The handlers ask the data view (the check
     // tree the engine filled last) what is ticked, and report each item they
@@ -447,11 +451,29 @@ public:
     int Backup_WriteVolumes(BackupRun& run);
     int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
     int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
+    void Backup_EnterPieces(BackupRun& run);
     void Backup_ContinueFromPreviousRun();
     void Backup_PrepareArchive();
     void Backup_DiscardPartial();
     BOOL Backup_ReplaceCopyFolder(const CString& written, const CString& target);
     BOOL Backup_IsForeignOutput(const CString& path);
+    int Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem);
+    ULONGLONG Backup_CopyRoom(const BackupRun& run);
+    // Whether a new file goes whole into the plain copy's volume; if not,
+    // either its first piece is set up or the volume ends.
+    BOOL Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size);
+    void Backup_NotePreviousSet(const CString& archive);
+    void Backup_RemovePreviousSet();
+    BOOL Backup_LeaveMedium();
+    // Called at the steps of a backup run that write or replace archive files
+    // ("volume", "close", "catalogue", "trailer", "replace"), with the file;
+    // tests make a step fail by throwing from it.
+    std::function<void(const char* step, const CString& path)> m_fnRunStepSeam;
+    void RunStep(const char* step, const CString& path)
+    {
+        if (m_fnRunStepSeam)
+            m_fnRunStepSeam(step, path);
+    }
     // A question of the run: an error line and the cancel answer when unattended.
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);

@@ -123,6 +123,9 @@ int CBackupManager::StartBackup(HWND hWnd)
 
     m_RunState.m_hNotifyWnd = hWnd;
     m_RunState.m_bForeignOutput = FALSE;
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    m_RunState.m_csCopyStaging.Empty();
+    m_RunState.m_bSpansMedia = FALSE;
     m_ArchiveState.Reset();
     m_nFailedItems = 0;
     // The run starts here: the only place a stop request is forgotten, so one
@@ -228,6 +231,13 @@ int CBackupManager::Backup_Run()
         int loaded = Zip_LoadDBBackup();
         // Reading the previous archive set the archive object up for reading.
         Backup_PrepareArchive();
+        // An Abort given while the previous catalogue was looked for, asked
+        // for or opened ends the run before anything is written.
+        if (m_Notifier.m_evStop.IsSet()) {
+            AddLogText(CString(), 0);
+            AddLogString(IDS_ABORT_BACKUP, 0);
+            return 1;
+        }
         if (loaded == 0) {
             m_RunState.m_bIncremental = TRUE;
             m_RunState.m_nDiskNumber = static_cast<int>(m_DBManager.GetRunCount());
@@ -277,19 +287,37 @@ int CBackupManager::Backup_Run()
         }
         if (job.GetCompressionType() == 1)
             m_DBManager.RenameArchiveFile(&run.runNodes, m_RunState.m_csWritingPath, m_RunState.m_csArchivePath);
-        if (!m_DBManager.SaveToArchive(job.m_nBackupType, m_nPrevBackupType, &run.runNodes))
-            result = 1;
+        // An archive without its catalogue cannot be restored: it replaces nothing.
+        BOOL bStored = FALSE;
+        try {
+            RunStep("catalogue", m_RunState.m_csWritingPath);
+            bStored = m_DBManager.SaveToArchive(job.m_nBackupType, m_nPrevBackupType, &run.runNodes);
+        } catch (CException* e) {
+            char text[512] = "";
+            e->GetErrorMessage(text, sizeof(text));
+            e->Delete();
+            AddLogText(CString("Failed to store the catalogue: ") + text, 1);
+        }
+        if (!bStored)
+            run.failedBeforeFinish = TRUE;
     }
 
     // 10.
-    Zip_CloseZipFile();
+    if (!Zip_CloseZipFile() && !run.aborted) {
+        AddLogText("Failed to write the archive file " + m_RunState.m_csWritingPath, 1);
+        run.failedBeforeFinish = TRUE;
+    }
 
     // 11. The finished archive, then its delivery.
     if (run.aborted || run.failedBeforeFinish) {
         Backup_DiscardPartial();
         return 1;
     }
-    if (Zip_FinalizeBackup(&run.runNodes) != 0)
+    if (Zip_FinalizeBackup(&run.runNodes) != 0) {
+        Backup_DiscardPartial();
+        return 1;
+    }
+    if (!m_DBManager.CommitJobFolderCopy(TRUE))
         result = 1;
     if (media == CProjectData::MEDIA_FTP) {
         int code = Zip_UploadToFTP(m_RunState.m_csArchivePath);
@@ -405,9 +433,14 @@ int CBackupManager::Zip_LoadDBBackup()
     m_ArchiveState.Reset();
     m_DBManager.RemoveAll();
     m_DBManager.Reset();
+    // Opening an archive starts a reading run of its own, which would forget
+    // an Abort given so far.
+    const BOOL bStop = m_Notifier.m_evStop.IsSet();
     int result = R_OpenFile(probe);
     if (result == 0)
         result = R_LoadDBFile();
+    if (bStop)
+        m_Notifier.m_evStop.Set();
     Zip_CloseZipFile();
     m_ArchiveState.Reset();
     return result;

@@ -8,12 +8,13 @@
 #include "CObjectInfo.h"
 #include "CTraceScope.h"
 #include "FileFunctions.h"
+#include "SafeNames.h"
 
 namespace {
 
 const DWORD kBufferSize = 65536;
 const WORD kNoIndex = 65535;  // plain copy: the stored file is named, not indexed
-const char kPieceSuffix[] = ".qxpart";
+const char kPartSuffix[] = ".qxpart";
 
 const int kWrongPassword = 12;
 const int kExtractError = 13;
@@ -22,12 +23,31 @@ const int kCatalogueUnavailable = 20;
 const int kNotInArchive = 27;
 const int kExtractFailed = 43;
 
-// A name taken from an archive may only name something inside its folder:
-// no drive, no root, no UNC prefix, no "." or ".." component.
 void LogLine(int level, const CString& text)
 {
     if (theGlobals.m_pLogger != NULL)
         theGlobals.m_pLogger->Log(level, text);
+}
+
+// A name beside the target that nothing has yet: a file of the user's that
+// happens to carry the part suffix is never written over or removed.
+CString FreePartName(const CString& folder, const CString& fileName)
+{
+    CString name = fileName + kPartSuffix;
+    for (int n = 1; PathExists(folder + "\\" + name); ++n)
+        name.Format("%s.%d%s", fileName.GetString(), n, kPartSuffix);
+    return name;
+}
+
+// The part this extraction wrote, when it failed.
+void DropPart(const CString& path)
+{
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        ::SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
+    ::DeleteFileA(path);
 }
 
 void LogSeparator()
@@ -40,11 +60,7 @@ void LogSeparator()
 
 BOOL CBackupManager::IsNameInsideFolder(CString name)
 {
-    name.Replace('/', '\\');
-    if (name.IsEmpty() || name[0] == '\\' || name.Find(':') >= 0)
-        return FALSE;
-    CString padded = "\\" + name + "\\";
-    return padded.Find("\\..\\") < 0 && padded.Find("\\.\\") < 0;
+    return IsSafeRelativeName(name);
 }
 
 int CBackupManager::Zip_Extract(CString& outPath, CString name, CString folder, BOOL bUseCatalogue,
@@ -133,17 +149,16 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
     }
     const CString finalPath = target + "\\" + fileName;
 
-    // A file in pieces is built under a name of its own and takes the
-    // target's name only once every piece is there.
-    CString writeName = fileName;
-    if (pieces) {
-        writeName = fileName + kPieceSuffix;
-        ::DeleteFileA(target + "\\" + writeName);
-    }
+    // The file is written under a name of its own and takes the target's name
+    // only once it is whole and checked: a failed, stopped or refused
+    // extraction leaves what was there. A piece being appended goes straight
+    // to the file it belongs to.
+    const bool appending = m_ZipArchive.GetAppendOnExtract() != FALSE;
+    const CString writeName = appending ? fileName : FreePartName(target, fileName);
     const CString writePath = target + "\\" + writeName;
-    auto dropPieces = [&](int code) {
-        if (pieces)
-            ::DeleteFileA(writePath);
+    auto fail = [&](int code) {
+        if (!appending)
+            DropPart(writePath);
         return code;
     };
 
@@ -151,11 +166,13 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
                         : ExtractStoredEntry(stored, target, writeName, plainLength, errorText);
     // A file of the backup asked for by name alone (a handler's list) may lie
     // in another volume than the one open: the loaded catalogue knows which.
-    if (code == kNotInArchive && !bUseCatalogue && !m_ZipArchive.GetAppendOnExtract() && m_DBManager.HasPathMap() &&
-        m_DBManager.FindNode(name) != NULL)
+    if (code == kNotInArchive && !bUseCatalogue && !appending && m_DBManager.HasPathMap() &&
+        m_DBManager.FindNode(name) != NULL) {
+        fail(0);
         return Zip_ExtractObject(outPath, name, givenTarget, TRUE, bTargetIsFile, pszNewName, pObject, errorText);
+    }
     if (code != 0)
-        return dropPieces(code);
+        return fail(code);
 
     if (pieces) {
         for (INT_PTR i = 0; i < pNode->m_Segments.GetSize(); i++) {
@@ -165,19 +182,45 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
             if (pPiece->m_csArchiveFile.CompareNoCase(FileNamePart(current)) != 0 || missing) {
                 code = R_ReOpenFile(FolderPart(current) + "\\" + pPiece->m_csArchiveFile, pPiece);
                 if (code != 0)
-                    return dropPieces(code);
+                    return fail(code);
             }
             m_ZipArchive.SetAppendOnExtract(TRUE);
             CString scratch;
-            if (Zip_Extract(scratch, pPiece->m_csEntryName, target, FALSE, FALSE, writeName, NULL) != 0)
-                return dropPieces(kExtractError);
+            const int pieceCode = Zip_Extract(scratch, pPiece->m_csEntryName, target, FALSE, FALSE, writeName, NULL);
+            m_ZipArchive.SetAppendOnExtract(FALSE);
+            if (pieceCode != 0)
+                return fail(kExtractError);
         }
-        DWORD existing = ::GetFileAttributesA(finalPath);
-        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
-            ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
-        if (!::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-            AddLogText("Failed to move the restored file into place: " + finalPath, 1);
-            return dropPieces(kExtractError);
+    }
+
+    if (!appending) {
+        DWORD written = ::GetFileAttributesA(writePath);
+        if (written != INVALID_FILE_ATTRIBUTES && (written & FILE_ATTRIBUTE_DIRECTORY)) {
+            // A folder entry: the folder itself is what is wanted.
+            ::RemoveDirectoryA(writePath);
+            if (!CreateFolder(finalPath) && !PathExists(finalPath))
+                return fail(kExtractError);
+        } else {
+            // The bytes the backup stored, all pieces together, and no others.
+            if (pNode != NULL && !pNode->m_dwDirectory) {
+                const __int64 length = theGlobals.GetFileSize(writePath);
+                if (length < 0 || static_cast<ULONGLONG>(length) != pNode->GetStoredLength()) {
+                    CString line;
+                    line.Format("The restored file has %I64d bytes instead of %I64u: %s", length,
+                                pNode->GetStoredLength(), name.GetString());
+                    AddLogText(line, 1);
+                    return fail(kExtractError);
+                }
+            }
+            DWORD existing = ::GetFileAttributesA(finalPath);
+            if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+                ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
+            if (!::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
+                if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+                    ::SetFileAttributesA(finalPath, existing);
+                AddLogText("Failed to move the restored file into place: " + finalPath, 1);
+                return fail(kExtractError);
+            }
         }
     }
 

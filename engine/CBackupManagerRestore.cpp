@@ -21,7 +21,8 @@ const char kRestoreInfoTag[] = "<!--$RestoreInfo$-->";
 const char kRestoreRunTag[] = "<!--$RestoreSt$-->";
 
 const int kNothingToRestore = 26;
-const int kWorkerNotStarted = 5;
+// No worker, no restore: "Data restore aborted...".
+const int kWorkerNotStarted = 47;
 const int kVolumePromptCancelled = 47;
 const int kExtractionThrew = 13;
 
@@ -105,6 +106,12 @@ void SendStatusString(CProgressNotifier& notifier, const CString& text)
         return;
     }
     notifier.SendNotify(kNotifyStatusString, reinterpret_cast<LPARAM>(pText));
+}
+
+BOOL IsFolderPath(const CString& path)
+{
+    const DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // A new range for the category; a stop asked for earlier is kept.
@@ -271,7 +278,13 @@ UINT CBackupManager::_Restore(LPVOID pParam)
                 notifier.m_ullActionDone = 0;
                 if (pObject->m_bDirectory) {
                     CreateFolder(pObject->m_strRestorePath);
-                    engine.R_CheckAfterRestore_File(pObject, data, 0);
+                    if (IsFolderPath(pObject->m_strRestorePath)) {
+                        engine.R_CheckAfterRestore_File(pObject, data, 0);
+                    } else {
+                        CString text;
+                        AfxFormatString1(text, IDS_RESTORE_FAILED_FILE, pObject->GetArchivePath());
+                        engine.AddLogText(text, 1);
+                    }
                 } else {
                     const int code = engine.R_RestoreFile(pObject, data);
                     if (code != 0) {
@@ -303,7 +316,10 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
     engine.Zip_CloseZipFile();
-    const BYTE result = (bStopped || engine.m_bRestoreErrors) ? 1 : 0;
+    // Any error line of the run (a refused name, a failed import or stream, a
+    // folder not made, an item refused before the worker started) is a restore
+    // that did not complete.
+    const BYTE result = (bStopped || engine.m_bRestoreErrors || engine.m_bRunFailed) ? 1 : 0;
     // The log is on disk before the window hears that the run is over.
     engine.m_ProjectDataManager.WriteRestoreLog(engine.m_HtmlReport.GetText());
     notifier.Finish(0, result);

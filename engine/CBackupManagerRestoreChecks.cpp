@@ -161,11 +161,14 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case 42:  // My Folders: the file's alternate streams
         if (pObject->m_bHasStreams && !pObject->m_strStreamFile.IsEmpty() && R_CanRestoreStreams(path)) {
             CString streams;
-            if (Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0) {
+            BOOL bRestored = Zip_Extract(streams, pObject->m_strStreamFile, CString(), TRUE) == 0;
+            if (bRestored) {
                 CNTFSStreamSet set;
                 set.SetPath(path);
-                set.RestoreStreams(streams);
+                bRestored = set.RestoreStreams(streams);
             }
+            if (!bRestored)
+                AddLogText("Failed to restore the alternate streams of: " + path, 1);
         }
         break;
     case 44:  // Internet Explorer and Windows settings

@@ -27,6 +27,17 @@ std::vector<char> PathBuffer(const CString& path)
     return buf;
 }
 
+// A drive path ("E:\...") or a network path ("\\server\share..."): anything
+// else would be taken from the current drive or folder, which may be the
+// very place the files came from.
+BOOL IsFullPath(const CString& path)
+{
+    if (path.GetLength() >= 3 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+        path[2] == '\\')
+        return TRUE;
+    return path.GetLength() > 2 && path[0] == '\\' && path[1] == '\\' && path[2] != '\\';
+}
+
 // FALSE when the user cancels the restore; nothing is asked in an unattended
 // run, where the question becomes an error line and the answer is cancel.
 BOOL AskRestoreDestination(CBackupManager& engine, const CString& originalPath, const CString& root,
@@ -57,7 +68,10 @@ int CBackupManager::R_GetTargetFolder(CString sourcePath, CString* target, int m
     const CString below = pszBelow != NULL ? pszBelow : "";
 
     CString result;
-    if (mode == 1) {
+    if ((mode == 1 || mode == 2) && !IsFullPath(newFolder)) {
+        // No target: the item is not restored, and the run says why.
+        AddLogText("The restore folder \"" + newFolder + "\" is not a full path; not restored: " + sourcePath, 1);
+    } else if (mode == 1) {
         result = WithBackslash(newFolder) + below;
     } else if (mode == 2) {
         result = newFolder;

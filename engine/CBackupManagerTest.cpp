@@ -138,7 +138,7 @@ UINT CBackupManager::_Test(LPVOID pParam)
 
     ULONGLONG total = 0;
     for (int i = 0; i < count; i++)
-        total += catalogue.GetNode(i)->GetFileSize();
+        total += catalogue.GetNode(i)->GetStoredLength();
     pNotifier->m_nActionKind = kTestActionKind;
     pNotifier->Finish(0, 1);
     pNotifier->SetRunning();

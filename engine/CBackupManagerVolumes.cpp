@@ -147,6 +147,10 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
                     bAsk = FALSE;
             }
             for (;;) {
+                if (bAsk && volume > 1 && !Backup_LeaveMedium()) {
+                    run.failedBeforeFinish = TRUE;
+                    return 1;
+                }
                 if (bAsk) {
                     Trace("Ask for new disk");
                     PlayEventSound(4);
@@ -231,17 +235,27 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         if (run.pos >= run.items.GetSize() || !m_RunState.m_bNextVolume)
             return 0;
         if (run.pos == startPos && run.segEnd == startSegEnd && run.itemsInVolume == 0) {
-            // Nothing fits into a volume of this size: asking again would never end.
-            Zip_CloseZipFile();
-            AddLogError(39, 1);
-            run.failedBeforeFinish = TRUE;
-            return 1;
+            // Nothing fits into a volume of this size: asking again would never
+            // end. A full medium may be followed by one with room, but not twice.
+            if (!run.mediumFull || ++run.emptyFullVolumes > 1) {
+                Zip_CloseZipFile();
+                AddLogError(39, 1);
+                run.failedBeforeFinish = TRUE;
+                return 1;
+            }
+        } else {
+            run.emptyFullVolumes = 0;
         }
+        run.mediumFull = FALSE;
 
         // Close the volume and deliver it. A volume that began as a copy of
         // the previous archive now holds the earlier runs' entries, which the
         // catalogue finds under the volume's name from here on.
-        Zip_CloseZipFile();
+        if (!Zip_CloseZipFile()) {
+            AddLogText("Failed to write the archive file " + m_RunState.m_csWritingPath, 1);
+            run.failedBeforeFinish = TRUE;
+            return 1;
+        }
         if (m_RunState.m_nOpenMode == CBackupRunState::kOpenExisting)
             m_DBManager.RenameArchiveFile(NULL, m_RunState.m_csArchivePath, m_RunState.GetCatalogArchivePath());
         BOOL bSameDisc = FALSE;
@@ -351,7 +365,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
     CString storedName;
     try {
         if (run.continuing) {
-            bStored = Backup_StoreSegment(run, pItem) == 0;
+            bStored = (bZip ? Backup_StoreSegment(run, pItem) : Backup_StoreCopySegment(run, pItem)) == 0;
             bComplete = !run.continuing;
         } else {
             const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
@@ -376,16 +390,27 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 run.segNumber = 0;
                 bStored = Backup_StoreSegment(run, pItem) == 0;
                 bComplete = !run.continuing;
+            } else if (job.m_bNewArchiveEachRun && !bZip && !pItem->m_bDirectory &&
+                       !Backup_CopyFits(run, pItem->m_strSourcePath, size)) {
+                if (m_RunState.m_bNextVolume)
+                    return 0;
+                bStored = Backup_StoreCopySegment(run, pItem) == 0;
+                bComplete = !run.continuing;
             } else {
                 CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->GetArchivePath());
                 info.m_iComprLevel = job.m_nCompressionLevel;
                 if (!job.m_bNewArchiveEachRun && bZip)
                     info.m_iReplaceIndex = m_ZipArchive.FindFile(pItem->GetArchivePath());
+                if (m_fnBeforeStoreSeam)
+                    m_fnBeforeStoreSeam(pItem->m_strSourcePath, -1);
                 bStored = m_ZipArchive.AddNewFile(info);
                 if (bStored) {
                     // A copied file's own name: the folder it went to is no name of the archive.
                     storedName = bZip ? info.m_szFileNameInZip : FileNamePart(info.m_szStoredPath);
                     CCatalogNode* pNode = m_DBManager.AddNode(pItem, storedName, 0);
+                    // What the archive holds, not what the listing saw.
+                    if (!pItem->m_bDirectory)
+                        pNode->SetFileSize(info.m_uBytesRead);
                     run.runNodes.Add(pNode);
                 }
             }
@@ -409,6 +434,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         if (fileCause == CFileException::diskFull) {
             Trace("Exception: disk full: ask the user for next Disk");
             m_RunState.m_bNextVolume = TRUE;
+            run.mediumFull = TRUE;
             return 0;
         }
         CString detail = "Exception occurs...";
@@ -423,11 +449,12 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         if (fileCause == CFileException::accessDenied || fileCause == CFileException::sharingViolation ||
             fileCause == CFileException::lockViolation)
             m_HtmlReport.AddLink(LoadText(IDS_OPEN_FILES_LINK), kOpenFilesUrl);
-        // The file is not taken up again in the next volume.
-        run.continuing = FALSE;
     }
 
     if (!bStored) {
+        // A split file ends with its failed piece: the next item is never
+        // taken for one of its pieces, and its pieces never enter the catalogue.
+        run.EndPieces();
         CString line;
         AfxFormatString1(line, IDS_BACKUP_FILE_ERROR, pItem->m_strSourcePath);
         AddLogText(line + LoadText(IDS_ACCESS_DENIED_SUFFIX), 1);
@@ -460,21 +487,43 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
 {
     CProjectDataManager& job = m_ProjectDataManager;
     const BOOL bFirst = !run.continuing;
+    if (!bFirst && run.segParent == NULL)
+        return 1;
+    if (m_fnBeforeStoreSeam)
+        m_fnBeforeStoreSeam(pItem->m_strSourcePath, bFirst ? 0 : run.segNumber + 1);
+
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return 1;
+    // The file as it is now, not as it was listed: it may have grown or shrunk.
+    const ULONGLONG fileSize = segment.GetSourceLength();
+
+    // The piece is worked out apart from the run's state, which moves only
+    // once the piece is stored: a piece that meets a full medium or no room
+    // is stored again from its own start in the next volume.
     CString name = pItem->GetArchivePath();
-    ULONGLONG limit = run.segEnd - run.segStart;
+    ULONGLONG start = 0;
+    ULONGLONG end = run.segEnd;
+    ULONGLONG limit = run.segEnd;
+    int number = 0;
     if (!bFirst) {
-        // The next piece starts where the last one stopped.
-        run.segStart = run.segEnd;
-        ULONGLONG end = run.segStart + run.capacity;
-        run.segEnd = end < run.segFileSize ? end : run.segFileSize;
-        ++run.segNumber;
+        start = run.segEnd;
+        if (start >= fileSize) {
+            // It shrank to what the earlier pieces hold: the file is complete.
+            Backup_EnterPieces(run);
+            return 0;
+        }
+        end = start + run.capacity;
+        number = run.segNumber + 1;
         CString suffix;
-        suffix.Format(".%.3d", run.segNumber);
+        suffix.Format(".%.3d", number);
         name += suffix;
         const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume);
         const ULONGLONG used = reserve + m_ZipArchive.GetWrittenSize();
         limit = run.capacity > used ? run.capacity - used : 0;
     }
+    if (end > fileSize)
+        end = fileSize;
     if (limit == 0) {
         m_RunState.m_bNextVolume = TRUE;
         return 0;
@@ -490,14 +539,11 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
             m_RunState.m_bNextVolume = TRUE;
             return 0;
         }
-        if (run.segEnd - run.segStart > piece)
-            run.segEnd = run.segStart + piece;
+        if (end - start > piece)
+            end = start + piece;
     }
 
-    CZipFileSegment segment;
-    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
-        return 1;
-    segment.SetRange(run.segStart, run.segEnd);
+    segment.SetRange(start, end);
     if (!bEnciphered)
         segment.SetSpaceLimit(limit);
     CZipAddNewFileInfo info(&segment, name);
@@ -508,17 +554,136 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
 
     const ULONGLONG reached = segment.GetPosition();
     segment.Close();
+    const ULONGLONG stored = reached > start ? reached - start : 0;
     if (bFirst) {
-        run.segParent = m_DBManager.AddNode(pItem, info.m_szFileNameInZip, 0);
-        run.runNodes.Add(run.segParent);
-    } else if (run.segParent != NULL) {
-        m_DBManager.AddSegmentNode(run.segParent, pItem, info.m_szFileNameInZip, run.segNumber);
+        run.EndPieces();
+        run.segParent = m_DBManager.MakeNode(pItem, info.m_szFileNameInZip, 0);
+        run.segParent->SetFileSize(stored);
+    } else {
+        CCatalogNode* pPiece = m_DBManager.AddSegmentNode(run.segParent, pItem, info.m_szFileNameInZip, number);
+        pPiece->SetFileSize(stored);
     }
+    run.segFileSize = fileSize;
+    run.segStart = start;
     run.segEnd = reached;
-    if (reached >= run.segFileSize) {
-        run.continuing = FALSE;
+    run.segNumber = number;
+    if (reached >= fileSize) {
+        Backup_EnterPieces(run);
+    } else {
+        run.continuing = TRUE;
+        m_RunState.m_bNextVolume = TRUE;
+    }
+    return 0;
+}
+
+void CBackupManager::Backup_EnterPieces(BackupRun& run)
+{
+    // Every piece is stored: only now does the file replace its earlier entry.
+    if (run.segParent != NULL) {
+        run.runNodes.Add(m_DBManager.EnterNode(run.segParent));
         run.segParent = NULL;
-        run.segNumber = 0;
+    }
+    run.EndPieces();
+}
+
+ULONGLONG CBackupManager::Backup_CopyRoom(const BackupRun& run)
+{
+    // What the volume still takes for stored bytes; the reserve for the
+    // catalogue counts only while the volume has more room than that.
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    return free > reserve ? free - reserve : free;
+}
+
+BOOL CBackupManager::Backup_CopyFits(BackupRun& run, const CString& path, ULONGLONG size)
+{
+    const ULONGLONG free = m_ZipArchive.GetFreeInVolume();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.nFiles);
+    Trace("Split File:" + path);
+    TraceSize("Volume Left:", free);
+    TraceSize("File Size :", size);
+    TraceSize("File Segment :", reserve);
+    if (size <= Backup_CopyRoom(run))
+        return TRUE;
+    if (free < reserve) {
+        Trace("Go for next session");
+        m_RunState.m_bNextVolume = TRUE;
+        return FALSE;
+    }
+    TraceSize("Split 1", 0);
+    TraceSize("Split 2", free - reserve);
+    run.segFileSize = size;
+    run.segStart = 0;
+    run.segEnd = free - reserve;
+    run.segNumber = 0;
+    return FALSE;
+}
+
+int CBackupManager::Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem)
+{
+    const BOOL bFirst = !run.continuing;
+    if (!bFirst && run.segParent == NULL)
+        return 1;
+    if (m_fnBeforeStoreSeam)
+        m_fnBeforeStoreSeam(pItem->m_strSourcePath, bFirst ? 0 : run.segNumber + 1);
+
+    CZipFileSegment segment;
+    if (!segment.Open(pItem->m_strSourcePath, CFile::modeRead | CFile::shareDenyWrite, false))
+        return 1;
+    const ULONGLONG fileSize = segment.GetSourceLength();
+
+    // As for zip pieces, the run's state moves only once the piece is
+    // stored. A copied piece takes the room the volume has left, or the
+    // rest of the file.
+    CString name = pItem->GetArchivePath();
+    ULONGLONG start = 0;
+    ULONGLONG end = run.segEnd;
+    int number = 0;
+    if (!bFirst) {
+        start = run.segEnd;
+        if (start >= fileSize) {
+            Backup_EnterPieces(run);
+            return 0;
+        }
+        const ULONGLONG room = Backup_CopyRoom(run);
+        if (room == 0) {
+            m_RunState.m_bNextVolume = TRUE;
+            return 0;
+        }
+        end = fileSize - start > room ? start + room : fileSize;
+        number = run.segNumber + 1;
+        CString suffix;
+        suffix.Format(".%.3d", number);
+        name += suffix;
+    }
+    if (end > fileSize)
+        end = fileSize;
+
+    segment.SetRange(start, end);
+    CString storedPath;
+    if (!m_ZipArchive.AddNewStream_NoComp(segment, name, storedPath, m_ProjectDataManager.m_nCompressionLevel,
+                                          CZipArchive::zipsmSmartest, CZipArchive::zipDefaultBufSize))
+        return 1;
+    const ULONGLONG reached = segment.GetPosition();
+    segment.Close();
+    const ULONGLONG stored = reached > start ? reached - start : 0;
+
+    // The piece lies in the copy under its own name.
+    const CString storedName = FileNamePart(storedPath.IsEmpty() ? name : storedPath);
+    if (bFirst) {
+        run.EndPieces();
+        run.segParent = m_DBManager.MakeNode(pItem, storedPath.IsEmpty() ? CString() : storedName, 0);
+        run.segParent->SetFileSize(stored);
+    } else {
+        CCatalogNode* pPiece = m_DBManager.AddSegmentNode(run.segParent, pItem, storedName, number);
+        pPiece->SetFileSize(stored);
+    }
+    run.segFileSize = fileSize;
+    run.segStart = start;
+    run.segEnd = reached;
+    run.segNumber = number;
+    if (reached >= fileSize) {
+        Backup_EnterPieces(run);
     } else {
         run.continuing = TRUE;
         m_RunState.m_bNextVolume = TRUE;
@@ -592,6 +757,17 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         return 0;
     }
 
+    // In a folder, or on the one disk a run writes to, the run writes only
+    // names that are free and replaces the previous archive once its own is
+    // finished. An erased disk, or a run over several disks, writes in place.
+    const BOOL bOneDisk = media == CProjectData::MEDIA_REMOVABLE && !job.m_bRemovableErase &&
+                          !m_RunState.m_bSpansMedia;
+    const BOOL bStaged = !m_RunState.m_bWorkFolder &&
+                         (media == CProjectData::MEDIA_LOCALLAN || media == CProjectData::MEDIA_FTP || bOneDisk);
+    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
+    if (bStaged && bZip && bFirstVolume && !m_RunState.m_bIncremental)
+        Backup_NotePreviousSet(archive);
+
     // 2. The name of the volume.
     CString name;
     if (bZip) {
@@ -601,7 +777,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         name = VolumeName(base, m_RunState.m_nSession);
         if (!m_RunState.m_bWorkFolder) {
             while (PathExists(name)) {
-                if (!m_RunState.m_bIncremental) {
+                if (!m_RunState.m_bIncremental && !bStaged) {
                     DeleteFileForce(name, TRUE);
                     break;
                 }
@@ -618,16 +794,19 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         }
     } else {
         name = archive;
-        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE) {
-            // A new copy is made beside the previous one and takes its place
-            // only once it is finished.
-            if (!bContinuing && PathExists(archive)) {
-                name = VolumeName(archive + ".", m_RunState.m_nSession);
-                if (PathExists(name))
-                    theGlobals.DeleteFolderContents(name, TRUE, TRUE);
+        if (bStaged) {
+            // Every volume of the run goes into one new folder beside the
+            // previous copy, which it replaces once its "Main" file is in it.
+            if (m_RunState.m_csCopyStaging.IsEmpty()) {
+                CString staging = archive + ".partial";
+                for (int n = 1; PathExists(staging); ++n)
+                    staging.Format("%s.partial%d", archive.GetString(), n);
+                m_RunState.m_csCopyStaging = staging;
             }
-            CreateFolder(name);
+            name = m_RunState.m_csCopyStaging;
         }
+        if (!bWriteOnceDisc && media != CProjectData::MEDIA_TAPE)
+            CreateFolder(name);
         m_ZipArchive.SetVolumeSpaceCheck(bWriteOnceDisc || media == CProjectData::MEDIA_TAPE ? 1 : 0);
     }
 
@@ -640,7 +819,6 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // it, which replaces the archive only once it is finished. Only the
     // run's first volume is that copy: later ones start empty.
     m_RunState.m_nOpenMode = CBackupRunState::kOpenCreate;
-    const BOOL bFirstVolume = m_RunState.m_arrWrittenFiles.GetSize() == 0;
     if (bZip && !job.m_bNewArchiveEachRun && bSessionJob && !bContinuing && bFirstVolume && PathExists(archive)) {
         if (!::CopyFileA(archive, name, FALSE)) {
             AddLogError(11, 1);
@@ -653,6 +831,7 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
     // 5. Open it. Failures other than a refused password leave it closed:
     // the files then fail one by one.
     try {
+        RunStep("volume", name);
         if (bZip)
             m_ZipArchive.Open(name, m_RunState.m_nOpenMode, m_ullVolumeCapacity);
         else
@@ -689,25 +868,29 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
     CProjectDataManager& job = m_ProjectDataManager;
     OFM_Unsync();
     if (job.GetCompressionType() != 1) {
+        // The copy is complete only with its "Main" file: that goes in first,
+        // then the copy takes the place of the previous one.
         CString& written = m_RunState.m_csWritingPath;
         const CString& target = m_RunState.m_csArchivePath;
+        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
+        ::DeleteFileA(mainFile);
+        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
+        if (result == 0)
+            result = Zip_AddFile(mainFile, written, pRunNodes);
+        if (result != 0)
+            return result;
+        RunStep("replace", written);
         if (written.CompareNoCase(target) != 0 && !Backup_ReplaceCopyFolder(written, target)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
         }
         written = target;
-        CString mainFile = job.GetWorkFilePath(job.GetMainFileName());
-        ::DeleteFileA(mainFile);
-        int result = Zip_EndofFileWrite(mainFile, CFile::modeCreate | CFile::modeWrite);
-        if (result != 0)
-            return result;
-        result = Zip_AddFile(mainFile, CString(), pRunNodes);
-        if (result == 0)
-            m_csWrittenArchivePath = m_RunState.m_csArchivePath;
-        return result;
+        m_csWrittenArchivePath = target;
+        return 0;
     }
 
     CString& written = m_RunState.m_csWritingPath;
+    RunStep("trailer", written);
     int result = Zip_EndofFileWrite(written, CFile::modeReadWrite);
     if (result != 0)
         return result;
@@ -717,6 +900,7 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         target = FolderPart(written) + "\\" + FileNamePart(target);
     if (written.CompareNoCase(target) != 0) {
         // The previous archive is replaced only now, by the finished one.
+        RunStep("replace", written);
         if (!::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
             AddLogText("Failed to Rename zip file", 1);
             return 10;
@@ -733,20 +917,94 @@ int CBackupManager::Zip_FinalizeBackup(CObArray* pRunNodes)
         if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(target) != 0)
             m_arrWrittenVolumes.Add(m_RunState.m_arrWrittenFiles[i]);
     }
+    Backup_RemovePreviousSet();
     return 0;
+}
+
+void CBackupManager::Backup_NotePreviousSet(const CString& archive)
+{
+    // The catalogue copy of the job's last run names the volumes of its
+    // archive; only they are ever removed for this one, never a file that
+    // merely carries a volume's name.
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    // Which disk held which volume of a set on removable disks is not
+    // known: there only the archive itself is replaced.
+    if (m_ProjectDataManager.GetMediaType() == CProjectData::MEDIA_REMOVABLE)
+        return;
+    CString copyPath = m_ProjectDataManager.GetCatalogueCopyPath(TRUE);
+    if (copyPath.IsEmpty() || !PathExists(copyPath))
+        return;
+    CDBManager previous;
+    if (!previous.Open(copyPath, FALSE) || previous.GetArchivePath().CompareNoCase(archive) != 0)
+        return;
+    const CString folder = FolderPart(archive);
+    auto note = [&](const CCatalogNode* pNode) {
+        if (pNode == NULL || pNode->m_csArchiveFile.IsEmpty())
+            return;
+        const CString path = folder + "\\" + pNode->m_csArchiveFile;
+        if (path.CompareNoCase(archive) == 0)
+            return;
+        for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+            if (m_RunState.m_arrPreviousSet[i].CompareNoCase(path) == 0)
+                return;
+        }
+        m_RunState.m_arrPreviousSet.Add(path);
+    };
+    for (int i = 0; i < previous.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = previous.GetNode(i);
+        note(pNode);
+        for (INT_PTR j = 0; pNode != NULL && j < pNode->m_Segments.GetSize(); ++j)
+            note(pNode->m_Segments.GetNode(j));
+    }
+}
+
+BOOL CBackupManager::Backup_LeaveMedium()
+{
+    // The run goes on to another disk: what it wrote on this one takes its
+    // place now, as the set's first part. Files of the previous set on other
+    // disks are not this run's to remove.
+    m_RunState.m_bSpansMedia = TRUE;
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    CString& staging = m_RunState.m_csCopyStaging;
+    if (staging.IsEmpty())
+        return TRUE;
+    const CString target = m_RunState.m_csArchivePath;
+    if (!Backup_ReplaceCopyFolder(staging, target)) {
+        AddLogText("Failed to Rename zip file", 1);
+        return FALSE;
+    }
+    for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
+        if (m_RunState.m_arrWrittenFiles[i].CompareNoCase(staging) == 0)
+            m_RunState.m_arrWrittenFiles[i] = target;
+    }
+    staging.Empty();
+    return TRUE;
+}
+
+void CBackupManager::Backup_RemovePreviousSet()
+{
+    // The finished archive has taken the previous one's name: the rest of
+    // the previous set goes, unless this run wrote a file of the same name.
+    for (INT_PTR i = 0; i < m_RunState.m_arrPreviousSet.GetSize(); ++i) {
+        const CString& file = m_RunState.m_arrPreviousSet[i];
+        BOOL bOurs = FALSE;
+        for (INT_PTR j = 0; j < m_RunState.m_arrWrittenFiles.GetSize() && !bOurs; ++j)
+            bOurs = m_RunState.m_arrWrittenFiles[j].CompareNoCase(file) == 0;
+        if (!bOurs && PathExists(file) && !::DeleteFileA(file))
+            Trace("Failed to remove a volume of the previous archive: " + file, CLogger::LOG_ERROR);
+    }
+    m_RunState.m_arrPreviousSet.RemoveAll();
 }
 
 BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CString& target)
 {
-    // The previous copy steps aside first, so that it can come back when the
-    // new one cannot take its name.
+    // The previous copy steps aside first, under a name nobody uses, so that
+    // it can come back when the new one cannot take its name.
     CString aside;
     if (PathExists(target)) {
         aside = target + ".old";
-        if (PathExists(aside)) {
-            theGlobals.DeleteFolderContents(aside, TRUE, TRUE);
-            ::RemoveDirectoryA(aside);
-        }
+        for (int n = 1; PathExists(aside); ++n)
+            aside.Format("%s.old%d", target.GetString(), n);
         if (!::MoveFileExA(target, aside, 0))
             return FALSE;
     }
@@ -764,12 +1022,12 @@ BOOL CBackupManager::Backup_ReplaceCopyFolder(const CString& written, const CStr
 
 void CBackupManager::Backup_DiscardPartial()
 {
-    // Volumes of a run that did not finish are no archive: they go, and
-    // whatever the run would have replaced stays as it was.
+    // Files of a run that did not finish are no archive: they go (they all
+    // carry names that were free), and the previous archive stays as it was.
     const BOOL bZip = m_ProjectDataManager.GetCompressionType() == 1;
     for (INT_PTR i = 0; i < m_RunState.m_arrWrittenFiles.GetSize(); ++i) {
         const CString& file = m_RunState.m_arrWrittenFiles[i];
-        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0)
+        if (file.CompareNoCase(m_RunState.m_csArchivePath) == 0 || !PathExists(file))
             continue;
         if (bZip) {
             ::DeleteFileA(file);
@@ -778,6 +1036,8 @@ void CBackupManager::Backup_DiscardPartial()
             ::RemoveDirectoryA(file);
         }
     }
+    m_RunState.m_arrPreviousSet.RemoveAll();
+    m_DBManager.CommitJobFolderCopy(FALSE);
 }
 
 int CBackupManager::Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes)
@@ -818,7 +1078,7 @@ int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOO
     bFound = TRUE;
     const CCatalogNode* pNode = m_DBManager.GetNode(index);
     bChanged = pNode == NULL || pNode->m_dwLastWriteTime != pItem->m_tLastWrite ||
-               pNode->GetFileSize() != pItem->GetFileSize();
+               pNode->GetStoredLength() != pItem->GetFileSize();
     return 0;
 }
 

@@ -1,11 +1,25 @@
 // What the backup worker keeps while it writes the volumes of one run.
 #pragma once
 #include "CBackupManager.h"
-
-class CCatalogNode;
+#include "CCatalogNode.h"
 
 struct CBackupManager::BackupRun
 {
+    BackupRun() = default;
+    BackupRun(const BackupRun&) = delete;
+    BackupRun& operator=(const BackupRun&) = delete;
+    ~BackupRun() { EndPieces(); }
+
+    // The split file is done with, stored whole or failed: the next item is
+    // a file of its own. A node still held never reached the catalogue.
+    void EndPieces()
+    {
+        delete segParent;
+        segParent = NULL;
+        continuing = FALSE;
+        segNumber = 0;
+    }
+
     CObArray items;             // CObjectInfo*, not owned
     INT_PTR pos = 0;            // the item being stored
     int nFiles = 0;             // items to store, already added ones excluded
@@ -22,6 +36,8 @@ struct CBackupManager::BackupRun
     BOOL controlSeen = FALSE;
     BOOL aborted = FALSE;
     BOOL failedBeforeFinish = FALSE;
+    BOOL mediumFull = FALSE;    // the volume ended on a full medium
+    int emptyFullVolumes = 0;   // volumes in a row that a full medium left empty
     CObArray runNodes;          // CCatalogNode* of this run, owned by the catalogue
     CStringArray discWaiting;   // volumes that go to the same disc
 
@@ -31,5 +47,5 @@ struct CBackupManager::BackupRun
     ULONGLONG segFileSize = 0;
     ULONGLONG segStart = 0;
     ULONGLONG segEnd = 0;
-    CCatalogNode* segParent = NULL;
+    CCatalogNode* segParent = NULL;  // owned until the last piece is stored
 };

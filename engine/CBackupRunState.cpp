@@ -18,6 +18,9 @@ void CBackupRunState::Reset()
     m_bWorkFolder = FALSE;
     m_nLastDisk = 0;
     m_bForeignOutput = FALSE;
+    m_arrPreviousSet.RemoveAll();
+    m_csCopyStaging.Empty();
+    m_bSpansMedia = FALSE;
 }
 
 CString CBackupRunState::GetCatalogArchivePath() const

@@ -37,6 +37,11 @@ public:
     BOOL m_bWorkFolder;               // volumes go to a temporary folder first
     int m_nLastDisk;                  // last disk of the previous run
     BOOL m_bForeignOutput;            // the output path holds something that is no archive of ours
+    // Files of the job's previous archive that the finished run replaces; the
+    // run itself writes only names that are free.
+    CStringArray m_arrPreviousSet;
+    CString m_csCopyStaging;          // folder a plain copy is written to before it takes its name
+    BOOL m_bSpansMedia;               // the run asked for another disk: it writes in place from there
 };
 
 // The archive last opened for restore or test.

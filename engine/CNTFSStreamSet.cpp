@@ -161,6 +161,7 @@ BOOL CNTFSStreamSet::RestoreStreams(CString& streamsFile)
         return FALSE;
     }
     file.Close();
+    BOOL bAll = TRUE;
     for (INT_PTR i = 0; i < m_arrStreams.GetSize(); i++) {
         CNTFSStreamObj* pStream = m_arrStreams.GetStream(i);
         if (pStream->m_nSize == 0)
@@ -171,10 +172,12 @@ BOOL CNTFSStreamSet::RestoreStreams(CString& streamsFile)
             theBackupManager.AddLogText(text, 1);
             continue;
         }
-        if (!WriteStreamData(m_strPath, pStream->m_csName, pStream->m_nSize, pStream->m_pData))
+        if (!WriteStreamData(m_strPath, pStream->m_csName, pStream->m_nSize, pStream->m_pData)) {
             Trace(CLogger::LOG_ERROR, "Failed to write stream " + pStream->m_csName + " of " + m_strPath);
+            bAll = FALSE;
+        }
     }
-    return TRUE;
+    return bAll;
 }
 
 BOOL CNTFSStreamSet::IsStreamVolume()

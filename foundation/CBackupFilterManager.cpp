@@ -99,15 +99,17 @@ void Convert(const std::string& from, std::string& to) { to = from; }
 template <>
 void Convert(const std::string& from, std::wstring& to) { to = ToWide(from); }
 
-// Among the bytes of a binary file, control bytes end strings as well.
+// In a text file a line end ends a string too. Among the bytes of a binary
+// file only the ends of a zero-terminated string do: a length or flag byte
+// before a name is part of the string.
 template <class Ch>
-bool IsComponentEdge(Ch c, bool bControlEdges)
+bool IsComponentEdge(Ch c, bool bLineEnds)
 {
-    return c == Ch('\\') || c == Ch('"') || (bControlEdges && c >= 0 && c < Ch(' '));
+    return c == Ch('\\') || c == Ch('"') || (bLineEnds && (c == Ch('\r') || c == Ch('\n')));
 }
 
 template <class S>
-bool ApplyRules(S& text, const std::vector<Rule<S>>& rules, bool bNoCase, bool bControlEdges = false)
+bool ApplyRules(S& text, const std::vector<Rule<S>>& rules, bool bNoCase, bool bLineEnds = false)
 {
     bool bAny = false;
     for (const Rule<S>& r : rules) {
@@ -126,8 +128,8 @@ bool ApplyRules(S& text, const std::vector<Rule<S>>& rules, bool bNoCase, bool b
         bool bChanged = false;
         for (size_t pos; (pos = hay.find(needle, from)) != S::npos;) {
             const size_t end = pos + needle.size();
-            if (r.component && ((pos > 0 && !IsComponentEdge(text[pos - 1], bControlEdges)) ||
-                                (end < text.size() && !IsComponentEdge(text[end], bControlEdges)))) {
+            if (r.component && ((pos > 0 && !IsComponentEdge(text[pos - 1], bLineEnds)) ||
+                                (end < text.size() && !IsComponentEdge(text[end], bLineEnds)))) {
                 from = pos + 1;
                 continue;
             }
@@ -214,38 +216,6 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
     return rules;
 }
 
-// Splits at line feeds, dropping one CR before each; a final line end adds no
-// empty line.
-template <class S>
-std::vector<S> SplitLines(const S& text)
-{
-    std::vector<S> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find(typename S::value_type('\n'), start);
-        size_t end = nl == S::npos ? text.size() : nl;
-        S line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == typename S::value_type('\r'))
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = nl == S::npos ? text.size() : nl + 1;
-    }
-    return lines;
-}
-
-template <class S>
-S RewriteLines(const S& text, const std::vector<Rule<S>>& rules, bool bNoCase)
-{
-    S out;
-    for (S& line : SplitLines(text)) {
-        ApplyRules(line, rules, bNoCase);
-        out += line;
-        out += typename S::value_type('\r');
-        out += typename S::value_type('\n');
-    }
-    return out;
-}
-
 CString FolderOf(const CString& path)
 {
     int n = path.ReverseFind('\\');
@@ -263,9 +233,21 @@ CString SystemMessage(DWORD dwError)
     return s;
 }
 
-// Writes the bytes to a new file beside the old one, then moves it over the old
-// one, so a failure never leaves the file half written.
-FileResult ReplaceFileContents(const CString& path, const void* pData, size_t cb, CString& strTemp)
+// What a rewrite keeps of the file it replaces.
+struct FileStamp {
+    FILETIME created = {}, accessed = {}, written = {};
+    DWORD attributes = 0;
+};
+
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Writes the bytes to a new file beside the old one, with the old one's times,
+// then moves it over the old one, so a failure never leaves the file half
+// written. The new file gets the old one's attributes; a read-only file loses
+// its attribute only for the move.
+FileResult ReplaceFileContents(const CString& path, const void* pData, size_t cb, const FileStamp& stamp,
+                               CString& strTemp)
 {
     char tmp[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(path), "qxf", 0, tmp))
@@ -275,28 +257,40 @@ FileResult ReplaceFileContents(const CString& path, const void* pData, size_t cb
     HANDLE h = CreateFileA(tmp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        bOk = cb <= MAXDWORD && WriteFile(h, pData, static_cast<DWORD>(cb), &written, NULL) && written == cb;
+        bOk = cb <= MAXDWORD && WriteFile(h, pData, static_cast<DWORD>(cb), &written, NULL) && written == cb &&
+              SetFileTime(h, &stamp.created, &stamp.accessed, &stamp.written);
         CloseHandle(h);
     }
     FileResult result = kFileIoFailed;
-    if (bOk)
+    const DWORD attributes = stamp.attributes & kKeptAttributes;
+    if (bOk) {
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesA(path, attributes & ~FILE_ATTRIBUTE_READONLY);
         result = MoveFileExA(tmp, path, MOVEFILE_REPLACE_EXISTING) ? kFileOk : kFileMoveFailed;
-    if (result != kFileOk) {
-        DWORD dwError = GetLastError();
-        DeleteFileA(tmp);
-        SetLastError(dwError);
     }
+    DWORD dwError = GetLastError();
+    if (result != kFileOk)
+        DeleteFileA(tmp);
+    if (bOk)
+        SetFileAttributesA(path, attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL);
+    SetLastError(dwError);
     return result;
 }
 
-FileResult ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
+// The stamp is taken before reading, which may move the access time.
+FileResult ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess, FileStamp& stamp)
 {
     HANDLE h = CreateFileA(path, dwAccess, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE)
         return kFileOpenFailed;
+    BY_HANDLE_FILE_INFORMATION info = {};
     LARGE_INTEGER size = {};
-    BOOL bOk = GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF;
+    BOOL bOk = GetFileInformationByHandle(h, &info) && GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF;
     if (bOk) {
+        stamp.created = info.ftCreationTime;
+        stamp.accessed = info.ftLastAccessTime;
+        stamp.written = info.ftLastWriteTime;
+        stamp.attributes = info.dwFileAttributes;
         data.resize(static_cast<size_t>(size.QuadPart));
         DWORD got = 0;
         bOk = data.empty() || (ReadFile(h, &data[0], static_cast<DWORD>(data.size()), &got, NULL) && got == data.size());
@@ -305,6 +299,22 @@ FileResult ReadWholeFile(const CString& path, std::string& data, DWORD dwAccess)
     CloseHandle(h);
     SetLastError(dwError);
     return bOk ? kFileOk : kFileIoFailed;
+}
+
+// Moves the rewritten bytes into the file's place; FALSE (and a trace line) on failure.
+BOOL ReportReplace(CTraceScope& scope, const CString& strPath, const std::string& data, const FileStamp& stamp)
+{
+    CString strTemp;
+    switch (ReplaceFileContents(strPath, data.data(), data.size(), stamp, strTemp)) {
+    case kFileOk:
+        return TRUE;
+    case kFileMoveFailed:
+        scope << "Failed to rename file: " + strTemp + " to " + strPath;
+        return FALSE;
+    default:
+        scope << "File Exception:" + SystemMessage(GetLastError());
+        return FALSE;
+    }
 }
 
 }  // namespace
@@ -411,79 +421,68 @@ BOOL CBackupFilterManager::RewriteTextFile(CTraceScope& scope, const CString& st
                                            BOOL bAppMacros, BOOL bDoubleBackslash)
 {
     std::string data;
-    switch (ReadWholeFile(strPath, data, GENERIC_READ)) {
+    FileStamp stamp;
+    switch (ReadWholeFile(strPath, data, GENERIC_READ, stamp)) {
     case kFileOk: break;
     case kFileOpenFailed: scope << "Failed to open file: " + strPath; return FALSE;
     default: scope << "File Exception:" + SystemMessage(GetLastError()); return FALSE;
     }
 
+    // Line ends and everything else between the replacements stay as they
+    // were, so the lines need no splitting: a line end only ends a string.
     const bool bNoCase = !bExpand;
-    std::string out;
     if (data.size() >= 2 && static_cast<unsigned char>(data[0]) == kUtf16Mark[0] &&
         static_cast<unsigned char>(data[1]) == kUtf16Mark[1]) {
-        // UTF-16 stays UTF-16, with every character it had.
+        // UTF-16 stays UTF-16, with every character it had (and an odd last byte).
         std::wstring text((data.size() - 2) / 2, L'\0');
         if (!text.empty())
             memcpy(&text[0], data.data() + 2, text.size() * 2);
-        std::wstring rewritten =
-            RewriteLines(text, MakeRules<std::wstring>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase);
-        out.assign(reinterpret_cast<const char*>(kUtf16Mark), 2);
-        out.append(reinterpret_cast<const char*>(rewritten.data()), rewritten.size() * 2);
-    } else {
-        out = RewriteLines(data, MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase);
+        if (!ApplyRules(text, MakeRules<std::wstring>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase, true))
+            return TRUE;
+        std::string out(data, 0, 2);
+        out.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+        if (data.size() % 2 != 0)
+            out += data.back();
+        return ReportReplace(scope, strPath, out, stamp);
     }
-    return ReportReplace(scope, strPath, out);
+    if (!ApplyRules(data, MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash), bNoCase, true))
+        return TRUE;
+    return ReportReplace(scope, strPath, data, stamp);
 }
 
 BOOL CBackupFilterManager::RewriteBinaryFile(CTraceScope& scope, const CString& strPath, BOOL bExpand,
                                              BOOL bAppMacros, BOOL bDoubleBackslash)
 {
     std::string data;
-    if (ReadWholeFile(strPath, data, GENERIC_READ | GENERIC_WRITE) != kFileOk)
+    FileStamp stamp;
+    if (ReadWholeFile(strPath, data, GENERIC_READ | GENERIC_WRITE, stamp) != kFileOk)
         return TRUE;
 
+    // Each zero-terminated string is rewritten as a whole, so its own ends
+    // are the component edges and a "$$" at its start belongs to the macro.
     const auto rules = MakeRules<std::string>(*this, bExpand, bAppMacros, bDoubleBackslash);
+    std::string out;
     bool bChanged = false;
-    // Each zero-terminated string is rewritten once, from its first letter or
-    // digit; when expanding, a "$$" right before it belongs to the string.
-    size_t i = 0;
-    while (i < data.size()) {
-        if (!IsCharAlphaNumericA(data[i])) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        if (bExpand && i >= 2 && data[i - 1] == '$' && data[i - 2] == '$')
-            start = i - 2;
+    size_t start = 0;
+    while (start < data.size()) {
         size_t end = data.find('\0', start);
         if (end == std::string::npos)
             end = data.size();
         std::string s = data.substr(start, end - start);
-        if (ApplyRules(s, rules, !bExpand, true)) {
-            data.replace(start, end - start, s);
-            end = start + s.size();
+        if (ApplyRules(s, rules, !bExpand)) {
+            if (!bChanged)
+                out.assign(data, 0, start);
             bChanged = true;
         }
-        i = end;
+        if (bChanged)
+            out += s;
+        if (end < data.size() && bChanged)
+            out += '\0';
+        start = end + 1;
     }
     if (!bChanged)
         return TRUE;
-    return ReportReplace(scope, strPath, data);
-}
-
-BOOL CBackupFilterManager::ReportReplace(CTraceScope& scope, const CString& strPath, const std::string& data)
-{
-    CString strTemp;
-    switch (ReplaceFileContents(strPath, data.data(), data.size(), strTemp)) {
-    case kFileOk:
-        return TRUE;
-    case kFileMoveFailed:
-        scope << "Failed to rename file: " + strTemp + " to " + strPath;
-        return FALSE;
-    default:
-        scope << "File Exception:" + SystemMessage(GetLastError());
-        return FALSE;
-    }
+    return ReportReplace(scope, strPath, out, stamp);
 }
 
 void CBackupFilterManager::BuildMacroTable()

@@ -34,10 +34,12 @@ public:
     // TRUE when anything was replaced, and for an empty text.
     BOOL CollapseMacros(CString& strText, BOOL bAppMacros, BOOL bDoubleBackslash);
 
-    // The same inside a file: text files line by line (a UTF-16 file stays
-    // UTF-16), other files by rewriting the strings found among their bytes.
-    // FALSE when a text file cannot be read or the rewritten file cannot take the
-    // old one's place; a file that cannot be opened as bytes is left alone (TRUE).
+    // The same inside a file: text files line by line (a UTF-16 file with its
+    // mark stays UTF-16), other files string by string among their bytes. A
+    // file is rewritten only when something was replaced, and keeps its line
+    // ends, times and attributes. FALSE when a text file cannot be read or the
+    // rewritten file cannot take the old one's place; a file that cannot be
+    // opened as bytes is left alone (TRUE).
     BOOL FilterFile(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash);
     BOOL FilterFile_Reverse(CString& strPath, BOOL bAppMacros, BOOL bDoubleBackslash);
 
@@ -59,8 +61,6 @@ private:
                          BOOL bDoubleBackslash);
     BOOL RewriteBinaryFile(CTraceScope& scope, const CString& strPath, BOOL bExpand, BOOL bAppMacros,
                            BOOL bDoubleBackslash);
-    // Moves the rewritten bytes into the file's place; FALSE (and a trace line) on failure.
-    static BOOL ReportReplace(CTraceScope& scope, const CString& strPath, const std::string& data);
 };
 
 extern CBackupFilterManager theFilterManager;

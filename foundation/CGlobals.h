@@ -88,13 +88,16 @@ public:
     CString CreateGuidString(BOOL bBare);
 
     // Folders and files.
+    // A new folder that this call made inside parent (the system's temporary
+    // folder when empty), never one that was there; empty on failure.
     CString CreateTempFolder(CString parent);
     CString GetTempFilePath(CString name, CString ext);
     BOOL ListFolder(CStringArray& out, CString folder, CString mask, BOOL bFiles);
     BOOL FindFiles(CString folder, CStringArray& out, CString mask, BOOL bFullPath);
     void DeleteFolderFiles(CString folder);
     // Leaves the current directory alone and removes a linked sub-folder
-    // (junction or symbolic link) without entering it.
+    // (junction or symbolic link) without entering it; a top folder that is
+    // itself linked is refused (FALSE).
     BOOL DeleteFolderContents(const CString& folder, BOOL bForce, BOOL bRecurse);
     __int64 GetFolderSize(const CString& folder, int* pCount);
     __int64 GetFileSize(const CString& path);
@@ -144,8 +147,8 @@ PFNSHGETFOLDERPATHA GetSHGetFolderPath();
 // again); returns the previous one. For tests.
 PFNSHGETFOLDERPATHA SetSHGetFolderPath(PFNSHGETFOLDERPATHA pfn);
 
-// Lets tests show CGlobals::DeleteFolderContents an entry with other
-// attributes (a linked folder, which not every file system can make); the hook
+// Lets tests show CGlobals::DeleteFolderContents an entry or its top folder
+// with other attributes (a linked folder, which not every file system can make); the hook
 // gets the entry's path and attributes and returns the attributes to use.
 // Returns the previous hook.
 typedef DWORD (*PFNFOLDERENTRYHOOK)(const CString& path, DWORD attributes);

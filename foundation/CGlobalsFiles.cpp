@@ -227,17 +227,30 @@ CString CGlobals::CreateTempFolder(CString parent)
         base = parent;
     }
     base = WithBackslash(base);
-    char file[MAX_PATH];
-    if (!::GetTempFileNameA(base, "KBP", 0, file))
-        return CString();
-    CString name = ::PathFindFileNameA(file);
-    int dot = name.ReverseFind('.');
-    if (dot >= 0)
-        name = name.Left(dot);
-    CString folder = base + name + "Temp";
-    int created = CreateFolder(folder);
-    ::DeleteFileA(file);
-    return created == 0 ? folder : CString();
+    // The folder must be one this call made: another process may have made
+    // one of the same name from a number it was given a moment ago. The file
+    // of a taken name is kept until the end, so the next number differs.
+    const int kTries = 100;
+    CStringArray held;
+    CString made;
+    for (int i = 0; i < kTries && made.IsEmpty(); ++i) {
+        char file[MAX_PATH];
+        if (!::GetTempFileNameA(base, "KBP", 0, file))
+            break;
+        held.Add(file);
+        CString name = ::PathFindFileNameA(file);
+        int dot = name.ReverseFind('.');
+        if (dot >= 0)
+            name = name.Left(dot);
+        const CString folder = base + name + "Temp";
+        if (::CreateDirectoryA(folder, NULL))
+            made = folder;
+        else if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    for (INT_PTR i = 0; i < held.GetSize(); ++i)
+        ::DeleteFileA(held[i]);
+    return made;
 }
 
 CString CGlobals::GetTempFilePath(CString name, CString ext)
@@ -314,6 +327,13 @@ PFNFOLDERENTRYHOOK SetFolderEntryHook(PFNFOLDERENTRYHOOK pfn)
 
 BOOL CGlobals::DeleteFolderContents(const CString& folder, BOOL bForce, BOOL bRecurse)
 {
+    // A junction or linked folder given as the top is refused: emptying it
+    // would empty what it points at.
+    DWORD top = ::GetFileAttributesA(folder);
+    if (top != INVALID_FILE_ATTRIBUTES && g_pfnFolderEntry)
+        top = g_pfnFolderEntry(folder, top);
+    if (top == INVALID_FILE_ATTRIBUTES || (top & FILE_ATTRIBUTE_REPARSE_POINT))
+        return FALSE;
     WIN32_FIND_DATAA fd;
     CScopedFind find(::FindFirstFileA(folder + "\\*.*", &fd));
     if (!find.IsValid())

@@ -190,8 +190,14 @@ CDataRegFile::CDataRegFile(CString strFileName, CString strKey, CString strFolde
 int CDataRegFile::Initialize(CString strFolder)
 {
     CDataBase::Initialize();
-    m_strFolder = strFolder.IsEmpty() ? theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder())
-                                      : strFolder;
+    m_strFolder = strFolder;
+    if (m_strFolder.IsEmpty()) {
+        // No work folder is no folder: an empty parent would mean the
+        // system's temporary folder, not the run's.
+        const CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();
+        if (!work.IsEmpty())
+            m_strFolder = theGlobals.CreateTempFolder(work);
+    }
     if (m_strFolder.GetLength() > 0 && m_strFolder[m_strFolder.GetLength() - 1] == '\\')
         m_strFolder = m_strFolder.Left(m_strFolder.GetLength() - 1);
     m_pKeyList = nullptr;
@@ -226,6 +232,8 @@ BOOL CDataRegFile::RunProgram(CString strCommandLine, DWORD* pExitCode)
 CString CDataRegFile::ExportUserKey()
 {
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     CString strCmd = RegeditCommand() + " -e \"" + strPath + "\" \"HKEY_CURRENT_USER\\" + m_strKey + "\"";
     if (RunProgram(strCmd) && PathExists(strPath))
         return strPath;
@@ -235,6 +243,8 @@ CString CDataRegFile::ExportUserKey()
 CString CDataRegFile::ExportKey(BOOL bUseRegedit, BOOL bConvert)
 {
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     if (m_strKey.IsEmpty())
     {
         CString strCmd = RegeditCommand() + " -e \"" + strPath + "\"";
@@ -265,6 +275,8 @@ CString CDataRegFile::WriteKeyValues(CString strKey, CStringArray* pValueNames)
     if (!pValueNames || pValueNames->GetSize() == 0)
         return "";
     CString strPath = GetPath();
+    if (strPath.IsEmpty())
+        return "";
     FilePtr f(fopen(strPath, "wt"));
     if (!f)
         return "";
@@ -281,6 +293,8 @@ CString CDataRegFile::ExportKeyList(BOOL bConvert)
     if (!m_pKeyList || m_pKeyList->GetSize() == 0)
         return "";
     CString strMain = GetPath();
+    if (strMain.IsEmpty())
+        return "";
     for (INT_PTR i = 0; i < m_pKeyList->GetSize(); i++)
     {
         CRegKeyItem* pItem = static_cast<CRegKeyItem*>(m_pKeyList->GetAt(i));

@@ -17,13 +17,15 @@ public:
     explicit CDataRegFile(CString strFolder);
     CDataRegFile(CString strFileName, CString strKey, CString strFolder);
 
-    // An empty folder means a new folder inside the run's work folder.
+    // An empty folder means a new folder inside the run's work folder; when
+    // that cannot be made, every export fails.
     int Initialize(CString strFolder);
     void SetFileName(CString strFileName) { m_strFileName = strFileName; }
     void SetKey(CString strKey) { m_strKey = strKey; }
     void SetKeyList(CObArray* pKeyList) { m_pKeyList = pKeyList; }
     CString GetFolder() const { return m_strFolder; }
-    CString GetPath() const { return m_strFolder + "\\" + m_strFileName; }
+    // Empty without a folder: a file is never written at a drive root.
+    CString GetPath() const { return m_strFolder.IsEmpty() ? CString() : m_strFolder + "\\" + m_strFileName; }
 
     CString ExportUserKey();
     CString ExportKey(BOOL bUseRegedit, BOOL bConvert);

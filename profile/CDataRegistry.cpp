@@ -227,7 +227,13 @@ int CDataRegistry::R_StartRestore()
     const int rows = m_hList != NULL ? RowCount(m_hList) : 0;
     if (rows == 0)
         return 0;
-    CString folder = theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
+    const CString work = theBackupManager.m_ProjectDataManager.GetWorkFolder();
+    const CString folder = work.IsEmpty() ? CString() : theGlobals.CreateTempFolder(work);
+    if (folder.IsEmpty()) {
+        // Without it the files would land at the root of the current drive.
+        theBackupManager.AddLogText("Failed to create a work folder for the registry files", 1);
+        return 0;
+    }
     for (int row = 0; row < rows; row++) {
         if (RowCheck(m_hList, row) != kChecked)
             continue;

@@ -2,7 +2,7 @@
 
 CZipAddNewFileInfo::CZipAddNewFileInfo()
     : m_bFullPath(true), m_iComprLevel(-1), m_iSmartLevel(7), m_iReplaceIndex(-1), m_nBufSize(kDefaultBufSize),
-      m_pFile(NULL)
+      m_pFile(NULL), m_uBytesRead(0)
 {
 }
 

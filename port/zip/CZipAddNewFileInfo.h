@@ -22,6 +22,9 @@ struct CZipAddNewFileInfo
     int m_iReplaceIndex;    // -1: add; else the entry this one replaces
     DWORD m_nBufSize;       // bytes read from the source at a time
     CZipAbstractFile* m_pFile;  // the source stream, or NULL for a file
+    // Out: the source bytes the entry holds, which may differ from the size
+    // the file had when it was listed.
+    ULONGLONG m_uBytesRead;
 
     // 57600 bytes: a whole number of cipher blocks for every key size.
     static const DWORD kDefaultBufSize = 57600;

@@ -122,12 +122,28 @@ void CZipArchive::CreateFolders(const CString& folder)
     CString path = folder;
     path.Replace('/', '\\');
     path.TrimRight('\\');
-    if (path.IsEmpty() || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    // The system creates no folder whose path is this long, so a name with
+    // thousands of components is refused before any of them is made.
+    if (path.IsEmpty() || path.GetLength() >= MAX_PATH || GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return;
-    int slash = path.ReverseFind('\\');
-    if (slash > 0 && !(slash == 2 && path[1] == ':') && !(slash == 1 && path[0] == '\\'))
-        CreateFolders(path.Left(slash));
-    CreateDirectoryA(path, NULL);
+    // The drive ("C:"), the root or the server and share of a UNC path exist
+    // or cannot be made; every component after them is made in turn.
+    int from = 0;
+    if (path.GetLength() >= 2 && path[1] == ':')
+        from = 2;
+    else if (path.Left(2) == "\\\\") {
+        int server = path.Find('\\', 2);
+        from = server < 0 ? path.GetLength() : path.Find('\\', server + 1);
+        if (from < 0)
+            return;
+    }
+    while (from < path.GetLength()) {
+        int slash = path.Find('\\', from + 1);
+        CString prefix = slash < 0 ? path : path.Left(slash);
+        if (GetFileAttributesA(prefix) == INVALID_FILE_ATTRIBUTES)
+            CreateDirectoryA(prefix, NULL);
+        from = slash < 0 ? path.GetLength() : slash;
+    }
 }
 
 bool CZipArchive::IsClosed(bool) const

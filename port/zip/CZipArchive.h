@@ -151,10 +151,13 @@ public:
     bool CloseNewFile(bool bAfterException = false);
 
     // Extracts into the folder (entry path kept with bFullPath) under the
-    // entry's name or lpszNewName. plainLength cuts a ".kenc" entry's output
-    // (0: the length its header records). FALSE for a 0 buffer with an empty
-    // folder, a name that would leave the folder, an entry that cannot be
-    // opened, an output that cannot be created, or a failed crc check.
+    // entry's name (without the suffix of an enciphered entry) or lpszNewName
+    // as given. A ".kenc" entry's header must match this archive's key size
+    // and verifier, and its plain size nPlainLength unless that is 0. FALSE
+    // for a 0 buffer with an empty folder, a name that would leave the folder
+    // or name a device, a path too long for the system, an entry that cannot
+    // be opened or whose header does not match, an output that cannot be
+    // created, or a failed crc check.
     bool ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath = true, LPCTSTR lpszNewName = NULL,
                      DWORD nBufSize = 65536, DWORD nPlainLength = 0);
     bool ExtractFile(WORD uIndex, CZipAbstractFile& af, bool bRewind = true, DWORD nBufSize = 65536);

@@ -114,10 +114,9 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 
     bool kenc = IsEncrypting();
     if (kenc) {
-        // A request that is tried again keeps the one suffix it was given.
-        CString name = info.m_szFileNameInZip;
-        if (name.Right(m_iSuffixLength).CompareNoCase(m_csSuffix) != 0)
-            info.m_szFileNameInZip += m_csSuffix;
+        // Always appended, also to a name that ends in it already: the user's
+        // file "x.kenc" must not share its entry name with the file "x".
+        info.m_szFileNameInZip += m_csSuffix;
         KencResetChain();
     }
     templ.SetFileName(info.m_szFileNameInZip);
@@ -176,7 +175,6 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
     ULONGLONG total = source.GetLength();
     CString externalPath = info.m_pFile != NULL ? source.GetFilePath() : info.m_szFilePath;
     CZipActionCallback* pCallback = BeginCallback(iCallbackType, templ.GetFileName(), externalPath, total);
-    OpenNewEntry(templ, iLevel, bZipCrypt, -1);
 
     // Enciphered data is read in whole cipher chunks whatever was asked.
     const DWORD kKencChunk = CZipAddNewFileInfo::kDefaultBufSize;
@@ -190,6 +188,7 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
     const bool bStream = info.m_pFile != NULL;
     bool exact = false;
     try {
+        OpenNewEntry(templ, iLevel, bZipCrypt, -1);
         if (bKenc) {
             UINT n = KencBuildHeader(cipherBuf.data(), static_cast<UINT>(cipherBuf.size()), total);
             m_compressor.Compress(cipherBuf.data(), n);
@@ -222,6 +221,7 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
             }
         }
         CloseNewFile();
+        info.m_uBytesRead = done;
     } catch (...) {
         if (m_iFileOpened == writing)
             CloseNewFile(true);
@@ -270,15 +270,17 @@ void CZipArchive::OpenNewEntry(const CZipFileHeader& header, int iLevel, bool bZ
     if (m_centralDir.m_uCentralDirOffset >= kMax32 - h->GetLocalSize() || m_centralDir.GetCount() >= kMax16 - 1)
         CZipException::Throw(CZipException::tooBigSize, m_storage.GetFilePath());
     h->m_uOffset = static_cast<DWORD>(m_centralDir.m_uCentralDirOffset);
+    BYTE cryptHeader[kCryptHeaderSize];
+    if (bZipCrypt) {
+        m_cryptograph.Init(m_szZipPassword, m_szZipPassword.GetLength());
+        if (!m_cryptograph.MakeHeader(cryptHeader, static_cast<BYTE>(h->m_uModTime >> 8)))
+            CZipException::Throw(CZipException::generic, m_storage.GetFilePath());
+    }
     std::string local;
     h->WriteLocal(local);
     m_storage.Write(local.data(), static_cast<DWORD>(local.size()));
-    if (bZipCrypt) {
-        m_cryptograph.Init(m_szZipPassword, m_szZipPassword.GetLength());
-        BYTE cryptHeader[kCryptHeaderSize];
-        m_cryptograph.MakeHeader(cryptHeader, static_cast<BYTE>(h->m_uModTime >> 8));
+    if (bZipCrypt)
         m_storage.Write(cryptHeader, kCryptHeaderSize);
-    }
     m_compressor.InitCompress(&m_storage, iLevel, bZipCrypt ? &m_cryptograph : NULL, m_iGeneralBufferSize);
     m_uNewHeaderPos = pos;
     m_iNewReplaceIndex = iReplaceIndex;

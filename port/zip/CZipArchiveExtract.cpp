@@ -2,6 +2,7 @@
 // entry-by-entry reading they are built on.
 #include "CZipArchive.h"
 
+#include "SafeNames.h"
 #include "ZipFormat.h"
 
 using namespace ZipFormat;
@@ -10,11 +11,6 @@ namespace {
 
 const UINT kKencHeaderSize = 64;
 const UINT kLocalNameLength = 26, kLocalExtraLength = 28;
-
-bool IsUnsafeComponent(const CString& part)
-{
-    return part == ".." || part == ".";
-}
 
 void CreateParentFolders(const CString& filePath)
 {
@@ -51,20 +47,10 @@ void ApplyTimeAndAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
 
 CString CZipArchive::SafeRelativeName(const CString& name)
 {
+    if (!IsSafeRelativeName(name))
+        return CString();
     CString n = name;
     n.Replace('/', '\\');
-    if (n.IsEmpty() || n[0] == '\\' || n.Find(':') >= 0)
-        return CString();
-    int start = 0;
-    while (start <= n.GetLength()) {
-        int slash = n.Find('\\', start);
-        CString part = slash < 0 ? n.Mid(start) : n.Mid(start, slash - start);
-        if (IsUnsafeComponent(part))
-            return CString();
-        if (slash < 0)
-            break;
-        start = slash + 1;
-    }
     return n;
 }
 
@@ -81,7 +67,7 @@ CString CZipArchive::PredictExtractedFileName(LPCTSTR lpszFileNameInZip, LPCTSTR
         int slash = name.ReverseFind('\\');
         if (slash >= 0)
             name = name.Mid(slash + 1);
-        if (IsUnsafeComponent(name) || name.Find(':') >= 0)
+        if (!IsSafeRelativeName(name, FALSE))
             name.Empty();
     }
     if (name.IsEmpty())
@@ -169,17 +155,16 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         return false;
     CZipFileHeader header = *m_centralDir[uIndex];
     // Only entries stored under the suffix are enciphered; anything else in
-    // the archive is extracted as it is.
+    // the archive is extracted as it is. The suffix comes off the entry's own
+    // name only: a name the caller gives is the file's name.
     CString entryName = header.GetFileName();
     bool kenc = IsEncrypting() && entryName.Right(m_iSuffixLength).CompareNoCase(m_csSuffix) == 0;
-    CString outPath = PredictExtractedFileName(header.GetFileName(), lpszPath, bFullPath, lpszNewName);
-    if (outPath.IsEmpty())
+    CString name = lpszNewName != NULL && *lpszNewName ? CString(lpszNewName)
+                   : kenc                              ? entryName.Left(entryName.GetLength() - m_iSuffixLength)
+                                                       : entryName;
+    CString outPath = PredictExtractedFileName(name, lpszPath, bFullPath);
+    if (outPath.IsEmpty() || outPath.GetLength() >= MAX_PATH)
         return false;
-    if (kenc) {
-        int dot = outPath.ReverseFind('.');
-        if (dot > outPath.ReverseFind('\\') && outPath.Mid(dot + 1).CompareNoCase(m_csExtension) == 0)
-            outPath = outPath.Left(dot);
-    }
     if (header.IsDirectory()) {
         CreateFolders(outPath);
         ApplyTimeAndAttributes(outPath, header);
@@ -197,6 +182,26 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         if (!OpenFile(uIndex)) {
             EndCallback(pCallback);
             return false;
+        }
+        // The entry's own header decides before the output is touched: it
+        // must be ours, of this archive's key size and password, and agree
+        // with the stored length and the length the caller expects.
+        ULONGLONG limit = 0;
+        if (kenc) {
+            BYTE kencHeader[kKencHeaderSize];
+            DWORD got = 0;
+            while (got < kKencHeaderSize) {
+                DWORD n = ReadFile(kencHeader + got, kKencHeaderSize - got);
+                if (n == 0)
+                    break;
+                got += n;
+            }
+            if (got < kKencHeaderSize || !KencPlainSize(kencHeader, header.m_uUncomprSize, limit) ||
+                (nPlainLength != 0 && limit != nPlainLength)) {
+                CloseFile(NULL, true);
+                EndCallback(pCallback);
+                return false;
+            }
         }
         CreateParentFolders(outPath);
         bool opened = false;
@@ -216,20 +221,6 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
             return false;
         }
 
-        ULONGLONG limit = nPlainLength;
-        if (kenc) {
-            BYTE kencHeader[kKencHeaderSize];
-            DWORD got = 0;
-            while (got < kKencHeaderSize) {
-                DWORD n = ReadFile(kencHeader + got, kKencHeaderSize - got);
-                if (n == 0)
-                    break;
-                got += n;
-            }
-            ULONGLONG recorded = 0;
-            if (limit == 0 && got == kKencHeaderSize && KencPlainSize(kencHeader, header.m_uUncomprSize, recorded))
-                limit = recorded;
-        }
         ULONGLONG written = 0;
         for (;;) {
             DWORD n = ReadFile(readBuf.data(), readSize);
@@ -241,7 +232,7 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
                     break;
                 }
                 data = plainBuf.data();
-                if (limit != 0 && written + length > limit)
+                if (written + length > limit)
                     length = static_cast<DWORD>(limit > written ? limit - written : 0);
             }
             out.Write(data, length);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "SafeNames.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
             info.m_szStoredPath.Empty();
             if (!encrypt && !partial) {
                 // The file stays where it is; the volume writer reads it there.
+                info.m_uBytesRead = size;
                 if (pCallback != NULL && !pCallback->AddActionBytes(size))
                     CZipException::Throw(CZipException::abortedSafely, info.m_szFilePath);
                 EndCallback(pCallback);
@@ -258,6 +260,7 @@ bool CZipArchive::AddNewFile_NoComp(CZipAddNewFileInfo& info)
                     break;
             }
             out.Close();
+            info.m_uBytesRead = done;
         } catch (...) {
             EndCallback(pCallback);
             throw;
@@ -299,47 +302,70 @@ bool CZipArchive::ExtractFile_NoComp(LPCTSTR folder, bool, LPCTSTR newName, DWOR
     const bool encrypt = IsEncrypting();
     const DWORD readSize = encrypt ? kKencChunk : (bufSize != 0 ? bufSize : zipDefaultBufSize);
 
+    // The suffix comes off the stored file's own name only: a name the
+    // caller gives is the file's name.
     CString stored = storedFile != NULL ? storedFile : "";
-    CString name = FileNamePart(newName != NULL && *newName != '\0' ? CString(newName) : stored);
-    if (name.IsEmpty() || name == "." || name == "..")
+    const bool named = newName != NULL && *newName != '\0';
+    CString name = FileNamePart(named ? CString(newName) : stored);
+    if (encrypt && !named && EndsWithNoCase(name, m_csSuffix))
+        name = name.Left(name.GetLength() - m_csSuffix.GetLength());
+    if (!IsSafeRelativeName(name, FALSE))
         return false;
     outFolder.TrimRight("\\/");
     CString outPath = outFolder + "\\" + name;
+    if (outPath.GetLength() >= MAX_PATH)
+        return false;
     DWORD storedFolder = GetFileAttributesA(stored);
     if (storedFolder != INVALID_FILE_ATTRIBUTES && (storedFolder & FILE_ATTRIBUTE_DIRECTORY)) {
         CreateFolders(outPath);
         return Exists(outPath);
     }
-    if (encrypt) {
-        if (EndsWithNoCase(outPath, m_csSuffix))
-            outPath = outPath.Left(outPath.GetLength() - m_csSuffix.GetLength());
-        if (!EndsWithNoCase(stored, m_csSuffix))
-            stored += m_csSuffix;
-    }
+    if (encrypt && !EndsWithNoCase(stored, m_csSuffix))
+        stored += m_csSuffix;
 
     WIN32_FILE_ATTRIBUTE_DATA storedData = {};
     const bool bStoredKnown = GetFileAttributesExA(stored, GetFileExInfoStandard, &storedData) != FALSE;
     ULONGLONG storedLength = static_cast<ULONGLONG>(-1);
     if (bStoredKnown)
         storedLength = (static_cast<ULONGLONG>(storedData.nFileSizeHigh) << 32) | storedData.nFileSizeLow;
+
+    // The stored file and, when enciphered, its header first: a missing,
+    // cut or foreign stored file never empties an existing output.
+    CZipFile source;
+    if (!OpenForReading(source, stored))
+        return false;
+    ULONGLONG limit = plainLength;
+    if (encrypt) {
+        KencResetChain();
+        BYTE header[kKencHeaderSize];
+        UINT got = 0;
+        while (got < kKencHeaderSize) {
+            UINT n = source.Read(header + got, kKencHeaderSize - got);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        ULONGLONG recorded = 0;
+        if (got < kKencHeaderSize || !KencPlainSize(header, source.GetLength(), recorded) ||
+            (plainLength != 0 && recorded != plainLength))
+            return false;
+        limit = recorded;
+    } else if (source.GetLength() < plainLength) {
+        return false;
+    }
+
     CZipActionCallback* pCallback = BeginCallback(cbExtract, stored, outPath, storedLength);
     CreateFolders(outFolder);
-
-    // The stored file first, so a missing one never empties an existing output.
-    CZipFile source;
     CZipFile out;
-    bool opened = OpenForReading(source, stored);
-    if (opened) {
-        DWORD existing = GetFileAttributesA(outPath);
-        if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
-            MakeWritable(outPath);
-            opened = out.Open(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
-            if (opened)
-                out.SeekToEnd();
-        } else {
-            MakeWritable(outPath);
-            opened = out.Open(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
-        }
+    DWORD existing = GetFileAttributesA(outPath);
+    MakeWritable(outPath);
+    bool opened;
+    if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+        opened = out.Open(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
+        if (opened)
+            out.SeekToEnd();
+    } else {
+        opened = out.Open(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
     }
     if (!opened) {
         EndCallback(pCallback);
@@ -351,27 +377,6 @@ bool CZipArchive::ExtractFile_NoComp(LPCTSTR folder, bool, LPCTSTR newName, DWOR
     int abortCode = 0;
     bool ok = true;
     try {
-        ULONGLONG limit = plainLength;
-        if (encrypt) {
-            KencResetChain();
-            BYTE header[kKencHeaderSize];
-            UINT got = 0;
-            while (got < kKencHeaderSize) {
-                UINT n = source.Read(header + got, kKencHeaderSize - got);
-                if (n == 0)
-                    break;
-                got += n;
-            }
-            // Without a length from the caller the header's plain size decides,
-            // so no padding reaches the restored file.
-            ULONGLONG recorded = 0;
-            if (got < kKencHeaderSize)
-                ok = false;
-            else if (limit == 0)
-                ok = KencPlainSize(header, source.GetLength(), recorded);
-            if (limit == 0)
-                limit = recorded;
-        }
         const ULONGLONG total = source.GetLength();
         ULONGLONG written = 0;
         while (ok) {

@@ -1,5 +1,6 @@
 #include "CZipCryptograph.h"
 
+#include <wincrypt.h>
 #include <zlib.h>
 
 namespace {
@@ -29,18 +30,34 @@ void CZipCryptograph::Init(const char* password, size_t length)
         UpdateKeys(static_cast<BYTE>(password[i]));
 }
 
-void CZipCryptograph::MakeHeader(BYTE header[kHeaderSize], BYTE checkByte)
+bool CZipCryptograph::MakeHeader(BYTE header[kHeaderSize], BYTE checkByte)
 {
-    // The first eleven bytes only need to differ between entries.
-    LARGE_INTEGER seed;
-    QueryPerformanceCounter(&seed);
-    DWORD r = seed.LowPart ^ GetCurrentThreadId() ^ GetTickCount();
-    for (UINT i = 0; i < kHeaderSize - 1; i++) {
-        r = r * 1103515245 + 12345;
-        header[i] = static_cast<BYTE>(r >> 16);
-    }
+    // Predictable header bytes would give away key stream bytes of every
+    // entry, so they come from the system's cryptographic generator.
+    if (!RandomBytes(header, kHeaderSize - 1))
+        return false;
     header[kHeaderSize - 1] = checkByte;
     Encode(header, kHeaderSize);
+    return true;
+}
+
+bool CZipCryptograph::RandomBytes(BYTE* out, DWORD n)
+{
+    struct Provider {
+        HCRYPTPROV handle = 0;
+        Provider()
+        {
+            if (!CryptAcquireContextA(&handle, NULL, NULL, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+                handle = 0;
+        }
+        ~Provider()
+        {
+            if (handle != 0)
+                CryptReleaseContext(handle, 0);
+        }
+    };
+    static Provider provider;
+    return provider.handle != 0 && CryptGenRandom(provider.handle, n, out);
 }
 
 bool CZipCryptograph::CheckHeader(BYTE header[kHeaderSize], BYTE checkByte)

@@ -11,13 +11,17 @@ public:
 
     void Init(const char* password, size_t length);
     // Header for a new entry; checkByte is the crc's high byte, or the high
-    // byte of the DOS time when the crc follows the data.
-    void MakeHeader(BYTE header[kHeaderSize], BYTE checkByte);
+    // byte of the DOS time when the crc follows the data. FALSE when the
+    // system gives no random bytes.
+    bool MakeHeader(BYTE header[kHeaderSize], BYTE checkByte);
     // Deciphers the header read from an entry; TRUE when its check byte fits.
     bool CheckHeader(BYTE header[kHeaderSize], BYTE checkByte);
 
     void Encode(BYTE* p, size_t n);
     void Decode(BYTE* p, size_t n);
+
+    // From the system's cryptographic generator.
+    static bool RandomBytes(BYTE* out, DWORD n);
 
 private:
     BYTE DecryptByte() const

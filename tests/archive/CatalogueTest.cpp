@@ -425,6 +425,7 @@ TEST_F(CatalogueSaveTest, TapeRunSavesACopyAndPutsTheCatalogueFirst)
     controls.Add(&other);
 
     ASSERT_TRUE(db.SaveToArchive(2, 0, &controls));  // a Mirror run
+    db.CommitJobFolderCopy(TRUE);
     ASSERT_EQ(2, controls.GetSize());
     CCatalogNode* saved = static_cast<CCatalogNode*>(controls[0]);
     EXPECT_EQ(CString("index.kix"), saved->m_csName);
@@ -538,6 +539,7 @@ TEST_F(CatalogueSaveTest, FailedCopyLeavesTheOldOneForTheNextRun)
                                     : INVALID_HANDLE_VALUE;
         CObArray controls;
         EXPECT_TRUE(next.SaveToArchive(0, 1, &controls));  // the run's own catalogue is still written
+        next.CommitJobFolderCopy(TRUE);                    // once the archive is finished
         if (hOld != INVALID_HANDLE_VALUE)
             CloseHandle(hOld);
 

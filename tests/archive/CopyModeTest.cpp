@@ -165,21 +165,68 @@ TEST_F(CopyModeTest, EncryptedCopyRoundTrip)
     }
 }
 
-TEST_F(CopyModeTest, EncryptedPiecesAreCutToTheGivenLength)
+TEST_F(CopyModeTest, StoredCopiesAreCheckedBeforeTheOutputIsTouched)
 {
-    std::string src = Source("a.txt", Pattern(100));
+    const std::string plain = Pattern(100);
+    std::string src = Source("a.txt", plain);
     CZipArchive zip;
     zip.Open_NoComp(m_copy.c_str(), CZipArchive::zipCreate, 0);
+    CZipAddNewFileInfo copied(src.c_str(), "p.txt");
+    ASSERT_TRUE(zip.AddNewFile_NoComp(copied));
     zip.SetEncryption(true, "secret", "", 16);
-    CZipAddNewFileInfo info(src.c_str(), "a.txt");
-    ASSERT_TRUE(zip.AddNewFile_NoComp(info));
-    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, NULL, 65536, (m_copy + "\\a.txt").c_str(), 30));
-    EXPECT_EQ(Pattern(30), qxtest::ReadFileBytes(m_out + "\\a.txt"));
+    CZipAddNewFileInfo enciphered(src.c_str(), "a.txt");
+    ASSERT_TRUE(zip.AddNewFile_NoComp(enciphered));
+    const std::string cipher = qxtest::ReadFileBytes(m_copy + "\\a.txt.kenc");
+    ASSERT_EQ(64u + 112u, cipher.size());
+    qxtest::WriteFileBytes(m_copy + "\\cut.txt.kenc", cipher.substr(0, 64 + 96));
+    qxtest::WriteFileBytes(m_copy + "\\cut.txt", plain.substr(0, 60));
 
-    // Another password deciphers to something else, never to the plain data.
-    zip.SetEncryption(true, "other", "", 16);
-    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, "b.txt", 65536, (m_copy + "\\a.txt").c_str(), 0));
-    EXPECT_NE(Pattern(100), qxtest::ReadFileBytes(m_out + "\\b.txt"));
+    struct Case { const char* name; const char* password; int keySize; const char* stored; DWORD length; bool want; };
+    const Case kCases[] = {
+        {"enciphered, as recorded", "secret", 16, "a.txt", 100, true},
+        {"enciphered, length from the header", "secret", 16, "a.txt", 0, true},
+        {"enciphered, another password", "other", 16, "a.txt", 0, false},
+        {"enciphered, another key size", "secret", 32, "a.txt", 0, false},
+        {"enciphered, recorded shorter", "secret", 16, "a.txt", 30, false},
+        {"enciphered, recorded longer", "secret", 16, "a.txt", 101, false},
+        {"enciphered, cut by a block", "secret", 16, "cut.txt", 0, false},
+        {"plain, as recorded", "", 16, "p.txt", 100, true},
+        {"plain, length unknown", "", 16, "p.txt", 0, true},
+        {"plain, cut", "", 16, "cut.txt", 100, false},
+    };
+    const std::string target = m_out + "\\target.txt";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        qxtest::WriteFileBytes(target, "the user's file");
+        zip.SetEncryption(true, c.password, "", c.keySize);
+        EXPECT_EQ(c.want, zip.ExtractFile_NoComp(m_out.c_str(), false, "target.txt", 65536,
+                                                 (m_copy + "\\" + c.stored).c_str(), c.length));
+        EXPECT_EQ(c.want ? plain : "the user's file", qxtest::ReadFileBytes(target));
+    }
+}
+
+TEST_F(CopyModeTest, UserFileNamedLikeAnEncryptedCopy)
+{
+    CZipArchive zip;
+    zip.Open_NoComp(m_copy.c_str(), CZipArchive::zipCreate, 0);
+    zip.SetEncryption(true, "secret", "", 24);
+    CZipAddNewFileInfo x(Source("x", "contents of x").c_str(), "x");
+    CZipAddNewFileInfo kenc(Source("x.kenc", "contents of the user's x.kenc").c_str(), "x.kenc");
+    ASSERT_TRUE(zip.AddNewFile_NoComp(x));
+    ASSERT_TRUE(zip.AddNewFile_NoComp(kenc));
+    EXPECT_EQ(m_copy + "\\x.kenc", std::string(x.m_szStoredPath));
+    EXPECT_EQ(m_copy + "\\x.kenc.kenc", std::string(kenc.m_szStoredPath));
+
+    // The restore names the file; the stored name loses its suffix only
+    // when no name is given.
+    qxtest::WriteFileBytes(m_out + "\\x", "x stays");
+    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, "x.kenc", 65536, kenc.m_szStoredPath, 0));
+    EXPECT_EQ("contents of the user's x.kenc", qxtest::ReadFileBytes(m_out + "\\x.kenc"));
+    EXPECT_EQ("x stays", qxtest::ReadFileBytes(m_out + "\\x"));
+    DeleteFileA((m_out + "\\x.kenc").c_str());
+    ASSERT_TRUE(zip.ExtractFile_NoComp(m_out.c_str(), false, NULL, 65536, kenc.m_szStoredPath, 0));
+    EXPECT_EQ("contents of the user's x.kenc", qxtest::ReadFileBytes(m_out + "\\x.kenc"));
+    EXPECT_EQ("x stays", qxtest::ReadFileBytes(m_out + "\\x"));
 }
 
 TEST_F(CopyModeTest, EncryptedFileBeyondFourGiBIsRefused)

@@ -104,6 +104,25 @@ TEST_F(EngineTargetFolder, NewFolderModes)
     EXPECT_EQ(0, engine.m_mapRedirectedRoots.GetCount());
 }
 
+TEST_F(EngineTargetFolder, NewFolderThatIsNoFullPathGivesNoTarget)
+{
+    // Each would be taken from the current drive or folder: "\\Data\\Mail"
+    // on the files' own drive is where they came from.
+    const char* const kFolders[] = {"", "Restore", "\\", "\\Restore", "E:Restore", "E:", "\\\\"};
+    for (int mode : {1, 2}) {
+        for (const char* folder : kFolders) {
+            SCOPED_TRACE(std::to_string(mode) + " \"" + folder + "\"");
+            CBackupManager engine;
+            CString target = "unchanged";
+            EXPECT_EQ(0, engine.R_GetTargetFolder("D:\\Data\\Mail\\box.pst", &target, mode, folder));
+            EXPECT_STREQ("", target);
+            ASSERT_EQ(1, engine.m_arrRunReport.GetSize());
+            EXPECT_NE(-1, engine.m_arrRunReport[0].Find("D:\\Data\\Mail\\box.pst"));
+            EXPECT_TRUE(engine.m_bRunFailed);
+        }
+    }
+}
+
 TEST_F(EngineTargetFolder, OriginalPlaceAsksOncePerMissingDrive)
 {
     const char letter = MissingDrive();

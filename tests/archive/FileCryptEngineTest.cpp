@@ -1,6 +1,8 @@
 #include "CFileCryptEngine.h"
 #include "CRijndael.h"
 #include "CZipAbstractFile.h"
+#include "CZipArchive.h"
+#include "CZipMemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,7 @@ TEST(FileCryptEngine, DamagedHeadersAreRefused)
         {"plain size beyond the data", 8, 113, 176},
         {"plain size a block short", 8, 96, 176},
         {"plain size with high bits", 11, 0x80, 176},
+        {"verifier of another password", 40, 0x5A, 176},
         {"shorter than a header", -1, 0, 63},
         {"data not whole blocks", -1, 0, 175},
         {"data a block too long", -1, 0, 192},
@@ -311,10 +314,18 @@ TEST(FileCryptEngine, DamagedHeadersAreRefused)
         EXPECT_NE(0, engine.GetErrorText().GetLength());
     }
     ULONGLONG plainSize = 0;
-    std::string header = good.substr(0, 64);
-    header[40] ^= 1;  // the verifier is the trailer's business
-    EXPECT_TRUE(engine.ParseHeader(reinterpret_cast<const BYTE*>(header.data()), good.size(), plainSize));
+    EXPECT_TRUE(engine.ParseHeader(reinterpret_cast<const BYTE*>(good.data()), good.size(), plainSize));
     EXPECT_EQ(100u, plainSize);
+
+    // The same password under another key size: the code and the verifier differ.
+    CFileCryptEngine other;
+    other.SetKey("a password longer than 16");
+    ASSERT_TRUE(other.InitForKeySize(32));
+    engine.SetKey("a password longer than 16");
+    ASSERT_TRUE(engine.InitForKeySize(16));
+    std::string header = EncryptEntry(other, Pattern(100)).substr(0, 64);
+    header[7] = 0;
+    EXPECT_FALSE(engine.ParseHeader(reinterpret_cast<const BYTE*>(header.data()), 176, plainSize));
 }
 
 TEST(FileCryptEngine, HeaderRefusesSizesBeyond32Bits)
@@ -366,27 +377,53 @@ TEST(FileCryptEngine, HexadecimalKeyForm)
 TEST(FileCryptEngine, EntriesForOpenSsl)
 {
     // Key-size code 0 is AES-128 in ECB: openssl decrypts what follows the
-    // header (kenc_openssl_check.sh), cut to the header's plain size.
+    // header (kenc_openssl_check.sh), cut to the header's plain size. The
+    // entries are the archive layer's own: a zip entry's stored bytes and a
+    // plain copy's ".kenc" file.
     std::string dir = qxtest::OracleFolder();
     if (dir.empty())
         GTEST_SKIP() << "no oracle folder";
     struct Case { const char* name; const char* password; size_t size; };
     const Case kCases[] = {
+        {"empty", "pw", 0},
         {"short", "pw", 100},
         {"whole", "0123456789abcdef", 57600},
         {"longer", "a longer password than the key", 3 * 57600 + 17},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        CFileCryptEngine engine;
-        engine.SetKey(c.password);
-        ASSERT_TRUE(engine.InitForKeySize(16));
         std::string plain = Pattern(c.size);
         std::string base = dir + "\\" + c.name;
-        qxtest::WriteFileBytes(base + ".plain", plain);
-        qxtest::WriteFileBytes(base + ".kenc", EncryptEntry(engine, plain));
+        std::string src = base + ".src";
+        qxtest::WriteFileBytes(src, plain);
         BYTE key[16] = {};
         memcpy(key, c.password, std::min<size_t>(strlen(c.password), 16));
-        qxtest::WriteFileBytes(base + ".key", ToHex(key, 16));
+
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        zip.SetEncryption(true, c.password, "", 16);
+        CZipAddNewFileInfo entry(src.c_str(), "entry");
+        ASSERT_TRUE(zip.AddNewFile(entry));
+        zip.SetEncryption(false, "", "", 16);
+        CZipMemFile stored;
+        ASSERT_TRUE(zip.ExtractFile(0, stored));
+        qxtest::WriteFileBytes(base + "-zip.kenc",
+                               std::string(reinterpret_cast<const char*>(stored.GetData()),
+                                           static_cast<size_t>(stored.GetLength())));
+
+        const std::string copyFolder = qxtest::TestFolder();
+        CZipArchive copy;
+        copy.Open_NoComp(copyFolder.c_str(), CZipArchive::zipCreate, 0);
+        copy.SetEncryption(true, c.password, "", 16);
+        CZipAddNewFileInfo copied(src.c_str(), "entry");
+        ASSERT_TRUE(copy.AddNewFile_NoComp(copied));
+        qxtest::WriteFileBytes(base + "-copy.kenc", qxtest::ReadFileBytes(copyFolder + "\\entry.kenc"));
+
+        for (const char* kind : {"-zip", "-copy"}) {
+            qxtest::WriteFileBytes(base + kind + ".plain", plain);
+            qxtest::WriteFileBytes(base + kind + ".key", ToHex(key, 16));
+        }
+        DeleteFileA(src.c_str());
     }
 }

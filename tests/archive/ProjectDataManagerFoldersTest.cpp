@@ -274,23 +274,19 @@ TEST_F(ProjectDataManagerFoldersTest, FreeSpace)
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.Get_GetSelectedMediaFreeSize());
     EXPECT_EQ(0x7FFFFFFFFFFFFFFFULL, m_job.GetLastMediaFreeSize());
 
-    // A Normal run counts the room of the archive it replaces, measured once.
-    m_job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+    // A folder or a disk keeps the previous archive until the new one is
+    // finished: its room is not free there.
     m_job.m_csLocalLanPath = m_out;
+    m_job.m_csRemovableDrive = m_out;
+    m_job.m_bRemovableErase = FALSE;
     m_job.m_csJobOutputFilePath = m_out + "\\Weekly.qxr";
     Touch(m_job.m_csJobOutputFilePath, std::string(5000, 'z'));
-    EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 5000ULL);
-    EXPECT_EQ(5000ULL, m_job.m_ullOldArchiveSize);
+    for (int media : {CProjectData::MEDIA_LOCALLAN, CProjectData::MEDIA_REMOVABLE}) {
+        m_job.m_nMediaType = media;
+        EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 0ULL);
+        EXPECT_EQ(0ULL, m_job.m_ullOldArchiveSize) << media;
+    }
     EXPECT_FALSE(m_job.GetSelectedMediaFreeSizeText().IsEmpty());
-
-    m_job.ResetRunState();
-    m_job.m_nCompressionType = 0;
-    m_job.m_csJobOutputFilePath = m_out + "\\Weekly";
-    CreateFolder(m_out + "\\Weekly\\C");
-    Touch(m_out + "\\Weekly\\C\\a.txt", std::string(300, 'a'));
-    Touch(m_out + "\\Weekly\\b.txt", std::string(200, 'b'));
-    m_job.Get_GetSelectedMediaFreeSize();
-    EXPECT_EQ(500ULL, m_job.m_ullOldArchiveSize);
 
     // No disc unit listed, or no disc to ask: nothing free.
     m_job.m_nMediaType = CProjectData::MEDIA_DVDCD;
@@ -302,6 +298,26 @@ TEST_F(ProjectDataManagerFoldersTest, FreeSpace)
     EXPECT_EQ(0ULL, m_job.Get_GetSelectedMediaFreeSize());
     EXPECT_EQ(-1, m_job.GetDiscFreeSize());
     EXPECT_EQ("", m_job.GetSelectedMediaFreeSizeText());
+
+    // A Normal run to a packet-written disc counts the room of the archive
+    // it replaces, measured once: a file, or a plain copy's folder.
+    CDiscUnitInfo* packet = new CDiscUnitInfo;
+    packet->m_csRoot = m_out;
+    theBackupManager.m_arrCDUnits.Add(packet);
+    m_job.m_nDiscUnitIndex = 1;
+    m_job.m_bDiscPacketWriting = TRUE;
+    m_job.ResetRunState();
+    m_job.m_csJobOutputFilePath = m_out + "\\Weekly.qxr";
+    EXPECT_GT(m_job.Get_GetSelectedMediaFreeSize(), 5000ULL);
+    EXPECT_EQ(5000ULL, m_job.m_ullOldArchiveSize);
+    m_job.ResetRunState();
+    m_job.m_nCompressionType = 0;
+    m_job.m_csJobOutputFilePath = m_out + "\\Weekly";
+    CreateFolder(m_out + "\\Weekly\\C");
+    Touch(m_out + "\\Weekly\\C\\a.txt", std::string(300, 'a'));
+    Touch(m_out + "\\Weekly\\b.txt", std::string(200, 'b'));
+    m_job.Get_GetSelectedMediaFreeSize();
+    EXPECT_EQ(500ULL, m_job.m_ullOldArchiveSize);
 }
 
 TEST_F(ProjectDataManagerFoldersTest, WorkFolderInTheUsersFolder)
@@ -404,6 +420,33 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFol
     other.DeleteWorkFolderKeepOthers();
     EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
     RemoveDirectoryA("P:\\Temp");
+}
+
+namespace {
+CString g_linkedWorkFolder;
+DWORD WorkFolderAsLink(const CString& path, DWORD attributes)
+{
+    return path.CompareNoCase(g_linkedWorkFolder) == 0 ? attributes | FILE_ATTRIBUTE_REPARSE_POINT : attributes;
+}
+}  // namespace
+
+// A work folder that became a junction (Wine makes none: the real folder is
+// shown to the clean-up as one): what it points at is left as it is.
+TEST_F(ProjectDataManagerFoldersTest, WorkFolderThatIsALinkKeepsItsTarget)
+{
+    theGlobals.m_Registry.TempType = 1;
+    theGlobals.m_Registry.TempUserPath = Folder() + "\\Temp";
+    m_job.CreateWorkFolder();
+    const CString work = m_job.m_csWorkFolder;
+    Touch(work + "\\precious.txt");
+    CreateFolder(work + "\\sub");
+    Touch(work + "\\sub\\deep.txt");
+    g_linkedWorkFolder = work;
+    PFNFOLDERENTRYHOOK previous = SetFolderEntryHook(WorkFolderAsLink);
+    m_job.DeleteWorkFolder(TRUE);
+    SetFolderEntryHook(previous);
+    EXPECT_TRUE(Exists(work + "\\precious.txt"));
+    EXPECT_TRUE(Exists(work + "\\sub\\deep.txt"));
 }
 
 TEST_F(ProjectDataManagerFoldersTest, CleanUpLeavesOtherFoldersAlone)

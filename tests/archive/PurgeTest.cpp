@@ -42,6 +42,11 @@ void SetModified(const std::string& path, DWORD unixTime)
     CloseHandle(h);
 }
 
+std::string FileName(const std::string& path)
+{
+    return path.substr(path.rfind('\\') + 1);
+}
+
 bool OnDisk(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -89,10 +94,16 @@ protected:
             qxtest::WriteFileBytes(volume, "PK");
             run->m_arrVolumeFiles.Add(volume.c_str());
         }
-        std::string copy = m_folder + "\\" + name + ".kix";
+        std::string copy = CopyPath(name);
         qxtest::WriteFileBytes(copy, "kix");
         run->m_csCatalogueCopy = copy.c_str();
         return run;
+    }
+
+    // A catalogue copy in the job's folder.
+    std::string CopyPath(const std::string& name)
+    {
+        return std::string(m_job.GetJobFilePath(CString(), TRUE)) + "\\" + name + ".kix";
     }
 
     void WriteRuns(const std::vector<CProjectDataPurge*>& runs)
@@ -198,7 +209,7 @@ TEST_F(PurgeTest, KeepsTheLastRunsByCountOrAge)
         std::vector<std::string> want;
         for (size_t i = 0; i < paths.size(); ++i) {
             EXPECT_EQ(c.kept[i], OnDisk(paths[i])) << paths[i];
-            EXPECT_EQ(c.kept[i], OnDisk(paths[i] + ".kix")) << "catalogue copy of " << paths[i];
+            EXPECT_EQ(c.kept[i], OnDisk(CopyPath(FileName(paths[i])))) << "catalogue copy of " << paths[i];
             if (c.kept[i])
                 want.push_back(paths[i]);
         }
@@ -206,7 +217,7 @@ TEST_F(PurgeTest, KeepsTheLastRunsByCountOrAge)
         EXPECT_EQ(want, ReadArchivePaths());
         for (const std::string& path : paths) {
             DeleteFileA(path.c_str());
-            DeleteFileA((path + ".kix").c_str());
+            DeleteFileA(CopyPath(FileName(path)).c_str());
         }
     }
 }
@@ -224,16 +235,16 @@ TEST_F(PurgeTest, SpannedAndPlainCopyRunsLoseAllTheirFiles)
     plain->m_csArchivePath = folder.c_str();
     plain->m_dwCompressionType = 0;
     plain->m_dwArchiveTime = kNow - 8 * kDay;
-    qxtest::WriteFileBytes(folder + ".kix", "kix");
-    plain->m_csCatalogueCopy = (folder + ".kix").c_str();
+    qxtest::WriteFileBytes(CopyPath("plain"), "kix");
+    plain->m_csCatalogueCopy = CopyPath("plain").c_str();
 
     WriteRuns({spanned, plain});
     ThisRun("new.qxr", kNow);
     m_job.m_nPurgeRuns = 1;
     ASSERT_TRUE(m_job.PurgeBackedupFiles());
 
-    for (const std::string& path : {archive, archive + ".001", archive + ".002", archive + ".kix", folder,
-                                    folder + ".kix"})
+    for (const std::string& path : {archive, archive + ".001", archive + ".002", CopyPath("spanned.qxr"), folder,
+                                    CopyPath("plain")})
         EXPECT_FALSE(OnDisk(path)) << path;
     EXPECT_EQ(1u, ReadArchivePaths().size());
 }
@@ -257,7 +268,7 @@ TEST_F(PurgeTest, FilesThatStayKeepTheirRecord)
 
     EXPECT_TRUE(OnDisk(currentPath));
     EXPECT_TRUE(OnDisk(lockedPath));
-    EXPECT_TRUE(OnDisk(lockedPath + ".kix"));  // its archive stayed, so does its catalogue copy
+    EXPECT_TRUE(OnDisk(CopyPath("locked.qxr")));  // its archive stayed, so does its catalogue copy
     std::vector<std::string> want = {currentPath, lockedPath,
                                      std::string(theBackupManager.m_csWrittenArchivePath)};
     EXPECT_EQ(want, ReadArchivePaths());
@@ -286,4 +297,102 @@ TEST_F(PurgeTest, NothingHappensWithoutAPurgeOrWithADamagedRecord)
     EXPECT_FALSE(m_job.PurgeBackedupFiles());
     EXPECT_TRUE(OnDisk(oldPath));
     EXPECT_EQ(damaged, qxtest::ReadFileBytes(m_purgeDat));
+}
+
+TEST_F(PurgeTest, FilesOfThisRunAndOfKeptRunsStay)
+{
+    // Paths: "@" in the job's folder, "%" in the folder of a new job that
+    // took this job's old name, else in the output folder.
+    struct Run
+    {
+        const char* archive;
+        std::vector<const char*> volumes;
+        const char* copy;
+    };
+    struct Case
+    {
+        const char* name;
+        int keep;
+        std::vector<Run> old;
+        Run now;
+        const char* output;
+        std::vector<const char*> gone;
+        std::vector<const char*> stay;
+        std::vector<const char*> records;  // archives left in purge.dat, this run last
+    };
+    const Case kCases[] = {
+        {"self-extracting run of the same day", 1,
+         {{"Week.exe", {}, "@index_kix.000"}}, {"Week.exe", {}, "@index_kix.001"}, "Week.qxr",
+         {}, {"Week.exe", "@index_kix.001"}, {"Week.exe"}},
+        {"volumes of the same day", 1,
+         {{"Week.qxr", {"Week.z01", "Week.z02"}, "@index_kix.000"}}, {"Week.qxr", {"Week.z01"}, "@index_kix.001"},
+         "Other.qxr", {}, {"Week.qxr", "Week.z01", "@index_kix.001"}, {"Week.qxr"}},
+        {"catalogue copy shared with this run", 1,
+         {{"Mon.qxr", {"Mon.z01"}, "@index_kix.000"}}, {"Tue.qxr", {}, "@index_kix.000"}, "Tue.qxr",
+         {"Mon.qxr", "Mon.z01"}, {"Tue.qxr", "@index_kix.000"}, {"Tue.qxr"}},
+        {"catalogue copy shared with a kept run", 2,
+         {{"Sun.qxr", {}, "@index_kix.000"}, {"Mon.qxr", {}, "@index_kix.000"}}, {"Tue.qxr", {}, "@index_kix.001"},
+         "Tue.qxr", {"Sun.qxr"}, {"Mon.qxr", "@index_kix.000", "@index_kix.001"}, {"Mon.qxr", "Tue.qxr"}},
+        {"archive named by a kept run", 2,
+         {{"Mon.qxr", {"Mon.z01"}, "@index_kix.000"}, {"Mon.qxr", {"Mon.z01"}, "@index_kix.001"}},
+         {"Tue.qxr", {}, "@index_kix.002"}, "Tue.qxr",
+         {}, {"Mon.qxr", "Mon.z01", "@index_kix.000", "@index_kix.001"}, {"Mon.qxr", "Tue.qxr"}},
+        {"catalogue copy in the folder of the job's old name", 1,
+         {{"Mon.qxr", {}, "%index_kix.000"}}, {"Tue.qxr", {}, "@index_kix.000"}, "Tue.qxr",
+         {"Mon.qxr"}, {"%index_kix.000", "@index_kix.000"}, {"Tue.qxr"}},
+    };
+    const std::string jobFolder(m_job.GetJobFilePath(CString(), TRUE));
+    const std::string oldNameFolder(CProjectDataManager::GetJobFolderPath("QxPurgeOldName", FALSE));
+    CreateDirectoryA(oldNameFolder.c_str(), NULL);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = m_folder + "\\" + std::to_string(&c - kCases);
+        CreateDirectoryA(out.c_str(), NULL);
+        auto at = [&](const char* name) {
+            if (name[0] == '@')
+                return jobFolder + "\\" + (name + 1);
+            if (name[0] == '%')
+                return oldNameFolder + "\\" + (name + 1);
+            return out + "\\" + name;
+        };
+        std::vector<std::string> made;
+        auto record = [&](const Run& run, DWORD time) {
+            CProjectDataPurge* pRun = new CProjectDataPurge;
+            pRun->m_csArchivePath = at(run.archive).c_str();
+            pRun->m_dwArchiveTime = time;
+            made.push_back(at(run.archive));
+            for (const char* volume : run.volumes) {
+                pRun->m_arrVolumeFiles.Add(at(volume).c_str());
+                made.push_back(at(volume));
+            }
+            pRun->m_csCatalogueCopy = at(run.copy).c_str();
+            made.push_back(at(run.copy));
+            return pRun;
+        };
+        std::vector<CProjectDataPurge*> old;
+        for (const Run& run : c.old)
+            old.push_back(record(run, kNow - kDay));
+        WriteRuns(old);
+        CProjectDataPurge* pNow = record(c.now, kNow);
+        for (const std::string& path : made)
+            qxtest::WriteFileBytes(path, "data");
+        theBackupManager.m_csWrittenArchivePath = pNow->m_csArchivePath;
+        theBackupManager.m_arrWrittenVolumes.Copy(pNow->m_arrVolumeFiles);
+        m_job.m_csCatalogueCopyPath = pNow->m_csCatalogueCopy;
+        m_job.m_csJobOutputFilePath = at(c.output).c_str();
+        delete pNow;
+        m_job.m_nPurgeRuns = c.keep;
+
+        ASSERT_TRUE(m_job.PurgeBackedupFiles());
+        for (const char* name : c.gone)
+            EXPECT_FALSE(OnDisk(at(name))) << name;
+        for (const char* name : c.stay)
+            EXPECT_TRUE(OnDisk(at(name))) << name;
+        std::vector<std::string> records;
+        for (const char* name : c.records)
+            records.push_back(at(name));
+        EXPECT_EQ(records, ReadArchivePaths());
+        for (const std::string& path : made)
+            DeleteFileA(path.c_str());
+    }
 }

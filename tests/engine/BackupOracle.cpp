@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CBackupManager.h"
+#include "CGlobals.h"
 #include "TestSupport.h"
 
 void CopyTree(const CString& from, const CString& to)
@@ -30,12 +31,38 @@ void CopyTree(const CString& from, const CString& to)
     FindClose(h);
 }
 
+namespace {
+
+// A run whose checks never ran (its test program failed) leaves its hand-over
+// behind; copying over it would mix two runs' files.
+void RemoveEarlierHandOver(const CString& dir, const CString& name)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(dir + "\\" + name + ".*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString path = dir + "\\" + fd.cFileName;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            theGlobals.DeleteFolderContents(path, TRUE, TRUE);
+            RemoveDirectoryA(path);
+        } else {
+            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(path);
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+}  // namespace
+
 void HandOverBackup(const BackupHandOver& handOver)
 {
     const char* dir = getenv("QX_BACKUP_ORACLE");
     if (dir == NULL || *dir == '\0')
         return;
     SHCreateDirectoryExA(NULL, dir, NULL);
+    RemoveEarlierHandOver(dir, handOver.name);
     CString base = CString(dir) + "\\" + handOver.name;
     for (size_t i = 0; i < handOver.files.size(); ++i) {
         CString suffix;

@@ -156,6 +156,8 @@ TEST_F(Extract, Failures)
         {"in the catalogue, not in the archive", "docs\\lost.txt", NULL, "zip pass", 27},
         {"a name with parent components", "..\\..\\escape.txt", NULL, "zip pass", 43},
         {"a new name with parent components", "docs\\a.txt", "..", "zip pass", 43},
+        {"a new name that is a device", "docs\\a.txt", "nul.txt", "zip pass", 43},
+        {"a new name ending in a blank", "docs\\a.txt", "a.txt ", "zip pass", 43},
         {"wrong zip password", "docs\\a.txt", NULL, "wrong", 12},
         {"no zip password", "docs\\a.txt", NULL, "", 12},
     };
@@ -164,8 +166,15 @@ TEST_F(Extract, Failures)
         PromptScript prompts;
         engine.m_ProjectDataManager.SetPassword(c.password);
         engine.m_ZipArchive.SetPassword(NULL);
-        EXPECT_EQ(c.want, engine.Zip_Extract(out, c.member, Path("dest").c_str(), TRUE, FALSE, c.newName));
-        EXPECT_EQ(c.want, engine.m_nLastError);
+        const int got = engine.Zip_Extract(out, c.member, Path("dest").c_str(), TRUE, FALSE, c.newName);
+        EXPECT_EQ(got, engine.m_nLastError);
+        // A wrong password passes the entry's one random check byte once in
+        // 256; the CRC then refuses the entry (43) instead.
+        if (c.want == 12 && *c.password != '\0' && got == 43) {
+            EXPECT_FALSE(Exists(Path("dest\\a.txt")));
+            continue;
+        }
+        EXPECT_EQ(c.want, got);
     }
     EXPECT_FALSE(Exists(Path("escape.txt")));
     EXPECT_FALSE(Exists(std::string(Folder()) + "\\..\\escape.txt"));
@@ -296,4 +305,40 @@ TEST_F(Extract, FailedPieceLeavesTheTargetAlone)
     while (FindNextFileA(h, &found));
     FindClose(h);
     EXPECT_EQ((std::vector<std::string>{".", "..", "movie.avi"}), names);
+}
+
+TEST_F(Extract, LengthOtherThanTheStoredBytesFailsAndLeavesTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        bool split;
+    };
+    for (const Case& c : {Case{"whole file", false}, Case{"file in pieces", true}}) {
+        SCOPED_TRACE(c.name);
+        BackupBuilder backup;
+        if (c.split)
+            backup.AddSplitFile("movie.avi", {"first ", "second ", "third"}, {"job.001", "job.002", "job.qxr"});
+        else
+            backup.AddFile("movie.avi", "the whole film", "job.qxr");
+        backup.WriteZip(std::string(Folder()), "job.qxr");
+        CreateDirectoryA(Path("dest").c_str(), NULL);
+        qxtest::WriteFileBytes(Path("dest\\movie.avi"), "the file as it was");
+
+        CBackupManager& engine = theBackupManager;
+        engine.R_InitializeRestore();
+        ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
+        ASSERT_EQ(0, engine.R_LoadDBFile());
+        // The catalogue says one byte more than the archive holds.
+        CCatalogNode* pLast = engine.m_DBManager.FindNode("movie.avi");
+        ASSERT_TRUE(pLast != NULL);
+        if (c.split)
+            pLast = pLast->m_Segments.GetNode(1);
+        pLast->SetFileSize(pLast->GetFileSize() + 1);
+        CString out;
+        EXPECT_EQ(13, engine.Zip_Extract(out, "movie.avi", Path("dest").c_str(), TRUE));
+        EXPECT_EQ("the file as it was", qxtest::ReadFileBytes(Path("dest\\movie.avi")));
+        EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Path("dest\\movie.avi.qxpart")));
+        engine.R_InitializeRestore();
+    }
 }

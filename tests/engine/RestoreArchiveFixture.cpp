@@ -70,11 +70,8 @@ CCatalogNode* BackupBuilder::AddFile(const std::string& name, const std::string&
 CCatalogNode* BackupBuilder::AddSplitFile(const std::string& name, const std::vector<std::string>& pieces,
                                           const std::vector<std::string>& volumes)
 {
-    std::string whole;
-    for (const std::string& piece : pieces)
-        whole += piece;
+    // Each node holds the bytes of its own piece.
     CCatalogNode* pNode = AddFile(name, pieces[0], volumes[0]);
-    pNode->SetFileSize(whole.size());
     for (size_t i = 1; i < pieces.size(); i++) {
         CString entry;
         entry.Format("%s.%03d", name.c_str(), static_cast<int>(i));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +55,9 @@ protected:
         engine.m_ProjectDataManager.m_csJobName = "Restore Job";
         engine.m_ArchiveState.m_csArchivePath = Folder() + "\\Backup & Co.zip";
         engine.m_ArchiveState.m_byRestoreMode = CArchiveState::kZip;
-        engine.m_fnExtractSeam = [this](CString& out, const CString& name, const CString& target) {
-            return ExtractFromArchive(out, name, target);
-        };
+        engine.m_ArchiveState.m_csCurrentVolume = engine.m_ArchiveState.m_csArchivePath;
+        // The catalogue that the extraction looks every record up in.
+        engine.m_DBManager.SetArchivePath(engine.m_ArchiveState.m_csArchivePath);
     }
     void TearDown() override
     {
@@ -72,6 +71,7 @@ protected:
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
+        engine.m_DBManager.Reset();
         engine.m_ProjectDataManager.m_csJobName = m_savedJobName;
         theGlobals.m_Registry.RestoreFileType = m_savedRestoreFileType;
         RestoreFixture::TearDown();
@@ -99,6 +99,32 @@ protected:
     }
     static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
 
+    // Adds a file to the archive under the name, as the backup stores its
+    // control files (with their catalogue node); the engine's archive object
+    // is open again afterwards.
+    void AddToArchive(const CString& path, const CString& name, bool bControlFile = true)
+    {
+        if (bControlFile)
+            theBackupManager.m_DBManager.AddFileNode(path, 76, name, CString());
+        CBackupManager& engine = theBackupManager;
+        engine.Zip_CloseZipFile();
+        CZipArchiveEx zip;
+        zip.SetMode(CZipArchiveEx::modeZip);
+        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
+        CZipAddNewFileInfo info(path, name);
+        ASSERT_TRUE(zip.AddNewFile(info)) << name.GetString();
+        zip.Close();
+        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
+    }
+
+    // The catalogue's node of a stored record, with the bytes of its source.
+    static void Catalogue(CObjectInfo* pObject)
+    {
+        CCatalogNode* pNode = theBackupManager.m_DBManager.AddNode(pObject, "", 0);
+        const __int64 size = theGlobals.GetFileSize(pObject->m_strSourcePath);
+        pNode->SetFileSize(size > 0 ? static_cast<ULONGLONG>(size) : 0);
+    }
+
     // A My Folders record of a source file, to be restored to the path.
     CObjectInfo* AddRecord(const char* relative, const CString& restorePath)
     {
@@ -113,37 +139,9 @@ protected:
         pObject->m_tLastWrite = LastWriteTime(source);
         pObject->m_dwAttributes = data.dwFileAttributes;
         pObject->SetRestorePath(restorePath);
+        Catalogue(pObject);
         theBackupManager.m_DataShellFolders.m_arrRestoreItems.Add(pObject);
         return pObject;
-    }
-
-    // Stands in for the archive's extraction: the member goes to the file
-    // path given, through the engine's archive object and its callback.
-    int ExtractFromArchive(CString& out, const CString& name, const CString& target)
-    {
-        m_extracted.push_back(name.GetString());
-        auto served = m_served.find(name.GetString());
-        if (served != m_served.end()) {
-            out = served->second.c_str();
-            return 0;
-        }
-        CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
-        const int index = zip.FindFile(name, CZipArchive::ffNoCaseSens);
-        if (index < 0)
-            return 27;
-        const int slash = target.ReverseFind('\\');
-        const CString folder = target.Left(slash);
-        CreateFolder(folder);
-        try {
-            if (!zip.ExtractFile(WORD(index), folder, false, target.Mid(slash + 1), NULL, 0, 65536))
-                return 43;
-        } catch (CException* e) {
-            e->Delete();
-            zip.CloseFile(NULL, true);
-            return 13;
-        }
-        out = target;
-        return 0;
     }
 
     CString RestoreLogPath() const
@@ -177,25 +175,19 @@ protected:
     void AddRegistryCategory(const std::vector<RegExport>& exports, CCheckListCtrl& list, bool favourites)
     {
         CBackupManager& engine = theBackupManager;
-        CZipArchiveEx zip;
-        zip.SetMode(CZipArchiveEx::modeZip);
-        engine.Zip_CloseZipFile();
-        zip.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpen);
         CObjectInfoArray records;
         for (const RegExport& e : exports) {
             const CString reg = MakeFile(CString("Export\\") + FileNamePart(e.member), e.text);
-            CZipAddNewFileInfo info(reg, e.member);
-            ASSERT_TRUE(zip.AddNewFile(info));
+            AddToArchive(reg, e.member, false);
             CObjectInfo* pExport = new CObjectInfo;
             pExport->m_strSourcePath = reg;
             pExport->m_strArchivePath = e.member;
             pExport->m_strTreePath = e.treePath;
             pExport->m_nItemType = 43;
             pExport->SetFileSize(ULONGLONG(e.text.size()), 0, 0);
+            Catalogue(pExport);
             records.Add(pExport);
         }
-        zip.Close();
-        engine.m_ZipArchive.Open(engine.m_ArchiveState.m_csArchivePath, CZipArchive::zipOpenReadOnly);
         const CString kdat = Folder() + "\\Export\\regsitry.kdat";
         {
             CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
@@ -204,12 +196,12 @@ protected:
             ar.Close();
             file.Close();
         }
-        m_served["regsitry.kdat"] = kdat.GetString();
+        AddToArchive(kdat, "regsitry.kdat");
         engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
         if (favourites)
             engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
         ASSERT_EQ(0, engine.Backup_SaveTreeFile());
-        m_served["treeobj.kdat"] = (WorkFolder() + "\\treeobj.kdat").GetString();
+        AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
 
         m_restoreTree.reset(new RestoreTree(m_hHost));
         CItemsTreeWnd& tree = m_restoreTree->Tree();
@@ -223,8 +215,6 @@ protected:
         ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
     }
 
-    std::vector<std::string> m_extracted;
-    std::map<std::string, std::string> m_served;  // control files: member -> file
     std::unique_ptr<RestoreTree> m_restoreTree;
 
 private:
@@ -301,8 +291,64 @@ TEST_F(RestoreRunTest, ChosenFilesComeBackByteIdenticalWhereverTheyGo)
 
         engine.Zip_CloseZipFile();
         engine.m_DataShellFolders.m_arrRestoreItems.RemoveAll();
-        m_extracted.clear();
+        engine.m_DBManager.RemoveAll();
     }
+}
+
+// The worker restores from an archive that the engine's own backup wrote,
+// catalogue and all.
+TEST_F(RestoreRunTest, ArchiveTheEngineWroteComesBackThroughTheWorker)
+{
+    CBackupManager& engine = theBackupManager;
+    NewLocalJob("Restore Job", Folder() + "\\Out", "own.qxr");
+    const CString src = Folder() + "\\Own";
+    const std::string big = qxtest::Noise(200000, 4);
+    WriteBelow(src, "a.txt", "alpha");
+    WriteBelow(src, "sub\\big.bin", big);
+    engine.m_DataMainFiles.BuildSelectedItems();
+    engine.EmptySourcePaths();
+    engine.m_DataShellFolders.ClearAll();
+    engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+    engine.m_DataShellFolders.S_AddFolder(src, TRUE);
+    ASSERT_EQ(0, engine.m_DataShellFolders.BuildSelectedItems());
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, engine.StartBackup(backup.Handle()));
+    ASSERT_TRUE(backup.WaitFor({6}));
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    ASSERT_EQ(0, backup.Value(6));
+    const CString archive = engine.m_csWrittenArchivePath;
+
+    // The collected records, restored into another folder.
+    CObjectInfoArray records;
+    for (INT_PTR i = 0; i < engine.m_DataShellFolders.m_arrItems.GetSize(); ++i) {
+        const CObjectInfo* pItem = engine.m_DataShellFolders.m_arrItems[i];
+        if (pItem->m_bDirectory)
+            continue;
+        CObjectInfo* pCopy = new CObjectInfo;
+        pCopy->CopyFrom(*pItem);
+        records.Add(pCopy);
+    }
+    ResetEngineRun();
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(archive));
+    const CString back = Folder() + "\\Back";
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        records[i]->SetRestorePath(back + "\\" + FileNamePart(records[i]->m_strSourcePath));
+        engine.m_DataShellFolders.m_arrRestoreItems.Add(records[i]);
+    }
+    records.CObArray::RemoveAll();  // the handler owns them now
+    ASSERT_EQ(2, engine.m_DataShellFolders.m_arrRestoreItems.GetSize());
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ(0, page.Value(17));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((back + "\\a.txt").GetString()));
+    EXPECT_TRUE(big == qxtest::ReadFileBytes((back + "\\big.bin").GetString()));
 }
 
 TEST_F(RestoreRunTest, NothingTickedStartsNoWorker)
@@ -486,6 +532,54 @@ TEST_F(RestoreRunTest, RegistryFilesReachingBeyondTheirKeyAreRefusedAndTheGenuin
         EXPECT_NE(std::string::npos, log.find(refused)) << refused;
     }
     EXPECT_EQ(std::string::npos, log.find("regfile4.reg:"));
+    list.DestroyWindow();
+    engine.m_DataRegistry.m_hList = NULL;
+    engine.m_DataRegistry.CDataBase::ClearAll();
+}
+
+// An export the registry page refuses is not restored, and the run that
+// restored everything else still ends with errors.
+TEST_F(RestoreRunTest, RefusedNameEndsTheRunWithErrors)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeArchive({{"a.txt", "alpha"}});
+    {
+        CObjectInfoArray list;
+        CObjectInfo* pExport = new CObjectInfo;
+        pExport->m_strSourcePath = "C:\\Export\\x:keys.reg";  // no bare file name
+        pExport->m_strArchivePath = "Reg\\keys.reg";
+        pExport->m_strTreePath = "HKEY_CURRENT_USER\\Software\\QxRestoreRunTest";
+        pExport->m_nItemType = 43;
+        list.Add(pExport);
+        const CString kdat = MakeFile("Export\\regsitry.kdat", "");
+        CFile file(kdat, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        list.Serialize(ar);
+        ar.Close();
+        file.Close();
+        AddToArchive(kdat, "regsitry.kdat");
+    }
+    engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
+    ASSERT_EQ(0, engine.Backup_SaveTreeFile());
+    AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
+    RestoreTree restore(m_hHost);
+    CItemsTreeWnd& tree = restore.Tree();
+    ASSERT_EQ(0, engine.R_FillDataView(restore.Handle()));
+    for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h))
+        tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
+    list.AddColumn("Key", 150);
+    ASSERT_EQ(0, engine.m_DataRegistry.FillRestoreList(list.m_hWnd));
+    AddRecord("a.txt", Folder() + "\\Out\\a.txt");
+
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes((Folder() + "\\Out\\a.txt").GetString()));
+    EXPECT_NE(std::string::npos, RestoreLog().find("Refused to restore C:\\Export\\x:keys.reg"));
+    EXPECT_EQ(1, page.Value(17));
     list.DestroyWindow();
     engine.m_DataRegistry.m_hList = NULL;
     engine.m_DataRegistry.CDataBase::ClearAll();

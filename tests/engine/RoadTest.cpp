@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,47 @@ time_t FileTimeOf(const CString& path)
 }
 
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+
+// Another process holds the file open without sharing while this lives, as a
+// mail program holds its store.
+class HeldFile
+{
+public:
+    explicit HeldFile(const CString& path)
+    {
+        m_hReady = CreateEventA(NULL, TRUE, FALSE, "QxRoadHeldFileReady");
+        m_hRelease = CreateEventA(NULL, TRUE, FALSE, "QxRoadHeldFileRelease");
+        char own[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, own, MAX_PATH);
+        const CString program = FolderPart(own) + "\\fileholder.exe";
+        std::string command = "\"" + std::string(program) + "\" \"" + std::string(path) +
+                              "\" QxRoadHeldFileReady QxRoadHeldFileRelease";
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        if (CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &m_pi))
+            m_bHeld = WaitForSingleObject(m_hReady, 20000) == WAIT_OBJECT_0;
+    }
+    ~HeldFile()
+    {
+        SetEvent(m_hRelease);
+        if (m_pi.hProcess != NULL) {
+            WaitForSingleObject(m_pi.hProcess, 20000);
+            CloseHandle(m_pi.hProcess);
+            CloseHandle(m_pi.hThread);
+        }
+        CloseHandle(m_hReady);
+        CloseHandle(m_hRelease);
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return m_bHeld; }
+
+private:
+    HANDLE m_hReady = NULL;
+    HANDLE m_hRelease = NULL;
+    PROCESS_INFORMATION m_pi = {};
+    bool m_bHeld = false;
+};
 
 void RemoveTree(const CString& path)
 {
@@ -190,7 +234,7 @@ protected:
     // A whole backup as the verification and the start page do it: the
     // registry category ticked, My Folders from the selection; the result
     // of code 6.
-    int Backup(EngineRunWindow& window)
+    int Backup(EngineRunWindow& window, const std::function<void()>& afterCollection = {})
     {
         CBackupManager& engine = theBackupManager;
         Job().m_csJobOutputFilePath.Empty();
@@ -206,6 +250,8 @@ protected:
         engine.m_bRunFailed = FALSE;
         if (engine.BuildSelectedItems() != 0)
             return -300;
+        if (afterCollection)
+            afterCollection();
         engine.m_HtmlReport.Empty();
         engine.Backup_CreateLog();
         engine.CheckDestinationSpace(0);
@@ -230,7 +276,8 @@ protected:
     // Opens the archive as the choose-backup page does and restores what is
     // ticked: the registry category and every My Folders item, or only the
     // file named. mode: the RestoreType setting. The result of code 17.
-    int Restore(const JobKind& kind, int mode, const CString& location, const char* only = NULL)
+    int Restore(const JobKind& kind, int mode, const CString& location, const char* only = NULL,
+                const std::function<void(const EngineRunWindow::Notice&)>& onNotice = {})
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -277,6 +324,7 @@ protected:
         theGlobals.m_Registry.RestoreType = mode;
         theGlobals.m_Registry.RestoreLocation = location;
         EngineRunWindow window;
+        window.m_onNotice = onNotice;
         engine.R_PreStartRestore();
         code = engine.R_StartRestore(window.Handle());
         int result = code != 0 ? 4000 + code : -1;
@@ -435,6 +483,36 @@ TEST_F(RoadTest, ChosenItemsAloneComeBack)
     }
 }
 
+TEST_F(RoadTest, AnotherFolderWithoutALocationRestoresNothingOverTheOriginals)
+{
+    const JobKind kind = {"road-no-location", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    EngineRunWindow backup;
+    ASSERT_EQ(0, Backup(backup));
+    // The originals changed since: a restore onto them would show.
+    for (const SourceFile& f : Fixture())
+        Write(f.relative, "changed " + f.bytes, f.attributes);
+    // Restored files replace what is there, and the current folder is on the
+    // files' drive, where a rooted target lands.
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;
+    char saved[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(m_src);
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        // The registry comes back; every file is refused, with a line.
+        EXPECT_EQ(1, Restore(kind, mode, CString()));
+        EXPECT_NE(std::string::npos, RunReport().find("not a full path")) << RunReport();
+        for (const SourceFile& f : Fixture())
+            EXPECT_EQ("changed " + f.bytes, qxtest::ReadFileBytes((m_src + "\\" + f.relative).GetString()))
+                << f.relative;
+    }
+    SetCurrentDirectoryA(saved);
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
+}
+
 TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
 {
     struct Case
@@ -485,6 +563,331 @@ TEST_F(RoadTest, SessionJobsRestoreTheLatestTree)
     }
 }
 
+namespace {
+
+using FolderImage = std::map<std::string, std::string>;
+
+// Every file below folder with its bytes, by its name relative to folder.
+void TakeImage(const CString& folder, const CString& relative, FolderImage& image)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA(folder + "\\" + relative + "*", &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString name = data.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            TakeImage(folder, relative + name + "\\", image);
+        else
+            image[(relative + name).GetString()] = qxtest::ReadFileBytes((folder + "\\" + relative + name).GetString());
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+}
+
+FolderImage ImageOf(const CString& folder)
+{
+    FolderImage image;
+    TakeImage(folder, CString(), image);
+    return image;
+}
+
+// Makes a step of the backup run fail: it throws a file error, or gives the
+// stop a user gives, at its nth call once the step "after" has been passed.
+struct StepFault
+{
+    const char* step;
+    int nth;
+    const char* after;  // NULL: counted from the run's start
+    bool stop;          // Abort instead of a failure
+
+    void Install() const
+    {
+        StepFault fault = *this;
+        auto calls = std::make_shared<int>(0);
+        auto armed = std::make_shared<bool>(after == NULL);
+        theBackupManager.m_fnRunStepSeam = [fault, calls, armed](const char* step, const CString& path) {
+            if (fault.after != NULL && strcmp(step, fault.after) == 0)
+                *armed = true;
+            if (!*armed || strcmp(step, fault.step) != 0 || ++*calls != fault.nth)
+                return;
+            if (fault.stop)
+                theBackupManager.m_Notifier.m_evStop.Set();
+            else
+                AfxThrowFileException(CFileException::diskFull, -1, path);
+        };
+    }
+};
+
+const std::string kForeign = "a file of the user's own that only looks like a volume";
+
+}  // namespace
+
+// Second runs of a split job that fail or are stopped at points where the
+// previous archive could be harmed: every file of the first run's set stays
+// byte for byte and the first backup restores whole; a finished run then
+// replaces that set, and a file that merely carries a volume's name stays.
+class ReplaceTest : public RoadTest
+{
+protected:
+    struct Case
+    {
+        const char* name;
+        int compression;
+        ULONGLONG splitSize;
+        StepFault fault;
+        const char* errorLine;  // a part of the report's error line; NULL: none asked for
+    };
+
+    // The fixture, a file that takes several volumes, and the user's file.
+    void FirstRun(const Case& c)
+    {
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
+        m_foreign = Out() + (c.compression == 1 ? "\\road.002" : "\\road.old");
+        qxtest::WriteFileBytes(m_foreign.GetString(), kForeign);
+        const JobKind kind = {c.name, c.compression, 0, "", c.splitSize};
+        UseKind(kind);
+        Job().m_csJobName.Format("Replace %s", c.name);
+        EngineRunWindow first;
+        ASSERT_EQ(0, Backup(first)) << RunReport();
+        m_firstArchive = theBackupManager.m_csWrittenArchivePath;
+        m_firstImage = ImageOf(Out());
+        // A new version of two files for the runs that follow.
+        Write("a.txt", "alpha, second version", 0);
+        SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+        Write("Sub Dir\\big.bin", qxtest::Noise(170000, 22));
+    }
+
+    void ExpectFirstBackupWhole()
+    {
+        LoseSource();
+        theBackupManager.m_csWrittenArchivePath = m_firstArchive;
+        const JobKind kind = {"first", Job().m_nCompressionType, 0, "", 0};
+        ASSERT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+        ExpectFiles(m_src);
+        EXPECT_TRUE(qxtest::Noise(150000, 21) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
+    }
+
+    // The second run fails as the case says; a third one finishes.
+    void FailThenFinish(const Case& c)
+    {
+        ASSERT_EQ(kForeign, qxtest::ReadFileBytes(m_foreign.GetString())) << "the first run leaves it";
+
+        c.fault.Install();
+        theBackupManager.m_arrRunReport.RemoveAll();
+        EngineRunWindow second;
+        const int result = Backup(second);
+        theBackupManager.m_fnRunStepSeam = nullptr;
+        EXPECT_EQ(1, result);
+        if (c.errorLine != NULL) {
+            EXPECT_NE(std::string::npos, RunReport().find(c.errorLine)) << RunReport();
+        }
+        // Nothing of the failed run is left either.
+        EXPECT_TRUE(m_firstImage == ImageOf(Out()));
+        ExpectFirstBackupWhole();
+
+        // A finished run takes the archive's place; of the first set only
+        // what the new one wrote under the same name is left.
+        Write("a.txt", "alpha, second version", 0);
+        SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+        Write("Sub Dir\\big.bin", qxtest::Noise(170000, 22));
+        EngineRunWindow third;
+        ASSERT_EQ(0, Backup(third)) << RunReport();
+        EXPECT_EQ(kForeign, qxtest::ReadFileBytes(m_foreign.GetString()));
+        if (c.compression == 1) {
+            FolderImage expected;
+            for (const CString& volume : Volumes())
+                expected[FileNamePart(volume).GetString()] = qxtest::ReadFileBytes(volume.GetString());
+            expected[FileNamePart(m_foreign).GetString()] = kForeign;
+            FolderImage now = ImageOf(Out());
+            EXPECT_EQ(expected.size(), now.size());
+            EXPECT_TRUE(expected == now) << "only the new set and the user's file";
+        } else {
+            EXPECT_FALSE(PathExists(Out() + "\\road.partial"));
+        }
+        RemoveTree(m_src);
+        const JobKind kind = {"third", c.compression, 0, "", 0};
+        ASSERT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+        EXPECT_EQ("alpha, second version", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
+        EXPECT_TRUE(qxtest::Noise(170000, 22) == qxtest::ReadFileBytes((m_src + "\\Sub Dir\\big.bin").GetString()));
+        EXPECT_EQ("bravo", qxtest::ReadFileBytes((m_src + "\\Sub Dir\\b.txt").GetString()));
+    }
+
+    CString m_foreign;
+    CString m_firstArchive;
+    FolderImage m_firstImage;
+};
+
+TEST_F(ReplaceTest, FailedOrStoppedRunKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"zip stopped at its second volume", 1, 25000, {"volume", 2, NULL, true}, NULL},
+        {"zip volume without central directory", 1, 25000, {"close", 1, NULL, false}, "Failed to write the archive"},
+        {"zip last volume without central directory", 1, 25000, {"close", 1, "catalogue", false},
+         "Failed to write the archive"},
+        {"zip catalogue not stored", 1, 25000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"copy stopped at its second volume", 0, 100000, {"volume", 2, NULL, true}, NULL},
+        {"copy catalogue not stored", 0, 100000, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A run that fits on the one disk in the drive treats it as a folder.
+TEST_F(ReplaceTest, FailedRunOnOneRemovableDiskKeepsThePreviousArchive)
+{
+    const Case kCases[] = {
+        {"removable zip", 1, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+        {"removable copy", 0, 0, {"catalogue", 1, NULL, false}, "Failed to store the catalogue"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Job().m_nMediaType = CProjectData::MEDIA_REMOVABLE;
+        Job().m_csRemovableDrive = Out();
+        Job().m_bRemovableErase = FALSE;
+        // Nobody is asked for the first disk.
+        theBackupManager.m_bUnattendedRun = TRUE;
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        FailThenFinish(c);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(ReplaceTest, PlainCopySplitsBySplitSize)
+{
+    const Case c = {"road-copy-volumes", 0, 100000, {}, NULL};
+    FirstRun(c);
+    if (HasFatalFailure())
+        return;
+    // No stored file is larger than a volume; the big ones lie in pieces.
+    const CString copy = m_firstArchive;
+    const FolderImage stored = ImageOf(copy);
+    int pieces = 0;
+    for (const auto& file : stored) {
+        EXPECT_LE(file.second.size(), 100000u) << file.first;
+        if (file.first.find("big.bin.0") != std::string::npos || file.first.find("noise.bin.0") != std::string::npos)
+            ++pieces;
+    }
+    EXPECT_GE(pieces, 3) << "big.bin takes at least four pieces";
+    EXPECT_EQ(120u, qxtest::ReadFileBytes((copy + "\\" + Job().GetMainFileName()).GetString()).size());
+
+    RemoveTree(m_src);
+    MakeSource();
+    Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
+    BackupHandOver handOver{c.name, {copy}, m_src};
+    HandOverBackup(handOver);
+    ExpectFirstBackupWhole();
+}
+
+// The second run of a killed pair, in a process of its own: it backs up the
+// source named by the parent into the parent's folder and, at the step asked
+// for, leaves a mark and waits to be killed.
+TEST_F(ReplaceTest, DISABLED_KilledRunChild)
+{
+    char out[MAX_PATH] = "", src[MAX_PATH] = "", mark[MAX_PATH] = "", step[64] = "", kind[16] = "";
+    if (GetEnvironmentVariableA("QX_KILL_OUT", out, MAX_PATH) == 0)
+        GTEST_SKIP() << "run by KilledRunKeepsThePreviousArchive";
+    GetEnvironmentVariableA("QX_KILL_SRC", src, MAX_PATH);
+    GetEnvironmentVariableA("QX_KILL_MARK", mark, MAX_PATH);
+    GetEnvironmentVariableA("QX_KILL_STEP", step, sizeof(step));
+    GetEnvironmentVariableA("QX_KILL_KIND", kind, sizeof(kind));
+    m_src = src;
+    const int compression = atoi(kind);
+    Job().m_csLocalLanPath = out;
+    const JobKind job = {"killed", compression, 0, "", compression == 1 ? 25000ULL : 100000ULL};
+    UseKind(job);
+    const std::string markPath = mark;
+    const std::string wanted = step;
+    auto calls = std::make_shared<int>(0);
+    theBackupManager.m_fnRunStepSeam = [markPath, wanted, calls](const char* name, const CString&) {
+        // "volume" is the second volume's opening: the first is written.
+        const int nth = wanted == "volume" ? 2 : 1;
+        if (wanted != name || ++*calls != nth)
+            return;
+        qxtest::WriteFileBytes(markPath, name);
+        Sleep(INFINITE);
+    };
+    EngineRunWindow second;
+    Backup(second);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(ReplaceTest, KilledRunKeepsThePreviousArchive)
+{
+    struct Kill
+    {
+        const char* name;
+        int compression;
+        const char* step;
+    };
+    const Kill kKills[] = {
+        {"zip killed after its first volume", 1, "volume"},
+        {"zip killed before a central directory", 1, "close"},
+        {"zip killed before its trailer", 1, "trailer"},
+        {"zip killed before it replaces the archive", 1, "replace"},
+        {"copy killed after its first volume", 0, "volume"},
+        {"copy killed before it replaces the copy", 0, "replace"},
+    };
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    for (const Kill& k : kKills) {
+        SCOPED_TRACE(k.name);
+        const Case c = {"killed", k.compression, k.compression == 1 ? 25000ULL : 100000ULL, {}, NULL};
+        FirstRun(c);
+        if (HasFatalFailure())
+            return;
+        const CString mark = Folder() + "\\killed.mark";
+        DeleteFileA(mark);
+        SetEnvironmentVariableA("QX_KILL_OUT", Out());
+        SetEnvironmentVariableA("QX_KILL_SRC", m_src);
+        SetEnvironmentVariableA("QX_KILL_MARK", mark);
+        SetEnvironmentVariableA("QX_KILL_STEP", k.step);
+        SetEnvironmentVariableA("QX_KILL_KIND", k.compression == 1 ? "1" : "0");
+        std::string command = std::string("\"") + self +
+                              "\" --gtest_filter=ReplaceTest.DISABLED_KilledRunChild --gtest_also_run_disabled_tests";
+        STARTUPINFOA si = {sizeof(si)};
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+        bool marked = false;
+        for (int i = 0; i < 1200 && !marked; ++i) {
+            marked = PathExists(mark) != FALSE;
+            if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
+                break;
+        }
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        SetEnvironmentVariableA("QX_KILL_OUT", NULL);
+        ASSERT_TRUE(marked) << "the second run reached " << k.step;
+
+        // Every file of the first set as it was; what the killed run left
+        // beside it carries names of its own.
+        const FolderImage now = ImageOf(Out());
+        for (const auto& file : m_firstImage) {
+            const auto found = now.find(file.first);
+            ASSERT_NE(now.end(), found) << file.first;
+            EXPECT_TRUE(found->second == file.second) << file.first;
+        }
+        ExpectFirstBackupWhole();
+    }
+}
+
 TEST_F(RoadTest, TestOfTheArchivePassesAndADamagedOneNamesItsEntries)
 {
     const JobKind kind = {"road-test", 1, 0, "", 0};
@@ -515,4 +918,233 @@ TEST_F(RoadTest, TestOfTheArchivePassesAndADamagedOneNamesItsEntries)
     EXPECT_NE(std::string::npos, bad.NamesOf(23)[0].find("noise.bin"));
     EXPECT_EQ(26, bad.m_notices.back().code);
     EXPECT_FALSE(bad.NamesOf(24).empty()) << "the sound entries still pass";
+}
+
+// A file that a mirror run cannot read keeps the copy of the earlier run; a
+// file gone from its source leaves the catalogue.
+TEST_F(RoadTest, MirrorKeepsTheLastCopyOfAFileItCouldNotRead)
+{
+    const JobKind kind = {"road-mirror-locked", 1, 0, "", 0};
+    MakeSource();
+    UseKind(kind);
+    Job().m_csJobName = "Road mirror";
+    Job().m_nBackupType = 2;
+    Job().m_bNewArchiveEachRun = FALSE;
+    EngineRunWindow first;
+    ASSERT_EQ(0, Backup(first));
+
+    const CString locked = m_src + "\\a.txt";
+    Write("a.txt", "alpha, second version");
+    SetFileTimeTo(locked, kFileTime + 3600);
+    ASSERT_TRUE(DeleteFileA(m_src + "\\Sub Dir\\b.txt"));
+    {
+        HeldFile held(locked);
+        ASSERT_TRUE(held.Held());
+        EngineRunWindow second;
+        EXPECT_EQ(1, Backup(second));
+        EXPECT_EQ(std::vector<std::string>{locked.GetString()}, second.NamesOf(10));
+        EXPECT_NE(std::string::npos, RunReport().find(locked.GetString()));
+    }
+
+    RemoveTree(m_src);
+    EXPECT_EQ(0, Restore(kind, 0, CString())) << RunReport();
+    EXPECT_EQ(Fixture()[0].bytes, qxtest::ReadFileBytes(locked.GetString()));
+    bool bGoneListed = false;
+    const CDBManager& catalogue = theBackupManager.m_DBManager;
+    for (int i = 0; i < catalogue.GetNodeCount(); ++i)
+        bGoneListed |= catalogue.GetNode(i)->m_csSourcePath.CompareNoCase(m_src + "\\Sub Dir\\b.txt") == 0;
+    EXPECT_FALSE(bGoneListed);
+}
+
+// Files that change between the listing and the storing, a medium that is
+// full in the middle of a split file, and a split file whose source goes:
+// what comes back is exactly what was stored, or the run names the file.
+TEST_F(RoadTest, FilesThatChangeWhileStoredRestoreTheBytesStored)
+{
+    const char kNoise[] = "Sub Dir\\noise.bin";
+    const int N = 99;  // no such piece
+    struct Case
+    {
+        const char* name;
+        int compression;  // 1 zip, 0 plain copy
+        int security;
+        ULONGLONG splitSize;
+        const char* changed;  // the file rewritten after the listing, or NULL
+        std::string bytes;
+        int fullAtPiece;      // the medium is full when this piece starts
+        int goneAtPiece;      // the source is gone when this piece starts
+    };
+    const Case kCases[] = {
+        {"enciphered file grows", 1, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered file shrinks", 1, 2, 0, "a.txt", "alp", N, N},
+        {"enciphered plain copy grows", 0, 2, 0, "a.txt", "alpha alpha alpha alpha, and what was added later", N, N},
+        {"enciphered plain copy shrinks", 0, 2, 0, "a.txt", "alp", N, N},
+        {"split file grows", 1, 2, 25000, kNoise, qxtest::Noise(90000, 7), N, N},
+        {"split file shrinks", 1, 2, 25000, kNoise, qxtest::Noise(35000, 7), N, N},
+        {"split file shrinks below one piece", 1, 0, 25000, kNoise, qxtest::Noise(700, 7), N, N},
+        {"medium full in a continuing piece", 1, 0, 25000, NULL, "", 2, N},
+        {"enciphered, medium full in a continuing piece", 1, 2, 25000, NULL, "", 1, N},
+        {"source gone before a continuing piece", 1, 2, 25000, NULL, "", N, 1},
+    };
+    CBackupManager& engine = theBackupManager;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        const JobKind kind = {c.name, c.compression, c.security, c.security == 2 ? "Kelp-42-forest" : "", c.splitSize};
+        UseKind(kind);
+        bool bFull = false;
+        engine.m_fnBeforeStoreSeam = [&](const CString& source, int piece) {
+            if (source.Find("noise.bin") < 0)
+                return;
+            if (piece == c.goneAtPiece)
+                DeleteFileA(source);
+            if (piece == c.fullAtPiece && !bFull) {
+                bFull = true;
+                AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, source);
+            }
+        };
+        EngineRunWindow backup;
+        const int result = Backup(backup, [&] {
+            if (c.changed != NULL)
+                Write(c.changed, c.bytes);
+        });
+        engine.m_fnBeforeStoreSeam = nullptr;
+        const bool bGone = c.goneAtPiece != N;
+        const CString noisePath = m_src + "\\" + kNoise;
+        EXPECT_EQ(bGone ? 1 : 0, result) << RunReport();
+        EXPECT_EQ(bGone ? std::vector<std::string>{noisePath.GetString()} : std::vector<std::string>{},
+                  backup.NamesOf(10));
+        EXPECT_EQ(c.fullAtPiece != N, bFull);
+
+        LoseSource();
+        EXPECT_EQ(bGone ? 1 : 0, Restore(kind, 0, CString())) << RunReport();
+        for (const SourceFile& f : Fixture()) {
+            SCOPED_TRACE(f.relative);
+            const std::string bytes = qxtest::ReadFileBytes((m_src + "\\" + f.relative).GetString());
+            if (bGone && std::string(f.relative) == kNoise)
+                EXPECT_EQ("<missing>", bytes);
+            else if (c.changed != NULL && std::string(f.relative) == c.changed)
+                EXPECT_TRUE(bytes == c.bytes) << bytes.size() << " bytes, not " << c.bytes.size();
+            else
+                EXPECT_TRUE(bytes == f.bytes) << bytes.size() << " bytes, not " << f.bytes.size();
+        }
+    }
+    RemoveTree(m_src);
+}
+
+// A restore over the user's files that fails, is refused or is stopped leaves
+// every file it did not finish as the user had it.
+TEST_F(RoadTest, FailedRestoreLeavesTheUsersFilesAsTheyWere)
+{
+    const std::string big = qxtest::Noise(400000, 3);
+    struct Case
+    {
+        const char* name;
+        int security;
+        const char* restorePassword;
+        bool damage;  // bytes of the big file's entry changed
+        bool abort;   // Abort while the big file is extracted
+    };
+    const Case kCases[] = {
+        {"damaged entry", 0, "", true, false},
+        {"wrong password", 1, "not the password", false, false},
+        {"abort", 0, "", false, true},
+    };
+    CBackupManager& engine = theBackupManager;
+    const int savedFileType = theGlobals.m_Registry.RestoreFileType;
+    theGlobals.m_Registry.RestoreFileType = 2;  // overwrite what is there
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(Out());
+        CreateDirectoryA(Out(), NULL);
+        RemoveTree(m_src);
+        MakeSource();
+        Write("big.bin", big);
+        const JobKind kind = {c.name, 1, c.security, c.security == 1 ? "s3cret pass" : "", 0};
+        UseKind(kind);
+        EngineRunWindow backup;
+        ASSERT_EQ(0, Backup(backup));
+        if (c.damage) {
+            std::string bytes = qxtest::ReadFileBytes(Archive().GetString());
+            const size_t at = bytes.find("big.bin");
+            ASSERT_NE(std::string::npos, at);
+            bytes[at + 5000] = static_cast<char>(bytes[at + 5000] ^ 0x55);
+            qxtest::WriteFileBytes(Archive().GetString(), bytes);
+        }
+
+        // The user's own versions, newer than the backup.
+        const std::string mine = "the user's own big file";
+        Write("big.bin", mine);
+        Write("a.txt", "the user's a");
+        const CString bigPath = m_src + "\\big.bin";
+        auto onNotice = [&](const EngineRunWindow::Notice& note) {
+            // The tree was read with the right password; the files meet another.
+            if (note.code == 18 && *c.restorePassword != '\0')
+                Job().SetPassword(c.restorePassword);
+            // The user presses Abort as the big file comes up: the stop
+            // request is what Abort gives first.
+            if (c.abort && note.code == 15 && note.text == bigPath.GetString())
+                engine.m_Notifier.m_evStop.Set();
+        };
+        const int result = Restore(kind, 0, CString(), c.abort ? "big.bin" : NULL, onNotice);
+        EXPECT_EQ(1, result) << RunReport();
+        EXPECT_EQ(mine, qxtest::ReadFileBytes(bigPath.GetString()));
+        if (c.security == 1)
+            EXPECT_EQ("the user's a", qxtest::ReadFileBytes((m_src + "\\a.txt").GetString()));
+        // No part of an unfinished file is left beside it.
+        WIN32_FIND_DATAA found;
+        HANDLE hFind = FindFirstFileA(m_src + "\\*.qxpart*", &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind);
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
+    }
+    theGlobals.m_Registry.RestoreFileType = savedFileType;
+    RemoveTree(m_src);
+}
+
+// An Abort given while an incremental run opens the previous archive ends the
+// run before it writes anything, and the previous archive stays as it was.
+TEST_F(RoadTest, AbortWhileThePreviousArchiveIsOpenedStopsTheRun)
+{
+    const JobKind kind = {"road-abort-start", 1, 2, "Kelp-42-forest", 0};
+    CBackupManager& engine = theBackupManager;
+    MakeSource();
+    UseKind(kind);
+    Job().m_csJobName = "Road abort";
+    Job().m_nBackupType = 1;
+    Job().m_bNewArchiveEachRun = FALSE;
+    EngineRunWindow first;
+    ASSERT_EQ(0, Backup(first));
+    const CString archive = Archive();
+    const std::string before = qxtest::ReadFileBytes(archive.GetString());
+
+    // Opening it does not forget an Abort given before.
+    engine.m_Notifier.m_evStop.Set();
+    EXPECT_EQ(0, engine.Zip_LoadDBBackup());
+    EXPECT_TRUE(engine.m_Notifier.m_evStop.IsSet());
+    engine.m_Notifier.m_evStop.Reset();
+
+    // The password is asked for again, and the user presses Abort meanwhile.
+    struct AbortWhileAsked : PromptScript
+    {
+        int Prompt(const AFX_PROMPT& prompt) override
+        {
+            theBackupManager.m_Notifier.m_evStop.Set();
+            return PromptScript::Prompt(prompt);
+        }
+    };
+    AbortWhileAsked prompts;
+    prompts.Type(kind.password);
+    Write("a.txt", "alpha, second version");
+    SetFileTimeTo(m_src + "\\a.txt", kFileTime + 3600);
+    EngineRunWindow second;
+    EXPECT_EQ(1, Backup(second, [] { Job().SetPassword(""); }));
+    EXPECT_EQ(1u, prompts.m_seen.size());
+    EXPECT_NE(std::string::npos, RunReport().find("Abort Backup"));
+    EXPECT_TRUE(second.NamesOf(0).empty() && second.NamesOf(11).empty()) << "nothing was stored";
+    EXPECT_TRUE(before == qxtest::ReadFileBytes(archive.GetString()));
+    engine.m_Notifier.m_evStop.Reset();
 }

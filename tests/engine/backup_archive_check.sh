@@ -48,7 +48,8 @@ for v in volumes:
     path = os.path.join(d, v)
     if os.path.isdir(path):
         for root, _, files in os.walk(path):
-            for f in files:
+            # A piece's name sorts after its file's: pieces join in order.
+            for f in sorted(files):
                 full = os.path.join(root, f)
                 if f == "maindata.ini":
                     ini = open(full, "rb").read()

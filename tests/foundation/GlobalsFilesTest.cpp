@@ -298,6 +298,109 @@ TEST(GlobalsFiles, DeleteFolderContentsDoesNotEnterALinkedFolder)
     EXPECT_EQ(std::vector<std::string>{"precious.txt"}, Entries(tree + "\\linked"));
 }
 
+// A top folder that is itself linked is not emptied: what it points at is
+// somebody else's.
+TEST(GlobalsFiles, DeleteFolderContentsRefusesALinkedTopFolder)
+{
+    std::string tree = qxtest::TestFolder() + "\\linked";
+    CreateFolder((tree + "\\sub").c_str());
+    Touch(tree + "\\precious.txt");
+    Touch(tree + "\\sub\\deep.txt");
+
+    g_linkedFolder = tree;
+    PFNFOLDERENTRYHOOK previous = SetFolderEntryHook(ShowAsLink);
+    EXPECT_FALSE(theGlobals.DeleteFolderContents(tree.c_str(), TRUE, TRUE));
+    SetFolderEntryHook(previous);
+    EXPECT_EQ((std::vector<std::string>{"precious.txt", "sub"}), Entries(tree));
+    EXPECT_EQ(std::vector<std::string>{"deep.txt"}, Entries(tree + "\\sub"));
+}
+
+namespace {
+const char kRaceVariable[] = "QX_TEMP_FOLDER_RACE";
+const int kRaceFolders = 150;
+}  // namespace
+
+// Run by TwoProcessesGetTheirOwnTempFolders in two processes at once: makes
+// temporary folders in the parent named by the variable ("event|parent|list")
+// once the event is set, and writes their paths to the list.
+TEST(GlobalsFiles, DISABLED_TempFolderRaceChild)
+{
+    char value[MAX_PATH * 2] = "";
+    ASSERT_NE(0u, GetEnvironmentVariableA(kRaceVariable, value, sizeof(value)));
+    const std::string text(value);
+    const size_t first = text.find('|');
+    const size_t second = text.find('|', first + 1);
+    const std::string parent = text.substr(first + 1, second - first - 1);
+    const std::string list = text.substr(second + 1);
+    HANDLE start = OpenEventA(SYNCHRONIZE, FALSE, text.substr(0, first).c_str());
+    ASSERT_TRUE(start != NULL);
+    WaitForSingleObject(start, 30000);
+    CloseHandle(start);
+    std::string made;
+    for (int i = 0; i < kRaceFolders; ++i)
+        made += std::string(theGlobals.CreateTempFolder(parent.c_str()).GetString()) + "\n";
+    qxtest::WriteFileBytes(list, made);
+}
+
+TEST(GlobalsFiles, TwoProcessesGetTheirOwnTempFolders)
+{
+    const std::string root = qxtest::TestFolder();
+    const std::string parent = root + "\\work";
+    CreateDirectoryA(parent.c_str(), NULL);
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    const std::string event = "QxTempFolderRace" + std::to_string(GetCurrentProcessId());
+    HANDLE start = CreateEventA(NULL, TRUE, FALSE, event.c_str());
+    ASSERT_TRUE(start != NULL);
+
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+    HANDLE quiet = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, NULL);
+    std::vector<PROCESS_INFORMATION> children;
+    for (int i = 0; i < 2; ++i) {
+        const std::string setting = event + "|" + parent + "|" + root + "\\list" + std::to_string(i) + ".txt";
+        SetEnvironmentVariableA(kRaceVariable, setting.c_str());
+        std::string command = "\"" + std::string(self) +
+                              "\" --gtest_also_run_disabled_tests --gtest_filter=GlobalsFiles.DISABLED_TempFolderRaceChild";
+        // Their own test output stays out of this one's.
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = si.hStdOutput = si.hStdError = quiet;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi));
+        CloseHandle(pi.hThread);
+        children.push_back(pi);
+    }
+    SetEnvironmentVariableA(kRaceVariable, NULL);
+    // Both wait at the start line, then ask at the same moment.
+    Sleep(1500);
+    SetEvent(start);
+    for (const PROCESS_INFORMATION& pi : children) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 120000));
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(start);
+    CloseHandle(quiet);
+
+    std::vector<std::string> all;
+    for (int i = 0; i < 2; ++i) {
+        const std::string list = qxtest::ReadFileBytes(root + "\\list" + std::to_string(i) + ".txt");
+        ASSERT_NE("<missing>", list);
+        size_t from = 0;
+        for (size_t end; (end = list.find('\n', from)) != std::string::npos; from = end + 1) {
+            std::string path = list.substr(from, end - from);
+            EXPECT_FALSE(path.empty()) << "a folder could not be made";
+            std::transform(path.begin(), path.end(), path.begin(), ::tolower);
+            all.push_back(path);
+        }
+    }
+    EXPECT_EQ(2u * kRaceFolders, all.size());
+    std::sort(all.begin(), all.end());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "two processes got one folder";
+    EXPECT_EQ(2u * kRaceFolders, Entries(parent).size()) << "every folder made, no file left";
+}
+
 TEST(GlobalsFiles, SizesAndTimes)
 {
     std::string root = qxtest::TestFolder();

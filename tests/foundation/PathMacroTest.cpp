@@ -313,16 +313,16 @@ TEST(PathMacros, TextFileRoundTripKeepsLinesAndCase)
     CString p = path.c_str();
     ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
     EXPECT_EQ("[Paths]\r\n"
-              "Home=$$P_APPDATA$$\\Tool\r\n"
+              "Home=$$P_APPDATA$$\\Tool\n"
               "Key=HKEY_CURRENT_USER\\$$P_USERNAME$$\r\n"
-              "Win=$$P_WIN$$\r\n",
+              "Win=$$P_WIN$$",
               qxtest::ReadFileBytes(path));
 
     ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
     EXPECT_EQ("[Paths]\r\n"
-              "Home=C:\\DOCUMENTS AND SETTINGS\\ANN\\APPLICATION DATA\\Tool\r\n"
+              "Home=C:\\DOCUMENTS AND SETTINGS\\ANN\\APPLICATION DATA\\Tool\n"
               "Key=HKEY_CURRENT_USER\\USER\r\n"
-              "Win=C:\\WINDOWS\r\n",
+              "Win=C:\\WINDOWS",
               qxtest::ReadFileBytes(path));
 }
 
@@ -359,33 +359,97 @@ TEST(PathMacros, BinaryFileStringsAreRewrittenInPlace)
     const std::string path = qxtest::TestFolder() + "\\tool.dat";
     const std::string original("\x01\x02"                      // header bytes
                                "C:\\Windows\\tool.ini\0"        // a path, 20 bytes
-                               "\x10\x03"                       // more binary
                                "user\0"                         // the user name alone
-                               "Super\x05user\0"                // the name after a control byte
+                               "\"user\"\0"                     // quoted
+                               "Super\x05user\0"                // after a control byte: one string
                                "superuser\0",                   // a word that only ends in it
-                               2 + 20 + 2 + 5 + 6 + 5 + 10);
+                               2 + 20 + 5 + 7 + 11 + 10);
     qxtest::WriteFileBytes(path, original);
     CString p = path.c_str();
     ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
     const std::string collapsed("\x01\x02"
                                 "$$P_WIN$$\\tool.ini\0"
-                                "\x10\x03"
                                 "$$P_USERNAME$$\0"
-                                "Super\x05$$P_USERNAME$$\0"
+                                "\"$$P_USERNAME$$\"\0"
+                                "Super\x05user\0"
                                 "superuser\0",
-                                2 + 19 + 2 + 15 + 6 + 15 + 10);
+                                2 + 19 + 15 + 17 + 11 + 10);
     EXPECT_EQ(collapsed, qxtest::ReadFileBytes(path));
 
-    // The macro's dollar signs are not letters; the string is still found.
+    // The macro's dollar signs begin the string.
     ASSERT_TRUE(m.FilterFile(p, FALSE, FALSE));
     const std::string expanded("\x01\x02"
                                "C:\\WINDOWS\\tool.ini\0"
-                               "\x10\x03"
                                "USER\0"
-                               "Super\x05USER\0"
+                               "\"USER\"\0"
+                               "Super\x05user\0"
                                "superuser\0",
-                               2 + 20 + 2 + 5 + 6 + 5 + 10);
+                               2 + 20 + 5 + 7 + 11 + 10);
     EXPECT_EQ(expanded, qxtest::ReadFileBytes(path));
+}
+
+TEST(PathMacros, FilesWithoutAMatchAreNotRewritten)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string folder = qxtest::TestFolder();
+    // UTF-16 without its mark, with U+010A, whose first byte is a line feed.
+    const wchar_t* unmarked = L"C:\\User\\x\x010A\r\nend";
+    const std::string utf16(reinterpret_cast<const char*>(unmarked), wcslen(unmarked) * 2);
+    struct Case { const char* name; std::string bytes; };
+    const Case kCases[] = {
+        {"plain.ini", "[a]\nb=c\r\nno line end"},
+        {"unmarked.txt", utf16},
+        {"marked.reg", Utf16(L"[HKEY_CURRENT_USER\\Software]\n")},
+        // The user's name inside length-prefixed strings: a length byte is no edge.
+        {"prefixed.bin", std::string("\x00\x04User\x03" "Box\x00\x02" "ab", 14)},
+        {"empty.txt", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "\\" + c.name;
+        qxtest::WriteFileBytes(path, c.bytes);
+        HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        FILETIME old = {0x12345600, 0x01C00000};
+        SetFileTime(h, NULL, NULL, &old);
+        CloseHandle(h);
+        CString p = path.c_str();
+        for (BOOL bExpand : {FALSE, TRUE}) {
+            ASSERT_TRUE(bExpand ? m.FilterFile(p, TRUE, FALSE) : m.FilterFile_Reverse(p, FALSE, FALSE));
+            EXPECT_EQ(c.bytes, qxtest::ReadFileBytes(path));
+            WIN32_FILE_ATTRIBUTE_DATA data = {};
+            ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+            EXPECT_EQ(old.dwLowDateTime, data.ftLastWriteTime.dwLowDateTime);
+            EXPECT_EQ(old.dwHighDateTime, data.ftLastWriteTime.dwHighDateTime);
+        }
+    }
+}
+
+TEST(PathMacros, RewrittenFileKeepsItsTimeAndAttributes)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    const std::string path = qxtest::TestFolder() + "\\kept.ini";
+    qxtest::WriteFileBytes(path, "Dir=C:\\Windows\n");
+    HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    FILETIME written = {0x22222200, 0x01C10000};
+    SetFileTime(h, NULL, NULL, &written);
+    CloseHandle(h);
+    const DWORD kAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), kAttributes));
+
+    CString p = path.c_str();
+    ASSERT_TRUE(m.FilterFile_Reverse(p, FALSE, FALSE));
+    EXPECT_EQ("Dir=$$P_WIN$$\n", qxtest::ReadFileBytes(path));
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    // Wine reports the archive bit on every file, so only the others are compared.
+    EXPECT_EQ(kAttributes, data.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(written.dwLowDateTime, data.ftLastWriteTime.dwLowDateTime);
+    EXPECT_EQ(written.dwHighDateTime, data.ftLastWriteTime.dwHighDateTime);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(PathMacros, FilesThatCannotBeRewritten)
@@ -401,15 +465,18 @@ TEST(PathMacros, FilesThatCannotBeRewritten)
     EXPECT_TRUE(m.FilterFile_Reverse(missingBinary, FALSE, FALSE)) << "left alone";
 
     // The rewritten copy cannot take the place of a file that another program
-    // holds open: FALSE, and the old text is kept.
+    // holds open: FALSE, and the old text is kept, read-only as it was.
     const std::string path = folder + "\\locked.txt";
     qxtest::WriteFileBytes(path, "C:\\Windows\r\n");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     HANDLE hOther = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(INVALID_HANDLE_VALUE, hOther);
     CString p = path.c_str();
     EXPECT_FALSE(m.FilterFile_Reverse(p, FALSE, FALSE));
     CloseHandle(hOther);
     EXPECT_EQ("C:\\Windows\r\n", qxtest::ReadFileBytes(path));
+    EXPECT_NE(0u, GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_NE(std::string::npos, log.m_text.find("Failed to rename file: ")) << log.m_text;
     EXPECT_NE(std::string::npos, log.m_text.find(" to " + path)) << log.m_text;
 

@@ -199,6 +199,37 @@ TEST_F(RegFileTest, OwnWriterBytes)
               qxtest::ReadFileBytes(path.GetString()));
 }
 
+TEST_F(RegFileTest, WithoutAFolderNothingIsWrittenAtTheDriveRoot)
+{
+    SetDword("N", 1);
+    char saved[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, saved);
+    SetCurrentDirectoryA(m_folder.c_str());
+    const std::string atRoot = m_folder.substr(0, 2) + "\\qx-no-folder.reg";
+    CObArray keys;
+    CRegKeyItem item;
+    item.m_strKey = kFullKey;
+    item.m_bWholeKey = TRUE;
+    keys.Add(&item);
+    CStringArray names;
+    names.Add("N");
+    for (int way = 0; way < 5; ++way) {
+        SCOPED_TRACE(way);
+        CDataRegFile reg("qx-no-folder.reg", kFullKey, "\\");
+        reg.SetKeyList(&keys);
+        EXPECT_STREQ("", reg.GetPath());
+        const CString path = way == 0   ? reg.ExportKey(FALSE, FALSE)
+                             : way == 1 ? reg.ExportKey(TRUE, FALSE)
+                             : way == 2 ? reg.WriteKeyValues(kFullKey, &names)
+                             : way == 3 ? reg.ExportKeyList(FALSE)
+                                        : reg.ExportUserKey();
+        EXPECT_STREQ("", path);
+        EXPECT_EQ("<missing>", qxtest::ReadFileBytes(atRoot));
+        ::DeleteFileA(atRoot.c_str());
+    }
+    SetCurrentDirectoryA(saved);
+}
+
 TEST_F(RegFileTest, OwnWriterRoundTrip)
 {
     std::vector<ValueCase> cases = RoundTripValues();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <TestSupport.h>
 #include <functional>
+#include <string.h>
 #include "CZipArchive.h"
+#include "CZipCryptograph.h"
 #include "CZipFileSegment.h"
 #include "CZipMemFile.h"
 #include "ZipTestTree.h"
@@ -136,11 +138,51 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
         reader.Open(copy, CZipArchive::zipOpenReadOnly);
         reader.SetPassword(c.password);
         std::string got;
-        EXPECT_EQ(CauseOf([&] { got = ReadEntry(reader, "s.txt"); }), c.cause);
+        const int cause = CauseOf([&] { got = ReadEntry(reader, "s.txt"); });
+        // The header's random bytes let a wrong password pass the one check
+        // byte once in 256; the CRC then refuses the entry instead.
+        if (c.cause == CZipException::badPassword && *c.password != '\0' && cause == CZipException::badCrc) {
+            continue;
+        }
+        EXPECT_EQ(cause, c.cause);
         if (c.cause == 0) {
             EXPECT_EQ(got, "secret data");
         }
     }
+}
+
+TEST(ZipArchive, PasswordHeaderBytesAreUnpredictable)
+{
+    CZipMemFile mem;
+    CZipArchive zip;
+    zip.Open(mem, CZipArchive::zipCreate);
+    zip.SetPassword("pw");
+    AddFixed(zip, "a.txt", "data");
+    zip.Close();
+    const std::string bytes = Bytes(mem);
+    const size_t dataStart = 30 + static_cast<BYTE>(bytes[26]) + 256 * static_cast<BYTE>(bytes[27]) +
+                             static_cast<BYTE>(bytes[28]) + 256 * static_cast<BYTE>(bytes[29]);
+    BYTE header[CZipCryptograph::kHeaderSize];
+    memcpy(header, bytes.data() + dataStart, sizeof(header));
+    CZipCryptograph cryptograph;
+    cryptograph.Init("pw", 2);
+    cryptograph.Decode(header, sizeof(header));
+    EXPECT_EQ(kTime >> 8, header[11]);
+
+    // Bytes of a 32-bit arithmetic generator follow from its state, and the
+    // first byte leaves 2^24 states to try: none may produce the other ten.
+    bool predictable = false;
+    for (DWORD state = 0; state < (1u << 24) && !predictable; ++state) {
+        DWORD r = ((state >> 16) << 24) | (static_cast<DWORD>(header[0]) << 16) | (state & 0xFFFF);
+        int i = 1;
+        for (; i < 11; ++i) {
+            r = r * 1103515245 + 12345;
+            if (static_cast<BYTE>(r >> 16) != header[i])
+                break;
+        }
+        predictable = i == 11;
+    }
+    EXPECT_FALSE(predictable);
 }
 
 TEST(ZipArchive, SessionIsWrittenOverTheTrailer)

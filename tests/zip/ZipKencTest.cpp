@@ -66,14 +66,15 @@ TEST(ZipKenc, EntrySizesAndExtraction)
         EXPECT_EQ(zip.GetPasswordVerifier(verifier), 1);
         EXPECT_EQ(memcmp(verifier, &stored[32], 32), 0);
 
-        // Unknown plain length: the header's plain size cuts the padding.
+        // Unknown plain length: the header's plain size cuts the padding. A
+        // length given must be the one the header records.
         std::string out = folder + "\\" + c.name;
         ASSERT_TRUE(zip.ExtractFile(0, out.c_str(), false));
         EXPECT_EQ(qxtest::ReadFileBytes(out + "\\x.txt"), data);
-        if (c.size > 10) {
-            ASSERT_TRUE(zip.ExtractFile(0, out.c_str(), false, "cut.txt", 65536, 10));
-            EXPECT_EQ(qxtest::ReadFileBytes(out + "\\cut.txt"), data.substr(0, 10));
-        }
+        ASSERT_TRUE(zip.ExtractFile(0, out.c_str(), false, "given.txt", 65536, static_cast<DWORD>(c.size)));
+        EXPECT_EQ(qxtest::ReadFileBytes(out + "\\given.txt"), data);
+        EXPECT_FALSE(zip.ExtractFile(0, out.c_str(), false, "cut.txt", 65536, static_cast<DWORD>(c.size) + 1));
+        EXPECT_EQ(qxtest::ReadFileBytes(out + "\\cut.txt"), "<missing>");
     }
 }
 
@@ -86,21 +87,29 @@ TEST(ZipKenc, NamesFollowTheEncryptionState)
     CZipArchive zip;
     zip.Open(mem, CZipArchive::zipCreate);
     zip.SetEncryption(true, kPassword, "", 16);
-    CZipAddNewFileInfo info(src.c_str(), "data\\a.txt.KENC");
+    CZipAddNewFileInfo info(src.c_str(), "data\\a.txt");
     ASSERT_TRUE(zip.AddNewFile(info));
-    EXPECT_EQ(std::string(info.m_szFileNameInZip), "data\\a.txt.KENC");
-
+    EXPECT_EQ(std::string(info.m_szFileNameInZip), "data\\a.txt.kenc");
     EXPECT_EQ(zip.FindFile("data\\a.txt"), 0);
-    ASSERT_TRUE(zip.ExtractFile(0, folder.c_str(), false));
-    EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\a.txt"), "plain text of a");
+
+    // The same bytes under the suffix in capitals, as another writer may
+    // leave them: the suffix comes off in any case.
+    zip.SetEncryption(false, "", "", 16);
+    std::string stored = Entry(zip, 0);
+    CZipMemFile copy(stored.data(), stored.size());
+    ASSERT_TRUE(zip.AddNewFile(copy, "data\\b.txt.KENC"));
+    zip.SetEncryption(true, kPassword, "", 16);
+    EXPECT_EQ(zip.FindFile("data\\b.txt"), 1);
+    ASSERT_TRUE(zip.ExtractFile(1, folder.c_str(), false));
+    EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\b.txt"), "plain text of a");
 
     // An empty password switches encryption off for every operation.
     zip.SetEncryption(true, "", "", 16);
     EXPECT_EQ(zip.FindFile("data\\a.txt"), -1);
     EXPECT_EQ(zip.FindFile("data\\a.txt.kenc"), 0);
     zip.SetEncryption(false, "", "", 16);
-    ASSERT_TRUE(zip.ExtractFile(0, folder.c_str(), false));
-    EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\a.txt.KENC").substr(0, 4), "KENC");
+    ASSERT_TRUE(zip.ExtractFile(1, folder.c_str(), false));
+    EXPECT_EQ(qxtest::ReadFileBytes(folder + "\\b.txt.KENC"), stored);
 }
 
 TEST(ZipKenc, OpenSwitchesEncryptionOff)
@@ -109,6 +118,9 @@ TEST(ZipKenc, OpenSwitchesEncryptionOff)
     CZipArchive zip;
     zip.Open(path.c_str(), CZipArchive::zipCreate);
     zip.SetEncryption(true, kPassword, "", 32);
+    CZipMemFile source("x", 1);
+    ASSERT_TRUE(zip.AddNewFile(source, "x"));
+    ASSERT_EQ(zip.FindFile("x"), 0);
     zip.SetAppendOnExtract(TRUE);
     zip.SetVolumeSize(1000);
     zip.Close();
@@ -117,6 +129,7 @@ TEST(ZipKenc, OpenSwitchesEncryptionOff)
     EXPECT_EQ(zip.GetAppendOnExtract(), FALSE);
     // The password went with the open: names are looked up unchanged.
     EXPECT_EQ(zip.FindFile("x"), -1);
+    EXPECT_EQ(zip.FindFile("x.kenc"), 0);
 }
 
 TEST(ZipKenc, CheckPasswordAgainstTheVerifier)
