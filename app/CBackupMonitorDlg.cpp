@@ -101,6 +101,7 @@ CBackupMonitorDlg::CBackupMonitorDlg(CWnd* pParent)
       m_nExitCode(1),
       m_bEnded(FALSE),
       m_bAborting(FALSE),
+      m_bAborted(FALSE),
       m_pOldPrompts(NULL)
 {
     m_strCommandText = GetInstanceSection().GetCommandLine();
@@ -275,7 +276,12 @@ void CBackupMonitorDlg::StartVerification()
     SetAbortText(IDS_MON_ABORT);
     if (BeginVerifyWorker())
         return;
-    // Nothing was started: the run ends as failed, with its report and the
+    EndUnverifiedRun();
+}
+
+void CBackupMonitorDlg::EndUnverifiedRun()
+{
+    // Nothing was collected: the run ends as failed, with its report and the
     // post-run actions, and the window closes.
     theBackupManager.m_ProjectDataManager.ResetRunState();
     AfxMessageBox("Failed to verify", MB_OK | MB_ICONERROR);
@@ -283,16 +289,20 @@ void CBackupMonitorDlg::StartVerification()
     m_arrOutcomes.Add(0);
     SetAbortText(IDS_MON_CLOSE);
     GetDlgItem(IDC_MONITOR_LOG)->EnableWindow(TRUE);
-    theBackupManager.m_ProjectDataManager.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
     PostRunActions(1, 0, 0);
     if (!m_bEnded)
         EndRunDialog(IDOK);
 }
 
-LRESULT CBackupMonitorDlg::OnVerifyDone(WPARAM, LPARAM)
+LRESULT CBackupMonitorDlg::OnVerifyDone(WPARAM wParam, LPARAM)
 {
-    if (m_bEnded)
+    // After Abort (even while it still waits for the worker) nothing starts.
+    if (m_bEnded || m_bAborting || m_bAborted)
         return 0;
+    if (wParam != 0) {
+        EndUnverifiedRun();
+        return 0;
+    }
     CString line, size;
     line.Format("%s %d %s", LoadText(IDS_MON_TOTAL_ITEMS).GetString(), theBackupManager.GetTotalFiles(),
                 LoadText(IDS_ITEMS).GetString());
@@ -557,36 +567,30 @@ void CBackupMonitorDlg::EndOfRun(int outcome)
         theBackupManager.AddLogString(script.IsVerify() ? IDS_VERIFY_DONE_OK : IDS_MON_USER_DECLINED, 0);
         if (SelfExtractingStep())
             return;
-        theBackupManager.m_ProjectDataManager.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(0, 1, 0);
         return;
     }
     case kBackupIncomplete:
         m_Progress.SetPosMin();
         WriteSummary();
-        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(1, 0, 0);
         return;
     case kTestPassed:
         m_Progress.SetPosMax();
         if (SelfExtractingStep())
             return;
-        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(0, 1, 1);
         return;
     case kTestFailed:
         m_Progress.SetPosMin();
-        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(1, 1, 2);
         return;
     case kSFXBuilt:
         m_Progress.SetPosMax();
-        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(0, 1, 1);
         return;
     case kSFXFailed:
         m_Progress.SetPosMin();
-        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
         PostRunActions(1, 1, 1);
         return;
     default:
@@ -607,8 +611,18 @@ void CBackupMonitorDlg::PostRunActions(int failed, int backupStatus, int verifyS
     // Old runs go only when this one can take their place.
     if (!bFailed && job.m_bTimeStamp && job.m_nPurgeMode != 0)
         job.PurgeBackedupFiles();
+    if (theGlobals.m_Registry.AutoOpenOE)
+        theBackupManager.AddLogText("Outlook Express is not started again: not available in this build", 2);
+    if (theGlobals.m_Registry.AutoOpenOL)
+        theBackupManager.AddLogText("Outlook is not started again: not available in this build", 2);
 
+    // The report holds every line of the run, the post-run actions' too; the
+    // mail may add some, so it is written again after it.
+    const INT_PTR nLines = theBackupManager.m_arrRunReport.GetSize();
+    job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
     BOOL bMailed = m_fnSendReportMail ? m_fnSendReportMail(bFailed, backupStatus, verifyStatus) : TRUE;
+    if (theBackupManager.m_arrRunReport.GetSize() != nLines)
+        job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
     if (script.IsShowLogFile() || !bMailed) {
         PostMessage(WM_COMMAND, MAKEWPARAM(IDC_MONITOR_LOG, BN_CLICKED), 0);
         DWORD until = ::GetTickCount() + m_nLogWaitMs;
@@ -628,10 +642,6 @@ void CBackupMonitorDlg::PostRunActions(int failed, int backupStatus, int verifyS
     }
     if (script.IsExitAfterRun())
         EndRunDialog(IDOK);
-    if (theGlobals.m_Registry.AutoOpenOE)
-        theBackupManager.AddLogText("Outlook Express is not started again: not available in this build", 2);
-    if (theGlobals.m_Registry.AutoOpenOL)
-        theBackupManager.AddLogText("Outlook is not started again: not available in this build", 2);
 }
 
 void CBackupMonitorDlg::OnAbort()
@@ -646,23 +656,34 @@ void CBackupMonitorDlg::OnAbort()
     if (m_nState == 0) {
         m_bAborting = TRUE;
         SetStatus(IDS_MON_ABORTING, TRUE, TRUE);
-        {
-            CWaitCursor wait;
-            if (theBackupManager.m_evVerifyRunning.IsSet()) {
-                theBackupManager.m_evVerifyStop.Set();
-                theBackupManager.m_evVerifyRunning.WaitUntilReset(INFINITE);
-            }
-            theBackupManager.Abort();
-        }
+        StopWorkers();
         SetAbortText(IDS_MON_CLOSE);
         GetDlgItem(IDC_MONITOR_LOG)->EnableWindow(TRUE);
         SetStatus(IDS_MON_ABORTED, TRUE, TRUE);
         m_nState = 1;
         m_nExitCode = 1;
+        m_bAborted = TRUE;
         m_bAborting = FALSE;
         return;
     }
     EndRunDialog(IDCANCEL);
+}
+
+BOOL CBackupMonitorDlg::IsWorkerRunning() const
+{
+    return theBackupManager.m_evVerifyRunning.IsSet() || theBackupManager.m_Notifier.m_evRunning.IsSet();
+}
+
+void CBackupMonitorDlg::StopWorkers()
+{
+    // The waits run the message loop: what the workers post meanwhile is
+    // handled, and must start nothing new.
+    CWaitCursor wait;
+    if (theBackupManager.m_evVerifyRunning.IsSet()) {
+        theBackupManager.m_evVerifyStop.Set();
+        theBackupManager.m_evVerifyRunning.WaitUntilReset(INFINITE);
+    }
+    theBackupManager.Abort();
 }
 
 void CBackupMonitorDlg::OnCancel()
@@ -674,12 +695,17 @@ void CBackupMonitorDlg::OnCancel()
 void CBackupMonitorDlg::OnClose()
 {
     KillTimer(kCountdownTimer);
-    if (theBackupManager.m_Notifier.m_evRunning.IsSet()) {
+    if (m_bAborting)
+        return;  // Abort is waiting for the workers; it ends the run itself
+    if (IsWorkerRunning()) {
         if (AfxMessageBox(IDS_TASK_IN_PROGRESS, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
-        CWaitCursor wait;
-        theBackupManager.m_Notifier.Finish(1, 1);
-        theBackupManager.Abort();
+        // The program ends with the window: its workers end first, and the
+        // work folder goes only after them.
+        m_bAborting = TRUE;
+        StopWorkers();
+        m_bAborting = FALSE;
+        m_bAborted = TRUE;
         m_nExitCode = 1;
     }
     EndRunDialog(IDOK);

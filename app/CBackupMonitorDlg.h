@@ -88,6 +88,11 @@ protected:
     void StartVerification();
     void StartTest();
     void EndOfRun(int outcome);
+    // The selection could not be collected: the run ends as failed.
+    void EndUnverifiedRun();
+    BOOL IsWorkerRunning() const;
+    // Stops the verification and the engine's worker and waits for both.
+    void StopWorkers();
     void WriteSummary();
     // TRUE when a build of the self-extracting archive was started.
     BOOL SelfExtractingStep();
@@ -109,7 +114,8 @@ protected:
 
     int m_nExitCode;
     BOOL m_bEnded;  // EndDialog was called: late engine messages change nothing
-    BOOL m_bAborting;
+    BOOL m_bAborting;  // Abort or Close waits for the workers
+    BOOL m_bAborted;   // the run was stopped: late worker results start nothing
     CPromptHandler* m_pOldPrompts;
     DECLARE_MESSAGE_MAP()
 };

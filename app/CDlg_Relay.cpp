@@ -9,14 +9,14 @@ BEGIN_MESSAGE_MAP(CDlg_Relay, CDialog)
     ON_BN_CLICKED(IDC_RELAY_HELP, &CDlg_Relay::OnHelp)
 END_MESSAGE_MAP()
 
-CDlg_Relay::CDlg_Relay(LONG nInstanceCount, CWnd* pParent)
-    : CDialog(IDD_RELAY, pParent), m_nTickMs(1000), m_nSeconds(0), m_nInstanceCount(nInstanceCount), m_dwStart(0)
+CDlg_Relay::CDlg_Relay(CWnd* pParent) : CDialog(IDD_RELAY, pParent), m_nTickMs(1000), m_nSeconds(0), m_dwStart(0)
 {
 }
 
-BOOL CDlg_Relay::OtherInstanceEnded() const
+BOOL CDlg_Relay::OtherInstanceEnded()
 {
-    return GetInstanceSection().GetCount() < m_nInstanceCount;
+    // Not the instance counter: a crashed instance never lowers it.
+    return GetInstanceSection().TryTakeRunLock();
 }
 
 BOOL CDlg_Relay::OnInitDialog()

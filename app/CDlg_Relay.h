@@ -1,6 +1,6 @@
 // Shown by a second QXRST while another one runs: waits, counting the
-// seconds, until the shared instance counter falls below the count it was
-// given, then ends with IDOK. Cancel ends it with IDCANCEL.
+// seconds, until it gets the session's run lock (the running instance ended,
+// normally or not), then ends with IDOK. Cancel ends it with IDCANCEL.
 #pragma once
 #include <afxwin.h>
 #include <afxdialog.h>
@@ -10,7 +10,7 @@ class CDlg_Relay : public CDialog
 public:
     enum { kTimerId = 1 };
 
-    explicit CDlg_Relay(LONG nInstanceCount, CWnd* pParent = NULL);
+    explicit CDlg_Relay(CWnd* pParent = NULL);
 
     UINT m_nTickMs;  // the counter is read this often
     int m_nSeconds;  // waited so far
@@ -20,9 +20,8 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnHelp();
     void ShowSeconds();
-    BOOL OtherInstanceEnded() const;
+    BOOL OtherInstanceEnded();  // takes the run lock when it is free
 
-    LONG m_nInstanceCount;
     DWORD m_dwStart;
     DECLARE_MESSAGE_MAP()
 };

@@ -10,7 +10,7 @@ const char kSectionName[] = "Local\\QXRST_InstanceSection";
 
 }  // namespace
 
-CInstanceSection::CInstanceSection() : m_hMapping(NULL), m_pData(NULL)
+CInstanceSection::CInstanceSection() : m_hMapping(NULL), m_hRunLock(NULL), m_bRunLockHeld(FALSE), m_pData(NULL)
 {
     memset(&m_Fallback, 0, sizeof(m_Fallback));
     // Default security: only this user's processes may open it.
@@ -19,6 +19,7 @@ CInstanceSection::CInstanceSection() : m_hMapping(NULL), m_pData(NULL)
     if (m_hMapping != NULL)
         m_pData = static_cast<QXR_SHARED_SECTION*>(
             ::MapViewOfFile(m_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(QXR_SHARED_SECTION)));
+    m_hRunLock = ::CreateMutexA(NULL, FALSE, GetSectionName() + "_Run");
 }
 
 CInstanceSection::~CInstanceSection()
@@ -27,6 +28,28 @@ CInstanceSection::~CInstanceSection()
         ::UnmapViewOfFile(m_pData);
     if (m_hMapping != NULL)
         ::CloseHandle(m_hMapping);
+    ReleaseRunLock();
+    if (m_hRunLock != NULL)
+        ::CloseHandle(m_hRunLock);
+}
+
+BOOL CInstanceSection::TryTakeRunLock()
+{
+    if (m_bRunLockHeld)
+        return TRUE;
+    if (m_hRunLock == NULL)
+        return TRUE;  // nothing to queue on: run rather than wait for ever
+    // WAIT_ABANDONED: the holder ended without releasing it (a crash).
+    DWORD result = ::WaitForSingleObject(m_hRunLock, 0);
+    m_bRunLockHeld = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return m_bRunLockHeld;
+}
+
+void CInstanceSection::ReleaseRunLock()
+{
+    if (m_bRunLockHeld && m_hRunLock != NULL)
+        ::ReleaseMutex(m_hRunLock);
+    m_bRunLockHeld = FALSE;
 }
 
 CString CInstanceSection::GetSectionName()

@@ -38,6 +38,13 @@ public:
     BOOL SetCommandLine(const CString& text);
     void ClearCommandLine();
 
+    // The run lock: held by the one instance of the session that runs (the
+    // others wait in the relay dialog). The system frees it when its holder
+    // ends in any way, a crash included, so nobody waits for a dead instance.
+    // TRUE when this thread holds it now.
+    BOOL TryTakeRunLock();
+    void ReleaseRunLock();
+
     HWND GetMainWnd() const;
     void SetMainWnd(HWND hWnd);
 
@@ -45,6 +52,8 @@ public:
 
 private:
     HANDLE m_hMapping;
+    HANDLE m_hRunLock;  // named mutex beside the section
+    BOOL m_bRunLockHeld;
     QXR_SHARED_SECTION* m_pData;
     QXR_SHARED_SECTION m_Fallback;  // used when the mapping cannot be had
 };

@@ -1,6 +1,7 @@
 #include "CQXRProApp.h"
 
 #include <objbase.h>
+#include <stdlib.h>
 
 #include "CBackupManager.h"
 #include "CBackupMonitorDlg.h"
@@ -8,6 +9,7 @@
 #include "CGlobals.h"
 #include "CInstanceSection.h"
 #include "CKException.h"
+#include "CLogger.h"
 #include "CPlaceholderMainDlg.h"
 #include "CTraceScope.h"
 #include "CrashReportFilter.h"
@@ -19,6 +21,56 @@ namespace {
 const char kResourceModule[] = "QXRLang.dll";
 // Literal: without the module there is no string table to take it from.
 const char kMissingResourceText[] = "Error missing Reource file\nPlease re-install the Application";
+// Whole-program checks make the collection of the selection end with this
+// result (a failed verification) through this variable.
+const char kForcedCollectVariable[] = "QX_FORCE_COLLECT_RESULT";
+// How long the exit waits for a worker that was told to stop.
+const DWORD kWorkerEndMs = 60000;
+
+// An unattended start shows no box before the Backup Monitor takes over
+// (with prompts of its own): the text goes to the trace log (when there is
+// one yet) and the box takes its cancel path. The dialogs of the start, the
+// relay dialog (the queue of scheduled runs) and the monitor, are shown.
+class CStartupPrompts : public CPromptHandler
+{
+public:
+    int Prompt(const AFX_PROMPT& prompt) override
+    {
+        if (prompt.kind == AFX_PROMPT::dialog)
+            return AFX_PROMPT_SHOW;
+        if (theGlobals.m_pLogger != NULL && prompt.lpszText != NULL)
+            theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, prompt.lpszText);
+        return AfxPromptCancelAnswer(prompt.nType);
+    }
+};
+
+CStartupPrompts g_StartupPrompts;
+
+BOOL IsUnattendedStart(const CString& arguments)
+{
+    char path[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, path, MAX_PATH);
+    StartRoad road = ChooseStartRoad(arguments, path).road;
+    return road == StartRoad::MonitorScript || road == StartRoad::MonitorSwitches;
+}
+
+// TRUE once neither the verification nor the engine's worker runs; each is
+// told to stop first.
+BOOL StopEngineWorkers()
+{
+    CBackupManager& engine = theBackupManager;
+    if (engine.m_evVerifyRunning.IsSet())
+        engine.m_evVerifyStop.Set();
+    if (engine.m_Notifier.m_evRunning.IsSet())
+        engine.m_Notifier.m_evStop.Set();
+    const DWORD start = ::GetTickCount();
+    while (engine.m_evVerifyRunning.IsSet() || engine.m_Notifier.m_evRunning.IsSet()) {
+        if (::GetTickCount() - start > kWorkerEndMs)
+            return FALSE;
+        ::Sleep(20);
+    }
+    return TRUE;
+}
 
 }  // namespace
 
@@ -37,7 +89,7 @@ BOOL CQXRProApp::LoadResourceModule()
 {
     m_hResourceModule = ::LoadLibraryA(kResourceModule);
     if (m_hResourceModule == NULL) {
-        ::MessageBoxA(NULL, kMissingResourceText, m_pszAppName, MB_OK | MB_ICONERROR);
+        AfxMessageBox(kMissingResourceText, MB_OK | MB_ICONERROR);
         return FALSE;
     }
     AfxSetResourceHandle(m_hResourceModule);
@@ -59,39 +111,51 @@ BOOL CQXRProApp::InitServices()
 BOOL CQXRProApp::InitInstance()
 {
     CInstanceSection& section = GetInstanceSection();
-    LONG nCount = section.Increment();
+    section.Increment();
     m_bCounted = TRUE;
+    // Every end before the dialog ran is a run that did not happen.
+    m_nExitCode = 1;
+
+    if (__argc > 1) {
+        m_strArguments = m_lpCmdLine;
+        m_strArguments.Trim();
+    }
+    if (IsUnattendedStart(m_strArguments))
+        AfxSetPromptHandler(&g_StartupPrompts);
 
     if (!LoadResourceModule())
         return FALSE;
     ::SetUnhandledExceptionFilter(CrashReportFilter);
 
-    if (nCount > 1) {
-        CDlg_Relay relay(nCount);
+    // Queue behind the instance of this session that runs, if any.
+    if (!section.TryTakeRunLock()) {
+        CDlg_Relay relay;
         if (relay.DoModal() != IDOK)
             return TRUE;  // no main window: the program ends at once
     }
 
     // Everything after the program path, whole; the shared buffer gets what fits.
     section.ClearCommandLine();
-    if (__argc > 1) {
-        m_strArguments = m_lpCmdLine;
-        m_strArguments.Trim();
+    if (!m_strArguments.IsEmpty())
         section.SetCommandLine(m_strArguments);
-    }
 
     if (!InitServices())
         return FALSE;
 
     if (!theGlobals.m_Registry.Initilize()) {
         AfxMessageBox(IDS_REGISTRY_INIT_FAILED, MB_OK | MB_ICONERROR);
-        m_nExitCode = 0;
         return FALSE;
     }
     m_bStarted = TRUE;
     // Without a log file the program runs on without one.
     theGlobals.StartLog();
     CTraceScope scope(theGlobals.m_pLogger, "CQXRProApp::InitInstance");
+    char forced[16] = "";
+    DWORD nForced = ::GetEnvironmentVariableA(kForcedCollectVariable, forced, sizeof(forced));
+    if (nForced > 0 && nForced < sizeof(forced)) {
+        const int result = atoi(forced);
+        theBackupManager.m_fnCollectSelection = [result] { return result; };
+    }
     if (theGlobals.m_Registry.RegExtension)
         theGlobals.m_Registry.RegisterFilesExtension();
     ::SetCurrentDirectoryA(theGlobals.m_Registry.m_strProgramFolder);
@@ -102,10 +166,12 @@ BOOL CQXRProApp::InitInstance()
         section.SetCommandLine(choice.path);
 
     m_nOldAutorun = theBackupManager.DisableCDAutorun();
-    if (choice.road == StartRoad::MonitorScript || choice.road == StartRoad::MonitorSwitches)
+    if (choice.road == StartRoad::MonitorScript || choice.road == StartRoad::MonitorSwitches) {
         RunBackupMonitor();
-    else
+    } else {
+        m_nExitCode = 0;
         RunMainDialog();
+    }
     return FALSE;
 }
 
@@ -136,25 +202,28 @@ void CQXRProApp::RunMainDialog()
 
 int CQXRProApp::ExitInstance()
 {
-    LONG nRemaining = 0;
     if (m_bCounted) {
-        nRemaining = GetInstanceSection().Decrement();
+        GetInstanceSection().Decrement();
         m_bCounted = FALSE;
     }
     // Every instance that ran cleans up after itself, whether or not another
     // one waits in the relay dialog: the waiting one loads the settings only
-    // after this one has saved them. The work folders' common root goes only
-    // with the last instance, as others may work below it.
+    // after this one has saved them (it gets the run lock below). The work
+    // folders' common root goes only when empty, as others may work below it.
     if (m_bStarted) {
         if (m_nOldAutorun > 0)
             theBackupManager.RestoreCDAutorun();
-        if (nRemaining == 0)
+        // A worker still writing keeps its work folder.
+        if (StopEngineWorkers())
             theBackupManager.m_ProjectDataManager.DeleteWorkFolder(TRUE);
-        else
-            theBackupManager.m_ProjectDataManager.DeleteWorkFolderKeepOthers();
+        else if (theGlobals.m_pLogger != NULL)
+            theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, "A worker did not stop: the work folder is kept");
         theGlobals.m_Registry.SaveRegistry();
         m_bStarted = FALSE;
     }
+    GetInstanceSection().ReleaseRunLock();
+    if (AfxGetPromptHandler() == &g_StartupPrompts)
+        AfxSetPromptHandler(NULL);
     if (m_bComStarted) {
         ::CoUninitialize();
         m_bComStarted = FALSE;

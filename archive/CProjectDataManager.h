@@ -144,10 +144,10 @@ public:
 
     // The run's work folder.
     int CreateWorkFolder();  // 1
+    // Removes this instance's work folder; with bAlsoRoot the common root
+    // (and the parent made for it) too, but only when nothing else is left
+    // below it, as other instances may work there.
     void DeleteWorkFolder(BOOL bAlsoRoot);
-    // The work folder; the common root (and the parent made for it) only
-    // when nothing else is left below it, as another instance may work there.
-    void DeleteWorkFolderKeepOthers();
     CString GetWorkFolder();
     CString GetWorkFilePath(CString fileName);
 

@@ -267,30 +267,16 @@ void CProjectDataManager::RemoveFolderTree(const CString& folder)
 
 void CProjectDataManager::DeleteWorkFolder(BOOL bAlsoRoot)
 {
-    if (m_csWorkFolder.IsEmpty() || !FolderExists(m_csWorkFolder))
-        return;
-    if (IsWorkFolderDeletable(m_csWorkFolder))
-        RemoveFolderTree(m_csWorkFolder);
-    if (!bAlsoRoot || theGlobals.m_Registry.TempType == 1)
-        return;
-    if (!m_csTempRoot.IsEmpty() && !SamePath(m_csTempRoot, m_csWorkFolder) && IsWorkFolderDeletable(m_csTempRoot)) {
-        RemoveFolderTree(m_csTempRoot);
-        // Its parent goes too when this program made it and left it empty.
-        CString parent = ParentFolder(m_csTempRoot);
-        if (!m_csMadeTempRootParent.IsEmpty() && SamePath(parent, m_csMadeTempRootParent) &&
-            !SamePath(parent, SystemTempPath()) && ::RemoveDirectoryA(parent))
-            m_csMadeTempRootParent.Empty();
-    }
-}
-
-void CProjectDataManager::DeleteWorkFolderKeepOthers()
-{
     const CString root = m_csTempRoot;
     const CString work = m_csWorkFolder;
-    DeleteWorkFolder(FALSE);
-    if (theGlobals.m_Registry.TempType == 1 || root.IsEmpty() || SamePath(root, work) ||
+    if (!work.IsEmpty() && FolderExists(work) && IsWorkFolderDeletable(work))
+        RemoveFolderTree(work);
+    // Other instances, of this session or any other, may work below the
+    // shared root: it goes only when nothing is left in it.
+    if (!bAlsoRoot || theGlobals.m_Registry.TempType == 1 || root.IsEmpty() || SamePath(root, work) ||
         !IsWorkFolderDeletable(root) || !::RemoveDirectoryA(root))
         return;
+    // Its parent goes too when this program made it and left it empty.
     CString parent = ParentFolder(root);
     if (!m_csMadeTempRootParent.IsEmpty() && SamePath(parent, m_csMadeTempRootParent) &&
         !SamePath(parent, SystemTempPath()) && ::RemoveDirectoryA(parent))

@@ -210,6 +210,7 @@ BOOL CProjectDataManager::PurgeBackedupFiles()
     list.m_runs.Add(pNew);
     if (!SaveRuns(purgePath, list)) {
         scope.Log(CLogger::LOG_ERROR, "Failed to write " + std::string(purgePath));
+        engine.AddLogText("Purge: failed to write " + purgePath, 2);
         return FALSE;
     }
     return TRUE;
@@ -231,13 +232,19 @@ BOOL CProjectDataManager::DeleteBackupRun(CProjectDataPurge* pRun, const CString
         if (IsFolder(pRun->m_csArchivePath)) {
             scope.Log(CLogger::LOG_INFO, "Remove Directory: " + std::string(pRun->m_csArchivePath));
             theGlobals.DeleteFolderContents(pRun->m_csArchivePath, TRUE, TRUE);
-            if (::RemoveDirectoryA(pRun->m_csArchivePath) && bCopyIsOurs)
-                ::DeleteFileA(copy);
+            if (::RemoveDirectoryA(pRun->m_csArchivePath)) {
+                theBackupManager.AddLogText("Purge: removed the old backup " + pRun->m_csArchivePath, 0);
+                if (bCopyIsOurs)
+                    ::DeleteFileA(copy);
+            }
         }
     } else if (pRun->m_dwCompressionType == 1) {
         scope.Log(CLogger::LOG_INFO, "Remove File: " + std::string(pRun->m_csArchivePath));
-        if (::DeleteFileA(pRun->m_csArchivePath) && bCopyIsOurs)
-            ::DeleteFileA(copy);
+        if (::DeleteFileA(pRun->m_csArchivePath)) {
+            theBackupManager.AddLogText("Purge: removed the old backup " + pRun->m_csArchivePath, 0);
+            if (bCopyIsOurs)
+                ::DeleteFileA(copy);
+        }
         for (INT_PTR i = 0; i < pRun->m_arrVolumeFiles.GetSize(); ++i) {
             const CString& volume = pRun->m_arrVolumeFiles[i];
             if (IsKept(kept, volume))

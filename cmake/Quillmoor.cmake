@@ -36,6 +36,8 @@ function(qx_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qx_testmain ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DQX_EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
+                   -DQX_PROGRAM=$<TARGET_FILE:${name}> -P ${PROJECT_SOURCE_DIR}/cmake/GTestCheck.cmake)
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -28,6 +28,7 @@ void CBackupManager::WireRunScriptHooks()
     m_fnScriptSelectsItem = [this](int type, const CString& text, DWORD_PTR) {
         return m_KRSEngine.IsScriptItemSelected(type, text);
     };
+    m_fnScriptElements = [this](int type, CStringArray& names) { m_KRSEngine.GetScriptElements(type, names); };
     m_DataShellFolders.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;
 }
 

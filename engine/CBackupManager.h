@@ -383,11 +383,18 @@ public:
     // Asks every handler for its selected items, in the fixed order; 0, 9
     // stopped, 32 no temporary tree could be made.
     int BuildSelectedItems();
+    // A category without its handler in this program: an error line for each
+    // element the run script names of it, or for the category when ticked.
+    void ReportMissingHandler(const CString& label, int elementType, BOOL bTicked);
     // Checks the medium, starts the report and the verification worker,
-    // which posts WM_ENGINE_VERIFYDONE to pWnd when it collected everything.
+    // which posts WM_ENGINE_VERIFYDONE to pWnd when it ends, wParam the
+    // result of BuildSelectedItems (0 collected, 9 stopped, other: failed).
     // nTextId (-1: none) is a control of pWnd that gets the free-size text.
     BOOL VerifySelectedItems_Start(CWnd* pWnd, int nTextId);
     static UINT _Verify(LPVOID pParam);
+    // What the verification worker runs; unset: BuildSelectedItems (checks
+    // put a failing collection in its place).
+    std::function<int()> m_fnCollectSelection;
     // Saves the job and every selection file (not in an unattended run).
     void SaveSelections();
     void Backup_SaveSelections();
@@ -402,6 +409,9 @@ public:
     // data-tree item (item type, text, the item record's data).
     std::function<BOOL()> m_fnIsScriptDefinedJob;
     std::function<BOOL(int type, const CString& text, DWORD_PTR data)> m_fnScriptSelectsItem;
+    // The elements of one kind that a script-defined job names
+    // (CKRSEngine::GetScriptElements).
+    std::function<void(int elementType, CStringArray& names)> m_fnScriptElements;
     // Points these hooks and My Folders' one at m_KRSEngine.
     void WireRunScriptHooks();
 

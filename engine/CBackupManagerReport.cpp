@@ -9,6 +9,8 @@
 #include "CTraceScope.h"
 #include "resource.h"
 
+#include <mutex>
+
 namespace {
 
 const char kBackupTemplate[] = "b_reg.html";
@@ -29,8 +31,14 @@ void CBackupManager::AddLogText(CString text, int kind)
     // Whatever wrote an error line, the run it belongs to has failed.
     if (kind == 1)
         m_bRunFailed = TRUE;
-    m_arrRunReport.Add(text);
-    m_HtmlReport.AddLine(CHtmlReport::EscapeHtml(text));
+    {
+        // Workers and the window thread (prompts answered for an unattended
+        // run) both add lines while a run is on.
+        static std::mutex s_reportLock;
+        std::lock_guard<std::mutex> lock(s_reportLock);
+        m_arrRunReport.Add(text);
+        m_HtmlReport.AddLine(CHtmlReport::EscapeHtml(text));
+    }
     if (theGlobals.m_pLogger == NULL || kind < 0 || kind > 2)
         return;
     static const int kLevels[] = {CLogger::LOG_INFO, CLogger::LOG_ERROR, CLogger::LOG_WARNING};

@@ -9,6 +9,7 @@
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CNTFSStreamSet.h"
+#include "CNTFSStreamStore.h"
 #include "CObjectInfo.h"
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
@@ -213,5 +214,5 @@ BOOL CBackupManager::R_CanRestoreStreams(CString path)
 {
     if (!theGlobals.m_bNT)
         return FALSE;
-    return theGlobals.SupportsNamedStreams(path);
+    return GetNTFSStreamStore().SupportsNamedStreams(path);
 }

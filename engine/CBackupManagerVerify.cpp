@@ -59,45 +59,47 @@ int CBackupManager::BuildSelectedItems()
 
     // The handlers in their fixed order. One still to come takes its place
     // with its handler and its collection; until then a ticked category of
-    // it is an error of the run, since its data would silently be missing.
+    // it, or an element of it that a run script names, is an error of the
+    // run, since its data would silently be missing.
     struct Step
     {
-        UINT readingId;
+        UINT labelId;         // its reading line (Outlook's have none: their tree text)
         int type;             // its category in the data tree; 0 for none
+        int elementType;      // the run script's elements of it; 0 for none
         CDataBase* pHandler;  // NULL: not part of this program yet
         std::function<int()> collect;
     };
-    // Outlook and Outlook Express come first, each without a reading line.
     const Step steps[] = {
-        {IDS_READING_WIN_SETTINGS, 47, NULL, nullptr},
-        {IDS_READING_MY_DOCUMENTS, 0, NULL, nullptr},
-        {IDS_READING_MSN, 64, NULL, nullptr},
-        {IDS_READING_EUDORA, 28, NULL, nullptr},
-        {IDS_READING_FAVORITES, 14, NULL, nullptr},
-        {IDS_READING_IE, 44, NULL, nullptr},
-        {IDS_READING_REGISTRY, 43, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
-        {IDS_READING_WAB, 15, NULL, nullptr},
-        {IDS_READING_DESKTOP, 27, NULL, nullptr},
-        {IDS_READING_FONTS, 25, NULL, nullptr},
-        {IDS_READING_PLAYLISTS, 85, NULL, nullptr},
+        {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
+        {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, nullptr},
+        {IDS_READING_WIN_SETTINGS, 47, 0, NULL, nullptr},
+        {IDS_READING_MY_DOCUMENTS, 84, 84, NULL, nullptr},
+        {IDS_READING_MSN, 64, 64, NULL, nullptr},
+        {IDS_READING_EUDORA, 28, 28, NULL, nullptr},
+        {IDS_READING_FAVORITES, 14, 0, NULL, nullptr},
+        {IDS_READING_IE, 44, 0, NULL, nullptr},
+        {IDS_READING_REGISTRY, 43, 0, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
+        {IDS_READING_WAB, 15, 0, NULL, nullptr},
+        {IDS_READING_DESKTOP, 27, 0, NULL, nullptr},
+        {IDS_READING_FONTS, 25, 0, NULL, nullptr},
+        {IDS_READING_PLAYLISTS, 85, 85, NULL, nullptr},
     };
     int result = 0;
     for (const Step& step : steps) {
-        const BOOL bTicked = step.type != 0 && IsTreeItemChecked(step.type, CString());
+        const BOOL bTicked = IsTreeItemChecked(step.type, CString());
         if (step.pHandler == NULL) {
-            if (bTicked)
-                AddLogText(LoadText(step.readingId) + ": this data type cannot be backed up by this program", 1);
+            ReportMissingHandler(LoadText(step.labelId), step.elementType, bTicked);
             continue;
         }
         result = step.collect();
         if (result == kCancelled)
             break;
         if (result == 0) {
-            AddLogString(step.readingId, 0);
+            AddLogString(step.labelId, 0);
             AddCategoryTotals(step.pHandler->GetItemsSize(), step.pHandler->GetItemCount());
         } else if (bTicked) {
             CString line;
-            line.Format("%s: failed (%d)", LoadText(step.readingId).GetString(), result);
+            line.Format("%s: failed (%d)", LoadText(step.labelId).GetString(), result);
             AddLogText(line, 1);
         }
     }
@@ -115,6 +117,7 @@ int CBackupManager::BuildSelectedItems()
             AddLogText(line, 1);
         }
         // My Programs runs last once it is part of this program.
+        ReportMissingHandler(LoadText(IDS_TREE_MY_PROGRAMS), CKRSEngine::kProgramElements, FALSE);
     }
 
     if (pTempTree != NULL) {
@@ -126,6 +129,17 @@ int CBackupManager::BuildSelectedItems()
         m_arrTreeItemData.SetSize(recordsBefore);
     }
     return result == kCancelled ? kCancelled : 0;
+}
+
+void CBackupManager::ReportMissingHandler(const CString& label, int elementType, BOOL bTicked)
+{
+    CStringArray names;
+    if (elementType != 0 && m_fnScriptElements)
+        m_fnScriptElements(elementType, names);
+    for (INT_PTR i = 0; i < names.GetSize(); i++)
+        AddLogText(label + ": " + names[i] + ": cannot be backed up by this program", 1);
+    if (names.IsEmpty() && bTicked)
+        AddLogText(label + ": this data type cannot be backed up by this program", 1);
 }
 
 BOOL CBackupManager::CheckMediaFreeSpace(CString& sizeText, BOOL bShowMessage)
@@ -169,18 +183,23 @@ UINT CBackupManager::_Verify(LPVOID pParam)
     CBackupManager* pThis = static_cast<CBackupManager*>(pParam);
     int result = 1;
     try {
-        result = pThis->BuildSelectedItems();
+        result = pThis->m_fnCollectSelection ? pThis->m_fnCollectSelection() : pThis->BuildSelectedItems();
     } catch (CException* e) {
         // Nothing may leave the worker: the collection ends as failed.
         char text[512] = "";
         e->GetErrorMessage(text, sizeof(text));
         e->Delete();
         pThis->AddLogText(CString("Exception: ") + text, 1);
+    } catch (...) {
+        pThis->AddLogText("Exception while collecting the selected items", 1);
     }
+    // The window hears of every end, so that a failed collection ends the
+    // run instead of leaving it waiting.
+    CWnd* pWnd = pThis->m_pVerifyWnd;
+    HWND hWnd = pWnd != NULL ? pWnd->GetSafeHwnd() : NULL;
     pThis->m_evVerifyRunning.Reset();
     pThis->m_evVerifyStop.Reset();
-    CWnd* pWnd = pThis->m_pVerifyWnd;
-    if (result == 0 && pWnd != NULL && pWnd->GetSafeHwnd() != NULL)
-        ::PostMessageA(pWnd->GetSafeHwnd(), WM_ENGINE_VERIFYDONE, 0, 0);
+    if (hWnd != NULL)
+        ::PostMessageA(hWnd, WM_ENGINE_VERIFYDONE, static_cast<WPARAM>(result), 0);
     return 0;
 }

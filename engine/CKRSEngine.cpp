@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "CBackupManager.h"
 #include "CCommandLineParser.h"
 #include "CGlobals.h"
@@ -43,7 +45,91 @@ BOOL ParseInteger(CString text, int& value)
     return TRUE;
 }
 
+const DWORD kMaxScriptBytes = 16 * 1024 * 1024;
+
+// The bytes of a file; FALSE when it cannot be read whole.
+BOOL ReadFileBytes(const CString& path, std::string& bytes)
+{
+    HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    LARGE_INTEGER size;
+    BOOL ok = ::GetFileSizeEx(h, &size) && size.QuadPart <= kMaxScriptBytes;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD done = 0;
+        ok = bytes.empty() || (::ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &done, NULL) &&
+                               done == bytes.size());
+    }
+    ::CloseHandle(h);
+    return ok;
+}
+
+BOOL IsAscii(const std::string& bytes)
+{
+    for (unsigned char c : bytes) {
+        if (c >= 0x80)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// UTF-16 text to the process code page; FALSE when a character has no form there.
+BOOL WideToProcessCodePage(const std::wstring& wide, CString& text)
+{
+    if (wide.empty()) {
+        text.Empty();
+        return TRUE;
+    }
+    const int n = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    int cb = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, NULL, 0, NULL, &usedDefault);
+    if (cb <= 0 || usedDefault)
+        return FALSE;
+    char* p = text.GetBufferSetLength(cb);
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), n, p, cb, NULL, &usedDefault);
+    text.ReleaseBuffer(cb);
+    return !usedDefault;
+}
+
 }  // namespace
+
+int ReadRunScriptText(const CString& path, CString& text, CString& encoding)
+{
+    encoding.Empty();
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return kScriptUnreadable;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    std::wstring wide;
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        const bool bigEndian = b[0] == 0xFE;
+        encoding = bigEndian ? "UTF-16 (big-endian)" : "UTF-16";
+        for (size_t i = 2; i + 1 < n; i += 2)
+            wide.push_back(static_cast<wchar_t>(bigEndian ? (b[i] << 8) | b[i + 1] : b[i] | (b[i + 1] << 8)));
+    } else {
+        const bool mark = n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
+        const std::string body = mark ? bytes.substr(3) : bytes;
+        // Without a mark, text that is not UTF-8 (or plain ASCII) is the
+        // process code page's own.
+        int cch = body.empty() ? 0
+                               : ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, body.data(),
+                                                       static_cast<int>(body.size()), NULL, 0);
+        if (!mark && (cch <= 0 || IsAscii(body))) {
+            text = CString(body.data(), static_cast<int>(body.size()));
+            return kScriptRead;
+        }
+        encoding = "UTF-8";
+        if (cch <= 0 && !body.empty())
+            return kScriptNotConvertible;
+        wide.resize(static_cast<size_t>(cch));
+        if (cch > 0)
+            ::MultiByteToWideChar(CP_UTF8, 0, body.data(), static_cast<int>(body.size()), &wide[0], cch);
+    }
+    return WideToProcessCodePage(wide, text) ? kScriptRead : kScriptNotConvertible;
+}
 
 void ThrowRunScriptError(int code, CString detail)
 {
@@ -77,6 +163,8 @@ void CKRSEngine::Reset()
     m_strEudoraUser.Empty();
     m_bAllOutlookProfiles = FALSE;
     m_bAllIdentities = FALSE;
+    m_arrUnhandledPlaylists.RemoveAll();
+    m_arrUnhandledPrograms.RemoveAll();
 }
 
 // -e and -job keep their values.
@@ -198,7 +286,20 @@ void CKRSEngine::ApplySwitches()
 BOOL CKRSEngine::ParseKRSFile()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CKRSEngine::ParseKRSFile");
-    if (!m_Xml.LoadFile(m_strFileName)) {
+    CString text, encoding;
+    switch (ReadRunScriptText(m_strFileName, text, encoding)) {
+    case kScriptUnreadable:
+        scope.Log(CLogger::LOG_ERROR, std::string("Run script not read: ") + m_strFileName.GetString());
+        ThrowRunScriptError(200, CString());
+        break;
+    case kScriptNotConvertible:
+        ThrowRunScriptError(200, "The run script's " + encoding +
+                                     " text holds characters that the system's code page cannot represent");
+        break;
+    default:
+        break;
+    }
+    if (!m_Xml.SetText(text)) {
         scope.Log(CLogger::LOG_ERROR, std::string("Run script not read: ") + m_Xml.GetParseError().GetString());
         ThrowRunScriptError(200, CString());
     }
@@ -438,8 +539,11 @@ void CKRSEngine::ParseMyProfile()
             if (file.IsEmpty())
                 continue;
             CStringList* pList = m_fnPlaylistFiles ? m_fnPlaylistFiles() : NULL;
-            if (pList == NULL)  // no playlist handler in this program yet
-                ThrowRunScriptError(220, ChildXml());
+            if (pList == NULL) {
+                // No playlist handler in this program yet: the run reports it.
+                m_arrUnhandledPlaylists.Add(file);
+                continue;
+            }
             file.MakeUpper();
             if (pList->Find(file) == NULL)
                 pList->AddTail(file);
@@ -518,8 +622,11 @@ void CKRSEngine::ParseMyPrograms()
     while (ReadText("Program", name)) {
         if (name.IsEmpty())
             continue;
-        if (!m_fnAddProgramName)  // no My Programs handler in this program yet
-            ThrowRunScriptError(227, ChildXml());
+        if (!m_fnAddProgramName) {
+            // No My Programs handler in this program yet: the run reports it.
+            m_arrUnhandledPrograms.Add(name);
+            continue;
+        }
         m_fnAddProgramName(name);
     }
 }
@@ -677,4 +784,44 @@ BOOL CKRSEngine::IsScriptItemSelected(int type, const CString& text, const CStri
         return m_bMediaPlaylist;
     }
     return FALSE;
+}
+
+void CKRSEngine::GetScriptElements(int type, CStringArray& names) const
+{
+    names.RemoveAll();
+    if (!IsScriptDefinedJob())
+        return;
+    switch (type) {
+    case 3:
+        if (m_bAllOutlookProfiles)
+            names.Add(kAll);
+        names.Append(m_arrOutlookProfiles);
+        break;
+    case 17:
+        if (m_bAllIdentities)
+            names.Add(kAll);
+        names.Append(m_arrIdentityNames);
+        names.Append(m_arrIdentityGuids);
+        break;
+    case 28:
+        if (!m_strEudoraUser.IsEmpty())
+            names.Add(m_strEudoraUser);
+        break;
+    case 64:
+        if (!m_strMsnUser.IsEmpty())
+            names.Add(m_strMsnUser);
+        break;
+    case 84:
+        if (m_bMyDocuments)
+            names.Add("MyDocuments");
+        break;
+    case 85:
+        names.Append(m_arrUnhandledPlaylists);
+        break;
+    case kProgramElements:
+        names.Append(m_arrUnhandledPrograms);
+        break;
+    default:
+        break;
+    }
 }

@@ -49,6 +49,12 @@ public:
     // Whether a script-defined job selects a "My Profile" item of the data
     // tree (item type, item text; guid for an Outlook Express identity).
     BOOL IsScriptItemSelected(int type, const CString& text, const CString& guid = CString()) const;
+    // The elements a script-defined job names of one kind, as the script
+    // gives them: Outlook profiles (3), Outlook Express identities (17),
+    // the Eudora (28) and MSN (64) user, My Documents (84), and the playlist
+    // files (85) and programs (kProgramElements) that no handler took.
+    enum { kProgramElements = 69 };
+    void GetScriptElements(int type, CStringArray& names) const;
 
     BOOL m_bExecute;
     BOOL m_bExitAfterRun;
@@ -84,6 +90,9 @@ public:
     CString m_strEudoraUser;
     BOOL m_bAllOutlookProfiles;
     BOOL m_bAllIdentities;
+    // Named by the script while this program has no handler for them.
+    CStringArray m_arrUnhandledPlaylists;
+    CStringArray m_arrUnhandledPrograms;
 
     // The process command line that switch mode reads; unset: the real one.
     std::function<CString()> m_fnProcessCommandLine;
@@ -113,3 +122,10 @@ private:
 
 // Throws a CKException of the code with the detail (the offending element).
 void ThrowRunScriptError(int code, CString detail);
+
+enum { kScriptRead = 0, kScriptUnreadable = 1, kScriptNotConvertible = 2 };
+// A run script's text in the process code page. UTF-16 (by its byte-order
+// mark) and UTF-8 (by its mark, or because its bytes are UTF-8 and not plain
+// ASCII) are converted; other text is taken as it is. encoding names the
+// encoding that was converted from (empty for none).
+int ReadRunScriptText(const CString& path, CString& text, CString& encoding);

@@ -182,7 +182,7 @@ BOOL CNTFSStreamSet::RestoreStreams(CString& streamsFile)
 
 BOOL CNTFSStreamSet::IsStreamVolume()
 {
-    return theGlobals.SupportsNamedStreams(m_strPath);
+    return GetNTFSStreamStore().SupportsNamedStreams(m_strPath);
 }
 
 BOOL EnablePrivilege(const char* privilege)

@@ -146,3 +146,8 @@ BOOL CNTFSStreamStore::WriteStream(const CString& streamPath, const BYTE* data, 
     // A longer stream from before must not keep its old tail.
     return ::SetEndOfFile(file.Get());
 }
+
+BOOL CNTFSStreamStore::SupportsNamedStreams(const CString& path)
+{
+    return theGlobals.SupportsNamedStreams(path);
+}

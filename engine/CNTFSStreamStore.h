@@ -30,6 +30,8 @@ public:
     // "file:name", created when missing; afterwards it holds exactly the given
     // bytes. FALSE when it cannot be opened or written.
     virtual BOOL WriteStream(const CString& streamPath, const BYTE* data, DWORD size);
+    // Whether the volume that holds path keeps named streams.
+    virtual BOOL SupportsNamedStreams(const CString& path);
 };
 
 // Returns the previous store; NULL brings back the system's.

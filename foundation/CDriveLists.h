@@ -15,4 +15,9 @@ public:
     CStringArray m_CDRomDrives;
     CStringArray m_RemovableDrives;
     CStringArray m_FixedDrives;
+
+protected:
+    // The system's drive list and drive types; tests answer in their place.
+    virtual DWORD QueryDriveStrings(DWORD size, char* buffer);
+    virtual UINT QueryDriveType(const char* root);
 };

@@ -497,9 +497,12 @@ BOOL COSVersion::IsWow64()
     HMODULE hKernel = GetModuleHandleA("KERNEL32.DLL");
     if (!hKernel)
         return FALSE;
-    using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    auto pfn = reinterpret_cast<IsWow64ProcessFn>(
-        reinterpret_cast<void*>(GetProcAddress(hKernel, "IsWow64Process")));
+    return IsWow64(reinterpret_cast<PFNISWOW64PROCESS>(
+        reinterpret_cast<void*>(GetProcAddress(hKernel, "IsWow64Process"))));
+}
+
+BOOL COSVersion::IsWow64(PFNISWOW64PROCESS pfn)
+{
     BOOL bWow64 = FALSE;
     if (!pfn || !pfn(GetCurrentProcess(), &bWow64))
         return FALSE;

@@ -108,6 +108,10 @@ public:
     static BOOL IsWindowsCE(const OSVersionRecord& rec);
     static BOOL Is64BitEdition(const OSVersionRecord& rec);
     static BOOL IsWow64();
+    // The answer of the given IsWow64Process entry (NULL: the system has none)
+    // for this process; FALSE when it is missing or fails.
+    typedef BOOL(WINAPI* PFNISWOW64PROCESS)(HANDLE, PBOOL);
+    static BOOL IsWow64(PFNISWOW64PROCESS pfn);
 
     // The description after "Emulated OS: " (bEmulated) or "Underlying OS: ":
     // name, editions, " v5.1 Build:2600 Service Pack:2". *pbServer is set TRUE when a

@@ -5,7 +5,12 @@ BOOL CAccessibility::Initialize()
     m_bHighContrast = FALSE;
     HIGHCONTRASTA hc = {};
     hc.cbSize = sizeof(hc);  // 12 in the 32-bit program
-    if (SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof(hc), &hc, 0))
+    if (QueryHighContrast(hc))
         m_bHighContrast = (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
     return TRUE;
+}
+
+BOOL CAccessibility::QueryHighContrast(HIGHCONTRASTA& hc)
+{
+    return SystemParametersInfoA(SPI_GETHIGHCONTRAST, hc.cbSize, &hc, 0);
 }

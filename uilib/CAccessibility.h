@@ -11,4 +11,8 @@ public:
     BOOL Initialize();
 
     BOOL m_bHighContrast;
+
+protected:
+    // The system's high-contrast settings; tests answer in its place.
+    virtual BOOL QueryHighContrast(HIGHCONTRASTA& hc);
 };

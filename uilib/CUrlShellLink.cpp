@@ -24,8 +24,7 @@ BOOL CUrlShellLink::CreateObject()
 {
     if (!m_bCreateTried) {
         m_bCreateTried = TRUE;
-        if (SUCCEEDED(CoCreateInstance(kClsidInternetShortcut, NULL, CLSCTX_INPROC_SERVER,
-                                       kIidUniformResourceLocatorA, reinterpret_cast<void**>(&m_pUrl)))) {
+        if (SUCCEEDED(CreateUrlObject(&m_pUrl)) && m_pUrl != NULL) {
             if (FAILED(m_pUrl->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&m_pPersistFile))))
                 m_pPersistFile = NULL;
             if (FAILED(m_pUrl->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&m_pShellLink))))
@@ -33,6 +32,12 @@ BOOL CUrlShellLink::CreateObject()
         }
     }
     return m_pUrl != NULL && m_pPersistFile != NULL && m_pShellLink != NULL;
+}
+
+HRESULT CUrlShellLink::CreateUrlObject(IUniformResourceLocatorA** ppUrl)
+{
+    return CoCreateInstance(kClsidInternetShortcut, NULL, CLSCTX_INPROC_SERVER, kIidUniformResourceLocatorA,
+                            reinterpret_cast<void**>(ppUrl));
 }
 
 BOOL CUrlShellLink::Create(const CShellLinkInfo& info)

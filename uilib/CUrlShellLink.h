@@ -17,6 +17,8 @@ public:
 
 protected:
     BOOL CreateObject() override;
+    // The system's Internet shortcut object; tests hand in one of their own.
+    virtual HRESULT CreateUrlObject(IUniformResourceLocatorA** ppUrl);
 
     IUniformResourceLocatorA* m_pUrl;
 };

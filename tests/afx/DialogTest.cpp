@@ -457,13 +457,13 @@ TEST(Dialog, OwnerDrawnButtonPaintsItself)
     EXPECT_EQ(dlg.nParentDrawItem, 0);
 }
 
-// With QX_HOLD_DIALOG_MS set, the dialog stays up that long (for a screenshot
-// taken from outside).
-TEST(Dialog, HoldsForAScreenshot)
+// Not a test: tools/dialog-shot runs it to photograph the dialog, which stays
+// up for QX_HOLD_DIALOG_MS.
+TEST(Dialog, DISABLED_HoldsForAScreenshot)
 {
     const char* hold = getenv("QX_HOLD_DIALOG_MS");
     if (hold == NULL)
-        GTEST_SKIP() << "QX_HOLD_DIALOG_MS is not set";
+        return;
     qxtest::AllowDialogs allow;
     CDdxDlg dlg;
     UINT ms = (UINT)atoi(hold);

@@ -4,8 +4,10 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "CDlg_Relay.h"
 #include "CGlobals.h"
 #include "CInstanceSection.h"
+#include "CKException.h"
 #include "COutsideActions.h"
 #include "EngineMessages.h"
 #include "AppDataRedirect.h"
@@ -60,11 +63,63 @@ struct RunScript
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     BOOL verifyStarts = TRUE;
+    WPARAM verifyResult = 0;   // what the collection ends with
     LPARAM backupResult = 0;   // lParam of notification 6; kNone: the backup never ends
     int testResult = 25;       // 25 or 26
     BOOL sfxBuilds = FALSE;
     int sfxResult = 29;        // 29 or 30
-    int abortsInStage = 0;     // 1 countdown, 2 backup
+    int abortsInStage = 0;     // 1 countdown, 2 backup, 3 verification
+    int closeAnswer = 0;       // IDYES or IDNO: the window is closed during the verification
+};
+
+// Answers the question whether to stop the running tasks.
+class AnswerPrompts : public CPromptHandler
+{
+public:
+    int Prompt(const AFX_PROMPT& prompt) override
+    {
+        texts.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
+        return answer;
+    }
+    int answer = IDNO;
+    std::vector<std::string> texts;
+};
+
+// A verification worker that collects until it is told to stop (or for a
+// while, then posts its result as the engine's worker does).
+class SlowVerifyWorker
+{
+public:
+    void Start(HWND hWnd, DWORD msUnstopped)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_evVerifyStop.Reset();
+        engine.m_evVerifyRunning.Set();
+        m_thread = std::thread([this, hWnd, msUnstopped] {
+            CBackupManager& engine = theBackupManager;
+            stopped = ::WaitForSingleObject(engine.m_evVerifyStop.m_hObject, msUnstopped) == WAIT_OBJECT_0;
+            if (stopped) {
+                // Told to stop just as it finished: its result comes while
+                // the window waits for it.
+                ::PostMessageA(hWnd, WM_ENGINE_VERIFYDONE, 0, 0);
+                ::Sleep(50);
+            }
+            engine.m_evVerifyRunning.Reset();
+            engine.m_evVerifyStop.Reset();
+            if (!stopped)
+                ::PostMessageA(hWnd, WM_ENGINE_VERIFYDONE, 0, 0);
+        });
+    }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ~SlowVerifyWorker() { Join(); }
+    std::atomic<bool> stopped{false};
+
+private:
+    std::thread m_thread;
 };
 
 class ScriptedMonitor : public CBackupMonitorDlg
@@ -74,17 +129,31 @@ public:
     int m_nVerifyCalls = 0, m_nBackupCalls = 0, m_nTestCalls = 0;
     std::vector<std::tuple<int, int, int>> m_mails;
     CString m_strStatus, m_strSkipped;
+    BOOL m_bVerifyRanAtDestroy = FALSE;
+    SlowVerifyWorker m_worker;
+    AnswerPrompts m_answers;
+    // Called by the report mail: what it would add to the report.
+    std::function<void()> m_fnMailAdds;
+    // Called when the backup starts, after the script was read.
+    std::function<void()> m_fnBackupStarts;
 
 protected:
     BOOL OnInitDialog() override
     {
         m_nTickMs = 10;
-        m_nLogWaitMs = 0;
+        m_nLogWaitMs = 30;
         m_fnSendReportMail = [this](int failed, int backup, int verify) {
             m_mails.emplace_back(failed, backup, verify);
+            if (m_fnMailAdds)
+                m_fnMailAdds();
             return TRUE;
         };
         BOOL result = CBackupMonitorDlg::OnInitDialog();
+        // No is what an unattended run answers by itself.
+        if (m_script.closeAnswer == IDYES) {
+            m_answers.answer = IDYES;
+            AfxSetPromptHandler(&m_answers);  // the dialog puts back what was before it
+        }
         if (m_script.abortsInStage == 1)
             PostMessage(WM_COMMAND, MAKEWPARAM(IDC_MONITOR_ABORT, BN_CLICKED), 0);
         SetTimer(kCloseTimer, 20, NULL);
@@ -96,13 +165,23 @@ protected:
     BOOL BeginVerifyWorker() override
     {
         m_nVerifyCalls++;
+        if (m_script.abortsInStage == 3 || m_script.closeAnswer != 0) {
+            m_worker.Start(m_hWnd, 300);
+            if (m_script.abortsInStage == 3)
+                PostMessage(WM_COMMAND, MAKEWPARAM(IDC_MONITOR_ABORT, BN_CLICKED), 0);
+            else
+                PostMessage(WM_CLOSE);
+            return TRUE;
+        }
         if (m_script.verifyStarts)
-            PostMessage(WM_ENGINE_VERIFYDONE);
+            PostMessage(WM_ENGINE_VERIFYDONE, m_script.verifyResult);
         return m_script.verifyStarts;
     }
     int BeginBackupWorker() override
     {
         m_nBackupCalls++;
+        if (m_fnBackupStarts)
+            m_fnBackupStarts();
         if (m_script.message != 0) {
             PostMessage(m_script.message, m_script.wParam, m_script.lParam);
             PostMessage(kReadTexts);
@@ -149,6 +228,8 @@ protected:
             *pResult = 0;
             return TRUE;
         }
+        if (message == WM_DESTROY)
+            m_bVerifyRanAtDestroy = theBackupManager.m_evVerifyRunning.IsSet();
         if (message == WM_TIMER && wParam == kCloseTimer) {
             if (m_nState == 1 && !m_bEnded && m_bStarted)
                 EndRunDialog(IDCLOSE);
@@ -207,18 +288,19 @@ protected:
     }
 
     // A run script of a job of its own: this test's folder into this test's
-    // output folder.
-    CString WriteScript(int timeToBackup, BOOL verify)
+    // output folder. The options go into Main and Settings.
+    CString WriteScript(int timeToBackup, BOOL verify, const char* main = "",
+                        const char* settings = "<ShutdownQXR>true</ShutdownQXR>")
     {
         CString xml;
         xml.Format("<Backup><Main><Jobname>MonitorTest</Jobname><Type>0</Type><MediaType>0</MediaType>"
-                   "<Verify>%s</Verify><TimeToBackup>%d</TimeToBackup></Main>"
+                   "<Verify>%s</Verify><TimeToBackup>%d</TimeToBackup>%s</Main>"
                    "<Media><LocalLan><OutputPath>%s\\out</OutputPath></LocalLan></Media>"
                    "<Data><MyProfile></MyProfile><MyFolders><Folder IncludeSub=\"true\">%s\\src</Folder>"
                    "</MyFolders><MyPrograms></MyPrograms></Data>"
                    "<Settings><BackupType>0</BackupType><CompressionType>1</CompressionType>"
-                   "<ShutdownQXR>true</ShutdownQXR></Settings></Backup>",
-                   verify ? "true" : "false", timeToBackup, m_folder.c_str(), m_folder.c_str());
+                   "%s</Settings></Backup>",
+                   verify ? "true" : "false", timeToBackup, main, m_folder.c_str(), m_folder.c_str(), settings);
         std::string path = m_folder + "\\run.xml";
         qxtest::WriteFileBytes(path, xml.GetString());
         return path.c_str();
@@ -244,6 +326,11 @@ protected:
     qxtest::AllowDialogs m_allow;
 };
 
+CString Text(UINT id)
+{
+    return qxtest::ResourceText(id);
+}
+
 struct Case
 {
     const char* name;
@@ -253,7 +340,13 @@ struct Case
     std::vector<DWORD> outcomes;
     std::vector<std::tuple<int, int, int>> mails;
     int exitCode;
-    int tests;  // times the archive test was started
+    int tests;    // times the archive test was started
+    int backups;  // times the backup was started
+    INT_PTR result = IDOK;  // IDCLOSE: the window stayed open after the run
+    const char* main = "";
+    const char* settings = "<ShutdownQXR>true</ShutdownQXR>";
+    int shutdowns = 0;
+    bool logShown = false;
 };
 
 TEST_F(BackupMonitorTest, OutcomesPostRunActionsAndExitCodes)
@@ -270,29 +363,56 @@ TEST_F(BackupMonitorTest, OutcomesPostRunActionsAndExitCodes)
     sfxFails.sfxResult = 30;
     RunScript noVerify;
     noVerify.verifyStarts = FALSE;
+    RunScript verifyFails;
+    verifyFails.verifyResult = 1;
+    RunScript noTempTree;
+    noTempTree.verifyResult = 32;
     RunScript abortCountdown;
     abortCountdown.abortsInStage = 1;
     RunScript abortRun;
     abortRun.abortsInStage = 2;
+    RunScript abortVerify;
+    abortVerify.abortsInStage = 3;
+    RunScript closeVerifyYes;
+    closeVerifyYes.closeAnswer = IDYES;
+    RunScript closeVerifyNo;
+    closeVerifyNo.closeAnswer = IDNO;
 
     const Case cases[] = {
-        {"complete, no test, after a countdown", 2, FALSE, plain, {6}, {M{0, 1, 0}}, 0, 0},
-        {"complete and tested, at once", -1, TRUE, plain, {6, 25}, {M{0, 1, 1}}, 0, 1},
-        {"incomplete backup", -1, FALSE, incomplete, {7}, {M{1, 0, 0}}, 1, 0},
-        {"test finds errors", -1, TRUE, testFails, {6, 26}, {M{1, 1, 2}}, 1, 1},
-        {"self-extracting archive built", -1, FALSE, sfxBuilt, {6, 29}, {M{0, 1, 1}}, 0, 0},
-        {"self-extracting archive failed", -1, FALSE, sfxFails, {6, 30}, {M{1, 1, 1}}, 1, 0},
-        {"verification cannot start", -1, FALSE, noVerify, {0}, {M{1, 0, 0}}, 1, 0},
-        {"abort during the countdown", 30, FALSE, abortCountdown, {}, {}, 1, 0},
-        {"abort during the run", -1, FALSE, abortRun, {}, {}, 1, 0},
+        {"complete, no test, after a countdown", 2, FALSE, plain, {6}, {M{0, 1, 0}}, 0, 0, 1},
+        {"complete and tested, at once", -1, TRUE, plain, {6, 25}, {M{0, 1, 1}}, 0, 1, 1},
+        {"incomplete backup", -1, FALSE, incomplete, {7}, {M{1, 0, 0}}, 1, 0, 1},
+        {"test finds errors", -1, TRUE, testFails, {6, 26}, {M{1, 1, 2}}, 1, 1, 1},
+        {"self-extracting archive built", -1, FALSE, sfxBuilt, {6, 29}, {M{0, 1, 1}}, 0, 0, 1},
+        {"self-extracting archive failed", -1, FALSE, sfxFails, {6, 30}, {M{1, 1, 1}}, 1, 0, 1},
+        {"verification cannot start", -1, FALSE, noVerify, {0}, {M{1, 0, 0}}, 1, 0, 0},
+        {"verification fails after it started", -1, FALSE, verifyFails, {0}, {M{1, 0, 0}}, 1, 0, 0},
+        {"verification without its hidden tree", -1, FALSE, noTempTree, {0}, {M{1, 0, 0}}, 1, 0, 0},
+        {"abort during the countdown", 30, FALSE, abortCountdown, {}, {}, 1, 0, 0, IDCANCEL},
+        {"abort during the run", -1, FALSE, abortRun, {}, {}, 1, 0, 1, IDCLOSE},
+        // The collection's result arrives while Abort waits for the worker.
+        {"abort during the verification", -1, FALSE, abortVerify, {}, {}, 1, 0, 0, IDCLOSE},
+        {"closed during the verification", -1, FALSE, closeVerifyYes, {}, {}, 1, 0, 0},
+        // The unattended run answers No: the run goes on, the box is an error line.
+        {"close refused during the verification", -1, FALSE, closeVerifyNo, {6}, {M{1, 1, 0}}, 1, 0, 1},
+        {"noexit: the window stays", -1, FALSE, plain, {6}, {M{0, 1, 0}}, 0, 0, 1, IDCLOSE, "",
+         "<ShutdownQXR>false</ShutdownQXR>"},
+        {"shut the computer down", -1, FALSE, plain, {6}, {M{0, 1, 0}}, 0, 0, 1, IDOK, "",
+         "<ShutdownQXR>false</ShutdownQXR><ShutdownComputer>true</ShutdownComputer>", 1},
+        {"show the log", -1, FALSE, plain, {6}, {M{0, 1, 0}}, 0, 0, 1, IDOK, "<Showlogfile>true</Showlogfile>",
+         "<ShutdownQXR>true</ShutdownQXR>", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         theBackupManager.m_arrRunReport.RemoveAll();
         theBackupManager.m_bRunFailed = FALSE;
+        theBackupManager.m_bUnattendedRun = FALSE;
+        m_actions.executed.clear();
+        m_actions.shutdowns = 0;
         ScriptedMonitor dlg(c.run);
-        dlg.m_strCommandText = WriteScript(c.timeToBackup, c.verify);
+        dlg.m_strCommandText = WriteScript(c.timeToBackup, c.verify, c.main, c.settings);
         INT_PTR result = dlg.DoModal();
+        dlg.m_worker.Join();
 
         std::vector<DWORD> outcomes(dlg.m_arrOutcomes.GetData(),
                                     dlg.m_arrOutcomes.GetData() + dlg.m_arrOutcomes.GetSize());
@@ -300,12 +420,26 @@ TEST_F(BackupMonitorTest, OutcomesPostRunActionsAndExitCodes)
         EXPECT_EQ(dlg.m_mails, c.mails);
         EXPECT_EQ(dlg.GetExitCode(), c.exitCode);
         EXPECT_EQ(dlg.m_nTestCalls, c.tests);
-        EXPECT_TRUE(theBackupManager.m_bUnattendedRun || c.run.abortsInStage == 1);
+        EXPECT_EQ(dlg.m_nBackupCalls, c.backups);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(m_actions.shutdowns, c.shutdowns);
+        const bool logShown = !m_actions.executed.empty() && m_actions.executed.back().find("backup.html") !=
+                                                                 std::string::npos;
+        EXPECT_EQ(logShown, c.logShown);
+        // Every run of the monitor is unattended, from the script on.
+        EXPECT_TRUE(theBackupManager.m_bUnattendedRun);
         if (c.run.abortsInStage == 1) {
-            EXPECT_EQ(result, IDCANCEL);
             EXPECT_EQ(dlg.m_nVerifyCalls, 0);  // no backup starts
         }
-        if (!c.run.verifyStarts) {
+        // The window ends only after the verification worker did.
+        EXPECT_FALSE(dlg.m_bVerifyRanAtDestroy);
+        if (c.run.abortsInStage == 3 || c.run.closeAnswer == IDYES) {
+            EXPECT_TRUE(dlg.m_worker.stopped.load());
+        }
+        if (c.run.closeAnswer == IDNO) {
+            EXPECT_TRUE(ReportHas(Text(IDS_TASK_IN_PROGRESS).Left(20)));
+        }
+        if (!c.outcomes.empty() && c.outcomes[0] == 0) {
             EXPECT_TRUE(ReportHas("Failed to verify"));
         }
         if (!c.outcomes.empty() && c.outcomes[0] == 6) {
@@ -315,7 +449,60 @@ TEST_F(BackupMonitorTest, OutcomesPostRunActionsAndExitCodes)
         }
         EXPECT_EQ(GetInstanceSection().GetMainWnd(), (HWND)NULL);
     }
-    EXPECT_EQ(m_actions.shutdowns, 0);
+}
+
+std::string ReadUtf16File(const std::string& path)
+{
+    std::string bytes = qxtest::ReadFileBytes(path);
+    std::wstring wide;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
+                                            (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::string text(wide.size() * 2 + 1, '\0');
+    int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                                static_cast<int>(text.size()), NULL, NULL);
+    text.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return text;
+}
+
+// The report file is written after the post-run actions: the purge of the
+// run before, the programs not started again and what the mail adds are in it.
+TEST_F(BackupMonitorTest, PostRunActionsLinesReachTheReportFile)
+{
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const auto savedAutoOpen = settings.AutoOpenOE;
+    settings.AutoOpenOE = 1;
+    const CString savedPages = theGlobals.m_strPagesModule;  // the report's template
+    theGlobals.m_strPagesModule = (ProgramFolder() + "QXRPages.dll").c_str();
+    CBackupManager& engine = theBackupManager;
+    std::string report;
+    for (const char* archive : {"old.qxr", "new.qxr"}) {
+        SCOPED_TRACE(archive);
+        engine.m_HtmlReport.Empty();
+        engine.m_arrRunReport.RemoveAll();
+        engine.m_bRunFailed = FALSE;
+        const std::string path = m_folder + "\\" + archive;
+        qxtest::WriteFileBytes(path, "archive");
+        ScriptedMonitor dlg{RunScript()};
+        dlg.m_strCommandText = WriteScript(-1, FALSE, "<TimeStamp>true</TimeStamp>");
+        dlg.m_fnBackupStarts = [&path] {
+            theBackupManager.Backup_CreateLog();  // the verification would have started it
+            CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+            job.m_nPurgeMode = 1;  // keep one run
+            job.m_nPurgeRuns = 1;
+            theBackupManager.m_csWrittenArchivePath = path.c_str();
+        };
+        dlg.m_fnMailAdds = [] { theBackupManager.AddLogText("Report mail sent", 0); };
+        dlg.DoModal();
+        EXPECT_EQ(dlg.GetExitCode(), 0);
+        report = ReadUtf16File(engine.m_ProjectDataManager.GetJobFilePath("backup.html", FALSE).GetString());
+        EXPECT_NE(report.find("Outlook Express is not started again"), std::string::npos);
+        EXPECT_NE(report.find("Report mail sent"), std::string::npos) << report;
+    }
+    EXPECT_NE(report.find("Purge: removed the old backup " + m_folder + "\\old.qxr"), std::string::npos);
+    EXPECT_FALSE(qxtest::ReadFileBytes(m_folder + "\\old.qxr") == "archive");
+    settings.AutoOpenOE = savedAutoOpen;
+    theGlobals.m_strPagesModule = savedPages;
 }
 
 TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
@@ -327,14 +514,11 @@ TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
     dlg.DoModal();
     EXPECT_EQ(dlg.m_nVerifyCalls, 0);
     EXPECT_NE(dlg.GetExitCode(), 0);
-    EXPECT_TRUE(theBackupManager.m_bRunFailed);  // the box became an error line
-}
-
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
+    // The engine's message (no job name: 203) became an error line.
+    EXPECT_TRUE(theBackupManager.m_bRunFailed);
+    const CString message = CKException::FormatCode(203);
+    ASSERT_FALSE(message.IsEmpty());
+    EXPECT_TRUE(ReportHas(message));
 }
 
 HGLOBAL TextBlock(const char* text)
@@ -377,19 +561,56 @@ TEST_F(BackupMonitorTest, StatusLineOfTheEngineMessages)
     }
 }
 
-void CALLBACK FirstInstanceEnds(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(NULL, id);
-    GetInstanceSection().Decrement();
-}
-
 void CALLBACK UserCancelsRelay(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(NULL, id);
     PostMessageA(FindWindowA(NULL, "Waiting for Quillmoor"), WM_COMMAND, IDCANCEL, 0);
 }
 
-TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
+// Another instance of the session: holds the run lock on a thread of its own
+// until it is told to end, normally (releasing it) or by dying (not).
+class OtherInstance
+{
+public:
+    explicit OtherInstance(bool releases) : m_releases(releases)
+    {
+        m_hEnd = CreateEventA(NULL, TRUE, FALSE, NULL);
+        HANDLE hHolding = CreateEventA(NULL, TRUE, FALSE, NULL);
+        m_thread = std::thread([this, hHolding] {
+            HANDLE hLock = CreateMutexA(NULL, FALSE, CInstanceSection::GetSectionName() + "_Run");
+            WaitForSingleObject(hLock, INFINITE);
+            SetEvent(hHolding);
+            WaitForSingleObject(m_hEnd, INFINITE);
+            if (m_releases)
+                ReleaseMutex(hLock);
+            CloseHandle(hLock);  // a thread that ends holding it abandons it
+        });
+        WaitForSingleObject(hHolding, 5000);
+        CloseHandle(hHolding);
+    }
+    void End() { SetEvent(m_hEnd); }
+    ~OtherInstance()
+    {
+        End();
+        m_thread.join();
+        CloseHandle(m_hEnd);
+    }
+
+private:
+    bool m_releases;
+    HANDLE m_hEnd;
+    std::thread m_thread;
+};
+
+OtherInstance* g_pEnding = NULL;
+
+void CALLBACK OtherInstanceEnds(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(NULL, id);
+    g_pEnding->End();
+}
+
+TEST(RelayDialog, WaitsForTheRunningInstanceOrIsCancelled)
 {
     qxtest::AllowDialogs allow;
     HMODULE hLang = LoadLibraryA((ProgramFolder() + "QXRLang.dll").c_str());
@@ -397,29 +618,43 @@ TEST(RelayDialog, WaitsForTheOtherInstanceOrIsCancelled)
     HINSTANCE hPrevious = AfxGetResourceHandle();
     AfxSetResourceHandle(hLang);
     CInstanceSection& section = GetInstanceSection();
-    const LONG base = section.GetCount();
 
-    // The first instance ends while the second waits.
-    section.Increment();
-    LONG mine = section.Increment();
+    struct Row
     {
-        CDlg_Relay relay(mine);
-        relay.m_nTickMs = 20;
-        UINT_PTR timer = SetTimer(NULL, 0, 150, FirstInstanceEnds);
-        EXPECT_EQ(relay.DoModal(), IDOK);
-        KillTimer(NULL, timer);
+        const char* name;
+        bool releases;   // the other instance ends normally
+        bool cancelled;  // nobody ends: only Cancel gets out
+    };
+    const Row rows[] = {
+        {"the running instance ends while it waits", true, false},
+        {"the running instance dies while it waits", false, false},
+        {"nobody ends", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            OtherInstance other(row.releases);
+            EXPECT_FALSE(section.TryTakeRunLock());
+            CDlg_Relay relay;
+            relay.m_nTickMs = 20;
+            g_pEnding = &other;
+            UINT_PTR timer = SetTimer(NULL, 0, 150, row.cancelled ? UserCancelsRelay : OtherInstanceEnds);
+            // A relay that keeps waiting fails the row instead of hanging it.
+            UINT_PTR limit = SetTimer(NULL, 0, 5000, UserCancelsRelay);
+            EXPECT_EQ(relay.DoModal(), row.cancelled ? IDCANCEL : IDOK);
+            KillTimer(NULL, timer);
+            KillTimer(NULL, limit);
+            g_pEnding = NULL;
+        }
+        section.ReleaseRunLock();
     }
-    // Nobody ends: only Cancel gets out.
+    // A lock whose holder died before anyone waited is free at once: no dialog.
     {
-        CDlg_Relay relay(section.GetCount() + 1);
-        section.Increment();
-        relay.m_nTickMs = 20;
-        SetTimer(NULL, 0, 100, UserCancelsRelay);
-        EXPECT_EQ(relay.DoModal(), IDCANCEL);
-        section.Decrement();
+        OtherInstance crashed(false);
+        crashed.End();
     }
-    section.Decrement();
-    EXPECT_EQ(section.GetCount(), base);
+    EXPECT_TRUE(section.TryTakeRunLock());
+    section.ReleaseRunLock();
     AfxSetResourceHandle(hPrevious);
     FreeLibrary(hLang);
 }

@@ -10,6 +10,9 @@ QX_BUILD=$(dirname "$bin")
 qx_wine_env
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 
+# Wine's background processes started during the check (a killed instance
+# leaves some) keep the output open: end them, or the caller waits for them.
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 c=$WINEPREFIX/drive_c
@@ -20,20 +23,38 @@ echo "first file" >"$base/Data/a.txt"
 printf 'line %s\n' $(seq 1 5000) >"$base/Data/sub dir/lines.txt"
 head -c 200000 /dev/urandom >"$base/Data/sub dir/random.bin"
 
-# script <file> <job> <output folder> <seconds before the run>
+# script <file> <job> <output folder> <seconds before the run> [profile items] [source folder] [programs]
 script() {
+  local profile=${5:-} source=${6:-'C:\QxRunCheck\Data'} programs=${7:-}
   cat >"$base/$1" <<XML
 <Backup><Main><Jobname>$2</Jobname><Type>0</Type><MediaType>0</MediaType>
 <Verify>true</Verify><TimeToBackup>$4</TimeToBackup></Main>
 <Media><LocalLan><OutputPath>$3</OutputPath></LocalLan></Media>
-<Data><MyProfile></MyProfile><MyFolders><Folder IncludeSub="true">C:\\QxRunCheck\\Data</Folder></MyFolders>
-<MyPrograms></MyPrograms></Data>
+<Data><MyProfile>$profile</MyProfile><MyFolders><Folder IncludeSub="true">$source</Folder></MyFolders>
+<MyPrograms>$programs</MyPrograms></Data>
 <Settings><BackupType>0</BackupType><CompressionType>1</CompressionType><Security>0</Security>
 <ShutdownQXR>true</ShutdownQXR></Settings></Backup>
 XML
 }
 qxrst() { "$WINELOADER" 'p:\QXRST.exe' "$@"; }
 appdata() { find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1; }
+# report <job>: the job's run report as UTF-8 text
+report() { iconv -f UTF-16 -t UTF-8 "$(appdata)/Brannock/QXRZada/Jobs/$1/backup.html"; }
+# The work folders below either root the program may choose (the roomiest
+# fixed drive's Temp, or the user's temporary folder), the test programs' own
+# left out.
+workfolders() {
+  find "$bin/Temp/QXRHTempDir" "$c"/users/*/Temp/QXRHTempDir -mindepth 1 -maxdepth 1 -type d 2>/dev/null | sort || true
+}
+# Everything below the work folders' root, which lands on the roomiest fixed
+# drive (here the bin folder), and any work folder below the user folders;
+# the test programs keep theirs below qxtest.
+work_listing() {
+  { find "$bin/Temp" 2>/dev/null || true
+    find "$c/users" -path '*/qxtest' -prune -o -path '*QXRHTempDir*' -print
+  } | LC_ALL=C sort
+}
+work_before=$(work_listing)
 
 # 1. A whole run: exit code 0, an archive that Info-ZIP tests and restores
 #    byte for byte, the trace log and the run report where they belong.
@@ -67,11 +88,70 @@ rc=0
 qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "failing run exit code 0"
 
+# 2a. What this program has no handler for is an error line naming it; the
+#     rest is still backed up and the run ends non-zero.
+script missing.xml RunCheckMissing 'C:\QxRunCheck\Out' -1 \
+  '<Outlook><ProfileName>Work</ProfileName></Outlook><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity></OutlookExpress><MSN><User>chat@example.org</User></MSN><Eudora><User>dora</User></Eudora><MyDocuments>true</MyDocuments><MediaPlaylist><File>C:\QxRunCheck\a.m3u</File></MediaPlaylist>' \
+  '' '<Program>Editor</Program>'
+rc=0
+qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
+[ "$rc" -ne 0 ] || fail "run with categories without a handler exit code 0"
+report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
+for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'chat@example.org:' 'dora:' \
+               'My Documents: MyDocuments:' 'a.m3u:' 'My Programs: Editor:'; do
+  grep -qF "$element" "$base/missing.txt" || fail "no error line naming $element"
+done
+unzip -tq "$base/Out/RunCheckMissing.qxr" || fail "the rest of a run with missing handlers"
+
+# 2b. A verification that fails ends the run as failed at once.
+script verify.xml RunCheckVerify 'C:\QxRunCheck\Out' -1
+rc=0
+QX_FORCE_COLLECT_RESULT=1 timeout 120 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\verify.xml' || rc=$?
+[ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "failed verification exit code $rc"
+report RunCheckVerify >"$base/verify.txt" || fail "no report of the failed verification"
+grep -q 'Failed to verify' "$base/verify.txt" || fail "failed verification not in the report"
+[ ! -e "$base/Out/RunCheckVerify.qxr" ] || fail "a backup ran after a failed verification"
+
+# 2c. Without the resource module: a non-zero exit code and no box (a box
+#     would wait for ever).
+nolang=$c/QxNoLang
+rm -rf "$nolang"; mkdir -p "$nolang"
+cp "$bin/QXRST.exe" "$nolang/"
+for dll in "$bin"/*.dll; do [ "$(basename "$dll")" = QXRLang.dll ] || cp "$dll" "$nolang/"; done
+rc=0
+(cd "$nolang" && timeout 120 "$WINELOADER" 'C:\QxNoLang\QXRST.exe' 'C:\QxRunCheck\good.xml') || rc=$?
+[ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] || fail "missing resource module exit code $rc"
+rm -rf "$nolang"
+
+# 2d. Run scripts in UTF-16 and UTF-8 with non-ASCII folder names run like
+#     their ANSI twin.
+mkdir -p "$base/Dätä été"
+echo "non-ASCII names" >"$base/Dätä été/Grüße.txt"
+for enc in ansi utf8 utf16; do
+  script "enc-$enc.xml" "RunCheckEnc$enc" 'C:\QxRunCheck\Out' -1 '' 'C:\QxRunCheck\Dätä été'
+  case $enc in
+    ansi) iconv -f UTF-8 -t CP1252 "$base/enc-$enc.xml" >"$base/enc.tmp" ;;
+    utf8) { printf '\xef\xbb\xbf'; cat "$base/enc-$enc.xml"; } >"$base/enc.tmp" ;;
+    utf16) { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$base/enc-$enc.xml"; } >"$base/enc.tmp" ;;
+  esac
+  mv "$base/enc.tmp" "$base/enc-$enc.xml"
+  rc=0
+  qxrst "C:\\QxRunCheck\\enc-$enc.xml" || rc=$?
+  [ "$rc" -eq 0 ] || fail "$enc run script exit code $rc"
+  unzip -Z1 "$base/Out/RunCheckEnc$enc.qxr" | grep -av '\.kdat$\|\.ini$\|\.kix$' >"$base/enc-$enc.list" ||
+    fail "$enc archive listing"
+done
+LC_ALL=C grep -aq 'Gr.*e\.txt' "$base/enc-ansi.list" || fail "the ANSI twin did not store the file"
+cmp -s "$base/enc-ansi.list" "$base/enc-utf8.list" || fail "UTF-8 script stored other names"
+cmp -s "$base/enc-ansi.list" "$base/enc-utf16.list" || fail "UTF-16 script stored other names"
+
+# 2e. A switch run of a job that does not exist ends non-zero.
+rc=0
+qxrst -e -job NoSuchJob || rc=$?
+[ "$rc" -ne 0 ] || fail "switch run of a missing job exit code 0"
+
 # 3. Two instances: the second waits in the relay dialog until the first
 #    has ended, then runs; both archives are written and no work folder stays.
-# The work folders' root lands on the roomiest fixed drive, here the bin folder.
-[ -e "$bin/Temp" ] && temp_before=1 || temp_before=0
-[ -e "$bin/Temp/QXRHTempDir" ] && root_before=1 || root_before=0
 script first.xml RelayFirst 'C:\QxRunCheck\Out' 4
 script second.xml RelaySecond 'C:\QxRunCheck\Out' -1
 qxrst 'C:\QxRunCheck\first.xml' & first=$!
@@ -83,9 +163,49 @@ rc2=0; wait $second || rc2=$?
 [ -f "$base/Out/RelayFirst.qxr" ] && [ -f "$base/Out/RelaySecond.qxr" ] || fail "relay archives"
 [ "$base/Out/RelaySecond.qxr" -nt "$base/Out/RelayFirst.qxr" ] || fail "second ran before the first ended"
 unzip -tq "$base/Out/RelaySecond.qxr" || fail "unzip -t second"
-# Only the program's own work folders: the test programs keep theirs below qxtest.
-left=$(find "$c/users" -path '*/qxtest' -prune -o -type d -name 'QXRHTempDir*' -path '*Temp*' -print | head -1)
-[ -z "$left" ] || [ -z "$(ls -A "$left")" ] || fail "work folder left behind: $left"
-[ "$root_before" = 1 ] || [ ! -e "$bin/Temp/QXRHTempDir" ] || fail "work folder root left behind in $bin/Temp"
-[ "$temp_before" = 1 ] || [ ! -e "$bin/Temp" ] || fail "$bin/Temp left behind"
+# No run leaves anything of its work folders.
+left=$(LC_ALL=C comm -13 <(echo "$work_before") <(work_listing))
+[ -z "$left" ] || fail "work folders left behind: $left"
+
+# 4. A second instance whose relay dialog is cancelled ends non-zero; the
+#    first one runs on.
+script hold.xml RelayHold 'C:\QxRunCheck\Out' 6
+qxrst 'C:\QxRunCheck\hold.xml' & first=$!
+sleep 2
+qxrst 'C:\QxRunCheck\second.xml' & second=$!
+"$WINELOADER" 'p:\windowdriver.exe' 'Waiting for Quillmoor' 2 60 || fail "no relay dialog"
+rc2=0; wait $second || rc2=$?
+rc1=0; wait $first || rc1=$?
+[ "$rc2" -ne 0 ] || fail "cancelled relay exit code 0"
+[ "$rc1" -eq 0 ] || fail "the running instance failed after the other one was cancelled: $rc1"
+
+# 5. Two sessions (their own instance sections) whose work roots collide: the
+#    one that ends first leaves the other's work folder alone.
+before=$(workfolders)
+script other.xml OtherSession 'C:\QxRunCheck\Out' 8
+QX_INSTANCE_SECTION=QxRunCheckOtherSession qxrst 'C:\QxRunCheck\other.xml' & other=$!
+for _ in $(seq 50); do
+  theirs=$(comm -13 <(echo "$before") <(workfolders) | head -1)
+  [ -n "$theirs" ] && break; sleep 0.2
+done
+[ -n "$theirs" ] || fail "the other session's work folder did not appear"
+rc=0
+qxrst 'C:\QxRunCheck\good.xml' || rc=$?
+[ "$rc" -eq 0 ] || fail "run beside another session exit code $rc"
+[ -d "$theirs" ] || fail "the other session's work folder was removed"
+rc=0; wait $other || rc=$?
+[ "$rc" -eq 0 ] || fail "other session's run exit code $rc"
+
+# 6. After an instance was killed, the next one runs without waiting.
+before=$(workfolders)
+script killed.xml Killed 'C:\QxRunCheck\Out' 60
+"$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\killed.xml' & victim=$!
+sleep 3
+kill -9 $victim; wait $victim 2>/dev/null || true
+rc=0
+timeout 45 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\good.xml' || rc=$?
+[ "$rc" -eq 0 ] || fail "run after a killed instance exit code $rc (124: it waited)"
+# The killed one could not clean up after itself.
+comm -13 <(echo "$before") <(workfolders) | while read -r folder; do rm -rf "$folder"; rmdir "$(dirname "$folder")" 2>/dev/null || true; done
+grep -qxF "$bin/Temp" <<<"$work_before" || rmdir "$bin/Temp" 2>/dev/null || true
 echo "qxrst run check passed"

@@ -74,7 +74,5 @@ void JobTestFixture::Touch(const CString& path, const std::string& bytes)
 
 CString JobTestFixture::Text(UINT id)
 {
-    CString text;
-    text.LoadString(id);
-    return text;
+    return qxtest::ResourceText(id);
 }

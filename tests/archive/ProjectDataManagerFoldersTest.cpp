@@ -399,11 +399,12 @@ TEST_F(ProjectDataManagerFoldersTest, WorkFolderOnTheRoomiestFixedDrive)
     }
 }
 
-TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFolders)
+TEST_F(ProjectDataManagerFoldersTest, InstanceEndingFirstKeepsTheOthersWorkFolders)
 {
-    // Two programs' jobs below one root on a drive of their own: the first to
-    // end leaves the root to the other; the root goes with the last (the Temp
-    // folder stays: the last one did not make it).
+    // Two programs' jobs below one root on a drive of their own (two sessions
+    // whose roots collide): the first to end leaves the root to the other,
+    // whatever it counts; the root goes with the last (the Temp folder stays:
+    // the last one did not make it).
     theGlobals.m_Registry.TempType = 0;
     CStringArray& fixed = theGlobals.m_Drives.m_FixedDrives;
     fixed.RemoveAll();
@@ -414,10 +415,11 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceThatIsNotLastKeepsTheOthersWorkFol
     other.CreateWorkFolder();
     ASSERT_STREQ(m_job.m_csTempRoot, other.m_csTempRoot);
 
-    m_job.DeleteWorkFolderKeepOthers();
+    Touch(other.m_csWorkFolder + "\\in use.dat");
+    m_job.DeleteWorkFolder(TRUE);
     EXPECT_FALSE(Exists(m_job.m_csWorkFolder));
-    EXPECT_TRUE(IsFolder(other.m_csWorkFolder));
-    other.DeleteWorkFolderKeepOthers();
+    EXPECT_TRUE(Exists(other.m_csWorkFolder + "\\in use.dat"));
+    other.DeleteWorkFolder(TRUE);
     EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
     RemoveDirectoryA("P:\\Temp");
 }

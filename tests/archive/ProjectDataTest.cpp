@@ -782,6 +782,8 @@ TEST_F(ProjectDataTest, OutputPathByMediaType)
     std::string work = theBackupManager.m_ProjectDataManager.GetWorkFolder().GetString();
     EXPECT_EQ(work + "\\", path.substr(0, work.size() + 1)) << "inside the run's work folder";
     RemoveDirectoryA(path.substr(0, slash).c_str());
+    // The shared work root goes only when empty: leave nothing in it.
+    theBackupManager.m_ProjectDataManager.DeleteWorkFolder(TRUE);
 }
 
 TEST_F(ProjectDataTest, OutputPathIsBuiltOnceAndNameChangesAreSeen)

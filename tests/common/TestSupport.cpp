@@ -142,6 +142,14 @@ std::string TestFolder()
     return dir;
 }
 
+CString ResourceText(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        ADD_FAILURE() << "no text for string id " << id;
+    return text;
+}
+
 std::string OracleFolder()
 {
     const char* dir = getenv("QX_ORACLE_OUT");

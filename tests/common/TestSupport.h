@@ -70,6 +70,10 @@ std::string TestFolder();
 // not write (QX_ORACLE_OUT, set by CTest); empty when no such check runs.
 std::string OracleFolder();
 
+// A string of the current resource module. A missing or empty one fails the
+// test: expected texts taken from it would otherwise match anything.
+CString ResourceText(UINT id);
+
 std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cannot be read
 // n bytes that deflate cannot shrink, the same for the same seed.
 std::string Noise(size_t n, unsigned seed);

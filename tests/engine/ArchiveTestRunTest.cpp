@@ -136,7 +136,8 @@ TEST_F(ArchiveTestRun, PlainCopyMissingFileNotLocated)
     backup.WriteCopy(Path("copy"), std::string(theBackupManager.m_ProjectDataManager.GetMainFileName()));
     ASSERT_TRUE(DeleteFileA(Path("copy\\sub\\b.txt").c_str()));
     NoticeWindow window;
-    PromptScript prompts;  // the user gives up looking for the missing file
+    PromptScript prompts;
+    prompts.Answer(IDCANCEL);  // the user gives up looking for the missing file
     const INT_PTR before = theBackupManager.m_arrRunReport.GetSize();
     ASSERT_EQ(0, theBackupManager.StartTest(window.Handle(), Path("copy").c_str(), FALSE, TRUE));
     ASSERT_TRUE(window.WaitForTestEnd());
@@ -158,6 +159,7 @@ TEST_F(ArchiveTestRun, ZipPasswordAskedUntilRight)
     NoticeWindow window;
     PromptScript prompts;
     prompts.Type("wrong");
+    prompts.Answer(IDOK);
     prompts.Type("zip pass");
     ASSERT_EQ(0, theBackupManager.StartTest(window.Handle(), Folder() + "\\job.qxr", TRUE, TRUE));
     ASSERT_TRUE(window.WaitForTestEnd());

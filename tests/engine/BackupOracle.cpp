@@ -1,10 +1,10 @@
 #include "BackupOracle.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
 #include <string>
 
-#include "CBackupManager.h"
 #include "CGlobals.h"
 #include "TestSupport.h"
 
@@ -58,6 +58,10 @@ void RemoveEarlierHandOver(const CString& dir, const CString& name)
 
 void HandOverBackup(const BackupHandOver& handOver)
 {
+    if (handOver.mainData == NULL) {
+        ADD_FAILURE() << handOver.name << ": no maindata.ini lines to compare with";
+        return;
+    }
     const char* dir = getenv("QX_BACKUP_ORACLE");
     if (dir == NULL || *dir == '\0')
         return;
@@ -70,12 +74,7 @@ void HandOverBackup(const BackupHandOver& handOver)
         CopyTree(handOver.files[i], base + suffix);
     }
     CopyTree(handOver.source, base + ".src");
-    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    std::string ini = "ProjectName=" + std::string(job.m_csJobName) + "\n" +
-                      "ProjectDescription=" + std::string(job.m_csDescription) + "\n" +
-                      "ProjectDate=" + std::string(job.GetDateText()) + "\n" +
-                      "ProjectTime=" + std::string(job.GetTimeText()) + "\n";
-    qxtest::WriteFileBytes((base + ".ini").GetString(), ini);
+    qxtest::WriteFileBytes((base + ".ini").GetString(), handOver.mainData);
     if (handOver.password != NULL)
         qxtest::WriteFileBytes((base + ".password").GetString(), handOver.password);
     if (handOver.bEnciphered)

@@ -10,6 +10,7 @@ struct BackupHandOver
     const char* name;                 // the check's name for the archive
     std::vector<CString> files;       // volumes in order, or the copy folder
     CString source;                   // the selected folder
+    const char* mainData;             // the [Main] lines maindata.ini must hold
     const char* password = NULL;      // ZIP 2.0 password
     BOOL bEnciphered = FALSE;         // entries in the program's own cipher
     const char* only = NULL;          // relative names an incremental archive holds

@@ -119,7 +119,12 @@ protected:
     void HandOver(const char* name, const std::vector<CString>& files, const char* password = NULL,
                   BOOL bKenc = FALSE, const char* only = NULL)
     {
-        BackupHandOver handOver{name, files, m_src, password, bKenc, only};
+        BackupHandOver handOver{name, files, m_src,
+                                "ProjectName=BackupRoad\n"
+                                "ProjectDescription=Road & <test>\n"
+                                "ProjectDate=05/03/2004\n"
+                                "ProjectTime=02:07 PM\n",
+                                password, bKenc, only};
         HandOverBackup(handOver);
     }
 

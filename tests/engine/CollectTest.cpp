@@ -51,7 +51,7 @@ struct VerifyReceiver
 {
     std::vector<std::string> statusTexts;
     std::vector<WPARAM> statusTypes;
-    int verifyDone = 0;
+    std::vector<WPARAM> verifyResults;  // wParam of each WM_ENGINE_VERIFYDONE
     bool stopOnFirstText = false;
 };
 VerifyReceiver* g_pReceiver = NULL;
@@ -71,7 +71,7 @@ LRESULT CALLBACK ReceiverProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     if (msg == WM_ENGINE_VERIFYDONE && g_pReceiver != NULL) {
-        g_pReceiver->verifyDone++;
+        g_pReceiver->verifyResults.push_back(wParam);
         return 0;
     }
     return ::DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -394,9 +394,10 @@ TEST_F(Collect, VerificationWorkerReportsToItsWindow)
     {
         const char* name;
         bool cancel;
-        int wantDone;
+        std::vector<WPARAM> wantResults;
     };
-    const Case kCases[] = {{"collected", false, 1}, {"cancelled by the dialog", true, 0}};
+    // A stopped collection is reported too: its window must not wait for ever.
+    const Case kCases[] = {{"collected", false, {0}}, {"cancelled by the dialog", true, {9}}};
 
     WNDCLASSA wc = {};
     wc.lpfnWndProc = ReceiverProc;
@@ -424,7 +425,7 @@ TEST_F(Collect, VerificationWorkerReportsToItsWindow)
         EXPECT_TRUE(engine.m_evVerifyRunning.WaitUntilReset(20000));
         qxtest::PumpMessages(200);
 
-        EXPECT_EQ(c.wantDone, receiver.verifyDone);
+        EXPECT_EQ(c.wantResults, receiver.verifyResults);
         EXPECT_FALSE(engine.m_evVerifyStop.IsSet());
         ASSERT_FALSE(receiver.statusTexts.empty());
         EXPECT_EQ(42u, receiver.statusTypes[0]);

@@ -73,9 +73,7 @@ void EngineTestFixture::TearDown()
 
 CString EngineTestFixture::Text(UINT id)
 {
-    CString text;
-    text.LoadString(id);
-    return text;
+    return qxtest::ResourceText(id);
 }
 
 void EngineTestFixture::ResetEngineRun()
@@ -102,6 +100,8 @@ void EngineTestFixture::NewLocalJob(const CString& name, const CString& out, con
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     job.CreateNewProject();
     job.m_csJobName = name;
+    // A fixed job time, so that what the run writes from it can be spelt out.
+    job.m_tJobTime = CTime(2004, 3, 5, 14, 7, 9);
     job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
     job.m_csLocalLanPath = out;
     job.SetJobFileName(fileName);

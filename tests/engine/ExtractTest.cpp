@@ -81,6 +81,8 @@ TEST_F(Extract, ContentTimeAndAttributes)
         if (c.security == 2)
             prompts.Type("pass word");
         ASSERT_EQ(0, engine.R_OpenFile(main.c_str()));
+        EXPECT_EQ(c.security == 2 ? std::vector<std::string>{"CDlg_Password"} : std::vector<std::string>(),
+                  prompts.m_seen);
         if (c.security == 1)
             engine.m_ProjectDataManager.SetPassword("pass word");
 
@@ -149,25 +151,29 @@ TEST_F(Extract, Failures)
         const char* newName;
         const char* password;
         int want;
+        const char* box;  // the one box shown, if any
     };
     const Case kCases[] = {
-        {"empty name", "", NULL, "zip pass", 19},
-        {"not in the catalogue", "docs\\b.txt", NULL, "zip pass", 20},
-        {"in the catalogue, not in the archive", "docs\\lost.txt", NULL, "zip pass", 27},
-        {"a name with parent components", "..\\..\\escape.txt", NULL, "zip pass", 43},
-        {"a new name with parent components", "docs\\a.txt", "..", "zip pass", 43},
-        {"a new name that is a device", "docs\\a.txt", "nul.txt", "zip pass", 43},
-        {"a new name ending in a blank", "docs\\a.txt", "a.txt ", "zip pass", 43},
-        {"wrong zip password", "docs\\a.txt", NULL, "wrong", 12},
-        {"no zip password", "docs\\a.txt", NULL, "", 12},
+        {"empty name", "", NULL, "zip pass", 19, "No files to extract"},
+        {"not in the catalogue", "docs\\b.txt", NULL, "zip pass", 20, NULL},
+        {"in the catalogue, not in the archive", "docs\\lost.txt", NULL, "zip pass", 27, NULL},
+        {"a name with parent components", "..\\..\\escape.txt", NULL, "zip pass", 43, NULL},
+        {"a new name with parent components", "docs\\a.txt", "..", "zip pass", 43, NULL},
+        {"a new name that is a device", "docs\\a.txt", "nul.txt", "zip pass", 43, NULL},
+        {"a new name ending in a blank", "docs\\a.txt", "a.txt ", "zip pass", 43, NULL},
+        {"wrong zip password", "docs\\a.txt", NULL, "wrong", 12, NULL},
+        {"no zip password", "docs\\a.txt", NULL, "", 12, NULL},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         PromptScript prompts;
+        if (c.box != NULL)
+            prompts.Answer(IDOK);
         engine.m_ProjectDataManager.SetPassword(c.password);
         engine.m_ZipArchive.SetPassword(NULL);
         const int got = engine.Zip_Extract(out, c.member, Path("dest").c_str(), TRUE, FALSE, c.newName);
         EXPECT_EQ(got, engine.m_nLastError);
+        EXPECT_EQ(c.box != NULL ? std::vector<std::string>{c.box} : std::vector<std::string>(), prompts.m_seen);
         // A wrong password passes the entry's one random check byte once in
         // 256; the CRC then refuses the entry (43) instead.
         if (c.want == 12 && *c.password != '\0' && got == 43) {
@@ -207,6 +213,7 @@ TEST_F(Extract, CatalogueThatCannotBeLoadedIsTriedOnce)
     CBackupManager& engine = theBackupManager;
     ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
     PromptScript prompts;
+    prompts.Answer(IDOK);
     CString out;
     EXPECT_EQ(18, engine.Zip_Extract(out, "docs\\a.txt", Path("dest").c_str(), TRUE));
     EXPECT_EQ(20, engine.Zip_Extract(out, "docs\\a.txt", Path("dest").c_str(), TRUE));
@@ -295,6 +302,7 @@ TEST_F(Extract, FailedPieceLeavesTheTargetAlone)
     prompts.Answer(IDCANCEL);  // the disk with the second piece is not there
     CString out;
     EXPECT_EQ(47, engine.Zip_Extract(out, "movie.avi", Path("dest").c_str(), TRUE));
+    EXPECT_EQ(std::vector<std::string>{"CDlg_InsertDisk"}, prompts.m_seen);
     EXPECT_EQ("the file as it was", qxtest::ReadFileBytes(Path("dest\\movie.avi")));
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(Path("dest\\*").c_str(), &found);

@@ -139,13 +139,8 @@ TEST_F(KRSEngineTest, ScriptErrorsGiveTheirCodeAndReport)
         {"no Data", "<Backup>" + main0 + "<Media><LocalLan/></Media></Backup>", 214, "Failed to enter tag <Data>"},
         {"saved job missing", "<Backup><Main><Jobname>NoSuchJob</Jobname><Type>1</Type></Main></Backup>", 217,
          "Failed to load job, using direct command line"},
-        {"playlist without its handler", LocalScript("<MyProfile><MediaPlaylist><File>C:\\a.m3u</File>"
-         "</MediaPlaylist></MyProfile>"), 220,
-         "Failed to enter tag <Data>_<MyProfile>_<MediaPlaylist>\r\nIn Line:\r\n<File>C:\\a.m3u</File>"},
         {"password of five", LocalScript("", "<Settings><Security>2</Security><Password>12345</Password></Settings>"),
          226, "Failed to set password. Password may not match confirmation\nPassword must be more than 6 characters"},
-        {"program without its handler", LocalScript("<MyPrograms><Program>Editor</Program></MyPrograms>"), 227,
-         "Failed to enter tag <Data>_<MyPrograms>\r\nIn Line:\r\n<Program>Editor</Program>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,6 +155,120 @@ TEST_F(KRSEngineTest, ScriptErrorsGiveTheirCodeAndReport)
     Engine().SetCommandLine(Folder());
     CString message;
     EXPECT_EQ(200, Engine().ParseCommandline(message));
+}
+
+// What this program has no handler for is no reason to refuse the script: the
+// run backs up the rest and names each such element in an error line.
+TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
+{
+    const std::string data =
+        "<MyProfile><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity>"
+        "<Identity><IdentityName/><IdentityGUID>{1234}</IdentityGUID></Identity></OutlookExpress>"
+        "<Outlook><ProfileName>Work</ProfileName></Outlook><MSN><User>chat@example.org</User></MSN>"
+        "<Eudora><User>dora</User></Eudora><MyDocuments>true</MyDocuments>"
+        "<MediaPlaylist><File>C:\\music\\a.m3u</File></MediaPlaylist></MyProfile>"
+        "<MyFolders><Folder IncludeSub=\"true\">" + std::string(Folder().GetString()) + "</Folder></MyFolders>"
+        "<MyPrograms><Program>Editor</Program></MyPrograms>";
+    CString message;
+    ASSERT_EQ(0, RunScript(LocalScript(data), message)) << message;
+    EXPECT_FALSE(Engine().m_bMediaPlaylist);  // nothing took the file
+
+    CBackupManager& engine = theBackupManager;
+    engine.m_arrRunReport.RemoveAll();
+    engine.m_bRunFailed = FALSE;
+    engine.m_pDataView = NULL;  // as in an unattended run: the hidden tree
+    EXPECT_EQ(0, engine.BuildSelectedItems());
+    const char* const named[] = {"Outlook (2002/2003): Work:", "Outlook Express: Main Identity:",
+                                 "Outlook Express: {1234}:", "Reading MSN data: chat@example.org:",
+                                 "Reading Eudora data: dora:", "Reading My Documents: MyDocuments:",
+                                 "Reading Media Playlists: C:\\music\\a.m3u:", "My Programs: Editor:"};
+    for (const char* line : named) {
+        SCOPED_TRACE(line);
+        int found = 0;
+        for (INT_PTR i = 0; i < engine.m_arrRunReport.GetSize(); i++)
+            found += engine.m_arrRunReport[i].Find(line) == 0 ? 1 : 0;
+        EXPECT_EQ(1, found);
+    }
+    EXPECT_TRUE(engine.m_bRunFailed);
+    // The folders are still collected.
+    EXPECT_GT(engine.m_DataShellFolders.GetItemCount(), 0);
+    engine.m_DataShellFolders.ClearAll();
+}
+
+std::string Utf16(const std::wstring& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t c : text) {
+        char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>((c >> 8) & 0xFF);
+        bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return bytes;
+}
+
+std::string Narrow(const std::wstring& text, UINT codePage)
+{
+    int n = WideCharToMultiByte(codePage, 0, text.c_str(), -1, NULL, 0, NULL, NULL);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, text.c_str(), -1, &bytes[0], n, NULL, NULL);
+    bytes.resize(static_cast<size_t>(n - 1));
+    return bytes;
+}
+
+TEST_F(KRSEngineTest, ScriptsInUnicodeReadLikeTheirAnsiTwin)
+{
+    const std::wstring folder = L"C:\\D\u00E4t\u00E4 \u00E9t\u00E9";
+    BOOL lossy = FALSE;
+    char ansi[MAX_PATH] = "";
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, folder.c_str(), -1, ansi, MAX_PATH, NULL, &lossy);
+    if (lossy)
+        GTEST_SKIP() << "the process code page has no form for the folder's name";
+    auto script = [](const std::wstring& name) {
+        return L"<?xml version=\"1.0\"?>\r\n<Backup><Main><Jobname>Scripted</Jobname><Type>0</Type>"
+               L"<MediaType>0</MediaType></Main><Media><LocalLan><OutputPath>C:\\Out</OutputPath></LocalLan>"
+               L"</Media><Data><MyFolders><Folder IncludeSub=\"true\">" + name + L"</Folder></MyFolders></Data>"
+               L"</Backup>";
+    };
+    const std::wstring text = script(folder);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"ANSI", Narrow(text, CP_ACP)},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + Narrow(text, CP_UTF8)},
+        {"UTF-8 without mark", Narrow(text, CP_UTF8)},
+        {"UTF-16 little-endian", Utf16(text, false)},
+        {"UTF-16 big-endian", Utf16(text, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theBackupManager.m_DataShellFolders.ClearAll();
+        CString message;
+        ASSERT_EQ(0, RunScript(c.bytes, message)) << message;
+        const auto& items = theBackupManager.m_DataShellFolders.m_arrScriptItems;
+        ASSERT_EQ(1, items.GetSize());
+        EXPECT_STREQ(ansi, items[0]->m_csFolderPath);
+        EXPECT_STREQ("C:\\Out", Job().m_csLocalLanPath);
+    }
+
+    // A character without a form in the code page is refused, never guessed.
+    const std::wstring foreign = script(L"C:\\\u4E2D\u6587");
+    const struct
+    {
+        const char* encoding;
+        std::string bytes;
+    } refused[] = {
+        {"UTF-16", Utf16(foreign, false)},
+        {"UTF-8", "\xEF\xBB\xBF" + Narrow(foreign, CP_UTF8)},
+        {"UTF-8", "\xEF\xBB\xBF<Backup>\xC3(</Backup>"},  // not UTF-8 at all
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.bytes);
+        CString message;
+        EXPECT_EQ(200, RunScript(r.bytes, message));
+        EXPECT_GE(message.Find(CString(" ") + r.encoding + " "), 0) << message;
+    }
 }
 
 TEST_F(KRSEngineTest, MainAndEachMediaFillTheLiveJob)

@@ -45,10 +45,17 @@ public:
         streams[streamPath.GetString()] = std::string(reinterpret_cast<const char*>(data), size);
         return TRUE;
     }
+    BOOL SupportsNamedStreams(const CString& path) override
+    {
+        volumesAsked.push_back(path.GetString());
+        return namedStreams;
+    }
 
     std::map<std::string, std::vector<Record>> lists;
     std::map<std::string, std::string> streams;
     std::vector<std::string> writes;
+    std::vector<std::string> volumesAsked;
+    BOOL namedStreams = TRUE;
 
 private:
     CNTFSStreamStore* m_pPrevious;
@@ -288,13 +295,22 @@ TEST_F(NTFSStreamsTest, SystemStoreOnPlainFiles)
         EXPECT_EQ(0, _wcsicmp(L"::$DATA", r.name.c_str())) << "no named streams on this file";
     EXPECT_FALSE(system.ListStreams(Folder() + "\\none", records));
 
-    CNTFSStreamSet set;
-    set.SetPath(path);
+    // The system's answer for the volume; Wine reports no volume with named
+    // streams, so only the "no" answer is ever seen here.
     char root[MAX_PATH];
     lstrcpynA(root, path.Left(3), MAX_PATH);
     DWORD flags = 0;
     ASSERT_TRUE(GetVolumeInformationA(root, NULL, 0, NULL, NULL, &flags, NULL, 0));
-    EXPECT_EQ((flags & FILE_NAMED_STREAMS) != 0, set.IsStreamVolume() != FALSE);
+    EXPECT_EQ((flags & FILE_NAMED_STREAMS) != 0, system.SupportsNamedStreams(path) != FALSE);
+
+    // A stream set asks the store about its file's volume, both answers.
+    CNTFSStreamSet set;
+    set.SetPath(path);
+    for (BOOL namedStreams : {TRUE, FALSE}) {
+        store.namedStreams = namedStreams;
+        EXPECT_EQ(namedStreams, set.IsStreamVolume());
+    }
+    EXPECT_EQ((std::vector<std::string>{path.GetString(), path.GetString()}), store.volumesAsked);
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ PromptScript::~PromptScript()
 {
     AfxSetPromptHandler(m_pPrevious);
     EXPECT_TRUE(m_passwords.empty()) << "passwords left unused";
+    EXPECT_TRUE(m_answers.empty()) << "answers left unused";
 }
 
 int PromptScript::Prompt(const AFX_PROMPT& prompt)
@@ -198,12 +199,13 @@ int PromptScript::Prompt(const AFX_PROMPT& prompt)
     }
     if (prompt.kind == AFX_PROMPT::dialog && m_onDialog)
         return m_onDialog(prompt);
-    if (!m_answers.empty()) {
-        int answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "unexpected " << (prompt.kind == AFX_PROMPT::dialog ? "dialog " : "box ") << text;
+        return prompt.kind == AFX_PROMPT::dialog ? IDCANCEL : AfxPromptCancelAnswer(prompt.nType);
     }
-    return prompt.kind == AFX_PROMPT::dialog ? IDCANCEL : IDOK;
+    int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
 }
 
 void RestoreArchiveTest::SetUp()

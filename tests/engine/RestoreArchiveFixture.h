@@ -55,8 +55,9 @@ public:
     bool m_withCatalogue = true;  // index.kix written into the main volume
 };
 
-// Prompt answers: message boxes get the next queued answer; the password
-// dialog is shown for real and typed into, or cancelled.
+// Prompt answers: boxes and dialogs get the next queued answer; the password
+// dialog is shown for real and typed into, or cancelled. A prompt nobody
+// queued an answer for, and an answer or password left over, fail the test.
 class PromptScript : public CPromptHandler
 {
 public:
@@ -69,7 +70,7 @@ public:
 
     void Type(const std::string& password) { m_passwords.push_back(password); }
     void Answer(int answer) { m_answers.push_back(answer); }
-    // Runs before a dialog of that class is answered (with IDOK unless queued).
+    // Answers every dialog other than the password dialog.
     std::function<int(const AFX_PROMPT&)> m_onDialog;
     int Prompt(const AFX_PROMPT& prompt) override;
 

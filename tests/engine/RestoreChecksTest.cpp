@@ -226,7 +226,15 @@ public:
         written[streamPath.GetString()] = std::string(reinterpret_cast<const char*>(data), size);
         return TRUE;
     }
+    // Wine reports no named-stream volumes: the store answers for the volume.
+    BOOL SupportsNamedStreams(const CString& path) override
+    {
+        volumesAsked.push_back(path.GetString());
+        return namedStreams;
+    }
     std::map<std::string, std::string> written;
+    std::vector<std::string> volumesAsked;
+    BOOL namedStreams = TRUE;
 
 private:
     CNTFSStreamStore* m_pPrevious;
@@ -261,18 +269,25 @@ TEST_F(RestoreChecksTest, StreamsOfARestoredFileComeBackFromTheirMember)
     record.m_strStreamFile = "Streams\\notes.txt.streams";
     record.SetRestorePath(path);
 
-    RecordingStreamStore store;
-    EXPECT_EQ(0, engine.R_CheckAfterRestore_File(&record, 0, 0));
-    if (engine.R_CanRestoreStreams(path)) {
-        EXPECT_EQ(std::vector<std::string>{"Streams\\notes.txt.streams"}, asked);
-        EXPECT_EQ((std::map<std::string, std::string>{{(path + ":Zone").GetString(), "abc"}}), store.written);
-    } else {
-        // A volume without named streams: the member is not even extracted.
-        EXPECT_TRUE(asked.empty());
-        EXPECT_TRUE(store.written.empty());
+    for (BOOL namedStreams : {TRUE, FALSE}) {
+        SCOPED_TRACE(namedStreams ? "volume with named streams" : "volume without");
+        asked.clear();
+        RecordingStreamStore store;
+        store.namedStreams = namedStreams;
+        EXPECT_EQ(0, engine.R_CheckAfterRestore_File(&record, 0, 0));
+        EXPECT_EQ(std::vector<std::string>{path.GetString()}, store.volumesAsked);
+        if (namedStreams) {
+            EXPECT_EQ(std::vector<std::string>{"Streams\\notes.txt.streams"}, asked);
+            EXPECT_EQ((std::map<std::string, std::string>{{(path + ":Zone").GetString(), "abc"}}), store.written);
+        } else {
+            // The member is not even extracted.
+            EXPECT_TRUE(asked.empty());
+            EXPECT_TRUE(store.written.empty());
+        }
     }
 
     // A record without streams never asks for a member.
+    RecordingStreamStore store;
     asked.clear();
     record.m_bHasStreams = FALSE;
     EXPECT_EQ(0, engine.R_CheckAfterRestore_File(&record, 0, 0));

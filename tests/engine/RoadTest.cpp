@@ -30,6 +30,13 @@
 
 namespace {
 
+// What maindata.ini holds for the job of these tests (its time is pinned).
+const char kRoadMainData[] =
+    "ProjectName=Road\n"
+    "ProjectDescription=Every road\n"
+    "ProjectDate=05/03/2004\n"
+    "ProjectTime=02:07 PM\n";
+
 const char kKey[] = "Software\\QxRoadTest";
 const char kFullKey[] = "HKEY_CURRENT_USER\\Software\\QxRoadTest";
 const int kTypeRegistry = 43;
@@ -169,6 +176,7 @@ protected:
 
         NewLocalJob("Road", Out(), "road.qxr");
         CProjectDataManager& job = Job();
+        job.m_csDescription = "Every road";
         job.m_bWholeRegistry = FALSE;
         job.m_listRegistryKeys.RemoveAll();
         job.m_listRegistryKeys.AddTail(kFullKey);
@@ -288,6 +296,8 @@ protected:
         int code = engine.R_OpenFile(Archive());
         if (code != 0)
             return 1000 + code;
+        EXPECT_EQ(kind.security == 2 ? std::vector<std::string>{"CDlg_Password"} : std::vector<std::string>(),
+                  prompts.m_seen);
         if (kind.security == 1)
             Job().SetPassword(kind.password);
 
@@ -448,8 +458,8 @@ TEST_F(RoadTest, EveryKindOfArchiveComesBackWholeToItsPlaceAndBelowAnotherFolder
         if (kind.splitSize != 0) {
             EXPECT_GE(volumes.size(), 3u) << "the big file spans volumes";
         }
-        BackupHandOver handOver{kind.name, volumes, m_src, kind.security == 1 ? kind.password : NULL,
-                                kind.security == 2};
+        BackupHandOver handOver{kind.name, volumes, m_src, kRoadMainData,
+                                kind.security == 1 ? kind.password : NULL, kind.security == 2};
         HandOverBackup(handOver);
 
         LoseSource();
@@ -789,7 +799,11 @@ TEST_F(ReplaceTest, PlainCopySplitsBySplitSize)
     RemoveTree(m_src);
     MakeSource();
     Write("Sub Dir\\big.bin", qxtest::Noise(150000, 21));
-    BackupHandOver handOver{c.name, {copy}, m_src};
+    BackupHandOver handOver{c.name, {copy}, m_src,
+                            "ProjectName=Replace road-copy-volumes\n"
+                            "ProjectDescription=Every road\n"
+                            "ProjectDate=05/03/2004\n"
+                            "ProjectTime=02:07 PM\n"};
     HandOverBackup(handOver);
     ExpectFirstBackupWhole();
 }

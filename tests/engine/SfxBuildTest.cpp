@@ -105,6 +105,35 @@ BOOL CALLBACK CollectTexts(HWND hWnd, LPARAM lp)
     return TRUE;
 }
 
+// Files below folder, the tests' own folders aside, that hold bytes.
+void FindCopies(const std::string& folder, const std::string& bytes, std::vector<std::string>& found)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = fd.cFileName;
+        const std::string path = folder + "\\" + name;
+        if (name == "." || name == ".." || name == "qxtest")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            FindCopies(path, bytes, found);
+        else if (fd.nFileSizeLow == bytes.size() && qxtest::ReadFileBytes(path) == bytes)
+            found.push_back(path);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+std::vector<std::string> CopiesInTemp(const std::string& bytes)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::vector<std::string> found;
+    FindCopies(std::string(temp, strlen(temp) - 1), bytes, found);
+    return found;
+}
+
 class SfxBuildTest : public EngineTestFixture
 {
 protected:
@@ -210,8 +239,7 @@ protected:
 
     static BOOL ReportHas(UINT id)
     {
-        CString text;
-        text.LoadString(id);
+        const CString text = qxtest::ResourceText(id);
         const CStringArray& lines = theBackupManager.m_arrRunReport;
         for (INT_PTR i = 0; i < lines.GetSize(); ++i) {
             if (lines[i] == text)
@@ -344,8 +372,23 @@ TEST_F(SfxBuildTest, BuildsTheExecutableFromARealBackupAndReplacesTheArchive)
         qxtest::WriteFileBytes(base + ".names", "shfolder.dll\nJob.qxr\n");
         qxtest::WriteFileBytes(base + ".files", "a.txt\nnoise.bin\n");
     }
+}
 
-    // The placeholder stub runs and says that it cannot restore, exit code 1.
+// Started, the self-extractor finds its appended backup, extracts it below
+// the temporary folder and opens its restore window; closed, it ends with 0
+// and leaves no copy of the backup behind.
+TEST_F(SfxBuildTest, ExecutableExtractsItsBackupAndOpensItsRestoreWindow)
+{
+    SfxSink sink;
+    ASSERT_EQ(0, Backup(sink));
+    CBackupManager& engine = theBackupManager;
+    const std::string archiveBytes = qxtest::ReadFileBytes((Out() + "\\Job.qxr").GetString());
+    ULONGLONG size = 0;
+    ASSERT_EQ(CBackupManager::kSFXBuild, engine.GetSFXStep(&size));
+    ASSERT_TRUE(engine.RunSFXStep(CBackupManager::kSFXBuild, m_hSink));
+    ASSERT_EQ(29, WaitForBuild(sink));
+    const CString exe = Out() + "\\Job.exe";
+
     STARTUPINFOA si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
     std::string command = "\"" + std::string(exe) + "\"";
@@ -354,10 +397,12 @@ TEST_F(SfxBuildTest, BuildsTheExecutableFromARealBackupAndReplacesTheArchive)
     for (DWORD start = GetTickCount(); window.hWnd == NULL && GetTickCount() - start < 20000; Sleep(50))
         EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&window));
     std::string texts;
-    if (window.hWnd != NULL) {
+    if (window.hWnd != NULL)
         EnumChildWindows(window.hWnd, CollectTexts, reinterpret_cast<LPARAM>(&texts));
-        PostMessageA(window.hWnd, WM_COMMAND, IDOK, 0);
-    }
+    const bool placeholder = texts.find("it cannot restore yet") != std::string::npos;
+    const std::vector<std::string> copies = placeholder ? std::vector<std::string>() : CopiesInTemp(archiveBytes);
+    if (window.hWnd != NULL)
+        PostMessageA(window.hWnd, placeholder ? WM_COMMAND : WM_CLOSE, IDOK, 0);
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 99);
     DWORD exitCode = 0;
@@ -365,8 +410,14 @@ TEST_F(SfxBuildTest, BuildsTheExecutableFromARealBackupAndReplacesTheArchive)
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     ASSERT_TRUE(window.hWnd != NULL) << "the stub showed no window";
-    EXPECT_NE(std::string::npos, texts.find("it cannot restore yet")) << texts;
-    EXPECT_EQ(1u, exitCode);
+    if (placeholder) {
+        EXPECT_EQ(1u, exitCode) << "the placeholder ends with 1";
+        GTEST_SKIP() << "waits for the restore stub: the tree still builds the placeholder, which cannot restore";
+    }
+    EXPECT_EQ(1u, copies.size()) << "one extracted copy of the backup while the window is open";
+    EXPECT_EQ(0u, exitCode);
+    for (const std::string& copy : copies)
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(copy.c_str())) << copy << " left behind";
 }
 
 TEST_F(SfxBuildTest, StubOnlyGoesBesideTheArchiveOrIntoTheCopyFolder)

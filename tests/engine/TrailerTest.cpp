@@ -127,6 +127,7 @@ TEST_F(Trailer, ReadingRecognisesTheRecord)
         }
     }
     PromptScript prompts;
+    prompts.Answer(IDOK);
     EXPECT_EQ(16, theBackupManager.Zip_EndofFileRead(Path("missing.qxr").c_str()));
     EXPECT_EQ(std::vector<std::string>{"Failed to open exsiting backup file"}, prompts.m_seen);
 }
@@ -167,6 +168,10 @@ TEST_F(Trailer, PasswordPromptLoop)
         PromptScript prompts;
         for (const std::string& p : c.typed)
             prompts.Type(p);
+        for (const std::string& seen : c.seen) {
+            if (seen != dlg)
+                prompts.Answer(IDOK);
+        }
         EXPECT_EQ(c.want, theBackupManager.Zip_EndofFileRead(path.c_str()));
         EXPECT_EQ(c.seen, prompts.m_seen);
         EXPECT_STREQ(c.passwordAfter, theBackupManager.m_ProjectDataManager.GetPassword());
@@ -187,8 +192,10 @@ TEST_F(Trailer, SixWrongPasswordsCloseTheProgram)
     AfxSetThread(&thread);
     {
         PromptScript prompts;
-        for (int i = 0; i < 6; i++)
+        for (int i = 0; i < 6; i++) {
             prompts.Type("wrong " + std::to_string(i));
+            prompts.Answer(IDOK);  // "Incorrect password", the last time the farewell
+        }
         EXPECT_EQ(12, theBackupManager.Zip_EndofFileRead(path.c_str()));
         ASSERT_EQ(12u, prompts.m_seen.size()) << ::testing::PrintToString(prompts.m_seen);
         EXPECT_EQ("You have reached your maximum password attempts\nFor security reasons, QXR will exit",

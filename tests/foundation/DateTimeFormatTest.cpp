@@ -106,5 +106,8 @@ TEST(DateTimeFormat, LoadTakesTheUserLocale)
     char windowsDate[100];
     GetDateFormatA(lcid, DATE_SHORTDATE, &st, NULL, windowsDate, sizeof(windowsDate));
     EXPECT_STREQ(windowsDate, f.FormatDate(t));
-    EXPECT_STREQ(f.FormatDate(t) + " " + f.FormatTime(t), f.FormatDateTime(t));
+    char windowsTime[100];
+    GetTimeFormatA(lcid, TIME_NOSECONDS, &st, NULL, windowsTime, sizeof(windowsTime));
+    EXPECT_STREQ(windowsTime, f.FormatTime(t));
+    EXPECT_STREQ(CString(windowsDate) + " " + windowsTime, f.FormatDateTime(t));
 }

@@ -484,7 +484,11 @@ TEST(GlobalsFiles, DiskSpace)
     EXPECT_EQ(static_cast<__int64>(total.QuadPart), theGlobals.GetDiskFreeSpace(root.c_str(), TRUE));
     EXPECT_GT(theGlobals.GetDiskFreeSpace(root.c_str(), FALSE), 0);
     EXPECT_EQ(0, theGlobals.GetDiskFreeSpace("Q:\\nowhere", TRUE));
+    // Wine reports no volume with named streams, so this sees only the "no"
+    // answer; what the engine does with either answer is tested through its
+    // stream store.
     DWORD flags = 0;
     GetVolumeInformationA("C:\\", NULL, 0, NULL, NULL, &flags, NULL, 0);
     EXPECT_EQ((flags & FILE_NAMED_STREAMS) != 0, theGlobals.SupportsNamedStreams(root.c_str()) != FALSE);
+    EXPECT_FALSE(theGlobals.SupportsNamedStreams("Q:\\nowhere"));
 }

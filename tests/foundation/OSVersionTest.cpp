@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,11 +189,59 @@ TEST(OSVersion, RecordMatchesTheSystemVersionCall)
     EXPECT_FALSE(COSVersion::Is64BitEdition(r));
 }
 
+namespace {
+
+BOOL WINAPI Wow64Yes(HANDLE, PBOOL p)
+{
+    *p = TRUE;
+    return TRUE;
+}
+
+BOOL WINAPI Wow64No(HANDLE, PBOOL p)
+{
+    *p = FALSE;
+    return TRUE;
+}
+
+BOOL WINAPI Wow64Fails(HANDLE, PBOOL p)
+{
+    *p = TRUE;
+    return FALSE;
+}
+
+// Drives as a computer with more kinds than the Wine prefix has (which shows
+// no CD-ROM or removable drive).
+class ScriptedDriveLists : public CDriveLists
+{
+public:
+    std::string strings;  // the roots, each ended by '\0'
+    std::map<std::string, UINT> types;
+
+protected:
+    DWORD QueryDriveStrings(DWORD size, char* buffer) override
+    {
+        if (strings.size() + 1 > size)
+            return static_cast<DWORD>(strings.size() + 1);
+        memcpy(buffer, strings.data(), strings.size());
+        buffer[strings.size()] = '\0';
+        return static_cast<DWORD>(strings.size());
+    }
+    UINT QueryDriveType(const char* root) override { return types[root]; }
+};
+
+}  // namespace
+
 TEST(OSVersion, Wow64AnswersAsTheSystemDoes)
 {
+    // One answer per prefix and build; the entry's other answers below.
     BOOL want = FALSE;
     IsWow64Process(GetCurrentProcess(), &want);
     EXPECT_EQ(want, COSVersion::IsWow64());
+
+    EXPECT_TRUE(COSVersion::IsWow64(Wow64Yes));
+    EXPECT_FALSE(COSVersion::IsWow64(Wow64No));
+    EXPECT_FALSE(COSVersion::IsWow64(Wow64Fails));
+    EXPECT_FALSE(COSVersion::IsWow64(NULL));
 }
 
 TEST(DriveLists, ListsFollowTheSystemDriveTypes)
@@ -235,4 +284,26 @@ TEST(DriveLists, ListsFollowTheSystemDriveTypes)
     for (INT_PTR i = 0; i < drives.m_FixedDrives.GetSize(); ++i)
         found |= drives.m_FixedDrives[i].CompareNoCase(systemRoot) == 0;
     EXPECT_TRUE(found) << "the system drive is a fixed drive";
+
+    ScriptedDriveLists scripted;
+    scripted.strings = std::string("A:\\\0C:\\\0D:\\\0E:\\\0F:\\\0G:\\\0R:\\\0", 28);
+    scripted.types = {{"A:\\", DRIVE_REMOVABLE}, {"C:\\", DRIVE_FIXED}, {"D:\\", DRIVE_CDROM},
+                      {"E:\\", DRIVE_REMOTE},    {"F:\\", DRIVE_REMOVABLE}, {"G:\\", DRIVE_CDROM},
+                      {"R:\\", DRIVE_RAMDISK}};
+    scripted.m_CDRomDrives.Add("stale");
+    scripted.Refresh();
+    auto list = [](const CStringArray& a) {
+        std::string all;
+        for (INT_PTR i = 0; i < a.GetSize(); ++i)
+            all += std::string(a[i]) + " ";
+        return all;
+    };
+    EXPECT_EQ("D:\\ G:\\ ", list(scripted.m_CDRomDrives));
+    EXPECT_EQ("A:\\ F:\\ ", list(scripted.m_RemovableDrives));
+    EXPECT_EQ("C:\\ ", list(scripted.m_FixedDrives));
+
+    // A list longer than the buffer is not read at all.
+    scripted.strings = std::string(300, 'x');
+    scripted.Refresh();
+    EXPECT_EQ("", list(scripted.m_CDRomDrives) + list(scripted.m_RemovableDrives) + list(scripted.m_FixedDrives));
 }

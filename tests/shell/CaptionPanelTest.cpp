@@ -290,9 +290,19 @@ TEST(CaptionPanel, BitmapBandExtendsItsStripAcrossWidePagesFromTheLanguageModule
     Painted out(700, 40);
     out.Draw(panel);
     EXPECT_EQ(bm.bmHeight, panel.m_nSourceHeight) << "taken from the bitmap at the first draw";
+    // The band is the bitmap as it is, then its strip 515..559 repeated to the band's end.
+    HDC hBitmapDC = CreateCompatibleDC(NULL);
+    HGDIOBJ hOld = SelectObject(hBitmapDC, panel.m_bmpBand.m_hObject);
+    bool coloured = false;
     for (int y : {1, 16, 33})
-        for (int x = 1 + 560; x < 698; ++x)
-            ASSERT_EQ(out.canvas.Pixel(1 + 515 + (x - 561) % 45, y), out.canvas.Pixel(x, y)) << x << "," << y;
+        for (int x = 1; x < 698; ++x) {
+            const COLORREF want = GetPixel(hBitmapDC, x < 561 ? x - 1 : 515 + (x - 561) % 45, y - 1);
+            coloured |= want != kWhite;
+            ASSERT_EQ(want, out.canvas.Pixel(x, y)) << x << "," << y;
+        }
+    SelectObject(hBitmapDC, hOld);
+    DeleteDC(hBitmapDC);
+    EXPECT_TRUE(coloured) << "a blank bitmap shows no band";
     EXPECT_EQ(kWhite, out.canvas.Pixel(100, 35));
 
     // An id without a bitmap leaves the band unpainted; the title still shows.

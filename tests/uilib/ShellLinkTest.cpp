@@ -177,6 +177,86 @@ bool PlatformUrlObjectIsComplete()
     return complete;
 }
 
+// An Internet shortcut object of our own with all three interfaces, which
+// records what it is told: Wine's has no IShellLinkA.
+class FakeUrlObject : public IUniformResourceLocatorA, public IPersistFile, public IShellLinkA
+{
+public:
+    std::string url;
+    DWORD urlFlags = 0;
+    HRESULT urlResult = S_OK;
+    std::wstring savedTo;
+    BOOL remember = FALSE;
+    HRESULT saveResult = S_OK;
+    std::string workingDirectory, description, iconLocation, arguments = "<never set>";
+    int iconIndex = -1, showCmd = -1;
+    WORD hotkey = 0;
+    LONG refs = 0;
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown)
+            *ppv = static_cast<IUniformResourceLocatorA*>(this);
+        else if (riid == IID_IPersistFile)
+            *ppv = static_cast<IPersistFile*>(this);
+        else if (riid == IID_IShellLinkA)
+            *ppv = static_cast<IShellLinkA*>(this);
+        else
+            return *ppv = NULL, E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+
+    STDMETHODIMP SetURL(LPCSTR u, DWORD flags) override { url = u, urlFlags = flags; return urlResult; }
+    STDMETHODIMP GetURL(LPSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP InvokeCommand(PURLINVOKECOMMANDINFOA) override { return E_NOTIMPL; }
+
+    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP IsDirty() override { return S_OK; }
+    STDMETHODIMP Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Save(LPCOLESTR file, BOOL r) override { savedTo = file, remember = r; return saveResult; }
+    STDMETHODIMP SaveCompleted(LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP GetCurFile(LPOLESTR*) override { return E_NOTIMPL; }
+
+    STDMETHODIMP GetPath(LPSTR, int, WIN32_FIND_DATAA*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDList(PIDLIST_ABSOLUTE*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetIDList(PCIDLIST_ABSOLUTE) override { return E_NOTIMPL; }
+    STDMETHODIMP GetDescription(LPSTR, int) override { return E_NOTIMPL; }
+    STDMETHODIMP SetDescription(LPCSTR s) override { description = s; return S_OK; }
+    STDMETHODIMP GetWorkingDirectory(LPSTR, int) override { return E_NOTIMPL; }
+    STDMETHODIMP SetWorkingDirectory(LPCSTR s) override { workingDirectory = s; return S_OK; }
+    STDMETHODIMP GetArguments(LPSTR, int) override { return E_NOTIMPL; }
+    STDMETHODIMP SetArguments(LPCSTR s) override { arguments = s; return S_OK; }
+    STDMETHODIMP GetHotkey(WORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetHotkey(WORD w) override { hotkey = w; return S_OK; }
+    STDMETHODIMP GetShowCmd(int*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetShowCmd(int n) override { showCmd = n; return S_OK; }
+    STDMETHODIMP GetIconLocation(LPSTR, int, int*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetIconLocation(LPCSTR s, int i) override { iconLocation = s, iconIndex = i; return S_OK; }
+    STDMETHODIMP SetRelativePath(LPCSTR, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Resolve(HWND, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetPath(LPCSTR) override { return E_NOTIMPL; }
+};
+
+class FakeUrlShellLink : public CUrlShellLink
+{
+public:
+    explicit FakeUrlShellLink(FakeUrlObject& object) : m_object(object) {}
+
+protected:
+    HRESULT CreateUrlObject(IUniformResourceLocatorA** ppUrl) override
+    {
+        m_object.AddRef();
+        *ppUrl = &m_object;
+        return S_OK;
+    }
+
+private:
+    FakeUrlObject& m_object;
+};
+
 TEST(ShellLink, UrlShortcutFailsWithoutAllThreeInterfaces)
 {
     if (PlatformUrlObjectIsComplete())
@@ -193,13 +273,49 @@ TEST(ShellLink, UrlShortcutFailsWithoutAllThreeInterfaces)
 
 TEST(ShellLink, UrlShortcutIgnoresArguments)
 {
-    if (!PlatformUrlObjectIsComplete())
-        GTEST_SKIP() << "the platform's Internet shortcut object has no IShellLinkA";
     std::string folder = qxtest::TestFolder();
     std::string file = folder + "\\Site.url";
     CShellLinkInfo info;
     info.m_strTarget = "http://127.0.0.1/help/index.html";
     info.m_strArguments = "--never-written";
+    info.m_strWorkingDirectory = "C:\\Help";
+    info.m_strDescription = "Help pages";
+    info.m_strIconLocation = "C:\\Help\\help.ico";
+    info.m_nIconIndex = 2;
+    info.m_wHotkey = MAKEWORD('H', HOTKEYF_CONTROL);
+    info.m_nShowCmd = SW_SHOWMAXIMIZED;
+    {
+        FakeUrlObject object;
+        {
+            FakeUrlShellLink link(object);
+            ASSERT_TRUE(link.Create(info));
+            ASSERT_TRUE(link.Save(file.c_str()));
+            EXPECT_EQ("http://127.0.0.1/help/index.html", object.url);
+            EXPECT_EQ(static_cast<DWORD>(IURL_SETURL_FL_USE_DEFAULT_PROTOCOL), object.urlFlags);
+            EXPECT_EQ(std::wstring(file.begin(), file.end()), object.savedTo);
+            EXPECT_TRUE(object.remember);
+            EXPECT_EQ("<never set>", object.arguments);
+            EXPECT_EQ("C:\\Help", object.workingDirectory);
+            EXPECT_EQ("Help pages", object.description);
+            EXPECT_EQ("C:\\Help\\help.ico", object.iconLocation);
+            EXPECT_EQ(2, object.iconIndex);
+            EXPECT_EQ(MAKEWORD('H', HOTKEYF_CONTROL), object.hotkey);
+            EXPECT_EQ(SW_SHOWMAXIMIZED, object.showCmd);
+
+            object.saveResult = E_FAIL;
+            EXPECT_FALSE(link.Save(file.c_str()));
+            object.saveResult = S_OK;
+            object.urlResult = E_INVALIDARG;
+            object.savedTo.clear();
+            EXPECT_FALSE(link.Save(file.c_str()));
+            EXPECT_TRUE(object.savedTo.empty()) << "nothing saved without its URL";
+        }
+        EXPECT_EQ(0, object.refs) << "every interface released";
+    }
+
+    // The platform's own object writes the file; Wine's cannot (no IShellLinkA).
+    if (!PlatformUrlObjectIsComplete())
+        return;
     CUrlShellLink link;
     ASSERT_TRUE(link.Create(info));
     ASSERT_TRUE(link.Save(file.c_str()));

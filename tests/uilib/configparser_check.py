@@ -16,6 +16,8 @@ try:
     parser.read_string(ini.read_bytes().decode("cp1252"))
     failures = 0
     lines = expected.read_bytes().decode("cp1252").splitlines()
+    if not lines:
+        sys.exit(f"{expected} lists no value: nothing was checked")
     for line in lines:
         section, name, value = line.split("\t")
         got = parser.get(section, name, fallback=None)

@@ -1,0 +1,19 @@
+// Resource ids of the FTP upload library.
+#pragma once
+
+#define IDD_FTP_UPLOAD 1000
+#define IDD_FTP_CONNECTING 1001
+#define IDD_FTP_ERROR 1002
+#define IDI_FTP 1003
+
+#define IDC_FTP_ANIMATE 1000
+#define IDC_FTP_STATUS 1001
+#define IDC_FTP_FILE 1002
+#define IDC_FTP_FILE_BAR 1003
+#define IDC_FTP_TIME_LEFT 1004
+#define IDC_FTP_RATE 1005
+#define IDC_FTP_TOTAL_BAR 1006
+#define IDC_FTP_LOG 1007
+#define IDC_FTP_CHECK_STATUS 1002
+#define IDC_FTP_CHECK_BAR 1003
+#define IDC_FTP_ERROR_TEXT 1009

@@ -1,0 +1,100 @@
+#include "FtpTestServer.h"
+
+#include <shellapi.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TestSupport.h"
+
+namespace {
+
+std::string Work()
+{
+    const char* work = getenv("QX_FTP_WORK");
+    return work != NULL ? work : "";
+}
+
+int PortAt(int index)
+{
+    const char* ports = getenv("QX_FTP_PORTS");
+    if (ports == NULL)
+        return 0;
+    std::istringstream in(ports);
+    int port = 0;
+    for (int i = 0; i <= index; i++)
+        in >> port;
+    return port;
+}
+
+void RemoveTree(const std::string& path)
+{
+    SHFILEOPSTRUCTA op = {};
+    std::string from = path + '\0';
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+}
+
+}  // namespace
+
+bool FtpTestServer::Available()
+{
+    return Port() != 0 && !Work().empty();
+}
+
+int FtpTestServer::Port()
+{
+    return PortAt(0);
+}
+
+int FtpTestServer::BarePort()
+{
+    return PortAt(1);
+}
+
+void FtpTestServer::Reset()
+{
+    std::string root = Work() + "\\root";
+    RemoveTree(root);
+    CreateDirectoryA(root.c_str(), NULL);
+    DeleteFileA((Work() + "\\state\\commands.log").c_str());
+    Control("{}");
+}
+
+void FtpTestServer::Control(const std::string& json)
+{
+    qxtest::WriteFileBytes(Work() + "\\state\\control.json", json);
+}
+
+std::vector<std::string> FtpTestServer::Commands()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(Work() + "\\state\\commands.log");
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+size_t FtpTestServer::CountCommands(const std::string& verb)
+{
+    size_t n = 0;
+    for (const std::string& line : Commands()) {
+        if (line == verb || line.rfind(verb + " ", 0) == 0)
+            n++;
+    }
+    return n;
+}
+
+std::string FtpTestServer::RootPath(const std::string& relative)
+{
+    std::string path = Work() + "\\root\\" + relative;
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
