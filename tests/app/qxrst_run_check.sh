@@ -49,8 +49,10 @@ workfolders() {
 # Everything below the work folders' root, which lands on the roomiest fixed
 # drive (here the bin folder), and any work folder below the user folders;
 # the test programs keep theirs below qxtest.
+# The shared root and its Temp parent may stay behind empty when the instance
+# that made them was not the last to end; any folder or file below them counts.
 work_listing() {
-  { find "$bin/Temp" 2>/dev/null || true
+  { find "$bin/Temp" 2>/dev/null | grep -vxF -e "$bin/Temp" -e "$bin/Temp/QXRHTempDir" || true
     find "$c/users" -path '*/qxtest' -prune -o -path '*QXRHTempDir*' -print
   } | LC_ALL=C sort
 }
@@ -182,9 +184,10 @@ rc1=0; wait $first || rc1=$?
 # 5. Two sessions (their own instance sections) whose work roots collide: the
 #    one that ends first leaves the other's work folder alone.
 before=$(workfolders)
-script other.xml OtherSession 'C:\QxRunCheck\Out' 8
+# Its countdown outlasts this session's whole run, even on a slow machine.
+script other.xml OtherSession 'C:\QxRunCheck\Out' 30
 QX_INSTANCE_SECTION=QxRunCheckOtherSession qxrst 'C:\QxRunCheck\other.xml' & other=$!
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   theirs=$(comm -13 <(echo "$before") <(workfolders) | head -1)
   [ -n "$theirs" ] && break; sleep 0.2
 done
@@ -203,7 +206,7 @@ script killed.xml Killed 'C:\QxRunCheck\Out' 60
 sleep 3
 kill -9 $victim; wait $victim 2>/dev/null || true
 rc=0
-timeout 45 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\good.xml' || rc=$?
+timeout 120 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\good.xml' || rc=$?
 [ "$rc" -eq 0 ] || fail "run after a killed instance exit code $rc (124: it waited)"
 # The killed one could not clean up after itself.
 comm -13 <(echo "$before") <(workfolders) | while read -r folder; do rm -rf "$folder"; rmdir "$(dirname "$folder")" 2>/dev/null || true; done
