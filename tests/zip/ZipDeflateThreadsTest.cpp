@@ -340,3 +340,67 @@ TEST(ZipDeflateThreads, WorkersFollowTheCallersPriorityAndEndWithTheArchive)
         EXPECT_EQ(ThreadIds().size(), before.size());
     }
 }
+
+// A disk file whose reads past a given offset fail, as on a bad sector. (Under
+// Wine a byte-range lock held by another handle does not stop reads.)
+class FailingFile : public CZipFile
+{
+public:
+    explicit FailingFile(ULONGLONG failAt) : m_failAt(failAt) {}
+    UINT Read(void* lpBuf, UINT nCount) override
+    {
+        if (GetPosition() + nCount > m_failAt)
+            CFileException::ThrowOsError(ERROR_CRC, GetFilePath());
+        return CZipFile::Read(lpBuf, nCount);
+    }
+
+private:
+    ULONGLONG m_failAt;
+};
+
+TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
+{
+    std::string work = qxtest::TestFolder();
+    std::string big = work + "\\midway.txt";
+    std::string small = work + "\\before.txt";
+    const std::string bytes = MixedBytes(3000000, 37);
+    qxtest::WriteFileBytes(big, bytes);
+    qxtest::WriteFileBytes(small, MixedBytes(5000, 41));
+    std::string path = work + "\\midway.zip";
+
+    CZipArchive zip;
+    zip.SetDeflateThreads(kThreads);
+    zip.Open(path.c_str(), CZipArchive::zipCreate);
+    ASSERT_TRUE(zip.AddNewFile(small.c_str(), "before.txt", 6));
+    const int before = ThreadsOfProcess();
+    {
+        // The read fails well past the first blocks, with workers busy on
+        // what came before.
+        FailingFile source(2000000);
+        ASSERT_TRUE(source.Open(big.c_str(), CZipFile::modeRead | CZipFile::shareDenyWrite, false));
+        CZipAddNewFileInfo info(&source, "midway.txt");
+        info.m_iComprLevel = 6;
+        int cause = -1;
+        try {
+            zip.AddNewFile(info);
+        } catch (CFileException* e) {
+            cause = e->m_cause;
+            e->Delete();
+        }
+        EXPECT_EQ(cause, CFileException::hardIO);
+        EXPECT_GT(source.GetPosition(), 4 * kBlock) << "the entry had blocks in flight";
+    }
+    EXPECT_EQ(zip.GetCount(), 1);
+    EXPECT_EQ(ThreadsOfProcess(), before);
+
+    // The archive goes on: the same file, readable again, is added whole.
+    ASSERT_TRUE(zip.AddNewFile(big.c_str(), "midway.txt", 6));
+    zip.Close();
+    zip.Open(path.c_str(), CZipArchive::zipOpenReadOnly);
+    ASSERT_EQ(zip.GetCount(), 2);
+    std::string out = work + "\\midway.out";
+    ASSERT_TRUE(zip.ExtractFile(1, out.c_str(), false));
+    EXPECT_TRUE(qxtest::ReadFileBytes(out + "\\midway.txt") == bytes);
+    EXPECT_TRUE(zip.TestFile(0));
+    zip.Close();
+}
