@@ -1,5 +1,7 @@
 #include "CZipDeflatePool.h"
 
+#include <process.h>
+
 #include <algorithm>
 #include "ZipCrc32.h"
 
@@ -64,92 +66,144 @@ int CZipDeflatePool::DefaultThreads()
     return std::clamp(n, 1, 8);
 }
 
+namespace {
+
+// The pool's lock, held for a scope; it may be let go and taken again.
+class PoolLock
+{
+public:
+    explicit PoolLock(SRWLOCK& lock) : m_lock(lock), m_bHeld(false) { Lock(); }
+    ~PoolLock()
+    {
+        if (m_bHeld)
+            ReleaseSRWLockExclusive(&m_lock);
+    }
+    PoolLock(const PoolLock&) = delete;
+    PoolLock& operator=(const PoolLock&) = delete;
+    void Lock()
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        m_bHeld = true;
+    }
+    void Unlock()
+    {
+        m_bHeld = false;
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+    void Wait(CONDITION_VARIABLE& cv) { SleepConditionVariableSRW(&cv, &m_lock, INFINITE, 0); }
+
+private:
+    SRWLOCK& m_lock;
+    bool m_bHeld;
+};
+
+}  // namespace
+
 CZipDeflatePool::CZipDeflatePool(int threads)
     : m_iRunning(0), m_iPriority(GetThreadPriority(GetCurrentThread())), m_bStop(false)
 {
+    InitializeSRWLock(&m_lock);
+    InitializeConditionVariable(&m_work);
+    InitializeConditionVariable(&m_done);
+    m_threads.reserve(static_cast<size_t>(std::max(threads, 0)));
     // Fewer threads than asked (none at all) only cost speed: blocks the pool
-    // cannot take are deflated by the caller.
-    try {
-        for (int i = 0; i < threads; i++)
-            m_threads.emplace_back(&CZipDeflatePool::Work, this);
-    } catch (const std::exception&) {
+    // cannot take are deflated by the caller. Each one starts suspended, so it
+    // runs at the caller's priority from its first instruction.
+    for (int i = 0; i < threads; i++) {
+        HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(NULL, 0, &ThreadMain, this, CREATE_SUSPENDED, NULL));
+        if (h == NULL)
+            break;
+        SetThreadPriority(h, m_iPriority);
+        m_threads.push_back(h);
+        ResumeThread(h);
     }
 }
 
 CZipDeflatePool::~CZipDeflatePool()
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        PoolLock guard(m_lock);
         m_bStop = true;
         for (CZipDeflateBlock* b : m_queue)
             b->busy = false;
         m_queue.clear();
     }
-    m_work.notify_all();
-    for (std::thread& t : m_threads)
-        t.join();
+    WakeAllConditionVariable(&m_work);
+    for (HANDLE h : m_threads) {
+        WaitForSingleObject(h, INFINITE);
+        CloseHandle(h);
+    }
 }
 
 void CZipDeflatePool::Submit(CZipDeflateBlock* block, int priority)
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        block->busy = true;
-        m_iPriority = priority;
+        PoolLock guard(m_lock);
+        if (priority != m_iPriority) {
+            for (HANDLE h : m_threads)
+                SetThreadPriority(h, priority);
+            m_iPriority = priority;
+        }
         m_queue.push_back(block);
+        block->busy = true;
     }
-    m_work.notify_one();
+    WakeConditionVariable(&m_work);
 }
 
 bool CZipDeflatePool::IsDone(const CZipDeflateBlock* block)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    PoolLock guard(m_lock);
     return !block->busy;
 }
 
 void CZipDeflatePool::Wait(const CZipDeflateBlock* block)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_done.wait(guard, [block] { return !block->busy; });
+    PoolLock guard(m_lock);
+    while (block->busy)
+        guard.Wait(m_done);
 }
 
 void CZipDeflatePool::Cancel()
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    PoolLock guard(m_lock);
     for (CZipDeflateBlock* b : m_queue) {
         b->busy = false;
         b->failed = true;
     }
     m_queue.clear();
-    m_done.wait(guard, [this] { return m_iRunning == 0; });
+    while (m_iRunning != 0)
+        guard.Wait(m_done);
+}
+
+unsigned __stdcall CZipDeflatePool::ThreadMain(void* pPool)
+{
+    static_cast<CZipDeflatePool*>(pPool)->Work();
+    return 0;
 }
 
 void CZipDeflatePool::Work()
 {
     CZipBlockDeflater deflater;
-    int priority = GetThreadPriority(GetCurrentThread());
-    std::unique_lock<std::mutex> guard(m_lock);
+    PoolLock guard(m_lock);
     for (;;) {
-        m_work.wait(guard, [this] { return m_bStop || !m_queue.empty(); });
+        while (!m_bStop && m_queue.empty())
+            guard.Wait(m_work);
         if (m_bStop)
             return;
         CZipDeflateBlock* b = m_queue.front();
         m_queue.pop_front();
         ++m_iRunning;
-        int wanted = m_iPriority;
-        guard.unlock();
-        if (wanted != priority && SetThreadPriority(GetCurrentThread(), wanted))
-            priority = wanted;
+        guard.Unlock();
         bool ok = false;
         try {
             ok = deflater.Run(*b);
         } catch (...) {
             ok = false;  // out of memory for a bigger output
         }
-        guard.lock();
+        guard.Lock();
         b->failed = !ok;
         b->busy = false;
         --m_iRunning;
-        m_done.notify_all();
+        WakeAllConditionVariable(&m_done);
     }
 }

@@ -5,10 +5,7 @@
 // thread made a block never shows in its bytes.
 #pragma once
 #include <windows.h>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
-#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -56,6 +53,9 @@ private:
     enum { kNone = -100 };
 };
 
+// Worker threads of one archive. They are the system's own threads, started
+// at the caller's priority and joined by the destructor: none outlives the
+// pool, so none is left for the process's exit.
 class CZipDeflatePool
 {
 public:
@@ -67,7 +67,7 @@ public:
 
     // May be fewer than asked when the system refused threads.
     int GetThreads() const { return static_cast<int>(m_threads.size()); }
-    // The workers take the given thread priority before their next block.
+    // Every worker, idle or not, takes the given thread priority.
     void Submit(CZipDeflateBlock* block, int priority);
     bool IsDone(const CZipDeflateBlock* block);
     void Wait(const CZipDeflateBlock* block);
@@ -78,14 +78,15 @@ public:
     static int DefaultThreads();
 
 private:
+    static unsigned __stdcall ThreadMain(void* pPool);
     void Work();
 
-    std::mutex m_lock;
-    std::condition_variable m_work;
-    std::condition_variable m_done;
+    SRWLOCK m_lock;
+    CONDITION_VARIABLE m_work;  // a block queued, or the stop
+    CONDITION_VARIABLE m_done;  // a block finished
     std::deque<CZipDeflateBlock*> m_queue;
     int m_iRunning;
     int m_iPriority;
     bool m_bStop;
-    std::vector<std::thread> m_threads;
+    std::vector<HANDLE> m_threads;
 };

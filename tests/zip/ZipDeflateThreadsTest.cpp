@@ -316,26 +316,34 @@ TEST(ZipDeflateThreads, WorkersFollowTheCallersPriorityAndEndWithTheArchive)
     const Case kCases[] = {{1, 0}, {3, 3}};
     HANDLE self = GetCurrentThread();
     const int priority = GetThreadPriority(self);
+    // The priorities of the threads that are not the test's own.
+    auto workerPriorities = [&before] {
+        std::vector<int> priorities;
+        for (DWORD id : ThreadIds()) {
+            if (std::find(before.begin(), before.end(), id) != before.end())
+                continue;
+            HANDLE h = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
+            priorities.push_back(h != NULL ? GetThreadPriority(h) : THREAD_PRIORITY_ERROR_RETURN);
+            if (h != NULL)
+                CloseHandle(h);
+        }
+        return priorities;
+    };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.threads);
         CZipArchive zip;
         zip.SetDeflateThreads(c.threads);
         zip.Open(path.c_str(), CZipArchive::zipCreate);
-        SetThreadPriority(self, THREAD_PRIORITY_BELOW_NORMAL);
-        ASSERT_TRUE(zip.AddNewFile(big.c_str(), "prio.txt", 6));
-        SetThreadPriority(self, priority);
-        std::vector<DWORD> now = ThreadIds();
-        int added = 0;
-        for (DWORD id : now) {
-            if (std::find(before.begin(), before.end(), id) != before.end())
-                continue;
-            added++;
-            HANDLE h = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
-            ASSERT_TRUE(h != NULL);
-            EXPECT_EQ(GetThreadPriority(h), THREAD_PRIORITY_BELOW_NORMAL);
-            CloseHandle(h);
+        // Every worker, also one that got no block, runs at the adding
+        // thread's priority, and follows it when it changes.
+        const int kPriorities[] = {THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_LOWEST};
+        for (int p : kPriorities) {
+            SetThreadPriority(self, p);
+            bool added = zip.AddNewFile(big.c_str(), ("prio" + std::to_string(p) + ".txt").c_str(), 6);
+            SetThreadPriority(self, priority);
+            ASSERT_TRUE(added);
+            EXPECT_EQ(workerPriorities(), std::vector<int>(c.added, p));
         }
-        EXPECT_EQ(added, c.added);
         zip.Close();
         EXPECT_EQ(ThreadIds().size(), before.size());
     }
