@@ -307,45 +307,61 @@ TEST(ZipDeflateThreads, WorkersFollowTheCallersPriorityAndEndWithTheArchive)
     std::string big = work + "\\prio.txt";
     qxtest::WriteFileBytes(big, MixedBytes(4 * kBlock, 31));
     std::string path = work + "\\prio.zip";
-    const std::vector<DWORD> before = ThreadIds();
+    auto contains = [](const std::vector<DWORD>& ids, DWORD id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
 
     struct Case {
         int threads;
-        int added;  // threads alive after the add
+        int workers;
     };
     const Case kCases[] = {{1, 0}, {3, 3}};
     HANDLE self = GetCurrentThread();
     const int priority = GetThreadPriority(self);
-    // The priorities of the threads that are not the test's own.
-    auto workerPriorities = [&before] {
-        std::vector<int> priorities;
-        for (DWORD id : ThreadIds()) {
-            if (std::find(before.begin(), before.end(), id) != before.end())
-                continue;
-            HANDLE h = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
-            priorities.push_back(h != NULL ? GetThreadPriority(h) : THREAD_PRIORITY_ERROR_RETURN);
-            if (h != NULL)
-                CloseHandle(h);
-        }
-        return priorities;
-    };
+    const int kPriorities[] = {THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_LOWEST};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.threads);
+        const std::vector<DWORD> before = ThreadIds();
+        // Per priority, the threads that came with the archive and theirs.
+        std::vector<std::vector<std::pair<DWORD, int>>> seen;
         CZipArchive zip;
         zip.SetDeflateThreads(c.threads);
         zip.Open(path.c_str(), CZipArchive::zipCreate);
         // Every worker, also one that got no block, runs at the adding
         // thread's priority, and follows it when it changes.
-        const int kPriorities[] = {THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_LOWEST};
         for (int p : kPriorities) {
             SetThreadPriority(self, p);
             bool added = zip.AddNewFile(big.c_str(), ("prio" + std::to_string(p) + ".txt").c_str(), 6);
             SetThreadPriority(self, priority);
             ASSERT_TRUE(added);
-            EXPECT_EQ(workerPriorities(), std::vector<int>(c.added, p));
+            seen.emplace_back();
+            for (DWORD id : ThreadIds()) {
+                if (contains(before, id))
+                    continue;
+                HANDLE h = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
+                seen.back().emplace_back(id, h != NULL ? GetThreadPriority(h) : THREAD_PRIORITY_ERROR_RETURN);
+                if (h != NULL)
+                    CloseHandle(h);
+            }
         }
         zip.Close();
-        EXPECT_EQ(ThreadIds().size(), before.size());
+        // The system may start threads of its own meanwhile, which stay; the
+        // workers end with the archive.
+        const std::vector<DWORD> after = ThreadIds();
+        for (size_t i = 0; i < seen.size(); i++) {
+            std::vector<int> workers;
+            for (const auto& t : seen[i])
+                if (!contains(after, t.first))
+                    workers.push_back(t.second);
+            EXPECT_EQ(workers, std::vector<int>(c.workers, kPriorities[i]));
+        }
+        for (DWORD id : after)
+            if (!contains(before, id)) {
+                HANDLE h = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
+                EXPECT_EQ(h != NULL ? GetThreadPriority(h) : 0, THREAD_PRIORITY_NORMAL) << "a worker outlived its archive";
+                if (h != NULL)
+                    CloseHandle(h);
+            }
     }
 }
 
