@@ -66,7 +66,8 @@ CFTPEngine::CFTPEngine()
       m_nThreadPriority(THREAD_PRIORITY_BELOW_NORMAL),
       m_nRetryCountdown(60),
       m_nCountdownTick(1000),
-      m_nWorstResult(0)
+      m_nWorstResult(0),
+      m_bOverwriteUnanswered(FALSE)
 {
     m_log.SetMaxLength(8000);
     m_log.Empty();

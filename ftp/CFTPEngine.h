@@ -84,6 +84,9 @@ public:
     int m_nWorstResult;
     // The server's reply to a failed connect, taken on the connecting thread.
     CString m_csConnectResponse;
+    // The last overwrite question was answered by the unattended run's
+    // handler, not by a person.
+    BOOL m_bOverwriteUnanswered;
 
 protected:
     void TransferThread(int bCheckOnly);

@@ -67,6 +67,7 @@ void CFTPEngine::_DoUploadFiles()
     m_dwRunStartTick = m_dwSampleTick = m_dwUpdateTick = m_dwAttemptStartTick = now;
     m_csLastFolder.Empty();
     m_nWorstResult = 0;
+    m_bOverwriteUnanswered = FALSE;
     if (m_evCancel.IsSet()) {
         RestoreCallback();
         return;
@@ -113,8 +114,12 @@ void CFTPEngine::_DoUploadFiles()
             }
             m_nLastResult = nResult;
             bReconnect = nResult == 4 || nResult == 5 || nResult == 7 || m_hConnection == NULL;
-            if (!IsFailure(nResult))
+            if (!IsFailure(nResult)) {
+                // A skip that nobody chose is no skip: the file is not on the server.
+                if (nResult == 6 && m_bOverwriteUnanswered && m_nWorstResult == 0)
+                    m_nWorstResult = 6;
                 break;
+            }
             if (nResult == 1) {
                 m_nWorstResult = 1;
                 bEndRun = TRUE;
@@ -370,6 +375,8 @@ BOOL CFTPEngine::ResumeTransfer(CFTPFileObj* pEntry, CString& csError)
 
 BOOL CFTPEngine::AskOverwrite(CString csRemotePath)
 {
+    // An unattended run answers every question No by itself.
+    m_bOverwriteUnanswered = dynamic_cast<CCancelAllPrompts*>(AfxGetPromptHandler()) != NULL;
     return AfxMessageBox(FTPFormat(130, csRemotePath), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
