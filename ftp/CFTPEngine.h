@@ -120,6 +120,10 @@ protected:
 
     // The server's last reply, "" when WinINet keeps none.
     CString LastResponse();
+    // The same after a call that succeeded, when WinINet keeps the reply
+    // only while an error is set; and the code of a reply's last line.
+    CString LastReply();
+    static int ReplyCode(const CString& reply);
     // The server's size of a remote file; FALSE when it does not tell.
     BOOL RemoteFileSize(const CString& csRemotePath, unsigned __int64& nSize);
     void RestoreCallback();

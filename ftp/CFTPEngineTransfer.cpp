@@ -3,11 +3,20 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "CFTPEngine.h"
 #include "CFTPErrorDlg.h"
 #include "FTPModule.h"
+#include "ftpres.h"
 
 namespace {
+
+// Bytes read and written per block, and how long a block lasts under a rate
+// limit.
+const UINT kMaxBlock = 262144;
+const UINT kMinBlock = 1024;
+const double kLimitedBlockMs = 50.0;
 
 typedef BOOL(WINAPI* FtpCommandProc)(HINTERNET, BOOL, DWORD, LPCSTR, DWORD_PTR, HINTERNET*);
 
@@ -243,14 +252,21 @@ int CFTPEngine::_DoUploadSingleFile(CFTPFileObj* pEntry)
 
     unsigned __int64 nDone = 0;
     DWORD dwLastPercent = static_cast<DWORD>(-1);
-    char buffer[1024];
+    // Large blocks keep the per-call costs small; under a rate limit a block
+    // is about 50 ms worth, so that the pauses stay short and even.
+    std::vector<char> buffer(kMaxBlock);
+    UINT nBlock = kMaxBlock;
+    if (m_settings.m_dMaxRate > 0) {
+        double dBlock = m_settings.m_dMaxRate * kLimitedBlockMs;
+        nBlock = dBlock < kMinBlock ? kMinBlock : dBlock > kMaxBlock ? kMaxBlock : static_cast<UINT>(dBlock);
+    }
     try {
         do {
-            UINT nRead = m_localFile.Read(buffer, sizeof(buffer));
+            UINT nRead = m_localFile.Read(buffer.data(), nBlock);
             if (nRead == 0)
                 break;
             DWORD dwWritten = 0;
-            if (!::InternetWriteFile(m_hFile, buffer, nRead, &dwWritten)) {
+            if (!::InternetWriteFile(m_hFile, buffer.data(), nRead, &dwWritten)) {
                 DWORD dwError = ::GetLastError();
                 RestoreCallback();
                 HandleThreadErrorWithLastError(124, dwError);
@@ -298,15 +314,47 @@ int CFTPEngine::_DoUploadSingleFile(CFTPFileObj* pEntry)
         pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
         return 5;
     }
+    // Taken before any further command replaces it.
+    const CString reply = LastReply();
+    const int nReplyCode = ReplyCode(reply);
     unsigned __int64 nRemote = 0;
-    if (m_settings.m_bBinary && RemoteFileSize(pEntry->m_csRemotePath, nRemote) && nRemote != nLocal) {
+    const BOOL bRemoteSize = m_settings.m_bBinary && RemoteFileSize(pEntry->m_csRemotePath, nRemote);
+    if (bRemoteSize && nRemote != nLocal) {
         HandleThreadError(FTPFormat(169, Decimal(nRemote), Decimal(nLocal)));
         AddLogText(m_csLastError);
         m_nLastResult = 1;
         pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
         return 5;
     }
+    // Without the server's size only its transfer reply says the file
+    // arrived; a connection that broke after the last block gave none.
+    if (!bRemoteSize && (nReplyCode < 200 || nReplyCode > 299)) {
+        HandleThreadError(FTPString(154) + (reply.IsEmpty() ? CString() : "\r\n" + reply));
+        AddLogText(m_csLastError);
+        m_nLastResult = 1;
+        pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
+        return 5;
+    }
     return 0;
+}
+
+CString CFTPEngine::LastReply()
+{
+    CString reply = LastResponse();
+    FtpCommandProc pfnCommand = FtpCommandFunction();
+    if (reply.IsEmpty() && pfnCommand != NULL) {
+        // WinINet hands out the reply only while its thread error is set; a
+        // call on no handle sets one and leaves the reply.
+        pfnCommand(NULL, FALSE, FTP_TRANSFER_TYPE_BINARY, "NOOP", 0, NULL);
+        reply = LastResponse();
+    }
+    return reply;
+}
+
+int CFTPEngine::ReplyCode(const CString& reply)
+{
+    int nLine = reply.ReverseFind('\n');
+    return atoi(nLine >= 0 ? reply.Mid(nLine + 1) : reply);
 }
 
 BOOL CFTPEngine::RemoteFileSize(const CString& csRemotePath, unsigned __int64& nSize)
@@ -316,16 +364,10 @@ BOOL CFTPEngine::RemoteFileSize(const CString& csRemotePath, unsigned __int64& n
         // SIZE is refused in ASCII mode, which a listing may have left.
         pfnCommand(m_hConnection, FALSE, FTP_TRANSFER_TYPE_BINARY, "TYPE I", 0, NULL);
         if (pfnCommand(m_hConnection, FALSE, FTP_TRANSFER_TYPE_BINARY, "SIZE " + csRemotePath, 0, NULL)) {
-            CString reply = LastResponse();
-            if (reply.IsEmpty()) {
-                // WinINet hands out the reply only while its thread error is
-                // set; a call on no handle sets one and leaves the reply.
-                pfnCommand(NULL, FALSE, FTP_TRANSFER_TYPE_BINARY, "NOOP", 0, NULL);
-                reply = LastResponse();
-            }
+            CString reply = LastReply();
             int nLine = reply.ReverseFind('\n');
             CString last = nLine >= 0 ? reply.Mid(nLine + 1) : reply;
-            if (atoi(last) == 213) {
+            if (ReplyCode(reply) == 213) {
                 nSize = _strtoui64(static_cast<LPCSTR>(last) + 4, NULL, 10);
                 return TRUE;
             }
@@ -466,8 +508,13 @@ void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwL
 
 void CFTPEngine::SetPercentage(int nFilePercent, int nTotalPercent)
 {
-    if (m_dlgUpload.GetSafeHwnd() != NULL)
-        m_dlgUpload.SetPercentage(nFilePercent, nTotalPercent);
+    // Posted: a bar repaints at once when it moves, and the transfer does
+    // not wait for the window thread to paint it.
+    HWND hDlg = m_dlgUpload.GetSafeHwnd();
+    if (hDlg == NULL)
+        return;
+    ::PostMessageA(::GetDlgItem(hDlg, IDC_FTP_FILE_BAR), PBM_SETPOS, nFilePercent, 0);
+    ::PostMessageA(::GetDlgItem(hDlg, IDC_FTP_TOTAL_BAR), PBM_SETPOS, nTotalPercent, 0);
 }
 
 void CFTPEngine::SetTransferRate(double dRate)
