@@ -262,6 +262,30 @@ TEST_F(FtpBackupRunTest, SettingsComeFromTheJob)
     EXPECT_STREQ("backups\\qx\\copy", plain.m_csFolder);
 }
 
+// A plain copy whose files were all kept from an earlier run, or removed
+// since, sends nothing and never reaches the server.
+TEST_F(FtpBackupRunTest, PlainCopyOfOnlyKeptOrRemovedFilesHasNothingToSend)
+{
+    CBackupManager& engine = theBackupManager;
+    Job().m_nCompressionType = 0;
+    Job().m_bSelfExtracting = TRUE;
+    const CString kept = WriteBelow(Folder(), "kept.txt", "kept");
+    const CString removed = WriteBelow(Folder(), "removed.txt", "removed");
+    engine.m_DBManager.AddFileNode(kept, 0, "kept.txt", CString())->m_dwState = CCatalogNode::kUnchanged;
+    engine.m_DBManager.AddFileNode(removed, 0, "removed.txt", CString())->m_dwState = CCatalogNode::kRemoved;
+    engine.m_RunState.m_csArchivePath = Out() + "\\ftproad";
+    qxtest::AllowDialogs allow;
+    EXPECT_EQ(41, engine.Zip_UploadToFTP(engine.m_RunState.m_csArchivePath));
+    EXPECT_TRUE(FtpTestServer::Commands().empty());
+
+    // One file of this run is enough.
+    engine.m_DBManager.AddFileNode(kept, 0, "Sub Dir\\new.txt", CString());
+    EXPECT_EQ(0, engine.Zip_UploadToFTP(engine.m_RunState.m_csArchivePath));
+    EXPECT_EQ("kept", qxtest::ReadFileBytes(Remote("ftproad/Sub Dir/new.txt")));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Remote("ftproad/kept.txt")));
+    EXPECT_NE("<missing>", qxtest::ReadFileBytes(Remote("ftproad/QXRZada_SFX.exe")));
+}
+
 // Three volumes sent as each closes, the server cutting the second one once:
 // the retry resumes it where the server's copy ends.
 TEST_F(FtpBackupRunTest, ZipJobInThreeVolumesWithTheRestoreStubSurvivesACut)
