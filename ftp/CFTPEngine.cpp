@@ -63,6 +63,7 @@ CFTPEngine::CFTPEngine()
       m_dwSampleTick(0),
       m_dwUpdateTick(0),
       m_dwAttemptStartTick(0),
+      m_dwPercentTick(0),
       m_nThreadPriority(THREAD_PRIORITY_BELOW_NORMAL),
       m_nRetryCountdown(60),
       m_nCountdownTick(1000),

@@ -74,6 +74,7 @@ public:
     DWORD m_dwSampleTick;
     DWORD m_dwUpdateTick;
     DWORD m_dwAttemptStartTick;
+    DWORD m_dwPercentTick;  // when the progress bars last moved
     int m_nThreadPriority;
     CString m_csLastFolder;
     // The error dialog's countdown and its tick; tests shorten them.

@@ -17,6 +17,8 @@ namespace {
 const UINT kMaxBlock = 262144;
 const UINT kMinBlock = 1024;
 const double kLimitedBlockMs = 50.0;
+// The shortest time between two moves of the progress bars.
+const DWORD kPercentPeriodMs = 100;
 
 typedef BOOL(WINAPI* FtpCommandProc)(HINTERNET, BOOL, DWORD, LPCSTR, DWORD_PTR, HINTERNET*);
 
@@ -481,9 +483,13 @@ int CFTPEngine::CreateMultiFolder(const CString& csFolder)
 void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwLastPercent, BOOL bPercentages,
                                               unsigned __int64 nSize)
 {
+    DWORD now = ::GetTickCount();
     if (bPercentages) {
         DWORD dwFile = nSize == 0 ? 100 : static_cast<DWORD>(nDone >= nSize ? 100 : nDone * 100 / nSize);
-        if (dwFile != dwLastPercent) {
+        // Each move repaints the bars on the window thread: a few a second
+        // are enough to see, and a file's end is always shown.
+        if (dwFile != dwLastPercent && (dwFile == 100 || now - m_dwPercentTick >= kPercentPeriodMs)) {
+            m_dwPercentTick = now;
             // Bytes sent again after a retry count twice: the total is capped.
             int nTotal = m_nRunTotal == 0 || m_nRunSent >= m_nRunTotal
                              ? 100
@@ -492,7 +498,6 @@ void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwL
             dwLastPercent = dwFile;
         }
     }
-    DWORD now = ::GetTickCount();
     if (now - m_dwUpdateTick <= 1000)
         return;
     if (now != m_dwSampleTick && static_cast<LONG>(now - m_dwSampleTick) > 0)
