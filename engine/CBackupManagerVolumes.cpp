@@ -20,7 +20,6 @@ namespace {
 
 // One zip volume holds at most this many bytes (decimal, not 2 GiB).
 const ULONGLONG kZipVolumeCap = 2000000000ULL;
-const ULONGLONG kFtpCapacity = 2000000000ULL;
 const ULONGLONG kDiscReserveLarge = 15728640ULL;  // 15 MiB
 const ULONGLONG kDiscReserveSmall = 1572864ULL;   // 1.5 MiB
 const ULONGLONG kDiscBytesPerCopiedFile = 2024;
@@ -75,7 +74,7 @@ ULONGLONG CBackupManager::CalcVolumeCapacity(int nFiles)
         capacity = job.Get_GetSelectedMediaFreeSize();
         break;
     case CProjectData::MEDIA_FTP:
-        capacity = kFtpCapacity;
+        capacity = m_ullFTPVolumeCapacity;
         break;
     case CProjectData::MEDIA_DVDCD: {
         __int64 discFree = job.GetDiscFreeSize();
@@ -1083,13 +1082,6 @@ int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOO
     bChanged = pNode == NULL || pNode->m_dwLastWriteTime != pItem->m_tLastWrite ||
                pNode->GetStoredLength() != pItem->GetFileSize();
     return 0;
-}
-
-int CBackupManager::Zip_UploadToFTP(CString path)
-{
-    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_UploadToFTP");
-    Trace("FTP delivery is not available in this program: " + path, CLogger::LOG_ERROR);
-    return 42;
 }
 
 int CBackupManager::Zip_CopyToCD(const CStringArray& files, BOOL bLastDisc, BOOL bNoErase)

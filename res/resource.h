@@ -330,6 +330,7 @@
 #define IDS_SHORTCUT_CREATED       457
 #define IDS_SHORTCUT_FAILED        458
 #define IDS_OPEN_FILES_LINK        642
+#define IDS_FTP_LOG_HEADER         856
 #define IDS_TAPE_NO_INDEX          908
 #define IDS_OUTPUT_NOT_ARCHIVE     940
 
