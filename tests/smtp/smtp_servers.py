@@ -6,7 +6,7 @@
 
 "smtp" is aiosmtpd with LOGIN prompts "Username:"/"Password:", CRAM-MD5
 checked with hmac and the "AUTH LOGIN PLAIN" dialogue (prompts and answers in
-clear). Each message it accepts is kept as DIR/messages/N.eml with N.env
+clear); it refuses recipients whose address starts with "refused". Each message it accepts is kept as DIR/messages/N.eml with N.env
 beside it ("from", "to" and "login" lines). The raw servers do what aiosmtpd
 does not: "split" sends replies in pieces (and prompts for a login
 with words the client does not know), "silent" never greets, "drop" hangs up
@@ -45,6 +45,12 @@ def serve(folder):
     from aiosmtpd.smtp import AuthResult, LoginPassword
 
     class Handler:
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address.startswith("refused"):
+                return f"550 <{address}> is not taken here"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_DATA(self, server, session, envelope):
             auth = session.auth_data
             save(folder, envelope.original_content, envelope.mail_from, envelope.rcpt_tos,
