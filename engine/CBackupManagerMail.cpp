@@ -125,6 +125,8 @@ BOOL CBackupManager::SendEmail(CString server, int port, CString sender, CString
             result = "Couldn't send message!\nResponse:The sender address cannot be used";
         } else if (!smtp.Connect(server, method, user, password, port, "")) {
             result.Format("Couldn't connect to server!, Error:%d", ::GetLastError());
+            if (!smtp.GetTlsError().IsEmpty())
+                result += "\n" + smtp.GetTlsError();
         } else if (!smtp.SendMessage(message)) {
             result.Format("Couldn't send message!\nResponse:%s", smtp.GetLastResponse().GetString());
             result = WithoutSecret(result, password);

@@ -288,17 +288,20 @@ TEST_F(MailReport, AFailedMailIsAnEscapedErrorLineAndNoMessage)
         const char* server;
         const char* to;
         const char* inReport;
+        int auth;
     };
     const Case kCases[] = {
-        {"refused recipient", "smtp", "refused@example.org", "&lt;refused@example.org&gt; is not taken here"},
-        {"no greeting", "silent", "admin@example.org", "Couldn't connect to server!, Error:10060"},
-        {"dropped during the data", "drop", "admin@example.org", "Couldn't send message!"},
+        {"refused recipient", "smtp", "refused@example.org", "&lt;refused@example.org&gt; is not taken here", 0},
+        {"no greeting", "silent", "admin@example.org", "Couldn't connect to server!, Error:10060", 0},
+        {"dropped during the data", "drop", "admin@example.org", "Couldn't send message!", 0},
+        // The server offers TLS with a certificate nobody vouches for.
+        {"untrusted certificate", "tls-untrusted", "admin@example.org", "certificate is not trusted", 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         theGlobals.m_Registry.SMTPPort = Port(c.server);
         theGlobals.m_Registry.SMTPTo = c.to;
-        theGlobals.m_Registry.SmtpAuthType = 0;
+        theGlobals.m_Registry.SmtpAuthType = c.auth;
         engine.Backup_CreateLog();
         const int before = MessageCount();
         qxtest::ScriptedPrompts prompts;  // an unattended run shows no box
