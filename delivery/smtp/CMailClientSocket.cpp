@@ -1,7 +1,5 @@
-#define SECURITY_WIN32
 #include "CMailClientSocket.h"
 
-#include <security.h>
 #include <schannel.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@ struct CMailClientSocket::TlsSession
     bool haveContext = false;
     bool ready = false;   // the handshake is done
     bool closed = false;  // the peer ended the session, or reading failed
+    std::string host;
     SecPkgContext_StreamSizes sizes = {};
     std::string input;  // received records not yet decrypted
     std::string plain;  // decrypted text not yet handed out
@@ -27,8 +26,6 @@ struct CMailClientSocket::TlsSession
             FreeCredentialsHandle(&cred);
     }
 };
-
-CMailClientSocket::CertificateCheck CMailClientSocket::s_pfnCheckCertificate = CMailClientSocket::CheckCertificate;
 
 CMailClientSocket::CMailClientSocket() = default;
 
@@ -193,6 +190,18 @@ BOOL CMailClientSocket::DecryptInput()
                 extra.assign(static_cast<const char*>(buffers[i].pvBuffer), buffers[i].cbBuffer);
         }
         tls.input.swap(extra);
+        // Handshake messages after the handshake (a TLS 1.3 session ticket)
+        // go back to the security package.
+        if (status == SEC_I_RENEGOTIATE) {
+            SECURITY_STATUS step = HandshakeStep(false);
+            if (step != SEC_E_OK && step != SEC_I_CONTINUE_NEEDED && step != SEC_E_INCOMPLETE_MESSAGE) {
+                tls.closed = true;
+                WSASetLastError(WSAECONNABORTED);
+                return FALSE;
+            }
+            if (step == SEC_E_INCOMPLETE_MESSAGE)
+                return TRUE;
+        }
     }
     return TRUE;
 }
@@ -223,6 +232,40 @@ BOOL CMailClientSocket::IsReadable(BOOL& readable, DWORD waitMs)
     return TRUE;
 }
 
+SECURITY_STATUS CMailClientSocket::HandshakeStep(bool first)
+{
+    TlsSession& tls = *m_pTls;
+    const ULONG wanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                         ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM;
+    SecBuffer in[2] = {{static_cast<ULONG>(tls.input.size()), SECBUFFER_TOKEN, tls.input.empty() ? NULL : &tls.input[0]},
+                       {0, SECBUFFER_EMPTY, NULL}};
+    SecBufferDesc inDesc = {SECBUFFER_VERSION, 2, in};
+    SecBuffer out[1] = {{0, SECBUFFER_TOKEN, NULL}};
+    SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
+    ULONG attributes = 0;
+    TimeStamp expiry;
+    SECURITY_STATUS status = InitializeSecurityContextA(
+        &tls.cred, first ? NULL : &tls.context, const_cast<LPSTR>(tls.host.c_str()), wanted, 0, 0,
+        first ? NULL : &inDesc, 0, first ? &tls.context : NULL, &outDesc, &attributes, &expiry);
+    if (first && (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED))
+        tls.haveContext = true;
+    if (out[0].pvBuffer != NULL) {
+        BOOL sent = out[0].cbBuffer == 0 ||
+                    SendRaw(static_cast<const char*>(out[0].pvBuffer), static_cast<int>(out[0].cbBuffer));
+        FreeContextBuffer(out[0].pvBuffer);
+        if (!sent)
+            return WSAECONNABORTED;
+    }
+    if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) {
+        // What the server sent beyond this step stays for the next one.
+        std::string extra;
+        if (!first && in[1].BufferType == SECBUFFER_EXTRA)
+            extra = tls.input.substr(tls.input.size() - in[1].cbBuffer);
+        tls.input.swap(extra);
+    }
+    return status;
+}
+
 BOOL CMailClientSocket::StartTls(LPCSTR host, DWORD timeoutMs, std::string* reason)
 {
     auto fail = [&](const char* what, DWORD status) {
@@ -247,40 +290,13 @@ BOOL CMailClientSocket::StartTls(LPCSTR host, DWORD timeoutMs, std::string* reas
         return fail("TLS is not available", status);
     tls.haveCred = true;
 
-    const ULONG wanted = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
-                         ISC_REQ_EXTENDED_ERROR | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM;
+    tls.host = host;
     for (;;) {
-        SecBuffer in[2] = {{static_cast<ULONG>(tls.input.size()), SECBUFFER_TOKEN,
-                            tls.input.empty() ? NULL : &tls.input[0]},
-                           {0, SECBUFFER_EMPTY, NULL}};
-        SecBufferDesc inDesc = {SECBUFFER_VERSION, 2, in};
-        SecBuffer out[1] = {{0, SECBUFFER_TOKEN, NULL}};
-        SecBufferDesc outDesc = {SECBUFFER_VERSION, 1, out};
-        ULONG attributes = 0;
-        const bool first = !tls.haveContext;
-        status = InitializeSecurityContextA(&tls.cred, first ? NULL : &tls.context, const_cast<LPSTR>(host), wanted,
-                                            0, 0, first ? NULL : &inDesc, 0, first ? &tls.context : NULL, &outDesc,
-                                            &attributes, &expiry);
-        if (first && (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED))
-            tls.haveContext = true;
-        if (out[0].pvBuffer != NULL) {
-            BOOL sent = out[0].cbBuffer == 0 ||
-                        SendRaw(static_cast<const char*>(out[0].pvBuffer), static_cast<int>(out[0].cbBuffer));
-            FreeContextBuffer(out[0].pvBuffer);
-            if (!sent)
-                return fail("TLS handshake: the connection failed", WSAGetLastError());
-        }
-        if (status == SEC_E_OK || status == SEC_I_CONTINUE_NEEDED) {
-            // What the server sent beyond this step stays for the next one.
-            std::string extra;
-            if (!first && in[1].BufferType == SECBUFFER_EXTRA)
-                extra = tls.input.substr(tls.input.size() - in[1].cbBuffer);
-            tls.input.swap(extra);
-            if (status == SEC_E_OK)
-                break;
-        } else if (status != SEC_E_INCOMPLETE_MESSAGE) {
-            return fail("TLS handshake failed", status);
-        }
+        status = HandshakeStep(!tls.haveContext);
+        if (status == SEC_E_OK)
+            break;
+        if (status != SEC_I_CONTINUE_NEEDED && status != SEC_E_INCOMPLETE_MESSAGE)
+            return fail(status == WSAECONNABORTED ? "TLS handshake: the connection failed" : "TLS handshake failed", status);
         if (status == SEC_E_INCOMPLETE_MESSAGE || tls.input.empty()) {
             BOOL got = FALSE;
             if (!ReadRaw(timeoutMs, got))
@@ -298,7 +314,7 @@ BOOL CMailClientSocket::StartTls(LPCSTR host, DWORD timeoutMs, std::string* reas
     status = QueryContextAttributesA(&tls.context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate);
     if (status != SEC_E_OK || certificate == NULL)
         return fail("TLS: the server sent no certificate", status != SEC_E_OK ? status : SEC_E_CERT_UNKNOWN);
-    const DWORD check = s_pfnCheckCertificate(certificate, host);
+    const DWORD check = CheckCertificate(certificate, host);
     CertFreeCertificateContext(certificate);
     if (check != 0)
         return fail("TLS: the server's certificate is not trusted for this host", check);

@@ -2,6 +2,10 @@
 #include <winsock2.h>
 #include <windows.h>
 #include <wincrypt.h>
+#ifndef SECURITY_WIN32
+#define SECURITY_WIN32
+#endif
+#include <security.h>
 
 #include <memory>
 #include <string>
@@ -33,11 +37,8 @@ public:
     BOOL StartTls(LPCSTR host, DWORD timeoutMs, std::string* reason);
     BOOL IsTls() const;
 
-    // Checks the server's certificate chain for the host; replaced in tests
-    // where the system's trust store cannot take the tests' own authority.
-    // Returns 0 or the failing status.
-    using CertificateCheck = DWORD (*)(PCCERT_CONTEXT certificate, LPCSTR host);
-    static CertificateCheck s_pfnCheckCertificate;
+    // The server's certificate chain checked for the host against the
+    // system's trust store: 0 or the failing status.
     static DWORD CheckCertificate(PCCERT_CONTEXT certificate, LPCSTR host);
 
 private:
@@ -48,6 +49,9 @@ private:
     BOOL ReadRaw(DWORD waitMs, BOOL& got);
     // Turns complete TLS records of the input into plain text.
     BOOL DecryptInput();
+    // One handshake step over the input; its answer goes to the server
+    // (WSAECONNABORTED when it could not be sent).
+    SECURITY_STATUS HandshakeStep(bool first);
 
     SOCKET m_hSocket = INVALID_SOCKET;
     std::unique_ptr<TlsSession> m_pTls;
