@@ -44,14 +44,22 @@ job() {
   "$WINELOADER" 'p:\mailjob.exe' MailRun 'C:\QxMailCheck\Out' 'C:\QxMailCheck\Data' "$(port "$2")" "$1" "$3" \
     "$user" "$password" || fail "mailjob"
 }
+# A failed mail opens backup.html in the browser, which this machine does not
+# have: its start-up is refused instead of left to wait for a display.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;iexplore.exe=d;winebrowser.exe=d"
 # run [environment...]: the scheduled run; a box or a wait without end fails
 run() {
   local rc=0
-  env "$@" timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job MailRun || rc=$?
-  [ "$rc" -ne 124 ] || fail "the run did not end by itself"
+  env "$@" timeout 180 "$WINELOADER" 'p:\QXRST.exe' -e -job MailRun || rc=$?
+  if [ "$rc" -eq 124 ]; then
+    ps -eo args | grep -i '\.exe' | grep -v grep >&2 || true
+    fail "the run did not end by itself"
+  fi
   # The exit code is the backup's: a failed mail does not change it.
   [ "$rc" -eq 0 ] || fail "run exit code $rc"
-  unzip -tq "$base/Out/MailRun.qxr" >/dev/null || fail "the archive"
+  local listing
+  listing=$(unzip -Z1 "$base/Out/MailRun.qxr") || fail "the archive"
+  grep -q 'b\.bin$' <<<"$listing" || fail "the archive does not hold the job's files"
 }
 
 # 1. One mail per run, whole, with a Date right under India's and New York's

@@ -55,8 +55,13 @@ int main(int argc, char** argv)
     CShellTreeCtrl* pTree = hTree == NULL ? NULL : dynamic_cast<CShellTreeCtrl*>(CWnd::FromHandlePermanent(hTree));
     LPITEMIDLIST pidl = pTree == NULL ? NULL : pTree->PathToPidl(argv[3]);
     HTREEITEM hItem = pidl == NULL ? NULL : pTree->FindItemByPidl(pidl, TRUE, NULL);
-    if (hItem == NULL || !pTree->CheckItem(hItem, CItemsTreeWnd::CT_CHECK) ||
-        !pTree->SaveSelections(job.GetJobFilePath("ShellV2.xsel", TRUE))) {
+    if (hItem != NULL) {
+        // As a click on its box does.
+        pTree->CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
+        pTree->PropagateCheckToChildren(hItem);
+        pTree->UpdateParentStates(hItem);
+    }
+    if (hItem == NULL || !pTree->SaveSelections(job.GetJobFilePath("ShellV2.xsel", TRUE))) {
         fprintf(stderr, "the selection was not saved\n");
         return 1;
     }
