@@ -58,21 +58,18 @@ private:
 // the display name of the first recipient's address.
 CMailAddress SenderOf(const CString& sender, const CMailMessage& message)
 {
-    std::unique_ptr<CMailAddressArray> parsed(ParseAddressList(sender));
-    CMailAddress from;
-    if (parsed->size() == 1)
-        from = parsed->front();
-    CString trimmed = sender;
-    trimmed.Trim();
-    if (sender.Find('<') < 0) {
-        from.m_sFriendlyName = trimmed;
-        from.m_sEmailAddress = trimmed;
-        if (trimmed.Find('@') < 0)
-            from.m_sEmailAddress = message.GetRecipientCount(CMailMessage::TO) > 0
-                                       ? message.GetRecipient(0, CMailMessage::TO).m_sEmailAddress
-                                       : CString();
+    if (sender.Find('<') >= 0) {
+        // Anything but one "Name <address>" leaves no usable address.
+        std::unique_ptr<CMailAddressArray> parsed(ParseAddressList(sender));
+        return parsed->size() == 1 ? parsed->front() : CMailAddress();
     }
-    return from;
+    CString text = sender;
+    text.Trim();
+    if (text.Find('@') >= 0)
+        return CMailAddress(text, text);
+    return CMailAddress(text, message.GetRecipientCount(CMailMessage::TO) > 0
+                                  ? message.GetRecipient(0, CMailMessage::TO).m_sEmailAddress
+                                  : CString());
 }
 
 }  // namespace

@@ -276,6 +276,13 @@ TEST_F(MailReport, TheSenderSettingGivesNameAndAddress)
         EXPECT_EQ(std::string("from ") + c.envelope + "|", LinesOf(Recorded(before, ".env"), "from "));
         EXPECT_NE(std::string::npos, Recorded(before, ".eml").find(c.header)) << Recorded(before, ".eml");
     }
+    // An address that would split the MAIL command is refused before any
+    // connection: the server that never greets is not even asked.
+    theBackupManager.m_dwMailTimeoutMs = 1500;
+    CString error;
+    EXPECT_FALSE(theBackupManager.SendEmail("127.0.0.1", Port("silent"), "Robot <robot@example.org\r\nRCPT TO:<x@y>>",
+                                            "admin@example.org", "Test", "", "", &error));
+    EXPECT_NE(-1, error.Find("The sender address cannot be used")) << error.GetString();
 }
 
 TEST_F(MailReport, AFailedMailIsAnEscapedErrorLineAndNoMessage)
