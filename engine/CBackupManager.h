@@ -503,6 +503,17 @@ public:
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);
 
+    // Report mail. SendEmail sends one mail with the settings' server login
+    // (the test text when the body is empty; attachments separated by "," or
+    // ";"): FALSE with the reason in *error when it was not accepted.
+    // SendReportMail mails the run report when the settings and the job ask
+    // for it and records the outcome in the report: TRUE when no mail was due
+    // or it was sent.
+    BOOL SendEmail(CString server, int port, CString sender, CString recipients, CString subject, CString body,
+                   CString attachments, CString* error);
+    BOOL SendReportMail(BOOL errors, int backupStatus, int verifyStatus);
+    DWORD m_dwMailTimeoutMs = 60000;  // idle time allowed for a server reply
+
     // Self-extracting archive: the restore stub (resource "SFX_EXE" of the
     // language module) written bare beside a backup, or built into one
     // executable with the run's archive appended behind it.

@@ -215,6 +215,8 @@
 #define IDS_LOADING_BACKUP         198
 #define IDS_CANT_LOCATE_MEDIUM     218
 #define IDS_SENDING_MAIL           267
+#define IDS_MAIL_SENT              260
+#define IDS_NO_VERIFICATION        645
 #define IDS_INSERT_DISK_CAPTION    285
 #define IDS_INSERT_DISK_WITH_FILE  286
 #define IDS_INSERT_DISK_NUMBER     287
