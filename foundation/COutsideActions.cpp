@@ -1,6 +1,7 @@
 #include "COutsideActions.h"
 
 #include <exdisp.h>
+#include <intshcut.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -35,6 +36,33 @@ void COutsideActions::DisplayHelpTopic(HWND hWndCaller, LPCSTR path)
     HtmlHelpFn fn = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(::GetProcAddress(hHelp, "HtmlHelpA")));
     if (fn)
         fn(hWndCaller, path, kDisplayTopic, 0);
+}
+
+BOOL COutsideActions::OpenLink(HWND hWndParent, LPCSTR url)
+{
+    static const CLSID kInternetShortcut = {0xFBF23B40, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
+    static const IID kUniformResourceLocatorA = {0xFBF23B80, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
+    BOOL opened = FALSE;
+    HRESULT hrInit = ::CoInitialize(NULL);
+    IUniformResourceLocatorA* pUrl = NULL;
+    if (SUCCEEDED(::CoCreateInstance(kInternetShortcut, NULL, CLSCTX_INPROC_SERVER, kUniformResourceLocatorA,
+                                     reinterpret_cast<void**>(&pUrl))) &&
+        pUrl) {
+        if (SUCCEEDED(pUrl->SetURL(url, IURL_SETURL_FL_GUESS_PROTOCOL))) {
+            URLINVOKECOMMANDINFOA info = {};
+            info.dwcbSize = sizeof(info);
+            info.dwFlags = IURL_INVOKECOMMAND_FL_ALLOW_UI;
+            info.hwndParent = hWndParent;
+            info.pcszVerb = "open";
+            opened = SUCCEEDED(pUrl->InvokeCommand(&info));
+        }
+        pUrl->Release();
+    }
+    if (SUCCEEDED(hrInit))
+        ::CoUninitialize();
+    if (!opened)
+        opened = (INT_PTR)::ShellExecuteA(hWndParent, "open", url, NULL, NULL, SW_SHOW) > 32;
+    return opened;
 }
 
 void COutsideActions::NavigateBrowser(LPCSTR url)

@@ -13,6 +13,9 @@ public:
     virtual void Execute(HWND hWnd, LPCSTR verb, LPCSTR file, LPCSTR parameters, int nShow);
     // HtmlHelp's HH_DISPLAY_TOPIC of a "file.chm::/topic" path.
     virtual void DisplayHelpTopic(HWND hWndCaller, LPCSTR path);
+    // Opens a web or mail address with its default handler: the shell's
+    // Internet shortcut first, ShellExecute when that fails.
+    virtual BOOL OpenLink(HWND hWndParent, LPCSTR url);
     // A new browser window, maximised; failures are swallowed.
     virtual void NavigateBrowser(LPCSTR url);
     // The chosen folder's path, or "" when none was chosen.

@@ -10,11 +10,11 @@ const CWnd CWnd::wndBottom(HWND_BOTTOM);
 const CWnd CWnd::wndTopMost(HWND_TOPMOST);
 const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
-CWnd::CWnd() : m_hWnd(NULL), m_pfnSuper(NULL), m_nFlags(0), m_nModalResult(-1)
+CWnd::CWnd() : m_hWnd(NULL), m_pfnSuper(NULL), m_nFlags(0), m_nModalResult(-1), m_pCtrlDispatch(NULL)
 {
 }
 
-CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd), m_pfnSuper(NULL), m_nFlags(WF_TEMPORARY), m_nModalResult(-1)
+CWnd::CWnd(HWND hWnd) : m_hWnd(hWnd), m_pfnSuper(NULL), m_nFlags(WF_TEMPORARY), m_nModalResult(-1), m_pCtrlDispatch(NULL)
 {
 }
 
@@ -22,6 +22,8 @@ CWnd::~CWnd()
 {
     if (m_hWnd != NULL && !(m_nFlags & WF_TEMPORARY) && FromHandlePermanent(m_hWnd) == this)
         DestroyWindow();
+    if (m_pCtrlDispatch != NULL)
+        m_pCtrlDispatch->Release();
 }
 
 HWND CWnd::GetSafeHwnd() const

@@ -8,3 +8,4 @@
 #include "afxwnd.h"
 #include "afxdialog.h"
 #include "afxctrls.h"
+#include "afxdisp.h"

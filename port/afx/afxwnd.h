@@ -55,6 +55,17 @@ public:
     HWND UnsubclassWindow();
     virtual void PreSubclassWindow();
 
+    // ---- hosted dispatch controls (CWndControl.cpp) ----
+    // Creates the control of class clsid and a child window standing for it;
+    // FALSE when the class is not registered or the window cannot be made.
+    // The control gets no in-place activation and raises no events here.
+    BOOL CreateControl(REFCLSID clsid, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                       UINT nID);
+    // Calls a member of the hosted control. pbParamInfo lists the VTS_ types
+    // of the arguments that follow; a failed call throws COleException.
+    void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    IDispatch* GetControlDispatch() const { return m_pCtrlDispatch; }
+
     // ---- messages ----
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -241,6 +252,7 @@ protected:
     WNDPROC m_pfnSuper;  // the window's own procedure when subclassed
     UINT m_nFlags;       // WF_* below
     int m_nModalResult;
+    IDispatch* m_pCtrlDispatch;  // the hosted control, when made by CreateControl
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);
