@@ -458,6 +458,9 @@ public:
     // to the job's recorder through the write dialog: 0 written or nothing
     // to do (packet writing), 46 not written.
     int Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL bLastDisc, CObArray* pNodes, BOOL bNoErase);
+    // Points the notifier at the run's window again: a modal loop on the
+    // worker frees the temporary window object it held.
+    void RestoreNotifyWindow();
     int m_nFailedItems = 0;     // files of this run that could not be stored
     int m_nPrevBackupType = -1; // backup type of the previous run, -1 unknown
     // Steps of the backup worker.

@@ -1139,5 +1139,11 @@ int CBackupManager::Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL 
     dialog.m_bReloadAfterWrite = bLastDisc;
     dialog.m_bNoErase = bNoErase;
     const INT_PTR answer = dialog.DoModal();
+    RestoreNotifyWindow();
     return answer == IDOK ? 0 : 46;
+}
+
+void CBackupManager::RestoreNotifyWindow()
+{
+    m_Notifier.m_pWnd = m_RunState.m_hNotifyWnd != NULL ? CWnd::FromHandle(m_RunState.m_hNotifyWnd) : NULL;
 }

@@ -291,6 +291,8 @@ BOOL CDlg_CDCopy_Rodod::FillData()
     CBackupManager& engine = theBackupManager;
     CProjectDataManager& job = engine.m_ProjectDataManager;
     SetStatus(Text(IDS_PREPARING_DATA));
+    // Files that fail are told to the run's window.
+    engine.RestoreNotifyWindow();
     if (m_csTempFolder.IsEmpty()) {
         m_csTempFolder = theGlobals.CreateTempFolder(job.GetWorkFolder());
         if (!m_csTempFolder.IsEmpty())

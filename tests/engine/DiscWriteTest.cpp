@@ -541,7 +541,7 @@ TEST_F(DiscWriteTest, FileThatCannotBeAddedIsAnErrorLineButTheDiscIsWritten)
     WriteConfig();
     PromptScript prompts;
     EngineRunWindow sink;
-    EXPECT_NE(0, Run(sink));
+    EXPECT_EQ(1, Run(sink));
     CString line;
     AfxFormatString1(line, IDS_CD_ADD_FAILED, m_src + "\\Sub Dir\\b.txt");
     EXPECT_TRUE(ReportHas(line)) << ReportText();
@@ -577,7 +577,7 @@ TEST_F(DiscWriteTest, WriteErrorsAreReportedAfterTheWriteMessage)
             return AfxPromptCancelAnswer(p.nType);
         };
         EngineRunWindow sink;
-        EXPECT_NE(0, Run(sink));
+        EXPECT_EQ(1, Run(sink));
         const std::string want = std::string(Text(IDS_CD_WRITE_FAILED).GetString()) + "\n" + c.detail;
         EXPECT_EQ(0u, shown.find(want)) << shown;
         EXPECT_TRUE(ReportHas(Text(IDS_CD_WRITE_FAILED))) << ReportText();
@@ -632,7 +632,7 @@ TEST_F(DiscWriteTest, CancelDuringAWriteAbortsItAndLeavesCloseAndRetry)
         retryEnabled = IsWindowEnabled(GetDlgItem(hDlg, IDC_CD_RETRY));
         PostMessageA(hDlg, WM_COMMAND, IDC_CD_CANCEL, 0);
     });
-    EXPECT_NE(0, result);
+    EXPECT_EQ(1, result) << "the run ends, as failed";
     EXPECT_EQ("Close", closeCaption);
     EXPECT_TRUE(retryEnabled);
     EXPECT_NE("", Ini(m_record, "Status", "Aborted")) << "the SDK was asked to abort";
@@ -659,7 +659,7 @@ TEST_F(DiscWriteTest, UnattendedRunBurnsWithoutInputAndAFailedWriteEndsAtOnce)
     WriteConfig();
     ResetEngineRun();
     EngineRunWindow sink2;
-    EXPECT_NE(0, Run(sink2));
+    EXPECT_EQ(1, Run(sink2));
     EXPECT_TRUE(ReportHas(Text(IDS_CD_WRITE_FAILED)));
     AfxSetPromptHandler(pPrevious);
 }
