@@ -83,8 +83,8 @@ qx_prepare_prefix() {
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
   ln -sfn "$QX_ROOT/tests/data" "$dd/t:"
-  # Q: shows the stand-in recorder's disc (C:\qxdiscs\q) as a CD-ROM drive;
+  # K: shows the stand-in recorder's disc (C:\qxdiscs\k) as a CD-ROM drive;
   # the tests set its type in the registry.
-  mkdir -p "$WINEPREFIX/drive_c/qxdiscs/q"
-  ln -sfn "$WINEPREFIX/drive_c/qxdiscs/q" "$dd/q:"
+  mkdir -p "$WINEPREFIX/drive_c/qxdiscs/k"
+  ln -sfn "$WINEPREFIX/drive_c/qxdiscs/k" "$dd/k:"
 }

@@ -18,6 +18,7 @@ const DWORD kHandle = 0x51;
 const DWORD kSectorSize = 2048;
 // Lead-in, file system and lead-out of a session, in sectors.
 const DWORD kSessionOverhead = 300;
+const DWORD kNoAspi = 2;
 const DWORD kNoSpace = 8;
 const DWORD kInvalidMedium = 9;
 const DWORD kNotReady = 14;
@@ -271,20 +272,31 @@ PRIMOSDK_API DWORD PrimoSDK_Trace(DWORD)
     return 0;
 }
 
+namespace {
+
+// Without a unit file there is no recording hardware to talk to.
+DWORD InitAnswer(const char* key)
+{
+    Load(true);
+    if (GetFileAttributesA(S().config.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return kNoAspi;
+    return GetNum("SDK", key, PRIMOSDK_OK_INIT);
+}
+
+}  // namespace
+
 PRIMOSDK_API DWORD PrimoSDK_InitStreamFileSystem(DWORD* release, DWORD)
 {
     Lock lock;
-    Load(true);
     SetOut(release, 0x0260);
-    return GetNum("SDK", "Init", PRIMOSDK_OK_INIT);
+    return InitAnswer("Init");
 }
 
 PRIMOSDK_API DWORD PrimoSDK_Init(DWORD* release)
 {
     Lock lock;
-    Load(true);
     SetOut(release, 0x0260);
-    return GetNum("SDK", "PlainInit", PRIMOSDK_OK_INIT);
+    return InitAnswer("PlainInit");
 }
 
 PRIMOSDK_API DWORD PrimoSDK_RegisterDeviceState(PRIMOSDK_DEVICESTATE callback)

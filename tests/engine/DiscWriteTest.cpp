@@ -1,7 +1,7 @@
 // Backups burned to disc through the stand-in recorder (PRIMOSDK.dll): whole
 // runs whose write dialog runs on the backup worker, the failures a burn can
 // meet, and the wrapper's enumeration and progress record on their own. The
-// stand-in burns into a folder that the test shows as drive Q:, a CD-ROM
+// stand-in burns into a folder that the prefix shows as drive K:, a CD-ROM
 // drive of the prefix; the discs are read back through that letter.
 #include <afxwin.h>
 #include <commctrl.h>
@@ -27,7 +27,7 @@
 
 namespace {
 
-const char kLetter[] = "Q:";
+const char kLetter[] = "K:";
 const char kDialogCaption[] = "Writing to CD/DVD";
 
 // Answers every box and dialog through a callback, on whatever thread asks.
@@ -164,8 +164,8 @@ protected:
 
         m_config = Folder() + "\\primosdk.ini";
         m_record = m_config + ".image";
-        // The prefix shows this folder as drive Q: (tools/lib.sh).
-        m_disc = "C:\\qxdiscs\\q";
+        // The prefix shows this folder as drive K: (tools/lib.sh).
+        m_disc = "C:\\qxdiscs\\k";
         CreateDirectoryA("C:\\qxdiscs", NULL);
         CreateDirectoryA(m_disc, NULL);
         theGlobals.DeleteFolderContents(m_disc, TRUE, TRUE);
@@ -173,13 +173,13 @@ protected:
         m_unit = {{"Host", "1"},        {"Id", "0"},       {"Type", "516"},        {"Medium", "516"},
                   {"Kind", "516"},      {"Erasable", "1"}, {"Free", "2295104"},    {"Used", "0"},
                   {"Sessions", "0"},    {"Disc", "1"},     {"Speeds", "400,800"}, {"Description", "Stand-in"}};
-        m_sdk = {{"Units", "Q,C2"}, {"SectorsPerPoll", "400"}};
+        m_sdk = {{"Units", "K,C2"}, {"SectorsPerPoll", "400"}};
         WriteConfig();
-        // Drive Q: is a CD-ROM drive.
+        // Drive K: is a CD-ROM drive.
         HKEY hKey = NULL;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, NULL, 0, KEY_SET_VALUE, NULL, &hKey,
                             NULL) == ERROR_SUCCESS) {
-            RegSetValueExA(hKey, "q:", 0, REG_SZ, reinterpret_cast<const BYTE*>("cdrom"), 6);
+            RegSetValueExA(hKey, "k:", 0, REG_SZ, reinterpret_cast<const BYTE*>("cdrom"), 6);
             RegCloseKey(hKey);
         }
 
@@ -220,14 +220,14 @@ protected:
         EngineTestFixture::TearDown();
     }
 
-    // The unit file: [SDK], unit Q (the recorder) and C2 (a reader without
+    // The unit file: [SDK], unit K (the recorder) and C2 (a reader without
     // a letter, to show that only recorders are listed).
     void WriteConfig()
     {
         std::string text = "[SDK]\r\n";
         for (const auto& kv : m_sdk)
             text += kv.first + "=" + kv.second + "\r\n";
-        text += "[Unit Q]\r\nFolder=" + std::string(m_disc.GetString()) + "\r\n";
+        text += "[Unit K]\r\nFolder=" + std::string(m_disc.GetString()) + "\r\n";
         for (const auto& kv : m_unit)
             text += kv.first + "=" + kv.second + "\r\n";
         text += "[Unit C2]\r\nLetter=-\r\nHost=0\r\nId=3\r\nType=517\r\nDescription=Reader\r\n";
@@ -333,10 +333,10 @@ TEST_F(DiscWriteTest, EnumerationListsRecordersOnlyWithTheirDisplayText)
     ASSERT_TRUE(engine.DVD_InitCDDrives(FALSE));
     ASSERT_EQ(1, engine.m_arrCDUnits.GetSize());
     const CDiscUnitInfo& unit = *engine.m_arrCDUnits[0];
-    EXPECT_EQ(CString("Q"), unit.m_csDriveLetter);
-    EXPECT_EQ(CString("Q:\\"), unit.m_csRoot);
-    EXPECT_EQ(CString("Q: (h1 id0) Stand-in"), unit.m_csDisplayText);
-    EXPECT_EQ(0x01000051u, unit.m_dwUnitAddress);
+    EXPECT_EQ(CString("K"), unit.m_csDriveLetter);
+    EXPECT_EQ(CString("K:\\"), unit.m_csRoot);
+    EXPECT_EQ(CString("K: (h1 id0) Stand-in"), unit.m_csDisplayText);
+    EXPECT_EQ(0x0100004Bu, unit.m_dwUnitAddress);
     EXPECT_EQ(2, engine.m_CDEngine.GetUnitCount()) << "the reader counts as a unit";
     EXPECT_EQ(1, engine.m_CDEngine.GetRecorderCount());
 
@@ -385,7 +385,7 @@ TEST_F(DiscWriteTest, ZipRunSpanningTwoDiscsWritesEachDiscAndStubOnTheLast)
     const CString last = CString(kLetter) + "\\road.qxr";
     ASSERT_TRUE(PathExists(last));
     EXPECT_TRUE(PathExists(CString(kLetter) + "\\QXRZada_SFX.exe"));
-    EXPECT_EQ(DRIVE_CDROM, GetDriveTypeA("Q:\\"));
+    EXPECT_EQ(DRIVE_CDROM, GetDriveTypeA("K:\\"));
     EXPECT_NE(0u, GetFileAttributesA(last) & FILE_ATTRIBUTE_READONLY) << "burnt files are read-only";
     volumes.push_back(last);
 
@@ -437,8 +437,10 @@ TEST_F(DiscWriteTest, PlainCopyRunBurnsTheFilesUnderTheBackupFolderName)
     EXPECT_TRUE(has("\\Src\\a.txt", "alpha alpha alpha alpha")) << disc.size();
     EXPECT_TRUE(has("\\Src\\Sub Dir\\b.txt", "bravo"));
     EXPECT_TRUE(has("\\Src\\Sub Dir\\noise.bin", qxtest::Noise(300000, 7)));
-    // A CD medium: Joliet, caching allowed, the drive's own speed.
+    // A CD medium: Joliet, cached (the work folder's drive has room), the
+    // drive's own speed.
     EXPECT_EQ(std::to_string(512 | 0x5005000 | 0x10000), Ini(m_record, "Image", "Flags"));
+    EXPECT_EQ("4294967295", Ini(m_record, "Image", "Swap"));
     EXPECT_EQ("0", Ini(m_record, "Image", "Speed"));
     ASSERT_FALSE(disc.empty());
     // The backup's folder: the first level below the disc's root.
@@ -464,6 +466,31 @@ TEST_F(DiscWriteTest, EraseFirstEmptiesTheDiscAndPacketWritingNeedsNoDialog)
     // Packet writing: the archive is on the disc already.
     Job().m_bDiscPacketWriting = TRUE;
     EXPECT_EQ(0, theBackupManager.Zip_CopyToCD(NULL, NULL, TRUE, NULL, FALSE));
+}
+
+TEST_F(DiscWriteTest, ImportedSessionsOfTheDiscAreOneSessionOnMedium521)
+{
+    MakeSource();
+    theGlobals.m_Registry.CDWXP_ImportSessions = 1;
+    struct Case
+    {
+        const char* medium;
+        const char* session;
+        DWORD fileSystem;
+    };
+    const Case kCases[] = {{"521", "1", 1024}, {"514", "3", 512}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.medium);
+        m_unit["Medium"] = m_unit["Kind"] = c.medium;
+        m_unit["Sessions"] = "3";
+        WriteConfig();
+        PromptScript prompts;
+        EngineRunWindow sink;
+        ASSERT_EQ(0, Run(sink)) << ReportText();
+        EXPECT_EQ(c.session, Ini(m_record, "Image", "Session"));
+        EXPECT_EQ(std::to_string(c.fileSystem | 0x5005000 | 0x10000), Ini(m_record, "Image", "Flags"));
+        ResetEngineRun();
+    }
 }
 
 // A failure stops the run with the message the user must see, and nothing
@@ -497,7 +524,7 @@ TEST_F(DiscWriteTest, MediumChecksStopTheRunWithTheirMessage)
         ASSERT_EQ(1u, seen.size()) << "one message, once";
         CString want = Text(c.message);
         if (c.message == IDS_CD_NO_DISC)
-            AfxFormatString1(want, IDS_CD_NO_DISC, "Q:\\");
+            AfxFormatString1(want, IDS_CD_NO_DISC, "K:\\");
         EXPECT_EQ(std::string(want.GetString()), seen[0]);
         m_sdk.erase("Init");
         m_sdk.erase("PlainInit");
@@ -546,7 +573,7 @@ TEST_F(DiscWriteTest, FileThatCannotBeAddedIsAnErrorLineButTheDiscIsWritten)
     AfxFormatString1(line, IDS_CD_ADD_FAILED, m_src + "\\Sub Dir\\b.txt");
     EXPECT_TRUE(ReportHas(line)) << ReportText();
     EXPECT_EQ(1, sink.Count(10));
-    EXPECT_EQ("1", Ini(m_config, "Unit Q", "Sessions")) << "the rest was burnt";
+    EXPECT_EQ("1", Ini(m_config, "Unit K", "Sessions")) << "the rest was burnt";
 }
 
 TEST_F(DiscWriteTest, WriteErrorsAreReportedAfterTheWriteMessage)
@@ -662,6 +689,61 @@ TEST_F(DiscWriteTest, UnattendedRunBurnsWithoutInputAndAFailedWriteEndsAtOnce)
     EXPECT_EQ(1, Run(sink2));
     EXPECT_TRUE(ReportHas(Text(IDS_CD_WRITE_FAILED)));
     AfxSetPromptHandler(pPrevious);
+}
+
+std::vector<UINT> g_mediaMessages;
+
+LRESULT CALLBACK MediaWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_DISC_MEDIA_ARRIVED || msg == WM_DISC_MEDIA_REMOVED)
+        g_mediaMessages.push_back(msg);
+    return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST_F(DiscWriteTest, MediaMessagesOnlyThroughTheStreamFileSystemAndTheSpeedList)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = MediaWndProc;
+    wc.lpszClassName = "QxDiscMediaSink";
+    RegisterClassA(&wc);
+    HWND hWnd = CreateWindowA("QxDiscMediaSink", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+    ASSERT_TRUE(hWnd != NULL);
+    struct Case
+    {
+        const char* name;
+        const char* init;
+        std::vector<UINT> messages;
+    };
+    const Case kCases[] = {
+        {"stream file system", "1025", {WM_DISC_MEDIA_REMOVED, WM_DISC_MEDIA_ARRIVED}},
+        {"plain init: no callback", "3", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_sdk["Init"] = c.init;
+        m_sdk["PlainInit"] = "1028";
+        WriteConfig();
+        CRododEngine cd;
+        cd.m_nReadyPoll = 1;
+        ASSERT_EQ(0, cd.Initialize());
+        cd.EnumerateUnits();
+        ASSERT_EQ(1, cd.GetRecorderListSize());
+        cd.SetWindow(hWnd);
+        g_mediaMessages.clear();
+        DWORD unit = cd.GetRecorder(0).m_dwUnitAddress;
+        BOOL ready = FALSE;
+        cd.MoveMedium(unit, TRUE, TRUE, NULL);
+        cd.MoveMedium(unit, FALSE, TRUE, &ready);
+        EXPECT_TRUE(ready);
+        EXPECT_EQ(c.messages, g_mediaMessages);
+        CDWordArray speeds;
+        cd.GetSpeedList(&unit, speeds);
+        ASSERT_EQ(2, speeds.GetSize());
+        EXPECT_EQ(400u, speeds[0]);
+        EXPECT_EQ(800u, speeds[1]);
+        EXPECT_TRUE(cd.Uninitialize());
+    }
+    DestroyWindow(hWnd);
 }
 
 // The progress record, poll by poll, with a clock the test moves.
