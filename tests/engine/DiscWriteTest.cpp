@@ -193,6 +193,7 @@ protected:
 
         NewLocalJob("DiscRoad", Out(), "road.qxr");
         CProjectDataManager& job = Job();
+        job.m_csDescription = "Disc road";
         job.m_nMediaType = CProjectData::MEDIA_DVDCD;
         job.m_nDiscUnitIndex = 0;
         job.m_bDiscErase = FALSE;
@@ -312,7 +313,11 @@ protected:
     void HandOver(const char* name, const std::vector<CString>& files)
     {
         BackupHandOver handOver{name, files, m_src,
-                                "ProjectName=DiscRoad\n", NULL, FALSE, NULL};
+                                "ProjectName=DiscRoad\n"
+                                "ProjectDescription=Disc road\n"
+                                "ProjectDate=05/03/2004\n"
+                                "ProjectTime=02:07 PM\n",
+                                NULL, FALSE, NULL};
         HandOverBackup(handOver);
         // 7-Zip tests these volumes too.
         const char* oracle = getenv("QX_BACKUP_ORACLE");
