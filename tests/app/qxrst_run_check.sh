@@ -158,7 +158,6 @@ qxrst -e -job NoSuchJob || rc=$?
 #     write ends the run by itself with a non-zero exit code.
 disc=$c/qxdiscs/k
 rm -rf "${disc:?}"/*
-"$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v k: /t REG_SZ /d cdrom /f >/dev/null 2>&1
 recorder() {
   cat >"$base/primosdk.ini" <<INI
 [SDK]

@@ -175,14 +175,6 @@ protected:
                   {"Sessions", "0"},    {"Disc", "1"},     {"Speeds", "400,800"}, {"Description", "Stand-in"}};
         m_sdk = {{"Units", "K,C2"}, {"SectorsPerPoll", "400"}};
         WriteConfig();
-        // Drive K: is a CD-ROM drive.
-        HKEY hKey = NULL;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wine\\Drives", 0, NULL, 0, KEY_SET_VALUE, NULL, &hKey,
-                            NULL) == ERROR_SUCCESS) {
-            RegSetValueExA(hKey, "k:", 0, REG_SZ, reinterpret_cast<const BYTE*>("cdrom"), 6);
-            RegCloseKey(hKey);
-        }
-
         CRododEngine& cd = theBackupManager.m_CDEngine;
         theBackupManager.ReleaseCDEngine();
         cd.m_nTimerPeriod = 5;
