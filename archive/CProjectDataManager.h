@@ -17,12 +17,16 @@ class CSortedObArray;
 class CWnd;
 
 // What the job manager forwards to the job summary panel; the panel's window
-// object implements it.
+// object implements it. From another thread the change comes as the message
+// UpdateMessage() sent to the panel's window (wParam the item, lParam the
+// source window), which the panel's map hands to Update: a worker never
+// touches the panel's object.
 class CJobSummarySink
 {
 public:
     virtual ~CJobSummarySink() = default;
     virtual int Update(int item, HWND hSource) = 0;
+    static UINT UpdateMessage();
 };
 
 class CProjectDataManager : public CProjectData

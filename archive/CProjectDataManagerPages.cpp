@@ -159,8 +159,17 @@ int CProjectDataManager::UpdateSummary(int item, HWND hSource)
     HWND hWnd = m_hWndPages[PAGE_SUMMARY];
     if (hWnd == NULL || !::IsWindow(hWnd))
         return 0;
+    // A worker asks the panel's own thread, which may drop the panel at any time.
+    if (::GetWindowThreadProcessId(hWnd, NULL) != ::GetCurrentThreadId())
+        return (int)::SendMessageA(hWnd, CJobSummarySink::UpdateMessage(), (WPARAM)item, (LPARAM)hSource);
     CJobSummarySink* pSink = dynamic_cast<CJobSummarySink*>(CWnd::FromHandlePermanent(hWnd));
     return pSink != NULL ? pSink->Update(item, hSource) : 0;
+}
+
+UINT CJobSummarySink::UpdateMessage()
+{
+    static const UINT s_nMessage = ::RegisterWindowMessageA("QXR job summary update");
+    return s_nMessage;
 }
 
 int CProjectDataManager::ShowWizardMessage(UINT nStringId)

@@ -46,6 +46,7 @@ int CBackupManager::BuildSelectedItems()
     CItemsTreeWnd* pTempTree = NULL;
     const INT_PTR recordsBefore = m_arrTreeItemData.GetSize();
     if (m_pDataView == NULL) {
+        // Made by this thread just now, so its object is this thread's to find.
         HWND hTree = Backup_CreateHiddenTempTree();
         pTempTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
         if (pTempTree == NULL) {

@@ -2,7 +2,9 @@
 
 #include "afxgdi.h"
 #include "afxcmn.h"
+#include "afxwndstate.h"
 
+#include <atomic>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -11,25 +13,45 @@ namespace {
 
 const int kKinds = 4;
 
+void DeleteTemporary(AfxHandleKind kind, CObject* pObject);
+
+// Made on first use, so a thread that never made a wrapper pays nothing;
+// freed with its temporaries as the thread ends.
 struct ThreadMaps
 {
     std::unordered_map<HANDLE, CObject*> permanent[kKinds];
     std::unordered_map<HANDLE, CObject*> temporary[kKinds];
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;  // every temporary, replaced ones too
+
+    ~ThreadMaps()
+    {
+        for (auto& [kind, pObject] : temps)
+            DeleteTemporary(kind, pObject);
+    }
 };
 
-// A plain pointer: a thread that never made a wrapper pays nothing.
-thread_local ThreadMaps* t_maps = NULL;
+// Temporary wrappers alive in all threads.
+std::atomic<int> g_nTemporaries{0};
+
+AfxThreadSlot<ThreadMaps>& MapsSlot()
+{
+    static AfxThreadSlot<ThreadMaps> slot;
+    return slot;
+}
 
 ThreadMaps& Maps()
 {
-    if (t_maps == NULL)
-        t_maps = new ThreadMaps;
-    return *t_maps;
+    return MapsSlot().Get();
+}
+
+void NTAPI EndThreadMaps(PVOID, DWORD dwReason, PVOID)
+{
+    MapsSlot().OnThreadEnd(dwReason);
 }
 
 void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
 {
+    --g_nTemporaries;
     switch (kind) {
     case AfxHandleKind::gdi:
         static_cast<CGdiObject*>(pObject)->m_hObject = NULL;
@@ -50,6 +72,8 @@ void DeleteTemporary(AfxHandleKind kind, CObject* pObject)
 }
 
 }  // namespace
+
+AFX_TLS_CALLBACK(afx_endThreadMaps, EndThreadMaps);
 
 CObject* AfxLookupHandle(AfxHandleKind kind, HANDLE h)
 {
@@ -80,16 +104,23 @@ void AfxAddTemporaryHandle(AfxHandleKind kind, HANDLE h, CObject* pObject)
     ThreadMaps& m = Maps();
     m.temporary[(int)kind][h] = pObject;
     m.temps.emplace_back(kind, pObject);
+    ++g_nTemporaries;
 }
 
 void AfxDeleteTempGdiObjects()
 {
-    if (t_maps == NULL)
+    ThreadMaps* pMaps = MapsSlot().Peek();
+    if (pMaps == NULL)
         return;
     std::vector<std::pair<AfxHandleKind, CObject*>> temps;
-    temps.swap(t_maps->temps);
-    for (auto& map : t_maps->temporary)
+    temps.swap(pMaps->temps);
+    for (auto& map : pMaps->temporary)
         map.clear();
     for (auto& [kind, pObject] : temps)
         DeleteTemporary(kind, pObject);
+}
+
+int AfxGetTemporaryHandleObjectCount()
+{
+    return g_nTemporaries.load();
 }

@@ -34,57 +34,13 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
     if (code == HCBT_CREATEWND && ts.pWndInit != NULL) {
         CWnd* pWnd = ts.pWndInit;
         ts.pWndInit = NULL;
-        AfxWndDispatch::AttachAtCreate(pWnd, reinterpret_cast<HWND>(wParam));
+        try {
+            AfxWndDispatch::AttachAtCreate(pWnd, reinterpret_cast<HWND>(wParam));
+        } catch (...) {
+            AfxReportCaughtException("The window creation hook");
+        }
     }
     return ::CallNextHookEx(ts.hHookCreate, code, wParam, lParam);
-}
-
-// The child control a message to its parent is about, for reflection.
-HWND ReflectTarget(HWND hWndParent, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    HWND hChild = NULL;
-    switch (message) {
-    case WM_DRAWITEM: {
-        auto* p = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
-        if (p != NULL && p->CtlType != ODT_MENU)
-            hChild = p->hwndItem;
-        break;
-    }
-    case WM_MEASUREITEM: {
-        auto* p = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
-        if (p != NULL && p->CtlType != ODT_MENU)
-            hChild = ::GetDlgItem(hWndParent, (int)p->CtlID);
-        break;
-    }
-    case WM_DELETEITEM: {
-        auto* p = reinterpret_cast<LPDELETEITEMSTRUCT>(lParam);
-        if (p != NULL)
-            hChild = p->hwndItem;
-        break;
-    }
-    case WM_COMPAREITEM: {
-        auto* p = reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam);
-        if (p != NULL)
-            hChild = p->hwndItem;
-        break;
-    }
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-    case WM_VKEYTOITEM:
-    case WM_CHARTOITEM:
-        hChild = reinterpret_cast<HWND>(lParam);
-        break;
-    default:
-        break;
-    }
-    return hChild == hWndParent ? NULL : hChild;
 }
 
 BOOL ReflectToChild(HWND hWndParent, HWND hChild, UINT message, WPARAM wParam, LPARAM lParam,
@@ -123,18 +79,6 @@ void AfxUnhookWindowCreate()
     ts.pWndInit = NULL;
 }
 
-void AfxReportWndProcException(LPCSTR lpszWhat, const MSG& msg)
-{
-    CString text;
-    text.Format("Exception in the handler of message 0x%04X: %s", msg.message, lpszWhat);
-    ::OutputDebugStringA(text + "\n");
-    try {
-        AfxMessageBox(lpszWhat, MB_OK | MB_ICONEXCLAMATION);
-    } catch (...) {
-        ::OutputDebugStringA("The exception could not be reported.\n");
-    }
-}
-
 LRESULT AfxWndDispatch::Call(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AfxWndThreadState& ts = AfxGetWndThreadState();
@@ -147,22 +91,14 @@ LRESULT AfxWndDispatch::Call(CWnd* pWnd, HWND hWnd, UINT message, WPARAM wParam,
     LRESULT lResult = 0;
     try {
         lResult = pWnd->WindowProc(message, wParam, lParam);
-    } catch (CException* e) {
-        char text[512] = "";
-        if (!e->GetErrorMessage(text, sizeof(text)) || text[0] == '\0')
-            lstrcpynA(text, "Internal application error.", sizeof(text));
-        e->Delete();
-        AfxReportWndProcException(text, ts.lastSent);
-        lResult = FailedResult(hWnd, message);
-    } catch (const std::exception& e) {
-        AfxReportWndProcException(e.what(), ts.lastSent);
-        lResult = FailedResult(hWnd, message);
     } catch (...) {
-        AfxReportWndProcException("Internal application error.", ts.lastSent);
+        AfxReportMessageException(hWnd, message);
         lResult = FailedResult(hWnd, message);
     }
-    if (message == WM_NCDESTROY)
+    if (message == WM_NCDESTROY) {
+        AfxForgetTimers(hWnd);
         FinishNcDestroy(pWnd, hWnd);
+    }
     --ts.nDispatchDepth;
     ts.lastSent = saved;
     return lResult;
@@ -191,11 +127,20 @@ void AfxWndDispatch::FinishNcDestroy(CWnd* pWnd, HWND hWnd)
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pWnd->m_pfnSuper));
     pWnd->m_pfnSuper = NULL;
     pWnd->m_nFlags &= ~WF_ISDIALOG;
+    // The thread's main window is gone: so is the thread's reason to run.
+    if (CWinThread* pThread = AfxGetThread()) {
+        if (pThread->m_pMainWnd == pWnd) {
+            pThread->m_pMainWnd = NULL;
+            ::PostQuitMessage(0);
+        }
+        if (pThread->m_pActiveWnd == pWnd)
+            pThread->m_pActiveWnd = NULL;
+    }
     pWnd->Detach();
     try {
         pWnd->PostNcDestroy();
     } catch (...) {
-        ::OutputDebugStringA("Exception in PostNcDestroy.\n");
+        AfxReportCaughtException("PostNcDestroy");
     }
 }
 
@@ -248,9 +193,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     } else if (message == WM_NOTIFY) {
         bHandled = OnNotify(wParam, lParam, &lResult);
     } else {
-        HWND hChild = ReflectTarget(m_hWnd, message, wParam, lParam);
-        bHandled = ReflectToChild(m_hWnd, hChild, message, wParam, lParam, &lResult) ||
-                   OnWndMsg(message, wParam, lParam, &lResult);
+        bHandled = OnWndMsg(message, wParam, lParam, &lResult);
     }
     if (!bHandled)
         lResult = DefWindowProc(message, wParam, lParam);
@@ -286,9 +229,52 @@ const MSG* CWnd::GetCurrentMessage()
     return &AfxGetWndThreadState().lastSent;
 }
 
-BOOL CWnd::OnWndMsg(UINT, WPARAM, LPARAM, LRESULT*)
+// The owner-draw, colour and scroll messages reach the parent's own map first;
+// these entries of every map's end give the parent's default, which reflects
+// them to the control and then does default processing.
+BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    return FALSE;
+    switch (message) {
+    case WM_DRAWITEM:
+        OnDrawItem((int)wParam, reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    case WM_MEASUREITEM:
+        OnMeasureItem((int)wParam, reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    case WM_DELETEITEM:
+        OnDeleteItem((int)wParam, reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        *pResult = TRUE;
+        return TRUE;
+    case WM_COMPAREITEM:
+        *pResult = OnCompareItem((int)wParam, reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        *pResult = reinterpret_cast<LRESULT>(OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)),
+                                                        FromHandle(reinterpret_cast<HWND>(lParam)),
+                                                        message - WM_CTLCOLORMSGBOX));
+        return TRUE;
+    case WM_HSCROLL:
+        OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));
+        *pResult = 0;
+        return TRUE;
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))));
+        *pResult = 0;
+        return TRUE;
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        return ReflectToChild(m_hWnd, reinterpret_cast<HWND>(lParam), message, wParam, lParam, pResult);
+    default:
+        return FALSE;
+    }
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -487,8 +473,9 @@ int CWnd::RunModalLoop(DWORD dwFlags)
                 AfxUnlockTempMaps(TRUE);
                 AfxDeleteTempGdiObjects();
             }
-            ++lIdleCount;
-            bIdle = FALSE;
+            // The dialog's idle work (updating its controls) runs while it answers TRUE.
+            if ((dwFlags & MLF_NOKICKIDLE) || !SendMessage(WM_KICKIDLE, MSGF_DIALOGBOX, lIdleCount++))
+                bIdle = FALSE;
         }
         if (!AfxPumpMessageForModal(msg)) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -532,11 +519,34 @@ BOOL AfxPumpMessageForModal(MSG& msg)
         return FALSE;
     if (msg.message == WM_KICKIDLE)
         return TRUE;
-    if (pThread != NULL && pThread->PreTranslateMessage(&msg))
-        return TRUE;
-    if (!CWnd::WalkPreTranslateTree(NULL, &msg)) {
+    if (!AfxPreTranslateGuarded(pThread, &msg, TRUE)) {
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
     return TRUE;
+}
+
+BOOL AfxPreTranslateGuarded(CWinThread* pThread, MSG* pMsg, BOOL bWalkWindows)
+{
+    try {
+        if (pThread != NULL && pThread->PreTranslateMessage(pMsg))
+            return TRUE;
+        return bWalkWindows && CWnd::WalkPreTranslateTree(NULL, pMsg);
+    } catch (...) {
+        AfxReportMessageException(pMsg->hwnd, pMsg->message, "PreTranslateMessage");
+        return TRUE;  // the message is dropped
+    }
+}
+
+int CALLBACK AfxSortGuard::Call(LPARAM lParam1, LPARAM lParam2, LPARAM lThis)
+{
+    auto* pGuard = reinterpret_cast<AfxSortGuard*>(lThis);
+    if (pGuard->error)
+        return 0;
+    try {
+        return pGuard->pfnCompare(lParam1, lParam2, pGuard->lParamSort);
+    } catch (...) {
+        pGuard->error = std::current_exception();
+        return 0;
+    }
 }

@@ -15,14 +15,35 @@ CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
 {
 }
 
+namespace {
+
+// The program asks for a control its template does not have.
+class CMissingControlException : public CNotSupportedException
+{
+public:
+    explicit CMissingControlException(int nIDC) : m_nIDC(nIDC) {}
+    BOOL GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpContext) override
+    {
+        if (pnHelpContext != NULL)
+            *pnHelpContext = 0;
+        if (lpszError == NULL || nMaxError == 0)
+            return FALSE;
+        snprintf(lpszError, nMaxError, "Data exchange: the dialog has no control with id %d.", m_nIDC);
+        return TRUE;
+    }
+
+private:
+    int m_nIDC;
+};
+
+}  // namespace
+
 HWND CDataExchange::PrepareCtrl(int nIDC)
 {
     HWND hWndCtrl = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
     if (hWndCtrl == NULL) {
-        char text[80];
-        wsprintfA(text, "Data exchange: no control with id %d.\n", nIDC);
-        ::OutputDebugStringA(text);
-        AfxThrowNotSupportedException();
+        AfxLog("Data exchange: the dialog has no control with id %d.", nIDC);
+        throw new CMissingControlException(nIDC);
     }
     m_hWndLastControl = hWndCtrl;
     m_bEditLastControl = FALSE;
@@ -193,7 +214,7 @@ void TextReal(CDataExchange* pDX, int nIDC, double& value, int nDigits)
 void FailRange(CDataExchange* pDX, LPCSTR lpszFormat, LPCSTR lpszMin, LPCSTR lpszMax)
 {
     if (!pDX->m_bSaveAndValidate) {
-        ::OutputDebugStringA("Data exchange: a member is out of its range.\n");
+        AfxLog("Data exchange: a member is out of its range.");
         return;
     }
     LPCSTR args[2] = {lpszMin, lpszMax};

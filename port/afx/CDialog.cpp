@@ -2,7 +2,6 @@
 #include "afxcmn.h"
 #include "afxwndstate.h"
 
-#include <cxxabi.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -162,26 +161,34 @@ BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)
     return CreateDlgIndirect(static_cast<LPCDLGTEMPLATE>(::LockResource(hTemplate)), hWndParent, hInst);
 }
 
+CString CDialog::DescribeTemplate() const
+{
+    CString text;
+    if (IS_INTRESOURCE(m_lpszTemplateName))
+        text.Format("%s (template %u)", AfxTypeName(typeid(*this)).GetString(),
+                    static_cast<UINT>(reinterpret_cast<UINT_PTR>(m_lpszTemplateName)));
+    else
+        text.Format("%s (template \"%s\")", AfxTypeName(typeid(*this)).GetString(),
+                    m_lpszTemplateName != NULL ? m_lpszTemplateName : "");
+    return text;
+}
+
 INT_PTR CDialog::DoModal()
 {
     HINSTANCE hInst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-    HRSRC hRes = ::FindResourceA(hInst, m_lpszTemplateName, RT_DIALOG);
+    HRSRC hRes = m_lpszTemplateName != NULL ? ::FindResourceA(hInst, m_lpszTemplateName, RT_DIALOG) : NULL;
     HGLOBAL hTemplate = hRes != NULL ? ::LoadResource(hInst, hRes) : NULL;
     const BYTE* pTemplate = hTemplate != NULL ? static_cast<const BYTE*>(::LockResource(hTemplate)) : NULL;
-    CString caption;
-    if (pTemplate != NULL)
-        caption = TemplateReader(pTemplate, ::SizeofResource(hInst, hRes)).Caption();
+    // Checked before the prompt seam, so a scripted answer cannot hide a
+    // dialog missing from the resources.
+    if (pTemplate == NULL) {
+        AfxLog("Dialog %s: the template is not in the resources.", DescribeTemplate().GetString());
+        return -1;
+    }
+    CString caption = TemplateReader(pTemplate, ::SizeofResource(hInst, hRes)).Caption();
 
     // The prompt seam names the dialog by its class.
-    CString className;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(*this).name(), NULL, NULL, &status);
-    className = status == 0 && demangled != NULL ? demangled : typeid(*this).name();
-    free(demangled);
-    int colons = className.ReverseFind(':');
-    if (colons >= 0)
-        className = className.Mid(colons + 1);
-
+    CString className = AfxTypeName(typeid(*this));
     HWND hWndParent = PreModal();
     UINT nIDTemplate = IS_INTRESOURCE(m_lpszTemplateName)
                            ? static_cast<UINT>(reinterpret_cast<UINT_PTR>(m_lpszTemplateName))
@@ -190,8 +197,6 @@ INT_PTR CDialog::DoModal()
     int nAnswer = AfxPrompt(prompt);
     if (nAnswer != AFX_PROMPT_SHOW)
         return nAnswer;
-    if (pTemplate == NULL)
-        return -1;
 
     BOOL bEnableParent = FALSE;
     if (hWndParent != NULL && hWndParent != ::GetDesktopWindow() && ::IsWindowEnabled(hWndParent)) {
@@ -209,7 +214,10 @@ INT_PTR CDialog::DoModal()
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     try {
-        if (CreateDlgIndirect(reinterpret_cast<LPCDLGTEMPLATE>(pTemplate), hWndParent, hInst)) {
+        if (!CreateDlgIndirect(reinterpret_cast<LPCDLGTEMPLATE>(pTemplate), hWndParent, hInst)) {
+            AfxLog("Dialog %s: the window could not be created (error %lu).", DescribeTemplate().GetString(),
+                   static_cast<unsigned long>(::GetLastError()));
+        } else {
             if (m_nFlags & WF_CONTINUEMODAL) {
                 DWORD dwFlags = MLF_SHOWONIDLE;
                 if (GetStyle() & DS_NOIDLEMSG)
@@ -244,9 +252,17 @@ LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 
 BOOL CDialog::OnInitDialog()
 {
-    if (m_lpszTemplateName != NULL)
-        ExecuteDlgInit(m_lpszTemplateName);
-    UpdateData(FALSE);
+    // A dialog whose controls cannot be filled ends at once with -1.
+    if (m_lpszTemplateName != NULL && !ExecuteDlgInit(m_lpszTemplateName)) {
+        AfxLog("Dialog %s: its initialisation data is damaged.", DescribeTemplate().GetString());
+        EndDialog(-1);
+        return FALSE;
+    }
+    if (!UpdateData(FALSE)) {
+        AfxLog("Dialog %s: its controls could not be filled.", DescribeTemplate().GetString());
+        EndDialog(-1);
+        return FALSE;
+    }
     return TRUE;  // the system gives the focus to the first control
 }
 
@@ -301,4 +317,39 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     if ((!bKey && !bMouse) || m_hWnd == NULL)
         return FALSE;
     return ::IsDialogMessageA(m_hWnd, pMsg);
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (CWnd::OnCommand(wParam, lParam))
+        return TRUE;
+    // Menu items, accelerators and clicks; other notifications stay here.
+    WORD nCode = HIWORD(wParam);
+    if (nCode != 0 && !(nCode == 1 && lParam == 0))
+        return FALSE;
+    return RouteCommandOn(LOWORD(wParam));
+}
+
+BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (nCode != 0 || pHandlerInfo != NULL)
+        return FALSE;
+    return RouteCommandOn(nID);
+}
+
+BOOL CDialog::RouteCommandOn(UINT nID)
+{
+    if (nID == 0 || nID >= 0xF000)
+        return FALSE;  // system commands stay with the window
+    if (CWnd* pParent = GetParent()) {
+        if (pParent->OnCmdMsg(nID, 0, NULL, NULL))
+            return TRUE;
+    }
+    CWinThread* pThread = AfxGetThread();
+    if (pThread != NULL && pThread->OnCmdMsg(nID, 0, NULL, NULL))
+        return TRUE;
+    CWinApp* pApp = AfxGetApp();
+    return pApp != NULL && pApp != pThread && pApp->OnCmdMsg(nID, 0, NULL, NULL);
 }

@@ -1,4 +1,5 @@
 #include "afxcmn.h"
+#include "afxwndstate.h"
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -138,4 +139,12 @@ BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     if (pResult != NULL)
         *pResult = TRUE;
     return TRUE;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
+{
+    AfxSortGuard guard{pfnCompare, (LPARAM)dwData, nullptr};
+    BOOL bResult = (BOOL)SendMessage(LVM_SORTITEMS, (WPARAM)&guard, (LPARAM)&AfxSortGuard::Call);
+    guard.Rethrow();
+    return bResult;
 }

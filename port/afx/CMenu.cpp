@@ -19,6 +19,8 @@ BOOL CMenu::Attach(HMENU hMenu)
 {
     if (hMenu == NULL)
         return FALSE;
+    if (hMenu != m_hMenu)
+        DestroyMenu();  // the object owns the menu it had
     m_hMenu = hMenu;
     AfxSetPermanentHandle(AfxHandleKind::menu, hMenu, this);
     return TRUE;

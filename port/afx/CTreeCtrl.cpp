@@ -1,4 +1,5 @@
 #include "afxcmn.h"
+#include "afxwndstate.h"
 
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
@@ -127,4 +128,15 @@ CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageList)
 {
     HIMAGELIST h = pImageList != NULL ? pImageList->m_hImageList : NULL;
     return CImageList::FromHandle((HIMAGELIST)SendMessage(TVM_SETIMAGELIST, nImageList, (LPARAM)h));
+}
+
+BOOL CTreeCtrl::SortChildrenCB(LPTVSORTCB pSort)
+{
+    if (pSort == NULL)
+        return FALSE;
+    AfxSortGuard guard{pSort->lpfnCompare, pSort->lParam, nullptr};
+    TVSORTCB sort = {pSort->hParent, &AfxSortGuard::Call, (LPARAM)&guard};
+    BOOL bResult = (BOOL)SendMessage(TVM_SORTCHILDRENCB, 0, (LPARAM)&sort);
+    guard.Rethrow();
+    return bResult;
 }

@@ -101,14 +101,7 @@ int CWinApp::Run()
 
 BOOL CWinApp::OnIdle(LONG lCount)
 {
-    BOOL bMore = CWinThread::OnIdle(lCount);
-    if (lCount <= 0) {
-        // No handler is running: temporary window objects can go.
-        AfxLockTempMaps();
-        AfxUnlockTempMaps(TRUE);
-        AfxDeleteTempGdiObjects();
-    }
-    return bMore;
+    return CWinThread::OnIdle(lCount);
 }
 
 BOOL CWinApp::PreTranslateMessage(MSG* pMsg)

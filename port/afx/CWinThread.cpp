@@ -1,4 +1,5 @@
-#include "afxthread.h"
+#include "afxwin.h"
+#include "afxwndstate.h"
 
 #include <process.h>
 #include <stdio.h>
@@ -12,14 +13,6 @@ thread_local CWinThread* t_pCurrentThread = NULL;
 
 // Exit code of a thread whose procedure let an exception out.
 const UINT kEscapedExceptionExitCode = 0xFFFFFFFF;
-
-void ReportEscapedException(LPCSTR what)
-{
-    char line[600];
-    snprintf(line, sizeof(line), "thread %lu ended by an exception: %s\n",
-             static_cast<unsigned long>(::GetCurrentThreadId()), what);
-    ::OutputDebugStringA(line);
-}
 
 UINT RunThread(CWinThread* pThread)
 {
@@ -38,15 +31,10 @@ unsigned __stdcall ThreadEntry(void* pv)
     // Nothing may unwind past the start of a thread.
     try {
         nResult = RunThread(pThread);
-    } catch (CException* e) {
-        char text[512] = "";
-        e->GetErrorMessage(text, sizeof(text));
-        ReportEscapedException(text[0] != '\0' ? text : e->GetRuntimeClass()->m_lpszClassName);
-        e->Delete();
-    } catch (const std::exception& e) {
-        ReportEscapedException(e.what());
     } catch (...) {
-        ReportEscapedException("unknown");
+        char where[64];
+        snprintf(where, sizeof(where), "Thread %lu", static_cast<unsigned long>(::GetCurrentThreadId()));
+        AfxReportCaughtException(where);
     }
     t_pCurrentThread = NULL;
     pThread->Delete();
@@ -125,7 +113,13 @@ int CWinThread::Run()
     LONG lIdleCount = 0;
     for (;;) {
         while (bIdle && !::PeekMessageA(&m_msgCur, NULL, 0, 0, PM_NOREMOVE)) {
-            if (!OnIdle(lIdleCount++))
+            BOOL bMore = FALSE;
+            try {
+                bMore = OnIdle(lIdleCount++);
+            } catch (...) {
+                AfxReportCaughtException(AfxTypeName(typeid(*this)) + ", OnIdle");
+            }
+            if (!bMore)
                 bIdle = FALSE;
         }
         do {
@@ -149,7 +143,7 @@ BOOL CWinThread::PumpMessage()
     BOOL r = ::GetMessageA(&m_msgCur, NULL, 0, 0);
     if (r == 0)
         return FALSE;
-    if (r != -1 && m_msgCur.message != WM_KICKIDLE && !PreTranslateMessage(&m_msgCur)) {
+    if (r != -1 && m_msgCur.message != WM_KICKIDLE && !AfxPreTranslateGuarded(this, &m_msgCur, FALSE)) {
         ::TranslateMessage(&m_msgCur);
         ::DispatchMessageA(&m_msgCur);
     }
@@ -158,6 +152,13 @@ BOOL CWinThread::PumpMessage()
 
 BOOL CWinThread::OnIdle(LONG lCount)
 {
+    // Temporary objects go once no handler below holds one: a handler that
+    // waits and pumps (CEventEx) runs idle processing inside a dispatch.
+    if (lCount <= 0 && AfxGetWndThreadState().nDispatchDepth == 0) {
+        AfxLockTempMaps();
+        AfxUnlockTempMaps(TRUE);
+        AfxDeleteTempGdiObjects();
+    }
     return lCount < 0;
 }
 

@@ -533,12 +533,37 @@ BOOL CWnd::BringWindowToTop()
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
 {
-    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+    if (lpfnTimer == NULL)
+        return ::SetTimer(m_hWnd, nIDEvent, nElapse, NULL);
+    UINT_PTR nID = ::SetTimer(m_hWnd, nIDEvent, nElapse, AfxTimerThunk);
+    if (nID != 0)
+        AfxGetWndThreadState().timers[{m_hWnd, nID}] = lpfnTimer;
+    return nID;
 }
 
 BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
 {
+    AfxGetWndThreadState().timers.erase({m_hWnd, nIDEvent});
     return ::KillTimer(m_hWnd, nIDEvent);
+}
+
+void CALLBACK AfxTimerThunk(HWND hWnd, UINT message, UINT_PTR nIDEvent, DWORD dwTime)
+{
+    auto& timers = AfxGetWndThreadState().timers;
+    auto it = timers.find({hWnd, nIDEvent});
+    if (it == timers.end())
+        return;
+    try {
+        it->second(hWnd, message, nIDEvent, dwTime);
+    } catch (...) {
+        AfxReportMessageException(hWnd, message, "timer procedure");
+    }
+}
+
+void AfxForgetTimers(HWND hWnd)
+{
+    auto& timers = AfxGetWndThreadState().timers;
+    timers.erase(timers.lower_bound({hWnd, 0}), timers.upper_bound({hWnd, ~(UINT_PTR)0}));
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept)

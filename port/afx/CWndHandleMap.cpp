@@ -1,6 +1,8 @@
-// The handle map: windows attached to objects (process-wide, so a worker
-// thread that looks up a dialog finds the dialog object) and temporary objects
-// (per thread, deleted at idle time).
+// The handle map: windows attached to objects and temporary objects for other
+// windows. An object belongs to the thread that attached it: another thread
+// gets a temporary object of its own (the window may be gone, with its object,
+// while that thread still holds the pointer), and talks to the window through
+// its handle. One window has one object, whatever the thread.
 #include "afxwin.h"
 #include "afxwndstate.h"
 
@@ -9,10 +11,16 @@
 
 namespace {
 
+struct PermanentEntry
+{
+    CWnd* pWnd;
+    DWORD dwThreadId;  // the thread that attached it
+};
+
 struct PermanentMap
 {
     std::shared_mutex lock;
-    std::unordered_map<HWND, CWnd*> map;
+    std::unordered_map<HWND, PermanentEntry> map;
 };
 
 PermanentMap& Permanent()
@@ -21,9 +29,20 @@ PermanentMap& Permanent()
     return *p;
 }
 
-thread_local AfxWndThreadState t_state;
+AfxThreadSlot<AfxWndThreadState>& StateSlot()
+{
+    static AfxThreadSlot<AfxWndThreadState> slot;
+    return slot;
+}
+
+void NTAPI EndWndThreadState(PVOID, DWORD dwReason, PVOID)
+{
+    StateSlot().OnThreadEnd(dwReason);
+}
 
 }  // namespace
+
+AFX_TLS_CALLBACK(afx_endWndThreadState, EndWndThreadState);
 
 AfxWndThreadState::~AfxWndThreadState()
 {
@@ -35,7 +54,7 @@ AfxWndThreadState::~AfxWndThreadState()
 
 AfxWndThreadState& AfxGetWndThreadState()
 {
-    return t_state;
+    return StateSlot().Get();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hWnd)
@@ -45,7 +64,9 @@ CWnd* CWnd::FromHandlePermanent(HWND hWnd)
     PermanentMap& pm = Permanent();
     std::shared_lock<std::shared_mutex> guard(pm.lock);
     auto it = pm.map.find(hWnd);
-    return it == pm.map.end() ? NULL : it->second;
+    if (it == pm.map.end() || it->second.dwThreadId != ::GetCurrentThreadId())
+        return NULL;
+    return it->second.pWnd;
 }
 
 CWnd* CWnd::FromHandle(HWND hWnd)
@@ -72,7 +93,7 @@ BOOL CWnd::Attach(HWND hWndNew)
     PermanentMap& pm = Permanent();
     {
         std::unique_lock<std::shared_mutex> guard(pm.lock);
-        if (!pm.map.emplace(hWndNew, this).second)
+        if (!pm.map.emplace(hWndNew, PermanentEntry{this, ::GetCurrentThreadId()}).second)
             return FALSE;  // another object owns it
     }
     m_hWnd = hWndNew;
@@ -86,7 +107,7 @@ HWND CWnd::Detach()
         PermanentMap& pm = Permanent();
         std::unique_lock<std::shared_mutex> guard(pm.lock);
         auto it = pm.map.find(hWnd);
-        if (it != pm.map.end() && it->second == this)
+        if (it != pm.map.end() && it->second.pWnd == this)
             pm.map.erase(it);
     }
     m_hWnd = NULL;

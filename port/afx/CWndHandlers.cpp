@@ -76,28 +76,47 @@ void CWnd::OnKillFocus(CWnd*)
     Default();
 }
 
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+// The parent's defaults for its controls' messages: the control's own
+// wrapper answers when it handles the reflected message, else the system does.
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* pWnd, UINT)
 {
+    LRESULT lResult = 0;
+    if (pWnd != NULL && ReflectLastMsg(pWnd->m_hWnd, &lResult))
+        return reinterpret_cast<HBRUSH>(lResult);
     return reinterpret_cast<HBRUSH>(Default());
 }
 
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT)
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct)
 {
+    if (lpDrawItemStruct != NULL && lpDrawItemStruct->CtlType != ODT_MENU &&
+        ReflectLastMsg(lpDrawItemStruct->hwndItem))
+        return;
     Default();
 }
 
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT)
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct)
 {
+    // The control may not exist yet: list and combo boxes measure while created.
+    if (lpMeasureItemStruct != NULL && lpMeasureItemStruct->CtlType != ODT_MENU) {
+        HWND hChild = ::GetDlgItem(m_hWnd, (int)lpMeasureItemStruct->CtlID);
+        if (hChild != NULL && ReflectLastMsg(hChild))
+            return;
+    }
     Default();
 }
 
-void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT)
+void CWnd::OnDeleteItem(int, LPDELETEITEMSTRUCT lpDeleteItemStruct)
 {
+    if (lpDeleteItemStruct != NULL && ReflectLastMsg(lpDeleteItemStruct->hwndItem))
+        return;
     Default();
 }
 
-int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT)
+int CWnd::OnCompareItem(int, LPCOMPAREITEMSTRUCT lpCompareItemStruct)
 {
+    LRESULT lResult = 0;
+    if (lpCompareItemStruct != NULL && ReflectLastMsg(lpCompareItemStruct->hwndItem, &lResult))
+        return (int)lResult;
     return (int)Default();
 }
 
@@ -116,13 +135,17 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
     return (BOOL)Default();
 }
 
-void CWnd::OnHScroll(UINT, UINT, CScrollBar*)
+void CWnd::OnHScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
+    if (pScrollBar != NULL && ReflectLastMsg(pScrollBar->m_hWnd))
+        return;
     Default();
 }
 
-void CWnd::OnVScroll(UINT, UINT, CScrollBar*)
+void CWnd::OnVScroll(UINT, UINT, CScrollBar* pScrollBar)
 {
+    if (pScrollBar != NULL && ReflectLastMsg(pScrollBar->m_hWnd))
+        return;
     Default();
 }
 

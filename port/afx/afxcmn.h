@@ -169,10 +169,8 @@ public:
     BOOL Arrange(UINT nCode) { return (BOOL)SendMessage(LVM_ARRANGE, nCode); }
     int GetStringWidth(LPCSTR lpsz) const { return (int)SendMessage(LVM_GETSTRINGWIDTH, 0, (LPARAM)lpsz); }
     // pfnCompare gets the items' data (lParam) and dwData.
-    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
-    {
-        return (BOOL)SendMessage(LVM_SORTITEMS, dwData, (LPARAM)pfnCompare);
-    }
+    // An exception thrown by pfnCompare comes out of SortItems.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
 
     // For LVS_OWNERDRAWFIXED report lists.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
@@ -268,7 +266,8 @@ public:
     BOOL SelectSetFirstVisible(HTREEITEM hItem) { return Select(hItem, TVGN_FIRSTVISIBLE); }
     BOOL EnsureVisible(HTREEITEM hItem) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)hItem); }
     BOOL SortChildren(HTREEITEM hItem) { return (BOOL)SendMessage(TVM_SORTCHILDREN, 0, (LPARAM)hItem); }
-    BOOL SortChildrenCB(LPTVSORTCB pSort) { return (BOOL)SendMessage(TVM_SORTCHILDRENCB, 0, (LPARAM)pSort); }
+    // An exception thrown by the comparison comes out of SortChildrenCB.
+    BOOL SortChildrenCB(LPTVSORTCB pSort);
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = NULL) const;
     HTREEITEM HitTest(TVHITTESTINFO* pHitTestInfo) const
     {

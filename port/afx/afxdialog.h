@@ -12,9 +12,9 @@ public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = NULL);
     explicit CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd = NULL);
 
-    // The prompt seam sees the dialog first; an answer other than
-    // AFX_PROMPT_SHOW is returned without showing anything. -1 when the
-    // template cannot be loaded.
+    // -1, with a log line, when the template cannot be loaded or the dialog
+    // cannot be made. Then the prompt seam sees the dialog; an answer other
+    // than AFX_PROMPT_SHOW is returned without showing anything.
     virtual INT_PTR DoModal();
     // Modeless; the window belongs to the object until DestroyWindow.
     virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = NULL);
@@ -29,8 +29,14 @@ public:
     DWORD GetDefID() const;
     void MapDialogRect(LPRECT lpRect) const;
 
-    virtual BOOL OnInitDialog();  // fills the controls (DLGINIT, UpdateData(FALSE))
+    // Fills the controls (DLGINIT, UpdateData(FALSE)); when that fails the
+    // dialog ends with -1.
+    virtual BOOL OnInitDialog();
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A command the dialog's map leaves alone goes on to its parent (a page's
+    // to the dialog that hosts it), then to the thread and the application.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     LPCSTR m_lpszTemplateName;  // a MAKEINTRESOURCE value for numbered templates
     UINT m_nIDHelp;
@@ -43,6 +49,8 @@ protected:
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     HWND PreModal() const;  // the owner of a modal run
     BOOL CreateDlgIndirect(LPCDLGTEMPLATE lpDialogTemplate, HWND hWndParent, HINSTANCE hInst);
+    CString DescribeTemplate() const;  // class and template, for the log
+    BOOL RouteCommandOn(UINT nID);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -117,3 +117,10 @@ public:
 #define END_CATCH_ALL
 #define THROW(e) throw e
 #define THROW_LAST() throw
+
+// Reports the exception being handled; call it inside a catch block. The user
+// sees one box through the prompt seam (the text, then where it happened) and
+// the log gets a line. A CUserException shows nothing: the user has been told.
+// While a report is showing, the thread's further failures are only logged, so
+// a handler that fails again while the box repaints its window adds no box.
+void AFXAPI AfxReportCaughtException(LPCSTR lpszWhere);

@@ -20,6 +20,9 @@ void AfxSetPermanentHandle(AfxHandleKind kind, HANDLE h, CObject* pObject);
 void AfxRemovePermanentHandle(AfxHandleKind kind, HANDLE h, CObject* pObject);
 // The map takes pObject; its handle member is cleared before it is deleted.
 void AfxAddTemporaryHandle(AfxHandleKind kind, HANDLE h, CObject* pObject);
+// Temporary wrappers of every kind alive in all threads; a thread's go at
+// its idle time or when it ends.
+int AfxGetTemporaryHandleObjectCount();
 
 // FromHandle for wrapper classes of one kind: an existing wrapper of class T
 // (pClass) or a derived class, else a new temporary T made by setHandle.

@@ -37,6 +37,13 @@ int AfxPrompt(const AFX_PROMPT& prompt);
 int AfxPromptCancelAnswer(UINT nType);
 
 int AfxMessageBox(LPCSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+
+// Lines the class library logs about itself (a dialog that cannot be made, a
+// failure reported to the user). Without a sink they go to the debugger and to
+// standard error; the program's log installs its own. Returns the previous one.
+typedef void (*AFX_LOG_SINK)(LPCSTR lpszLine);
+AFX_LOG_SINK AfxSetLogSink(AFX_LOG_SINK pfnSink);
+void AfxLog(LPCSTR lpszFormat, ...);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 
 // Answers every prompt with its cancel path and hands it to a callback, the

@@ -67,6 +67,7 @@ public:
     int nInit = 0;
     int nNameChanged = 0;
     int nParentDrawItem = 0;
+    int nDrawnThroughParent = 0;  // the button drew inside the parent's handler
     std::function<void(CDdxDlg&)> onInit;    // runs inside OnInitDialog
     std::function<void(CDdxDlg&)> onScript;  // runs from a message posted by OnInitDialog
 
@@ -107,7 +108,9 @@ protected:
     afx_msg void OnDrawItem(int nIDCtl, LPDRAWITEMSTRUCT lpDIS)
     {
         ++nParentDrawItem;
-        CDialog::OnDrawItem(nIDCtl, lpDIS);
+        int before = m_drawn.nDrawn;
+        CDialog::OnDrawItem(nIDCtl, lpDIS);  // the default reflects it to the button
+        nDrawnThroughParent += m_drawn.nDrawn - before;
     }
 
     DECLARE_MESSAGE_MAP()
@@ -454,7 +457,9 @@ TEST(Dialog, OwnerDrawnButtonPaintsItself)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_GE(dlg.m_drawn.nDrawn, 1);
     EXPECT_EQ(dlg.m_drawn.nDrawnId, (UINT)IDC_DDX_DRAWN);
-    EXPECT_EQ(dlg.nParentDrawItem, 0);
+    // The parent's map saw each first; its default passed it on.
+    EXPECT_EQ(dlg.nParentDrawItem, dlg.m_drawn.nDrawn);
+    EXPECT_EQ(dlg.nDrawnThroughParent, dlg.m_drawn.nDrawn);
 }
 
 // Not a test: tools/dialog-shot runs it to photograph the dialog, which stays
@@ -469,4 +474,89 @@ TEST(Dialog, DISABLED_HoldsForAScreenshot)
     UINT ms = (UINT)atoi(hold);
     dlg.onScript = [ms](CDdxDlg& d) { ::SetTimer(d.m_hWnd, 1, ms, CancelOnTimer); };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+std::vector<std::string> g_dialogLog;
+
+void RecordDialogLog(LPCSTR lpszLine)
+{
+    g_dialogLog.push_back(lpszLine);
+}
+
+void CALLBACK CancelActiveDialog(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostMessageA(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0);
+}
+
+class CMissingTemplateDlg : public CDialog
+{
+public:
+    CMissingTemplateDlg() : CDialog(4321) {}
+};
+
+// Asks for a control its template does not have.
+class CWrongControlDlg : public CDialog
+{
+public:
+    CWrongControlDlg() : CDialog(IDD_TEST_DDX) {}
+    int nInitDone = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CString text;
+        DDX_Text(pDX, 4242, text);
+    }
+    BOOL OnInitDialog() override
+    {
+        BOOL bFocus = CDialog::OnInitDialog();
+        ++nInitDone;
+        return bFocus;
+    }
+};
+
+}  // namespace
+
+TEST(Dialog, CreationFailuresEndTheRunWithMinusOneAndALogLine)
+{
+    AFX_LOG_SINK pPrevious = AfxSetLogSink(RecordDialogLog);
+    g_dialogLog.clear();
+    {
+        // A missing template fails even when the test would answer for the dialog.
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        CMissingTemplateDlg missing;
+        EXPECT_EQ(-1, missing.DoModal());
+        EXPECT_TRUE(prompts.Seen().empty());
+        ASSERT_EQ(1u, g_dialogLog.size());
+        EXPECT_NE(std::string::npos, g_dialogLog[0].find("CMissingTemplateDlg (template 4321)")) << g_dialogLog[0];
+    }
+    {
+        // The controls cannot be filled: the user is told which control, and
+        // the dialog ends at once.
+        qxtest::AllowDialogs allow;
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(AFX_PROMPT_SHOW);
+        prompts.Answer(IDOK);
+        CWrongControlDlg wrong;
+        EXPECT_EQ(-1, wrong.DoModal());
+        EXPECT_EQ(wrong.m_hWnd, (HWND)NULL);
+        ASSERT_EQ(2u, prompts.Seen().size());
+        EXPECT_NE(std::string::npos, prompts.Seen()[1].text.find("no control with id 4242")) << prompts.Seen()[1].text;
+        EXPECT_NE(std::string::npos, g_dialogLog.back().find("CWrongControlDlg (template 1000)")) << g_dialogLog.back();
+    }
+    {
+        // Damaged initialisation data ends it the same way.
+        qxtest::AllowDialogs allow;
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(AFX_PROMPT_SHOW);
+        CDialog damaged(IDD_TEST_BADINIT);
+        UINT_PTR timer = ::SetTimer(NULL, 0, 3000, CancelActiveDialog);  // should it come up after all
+        EXPECT_EQ(-1, damaged.DoModal());
+        ::KillTimer(NULL, timer);
+        EXPECT_NE(std::string::npos, g_dialogLog.back().find("CDialog (template 1020)")) << g_dialogLog.back();
+    }
+    AfxSetLogSink(pPrevious);
 }

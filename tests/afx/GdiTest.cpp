@@ -122,7 +122,6 @@ TEST(Gdi, BlitsBetweenContexts)
 
 TEST(Gdi, ObjectsAreDeletedWithTheirWrappers)
 {
-    DWORD start = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
     std::vector<HGDIOBJ> handles;
     for (int i = 0; i < 50; ++i) {
         CPen pen(PS_SOLID, 1, RGB(i, 0, 0));
@@ -138,7 +137,8 @@ TEST(Gdi, ObjectsAreDeletedWithTheirWrappers)
         handles.insert(handles.end(), {pen.m_hObject, brush.m_hObject, rgn.m_hObject, bitmap.m_hObject,
                                        font.m_hObject, dc.m_hDC});
     }
-    EXPECT_EQ(start, ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS));
+    // Each handle, checked by itself: the system's count of GDI objects is
+    // always 0 under Wine.
     for (HGDIOBJ h : handles)
         EXPECT_EQ(0u, ::GetObjectType(h));
 

@@ -1,10 +1,20 @@
 #include <afx.h>
 #include <afxmt.h>
 #include <afxthread.h>
+#include <afxwin.h>
+#include <afxgdimaps.h>
 #include <gtest/gtest.h>
+
+
+#include <stdlib.h>
+#include <string.h>
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
 
 namespace {
 
@@ -154,6 +164,8 @@ TEST(Thread, EndThreadAndEscapingExceptions)
         {"class-library exception", Throw, &flag, 0xFFFFFFFF},
         {"standard exception", Throw, NULL, 0xFFFFFFFF},
     };
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Joined j(BeginSuspended(c.proc, c.param));
@@ -162,6 +174,9 @@ TEST(Thread, EndThreadAndEscapingExceptions)
         EXPECT_EQ(c.want, j.Wait());
     }
     EXPECT_EQ(0, reached);
+    // The user was told of the failure once; a CUserException had told them already.
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(0u, prompts.Seen()[0].text.find("worker failed\n\n(Thread "));
 }
 
 namespace {
@@ -183,22 +198,29 @@ public:
     int ExitInstance() override { return CWinThread::ExitInstance() + 100; }
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
-        if (pMsg->message == WM_APP)
+        if (pMsg->message == WM_APP) {
             m_nSeen += static_cast<int>(pMsg->wParam);
+            CWnd::FromHandle(::GetDesktopWindow());  // a temporary object, as handlers make them
+            m_nTempsMade = AfxGetTemporaryWndCount();
+        }
         return CWinThread::PreTranslateMessage(pMsg);
     }
     BOOL OnIdle(LONG lCount) override
     {
         if (lCount == 0)
             ++m_nIdleRuns;
+        BOOL bMore = CWinThread::OnIdle(lCount);
+        m_nTempsAfterIdle = AfxGetTemporaryWndCount();
         m_idle.SetEvent();
-        return CWinThread::OnIdle(lCount);
+        return bMore;
     }
 
     CEvent m_ready;
     CEvent m_idle;
     std::atomic<int> m_nSeen{0};
     std::atomic<int> m_nIdleRuns{0};
+    std::atomic<int> m_nTempsMade{0};
+    std::atomic<int> m_nTempsAfterIdle{-1};
 };
 
 IMPLEMENT_DYNCREATE(CLoopThread, CWinThread)
@@ -220,6 +242,9 @@ TEST(Thread, UserInterfaceThreadRunsItsLoopUntilQuit)
     EXPECT_EQ(105u, j.Wait());  // PostQuitMessage's code through ExitInstance
     EXPECT_EQ(5, t->m_nSeen);
     EXPECT_GT(t->m_nIdleRuns, idleBefore);
+    // Its idle time freed the temporary objects its messages made.
+    EXPECT_EQ(1, t->m_nTempsMade);
+    EXPECT_EQ(0, t->m_nTempsAfterIdle);
 
     EXPECT_TRUE(AfxBeginThread(RUNTIME_CLASS(CObject)) == NULL);  // not a thread class
 }
@@ -417,4 +442,97 @@ TEST(Thread, MultiLockWaitsForAnyOrAll)
     EXPECT_EQ(WAIT_OBJECT_0 + 1, msgs.Lock(kWait, FALSE, QS_POSTMESSAGE));
     MSG msg;
     EXPECT_TRUE(::PeekMessageA(&msg, NULL, WM_APP, WM_APP, PM_REMOVE));
+}
+
+namespace {
+
+// Makes temporary objects of every kind, as handlers on a worker do.
+UINT UseTheLayer(LPVOID)
+{
+    HWND hDesktop = ::GetDesktopWindow();
+    CWnd* pDesktop = CWnd::FromHandle(hDesktop);
+    CDC* pDC = pDesktop->GetDC();
+    pDC->SelectStockObject(WHITE_BRUSH);
+    CGdiObject::FromHandle(::GetStockObject(BLACK_PEN));
+    pDesktop->ReleaseDC(pDC);
+    HMENU hMenu = ::CreatePopupMenu();
+    CMenu::FromHandle(hMenu);
+    ::DestroyMenu(hMenu);
+    return 0;
+}
+
+DWORD WINAPI UseTheLayerRaw(LPVOID pParam)
+{
+    return UseTheLayer(pParam);
+}
+
+// Takes small blocks as soon as others free them and fills them, as a busy
+// program's other threads do: memory a thread's end reads after it was freed
+// then holds rubbish.
+DWORD WINAPI ChurnSmallBlocks(LPVOID pParam)
+{
+    const std::atomic<bool>& stop = *static_cast<std::atomic<bool>*>(pParam);
+    std::vector<void*> held(64, nullptr);
+    for (size_t n = 0; !stop; ++n) {
+        size_t slot = n % held.size();
+        free(held[slot]);
+        size_t size = 4 + (n % 16) * 4;
+        held[slot] = malloc(size);
+        if (held[slot] != NULL)
+            memset(held[slot], 0xA5, size);
+    }
+    for (void* p : held)
+        free(p);
+    return 0;
+}
+
+}  // namespace
+
+// Run by the test below as a program of its own.
+TEST(Thread, DISABLED_WorkersThatUsedTheLayerEnd)
+{
+    const int before = AfxGetTemporaryHandleObjectCount();
+    std::atomic<bool> stop{false};
+    HANDLE hChurn = ::CreateThread(NULL, 0, ChurnSmallBlocks, &stop, 0, NULL);
+    ASSERT_TRUE(hChurn != NULL);
+    for (int i = 0; i < 16; ++i) {
+        Joined j(BeginSuspended(UseTheLayer, NULL));
+        ASSERT_TRUE(j.thread != NULL);
+        j.thread->ResumeThread();
+        EXPECT_EQ(0u, j.Wait());
+        // Threads the layer did not start end the same way.
+        HANDLE h = ::CreateThread(NULL, 0, UseTheLayerRaw, NULL, 0, NULL);
+        ASSERT_TRUE(h != NULL);
+        EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(h, kWait));
+        ::CloseHandle(h);
+    }
+    stop = true;
+    EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(hChurn, kWait));
+    ::CloseHandle(hChurn);
+    // Each thread's temporary objects went with it.
+    EXPECT_EQ(before, AfxGetTemporaryHandleObjectCount());
+}
+
+// A thread's per-thread state of the layer is freed as the thread ends, never
+// by the runtime's thread_local destructors (which ran on freed memory and
+// could leave the runtime's lock held, so the program never ended).
+TEST(Thread, TheProgramEndsAfterWorkersThatUsedTheLayer)
+{
+    char self[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_brief=1 --gtest_also_run_disabled_tests"
+                          " --gtest_filter=Thread.DISABLED_WorkersThatUsedTheLayerEnd";
+    STARTUPINFOA si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    DWORD waited = ::WaitForSingleObject(pi.hProcess, 60000);
+    if (waited != WAIT_OBJECT_0)
+        ::TerminateProcess(pi.hProcess, 9);
+    DWORD code = 0xDEAD;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, waited) << "the program did not end";
+    EXPECT_EQ(0u, code);
 }

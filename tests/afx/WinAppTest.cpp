@@ -123,6 +123,10 @@ TEST(WinApp, ModalDialogMessagesPassThroughTheApplication)
         app.m_pMainWnd = asMainWindow ? &dlg : NULL;
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // Escape, through the dialog's own translation
         EXPECT_EQ(app.nKeys, 1);
+        // The main window's end is the program's: its loop is told to quit.
+        EXPECT_EQ(app.m_pMainWnd, (CWnd*)NULL);
+        MSG quit;
+        EXPECT_EQ(asMainWindow, ::PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));
         app.m_pMainWnd = NULL;
     }
 }

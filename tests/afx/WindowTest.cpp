@@ -1,4 +1,5 @@
 #include <afxwin.h>
+#include <afxgdimaps.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -227,10 +228,11 @@ TEST(Window, ExceptionsStopAtTheWindowProcedure)
     EXPECT_EQ(wnd.SendMessage(WM_APP + 1), 0);
     EXPECT_EQ(wnd.SendMessage(WM_APP + 2), 0);
     EXPECT_EQ(wnd.SendMessage(WM_APP + 3), 0);
+    // One report each: the text, then the window's class and the message.
     ASSERT_EQ(prompts.Seen().size(), 3u);
-    EXPECT_FALSE(prompts.Seen()[0].text.empty());
-    EXPECT_EQ(prompts.Seen()[1].text, "disk on fire");
-    EXPECT_EQ(prompts.Seen()[2].text, "Internal application error.");
+    EXPECT_EQ(prompts.Seen()[0].text, "An unsupported operation was attempted.\n\n(CThrowWnd, message 0x8001)");
+    EXPECT_EQ(prompts.Seen()[1].text, "disk on fire\n\n(CThrowWnd, message 0x8002)");
+    EXPECT_EQ(prompts.Seen()[2].text, "Internal application error.\n\n(CThrowWnd, message 0x8003)");
     EXPECT_TRUE(::IsWindow(wnd.m_hWnd));  // the window lives on
 
     // A failing WM_CREATE fails the creation and leaves nothing behind.
@@ -285,14 +287,14 @@ TEST(Window, HundredsOfWindowsLeaveNothingBehind)
     AfxLockTempMaps();
     AfxUnlockTempMaps(TRUE);
     AfxDeleteTempGdiObjects();
-    HANDLE hProcess = ::GetCurrentProcess();
-    DWORD gdiBefore = ::GetGuiResources(hProcess, GR_GDIOBJECTS);
-    DWORD userBefore = ::GetGuiResources(hProcess, GR_USEROBJECTS);
     int permanentBefore = AfxGetPermanentWndCount();
+    int tempObjectsBefore = AfxGetTemporaryHandleObjectCount();
+    std::vector<HWND> made;
+    std::vector<std::unique_ptr<CWnd>> children;
     {
         CProbeWnd parent;
         ASSERT_TRUE(parent.CreateProbe());
-        std::vector<std::unique_ptr<CWnd>> children;
+        made.push_back(parent.m_hWnd);
         for (int i = 0; i < 300; i++) {
             auto child = std::make_unique<CWnd>();
             ASSERT_TRUE(CreateButton(*child, parent, 1000 + i));
@@ -300,20 +302,26 @@ TEST(Window, HundredsOfWindowsLeaveNothingBehind)
             child->ReleaseDC(pDC);
             HWND hRaw = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, parent.m_hWnd, NULL, NULL, NULL);
             CWnd::FromHandle(hRaw);  // a temporary object
+            made.insert(made.end(), {child->m_hWnd, hRaw});
             children.push_back(std::move(child));
         }
         EXPECT_EQ(AfxGetPermanentWndCount(), permanentBefore + 301);
         for (size_t i = 0; i < children.size(); i += 2)
             children[i]->DestroyWindow();  // half explicitly, the rest with the parent
     }
+    // The parent took the other half with it: their objects let go of them.
+    for (size_t i = 1; i < children.size(); i += 2)
+        EXPECT_EQ(children[i]->m_hWnd, (HWND)NULL) << i;
+    children.clear();
     AfxLockTempMaps();
     AfxUnlockTempMaps(TRUE);
     AfxDeleteTempGdiObjects();
     qxtest::PumpMessages();
     EXPECT_EQ(AfxGetPermanentWndCount(), permanentBefore);
     EXPECT_EQ(AfxGetTemporaryWndCount(), 0);
-    EXPECT_LE(::GetGuiResources(hProcess, GR_GDIOBJECTS), gdiBefore);
-    EXPECT_LE(::GetGuiResources(hProcess, GR_USEROBJECTS), userBefore);
+    EXPECT_EQ(AfxGetTemporaryHandleObjectCount(), tempObjectsBefore);
+    for (HWND h : made)
+        EXPECT_FALSE(::IsWindow(h));
 }
 
 TEST(Window, WaitCursorNests)

@@ -47,13 +47,13 @@ workfolders() {
   find "$bin/Temp/QXRHTempDir" "$c"/users/*/Temp/QXRHTempDir -mindepth 1 -maxdepth 1 -type d 2>/dev/null | sort || true
 }
 # Everything below the work folders' root, which lands on the roomiest fixed
-# drive (here the bin folder), and any work folder below the user folders;
-# the test programs keep theirs below qxtest.
+# drive: here every drive is one disk, so the bin folder or, on a tie, the
+# user's temporary folder. The test programs keep theirs below qxtest.
 # The shared root and its Temp parent may stay behind empty when the instance
 # that made them was not the last to end; any folder or file below them counts.
 work_listing() {
   { find "$bin/Temp" 2>/dev/null | grep -vxF -e "$bin/Temp" -e "$bin/Temp/QXRHTempDir" || true
-    find "$c/users" -path '*/qxtest' -prune -o -path '*QXRHTempDir*' -print
+    find "$c/users" -path '*/qxtest' -prune -o -path '*/QXRHTempDir/*' -print
   } | LC_ALL=C sort
 }
 work_before=$(work_listing)

@@ -101,6 +101,8 @@ TEST_F(EngineHiddenControls, ControlsUnderTheMainWindowOrTheEnginesOwn)
             DestroyControl(hWnd);
         }
     }
+    // Not as the main window: its end would end the thread's loop.
+    AfxSetThread(NULL);
     mainWnd.DestroyWindow();
 }
 

@@ -1,5 +1,6 @@
 #include <afx.h>
 #include <afxthread.h>
+#include <afxwin.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -177,6 +178,57 @@ TEST(EventEx, TimeOutAndQuit)
     ASSERT_TRUE(PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(msg.wParam, 0u);
+}
+
+namespace {
+
+// A handler that holds a temporary window object across a wait that keeps the
+// messages flowing.
+class CWaitingWnd : public CWnd
+{
+public:
+    HWND hOther = NULL;
+    int nTempsBefore = 0;
+    int nTempsAfter = 0;
+    HWND hStillSeen = NULL;
+
+protected:
+    afx_msg LRESULT OnWait(WPARAM, LPARAM)
+    {
+        CWnd* pOther = CWnd::FromHandle(hOther);
+        nTempsBefore = AfxGetTemporaryWndCount();
+        CEventEx never;
+        never.WaitUntilSet(30);
+        nTempsAfter = AfxGetTemporaryWndCount();
+        hStillSeen = pOther->m_hWnd;
+        return 0;
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWaitingWnd, CWnd)
+    ON_MESSAGE(WM_APP + 3, &CWaitingWnd::OnWait)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(EventEx, IdleTimeInsideAHandlerKeepsItsTemporaryObjects)
+{
+    CWinApp app;
+    HWND hOther = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+    CWaitingWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1, 1, NULL, NULL));
+    wnd.hOther = hOther;
+    wnd.SendMessage(WM_APP + 3);
+    EXPECT_GE(wnd.nTempsBefore, 1);
+    EXPECT_EQ(wnd.nTempsBefore, wnd.nTempsAfter);
+    EXPECT_EQ(hOther, wnd.hStillSeen);
+    // Outside any handler, idle time frees them.
+    app.OnIdle(0);
+    EXPECT_EQ(0, AfxGetTemporaryWndCount());
+    wnd.DestroyWindow();
+    DestroyWindow(hOther);
 }
 
 TEST(BusyCounter, NestedScopesAndThreads)

@@ -316,7 +316,19 @@ public:
         CSingleLock guard(&lock, TRUE);
         return reports.size();
     }
+
+protected:
+    // The worker's refreshes come through the window.
+    afx_msg LRESULT OnUpdate(WPARAM wParam, LPARAM lParam) { return Update((int)wParam, (HWND)lParam); }
+
+    DECLARE_MESSAGE_MAP()
 };
+
+const UINT kMsgSummaryUpdate = CJobSummarySink::UpdateMessage();
+
+BEGIN_MESSAGE_MAP(CSummaryWindow, CWnd)
+    ON_REGISTERED_MESSAGE(kMsgSummaryUpdate, &CSummaryWindow::OnUpdate)
+END_MESSAGE_MAP()
 
 CString BigFileName(int i)
 {
