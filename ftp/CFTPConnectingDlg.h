@@ -5,8 +5,9 @@
 
 #include "CEventEx.h"
 #include "CGradientProgressCtrl.h"
+#include "KelvaneFTP.h"
 
-class CFTPConnectingDlg : public CDialog
+class KFTP_API CFTPConnectingDlg : public CDialog
 {
 public:
     CFTPConnectingDlg();

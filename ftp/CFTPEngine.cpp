@@ -66,6 +66,7 @@ CFTPEngine::CFTPEngine()
       m_nThreadPriority(THREAD_PRIORITY_BELOW_NORMAL),
       m_nRetryCountdown(60),
       m_nCountdownTick(1000),
+      m_dwDisplayPeriod(1000),
       m_nWorstResult(0)
 {
     m_log.SetMaxLength(8000);

@@ -76,9 +76,11 @@ public:
     DWORD m_dwAttemptStartTick;
     int m_nThreadPriority;
     CString m_csLastFolder;
-    // The error dialog's countdown and its tick; tests shorten them.
+    // The error dialog's countdown and its tick, and the period at which rate
+    // and time left are shown; tests shorten them.
     int m_nRetryCountdown;
     UINT m_nCountdownTick;
+    DWORD m_dwDisplayPeriod;
     // The worst file result of the run: a failed file is not hidden by a
     // later good one.
     int m_nWorstResult;

@@ -444,7 +444,7 @@ void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwL
         }
     }
     DWORD now = ::GetTickCount();
-    if (now - m_dwUpdateTick <= 1000)
+    if (now - m_dwUpdateTick <= m_dwDisplayPeriod)
         return;
     if (now != m_dwSampleTick && static_cast<LONG>(now - m_dwSampleTick) > 0)
         SetTransferRate(static_cast<double>(m_nRunSent - m_nSampleBytes) / (now - m_dwSampleTick));

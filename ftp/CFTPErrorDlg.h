@@ -3,7 +3,9 @@
 #pragma once
 #include <afxwin.h>
 
-class CFTPErrorDlg : public CDialog
+#include "KelvaneFTP.h"
+
+class KFTP_API CFTPErrorDlg : public CDialog
 {
 public:
     CFTPErrorDlg();

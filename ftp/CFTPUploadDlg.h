@@ -5,8 +5,9 @@
 #include <afxcmn.h>
 
 #include "CEventEx.h"
+#include "KelvaneFTP.h"
 
-class CFTPUploadDlg : public CDialog
+class KFTP_API CFTPUploadDlg : public CDialog
 {
 public:
     CFTPUploadDlg();

@@ -423,3 +423,28 @@
 #define IDS_CD_ADD_FAILED          966
 #define IDS_CD_AFTER_ERASE         967
 #define IDR_CD_ANIMATION           2167
+
+// Custom split-size and FTP advanced settings dialogs.
+#define IDS_BAD_SPLIT_SIZE         17
+#define IDS_ENTER_PROXY_ADDRESS    292
+#define IDS_ENTER_PROXY_USER       293
+#define IDS_ENTER_PROXY_PASSWORD   294
+#define IDD_CUSTOM_SPLIT_SIZE      2037
+#define IDC_SPLIT_SIZE             2045
+#define IDD_FTP_ADVANCED           2161
+#define IDI_BROWSE_FOLDER          2148
+#define IDC_FTPADV_BROWSE          2044
+#define IDC_FTPADV_PASSIVE         2200
+#define IDC_FTPADV_USE_PRECONFIG   2201
+#define IDC_FTPADV_KEEP_LOCALLY    2202
+#define IDC_FTPADV_USE_PROXY       2203
+#define IDC_FTPADV_PROXY_ADDRESS   2204
+#define IDC_FTPADV_PROXY_PORT      2205
+#define IDC_FTPADV_PROXY_LOGIN     2206
+#define IDC_FTPADV_PROXY_USER      2207
+#define IDC_FTPADV_PROXY_PASSWORD  2208
+#define IDC_FTPADV_RATE_LIMIT      2209
+#define IDC_FTPADV_TIMEOUT         2210
+#define IDC_FTPADV_RETRY           2211
+#define IDC_FTPADV_STORE_PATH      2212
+#define IDC_FTPADV_MAX_TRIES       2213

@@ -172,6 +172,60 @@ std::string Noise(size_t n, unsigned seed)
     return s;
 }
 
+void SaveWindowShot(HWND hWnd, const char* name)
+{
+    const char* folder = getenv("QX_SHOT_DIR");
+    if (folder == NULL || *folder == 0 || !::IsWindow(hWnd))
+        return;
+    ::CreateDirectoryA(folder, NULL);
+    ::RedrawWindow(hWnd, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // A window of another thread paints when that thread gets to it.
+    if (::GetWindowThreadProcessId(hWnd, NULL) != ::GetCurrentThreadId()) {
+        for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 500;) {
+            bool pending = ::GetUpdateRect(hWnd, NULL, FALSE) != FALSE;
+            for (HWND c = ::GetWindow(hWnd, GW_CHILD); c != NULL && !pending; c = ::GetWindow(c, GW_HWNDNEXT))
+                pending = ::GetUpdateRect(c, NULL, FALSE) != FALSE;
+            if (!pending)
+                break;
+            ::Sleep(5);
+        }
+    }
+    RECT r;
+    ::GetWindowRect(hWnd, &r);
+    const int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (cx <= 0 || cy <= 0)
+        return;
+    // The window's own DC holds what it painted, children included, even
+    // before the display has caught up.
+    HDC hWindowDC = ::GetWindowDC(hWnd);
+    HDC hMem = ::CreateCompatibleDC(hWindowDC);
+    BITMAPINFOHEADER bih = {};
+    bih.biSize = sizeof(bih);
+    bih.biWidth = cx;
+    bih.biHeight = cy;  // bottom-up, as BMP files store it
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
+    bih.biCompression = BI_RGB;
+    void* bits = NULL;
+    HBITMAP hBitmap = ::CreateDIBSection(hWindowDC, reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    ::BitBlt(hMem, 0, 0, cx, cy, hWindowDC, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const DWORD stride = (static_cast<DWORD>(cx) * 3 + 3) & ~3u;
+    BITMAPFILEHEADER bfh = {};
+    bfh.bfType = 0x4D42;  // "BM"
+    bfh.bfOffBits = sizeof(bfh) + sizeof(bih);
+    bfh.bfSize = bfh.bfOffBits + stride * cy;
+    std::string bytes(reinterpret_cast<const char*>(&bfh), sizeof(bfh));
+    bytes.append(reinterpret_cast<const char*>(&bih), sizeof(bih));
+    bytes.append(static_cast<const char*>(bits), stride * cy);
+    ::SelectObject(hMem, hOld);
+    ::DeleteObject(hBitmap);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(hWnd, hWindowDC);
+    WriteFileBytes(std::string(folder) + "\\" + name + ".bmp", bytes);
+}
+
 std::string ReadFileBytes(const std::string& path)
 {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);

@@ -74,6 +74,11 @@ std::string OracleFolder();
 // test: expected texts taken from it would otherwise match anything.
 CString ResourceText(UINT id);
 
+// Photographs a window as it has painted itself, frame and children included,
+// into <QX_SHOT_DIR>\<name>.bmp; does nothing when QX_SHOT_DIR is not set
+// (tools/window-shots sets it and turns the files into PNG).
+void SaveWindowShot(HWND hWnd, const char* name);
+
 std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cannot be read
 // n bytes that deflate cannot shrink, the same for the same seed.
 std::string Noise(size_t n, unsigned seed);
