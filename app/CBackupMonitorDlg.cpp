@@ -620,7 +620,8 @@ void CBackupMonitorDlg::PostRunActions(int failed, int backupStatus, int verifyS
     // mail may add some, so it is written again after it.
     const INT_PTR nLines = theBackupManager.m_arrRunReport.GetSize();
     job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
-    BOOL bMailed = m_fnSendReportMail ? m_fnSendReportMail(bFailed, backupStatus, verifyStatus) : TRUE;
+    BOOL bMailed = m_fnSendReportMail ? m_fnSendReportMail(bFailed, backupStatus, verifyStatus)
+                                      : theBackupManager.SendReportMail(bFailed, backupStatus, verifyStatus);
     if (theBackupManager.m_arrRunReport.GetSize() != nLines)
         job.WriteBackupLog(theBackupManager.m_HtmlReport.GetText());
     if (script.IsShowLogFile() || !bMailed) {

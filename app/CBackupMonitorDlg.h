@@ -50,9 +50,9 @@ public:
     int m_nFilesProcessed;
     int m_nFilesTotal;
 
-    // Seams: the countdown's period, the report mail (TRUE when no mail was
-    // due or it was sent) and the end of the dialog's own wait after posting
-    // the log command.
+    // Seams: the countdown's period, the report mail in place of the
+    // engine's (TRUE when no mail was due or it was sent) and the end of the
+    // dialog's own wait after posting the log command.
     UINT m_nTickMs;
     UINT m_nLogWaitMs;
     std::function<BOOL(int failed, int backupStatus, int verifyStatus)> m_fnSendReportMail;

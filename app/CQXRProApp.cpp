@@ -24,6 +24,9 @@ const char kMissingResourceText[] = "Error missing Reource file\nPlease re-insta
 // Whole-program checks make the collection of the selection end with this
 // result (a failed verification) through this variable.
 const char kForcedCollectVariable[] = "QX_FORCE_COLLECT_RESULT";
+// Whole-program checks shorten the mail server's reply time-out (ms) through
+// this variable.
+const char kMailTimeoutVariable[] = "QX_SMTP_TIMEOUT_MS";
 // How long the exit waits for a worker that was told to stop.
 const DWORD kWorkerEndMs = 60000;
 
@@ -156,6 +159,10 @@ BOOL CQXRProApp::InitInstance()
         const int result = atoi(forced);
         theBackupManager.m_fnCollectSelection = [result] { return result; };
     }
+    char timeout[16] = "";
+    DWORD nTimeout = ::GetEnvironmentVariableA(kMailTimeoutVariable, timeout, sizeof(timeout));
+    if (nTimeout > 0 && nTimeout < sizeof(timeout) && atoi(timeout) > 0)
+        theBackupManager.m_dwMailTimeoutMs = static_cast<DWORD>(atoi(timeout));
     if (theGlobals.m_Registry.RegExtension)
         theGlobals.m_Registry.RegisterFilesExtension();
     ::SetCurrentDirectoryA(theGlobals.m_Registry.m_strProgramFolder);

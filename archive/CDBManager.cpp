@@ -1,5 +1,8 @@
 #include "CDBManager.h"
 
+#include <utility>
+#include <vector>
+
 #include "CBackupManager.h"
 #include "CGlobals.h"
 #include "FileFunctions.h"
@@ -93,6 +96,23 @@ void CDBManager::FillNode(CCatalogNode* pNode, CObjectInfo* pInfo, const CString
 void CDBManager::Enter(const CString& name, int index)
 {
     m_mapPath.SetAt(name, index);
+    // A run adds its files one by one: the table grows with them, or every
+    // lookup would walk chains as long as the catalogue.
+    const INT_PTR count = m_mapPath.GetCount();
+    if (count > 2 * static_cast<INT_PTR>(m_mapPath.GetHashTableSize())) {
+        std::vector<std::pair<CString, int>> entries;
+        entries.reserve(static_cast<size_t>(count));
+        for (POSITION pos = m_mapPath.GetStartPosition(); pos != NULL;) {
+            CString key;
+            int value = -1;
+            m_mapPath.GetNextAssoc(pos, key, value);
+            entries.emplace_back(key, value);
+        }
+        m_mapPath.RemoveAll();
+        m_mapPath.InitHashTable(static_cast<UINT>(theGlobals.GetHashTableSize(static_cast<int>(count) * 2, 0)));
+        for (const auto& entry : entries)
+            m_mapPath.SetAt(entry.first, entry.second);
+    }
 }
 
 CCatalogNode* CDBManager::AddNode(CObjectInfo* pInfo, CString storedName, int segment)

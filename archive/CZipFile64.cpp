@@ -21,6 +21,38 @@ bool IsUnc(LPCTSTR path)
     return (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
 }
 
+// A volume's flags are asked for once and kept for a moment: every file a
+// run opens would otherwise ask the volume again (a trip through the mount
+// manager). Read again once that old: a medium may be changed in its drive.
+const DWORD kVolumeFlagsLifeMs = 2000;
+
+BOOL VolumeFlagsOf(const CString& root, DWORD& flags)
+{
+    static CRITICAL_SECTION lock;
+    static const BOOL bLockReady = (InitializeCriticalSection(&lock), TRUE);
+    static CString cachedRoot;
+    static DWORD cachedFlags = 0;
+    static DWORD cachedAt = 0;
+    (void)bLockReady;
+    const DWORD now = GetTickCount();
+    EnterCriticalSection(&lock);
+    const BOOL bFresh = !cachedRoot.IsEmpty() && cachedRoot.CompareNoCase(root) == 0 &&
+                        now - cachedAt < kVolumeFlagsLifeMs;
+    if (bFresh)
+        flags = cachedFlags;
+    LeaveCriticalSection(&lock);
+    if (bFresh)
+        return TRUE;
+    if (!GetVolumeInformation(root, NULL, 0, NULL, NULL, &flags, NULL, 0))
+        return FALSE;
+    EnterCriticalSection(&lock);
+    cachedRoot = root;
+    cachedFlags = flags;
+    cachedAt = now;
+    LeaveCriticalSection(&lock);
+    return TRUE;
+}
+
 }  // namespace
 
 CZipFile64::CZipFile64() : m_hFile(hFileNull), m_bCloseOnDelete(FALSE)
@@ -82,7 +114,7 @@ BOOL CZipFile64::FullPathOf(LPTSTR lpszPathOut, LPCTSTR lpszFileIn)
         return TRUE;
     CString root = RootOf(lpszPathOut);
     DWORD flags = 0;
-    if (!GetVolumeInformation(root, NULL, 0, NULL, NULL, &flags, NULL, 0))
+    if (!VolumeFlagsOf(root, flags))
         return FALSE;
     if (!(flags & FS_CASE_IS_PRESERVED))
         CharUpper(lpszPathOut);

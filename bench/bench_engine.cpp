@@ -1,11 +1,20 @@
 // Backs up and restores the benchmark corpus through the engine's whole road
 // (collection, volumes, catalogue, trailer; restore through the catalogue)
 // and compares with the zip layer alone adding and extracting the same files
-// in the same process; then the time per file for 20,000 small files. The
-// engine's goal is to add under 10 % to the zip layer.
+// in the same process; then the time per file for 20,000 small files. Each
+// figure stands beside its floor, measured in the same process on the same
+// files: a bare walk that opens, reads, CRCs and closes every file (with
+// and without deflate on one thread) and a bare loop that creates, writes,
+// dates and closes every file.
+//   bench_engine          corpus and small files
+//   bench_engine small    the small files only
+//   bench_engine small 1  the same, one run instead of the best of two
+//   bench_engine small 1 500   and 500 small files instead of 20,000
 #include <afxwin.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +29,10 @@
 
 namespace {
 
-const int kRuns = 2;
-const int kSmallFiles = 20000;
+const int kDefaultRuns = 2;
+const int kDefaultSmallFiles = 20000;
+const int kSmallPerFolder = 500;
+const int kEngineThreads = 1;
 const DWORD kChunk = 65536;
 // Of the last restore: opening the archive and listing it, before the run.
 double g_restoreOpen = 0;
@@ -58,10 +69,16 @@ struct RunWindow
     ~RunWindow() { DestroyWindow(hWnd); }
     LPARAM Wait()
     {
-        MSG msg;
-        while (result < 0 && GetMessageA(&msg, NULL, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+        // The ending code is sent: a sent message is handled inside the
+        // message calls without one of them returning, so the loop looks at
+        // the result after every wake.
+        while (result < 0) {
+            ::MsgWaitForMultipleObjectsEx(0, NULL, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            MSG msg;
+            while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
         }
         theBackupManager.m_Notifier.m_evRunning.WaitUntilReset(60000);
         return result;
@@ -139,6 +156,96 @@ double EngineRestore(const std::string& target)
     return seconds;
 }
 
+// Every file below the folder, in the order the walk finds them.
+void Walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            Walk(path, visit);
+        else
+            visit(path);
+    } while (FindNextFileA(hFind, &found));
+    FindClose(hFind);
+}
+
+// The read floor: walk, open, read, CRC and close every file; with a level,
+// each file's bytes also go through raw deflate on this thread. Seconds.
+double FloorRead(const std::string& folder, int level)
+{
+    std::vector<BYTE> in(kChunk), out(kChunk);
+    uLong sum = 0;
+    const double t = Now();
+    Walk(folder, [&](const std::string& path) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return;
+        z_stream z = {};
+        if (level > 0)
+            deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        uLong crc = crc32(0, NULL, 0);
+        DWORD n = 0;
+        while (ReadFile(h, in.data(), kChunk, &n, NULL) && n > 0) {
+            crc = crc32(crc, in.data(), n);
+            if (level > 0) {
+                z.next_in = in.data();
+                z.avail_in = n;
+                do {
+                    z.next_out = out.data();
+                    z.avail_out = kChunk;
+                    deflate(&z, Z_NO_FLUSH);
+                } while (z.avail_out == 0);
+            }
+        }
+        if (level > 0) {
+            int ret;
+            do {
+                z.next_out = out.data();
+                z.avail_out = kChunk;
+                ret = deflate(&z, Z_FINISH);
+            } while (ret == Z_OK);
+            deflateEnd(&z);
+        }
+        sum += crc;
+        CloseHandle(h);
+    });
+    const double seconds = Now() - t;
+    if (sum == 1)
+        printf(" ");
+    return seconds;
+}
+
+// The write floor: create, write, date and close each file below the folder
+// (which exists), with the contents given. Seconds.
+double FloorWrite(const std::string& folder, const std::vector<std::string>& contents, int perFolder)
+{
+    FILETIME when;
+    GetSystemTimeAsFileTime(&when);
+    const double t = Now();
+    for (size_t i = 0; i < contents.size(); i++) {
+        const std::string sub = folder + "\\d" + std::to_string(i / perFolder);
+        if (i % perFolder == 0)
+            CreateDirectoryA(sub.c_str(), NULL);
+        HANDLE h = CreateFileA((sub + "\\f" + std::to_string(i) + ".txt").c_str(), GENERIC_WRITE, 0, NULL,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        DWORD n = 0;
+        WriteFile(h, contents[i].data(), static_cast<DWORD>(contents[i].size()), &n, NULL);
+        SetFileTime(h, NULL, NULL, &when);
+        CloseHandle(h);
+    }
+    return Now() - t;
+}
+
 double ZipAdd(const std::vector<std::string>& files, const std::string& zipPath)
 {
     const double t = Now();
@@ -172,10 +279,35 @@ void Report(const char* what, double mb, double engine, double zip)
            100.0 * (engine - zip) / zip);
 }
 
+// One figure beside its floor: seconds, MB/s and the ratio to the floor.
+void Line(const char* what, double mb, double seconds, double floor)
+{
+    if (seconds < 0) {
+        printf("  %-34s failed\n", what);
+        return;
+    }
+    printf("  %-34s %7.3f s %8.1f MB/s   %5.2f x floor\n", what, seconds, mb / seconds, seconds / floor);
+}
+
+// The same, per file.
+void LinePerFile(const char* what, int files, double seconds, double floor)
+{
+    if (seconds < 0) {
+        printf("  %-34s failed\n", what);
+        return;
+    }
+    printf("  %-34s %7.3f ms a file   %5.2f x floor\n", what, seconds * 1000.0 / files, seconds / floor);
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Each line as soon as it is known, also through a pipe.
+    setvbuf(stdout, NULL, _IONBF, 0);
+    const bool bSmallOnly = argc > 1 && std::string(argv[1]) == "small";
+    const int kRuns = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultRuns;
+    const int kSmallFiles = argc > 3 ? std::max(1, atoi(argv[3])) : kDefaultSmallFiles;
     char modulePath[MAX_PATH];
     GetModuleFileNameA(NULL, modulePath, MAX_PATH);
     std::string programFolder(modulePath);
@@ -193,10 +325,6 @@ int main()
     const std::string dir = std::string(temp) + "qx_bench_engine";
     RemoveTree(dir);
     CZipArchive::CreateFolders(dir.c_str());
-    const std::string corpusDir = dir + "\\corpus";
-    CreateDirectoryA(corpusDir.c_str(), NULL);
-    const std::vector<std::string> files = WriteCorpus(corpusDir);
-    const double mb = static_cast<double>(kFileSize) * files.size() / 1048576.0;
 
     CMRegistryData& settings = theGlobals.m_Registry;
     settings.EnableCataloging = 1;
@@ -216,43 +344,75 @@ int main()
     job.m_nBackupType = 0;
     job.m_ullSplitSize = 2000000000ULL;
     job.m_bDesktopShortcut = FALSE;
+    // The zip layer deflates on the thread that adds.
+    printf("engine deflate threads: %d\n", kEngineThreads);
 
-    double zipAdd = 1e9, zipExtract = 1e9, engineBackup = 1e9, engineRestore = 1e9;
-    const std::string zipPath = dir + "\\layer.zip";
-    const std::string zipOut = dir + "\\layer-out";
-    for (int run = 0; run < kRuns; run++) {
-        zipAdd = std::min(zipAdd, ZipAdd(files, zipPath));
+    double engineBackup = 1e9, engineRestore = 1e9;
+    if (!bSmallOnly) {
+        const std::string corpusDir = dir + "\\corpus";
+        CreateDirectoryA(corpusDir.c_str(), NULL);
+        const std::vector<std::string> files = WriteCorpus(corpusDir);
+        const double mb = static_cast<double>(kFileSize) * files.size() / 1048576.0;
+        double floorRead = 1e9, floorDeflate = 1e9, zipAdd = 1e9, zipExtract = 1e9;
+        const std::string zipPath = dir + "\\layer.zip";
+        const std::string zipOut = dir + "\\layer-out";
+        for (int run = 0; run < kRuns; run++) {
+            floorRead = std::min(floorRead, FloorRead(corpusDir, 0));
+            floorDeflate = std::min(floorDeflate, FloorRead(corpusDir, 6));
+            zipAdd = std::min(zipAdd, ZipAdd(files, zipPath));
+            RemoveTree(zipOut);
+            CreateDirectoryA(zipOut.c_str(), NULL);
+            zipExtract = std::min(zipExtract, ZipExtract(zipPath, zipOut));
+            const double backup = EngineBackup(corpusDir, dir + "\\out");
+            engineBackup = backup < 0 ? -1 : std::min(engineBackup, backup);
+            const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
+            engineRestore = restore < 0 ? -1 : std::min(engineRestore, restore);
+        }
+        printf("corpus: %.0f MB in %u files, best of %d runs\n", mb, static_cast<unsigned>(files.size()), kRuns);
+        printf(" backup, against the read floor with deflate (level 6, one thread):\n");
+        Line("floor: walk, read, CRC", mb, floorRead, floorDeflate);
+        Line("floor with deflate", mb, floorDeflate, floorDeflate);
+        Line("zip layer", mb, zipAdd, floorDeflate);
+        Line("engine", mb, engineBackup, floorDeflate);
+        printf(" restore, against the zip layer alone:\n");
+        Line("zip layer", mb, zipExtract, zipExtract);
+        Line("engine", mb, engineRestore, zipExtract);
+        Report("backup", mb, engineBackup, zipAdd);
+        Report("restore", mb, engineRestore, zipExtract);
+        printf("         of the restore: %.3f s opening and listing the archive\n", g_restoreOpen);
+        RemoveTree(corpusDir);
         RemoveTree(zipOut);
-        CreateDirectoryA(zipOut.c_str(), NULL);
-        zipExtract = std::min(zipExtract, ZipExtract(zipPath, zipOut));
-        const double backup = EngineBackup(corpusDir, dir + "\\out");
-        engineBackup = backup < 0 ? -1 : std::min(engineBackup, backup);
-        const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
-        engineRestore = restore < 0 ? -1 : std::min(engineRestore, restore);
+        DeleteFileA(zipPath.c_str());
     }
-    printf("corpus: %.0f MB in %u files, best of %d runs\n", mb, static_cast<unsigned>(files.size()), kRuns);
-    Report("backup", mb, engineBackup, zipAdd);
-    Report("restore", mb, engineRestore, zipExtract);
-    printf("         of the restore: %.3f s opening and listing the archive\n", g_restoreOpen);
-    RemoveTree(corpusDir);
-    RemoveTree(zipOut);
-    DeleteFileA(zipPath.c_str());
 
     // Many small files: what the engine spends per file.
     const std::string smallDir = dir + "\\small";
     CreateDirectoryA(smallDir.c_str(), NULL);
-    for (int i = 0; i < kSmallFiles; i++) {
-        const std::string folder = smallDir + "\\d" + std::to_string(i / 500);
-        if (i % 500 == 0)
-            CreateDirectoryA(folder.c_str(), NULL);
-        const std::string text = MakeContent(0, i, 300 + i % 700);
-        CFile f((folder + "\\f" + std::to_string(i) + ".txt").c_str(), CFile::modeCreate | CFile::modeWrite);
-        f.Write(text.data(), static_cast<UINT>(text.size()));
+    std::vector<std::string> contents;
+    for (int i = 0; i < kSmallFiles; i++)
+        contents.push_back(MakeContent(0, i, 300 + i % 700));
+    FloorWrite(smallDir, contents, kSmallPerFolder);
+    double floorRead = 1e9, floorWrite = 1e9, floorDeflate = 1e9, smallBackup = 1e9, smallRestore = 1e9;
+    const std::string floorDir = dir + "\\floor";
+    for (int run = 0; run < kRuns; run++) {
+        floorRead = std::min(floorRead, FloorRead(smallDir, 0));
+        floorDeflate = std::min(floorDeflate, FloorRead(smallDir, 6));
+        RemoveTree(floorDir);
+        CreateDirectoryA(floorDir.c_str(), NULL);
+        floorWrite = std::min(floorWrite, FloorWrite(floorDir, contents, kSmallPerFolder));
+        const double backup = EngineBackup(smallDir, dir + "\\out");
+        smallBackup = backup < 0 ? -1 : std::min(smallBackup, backup);
+        const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
+        smallRestore = restore < 0 ? -1 : std::min(smallRestore, restore);
     }
-    const double smallBackup = EngineBackup(smallDir, dir + "\\out");
-    const double smallRestore = smallBackup < 0 ? -1 : EngineRestore(dir + "\\restored");
-    printf("%d small files: backup %.3f ms a file, restore %.3f ms a file\n", kSmallFiles,
-           smallBackup * 1000.0 / kSmallFiles, smallRestore * 1000.0 / kSmallFiles);
+    RemoveTree(floorDir);
+    printf("%d small files, best of %d runs:\n", kSmallFiles, kRuns);
+    LinePerFile("floor: walk, read, CRC", kSmallFiles, floorRead, floorRead);
+    LinePerFile("floor with deflate", kSmallFiles, floorDeflate, floorRead);
+    LinePerFile("engine backup", kSmallFiles, smallBackup, floorRead);
+    LinePerFile("floor: create, write, date", kSmallFiles, floorWrite, floorWrite);
+    LinePerFile("engine restore", kSmallFiles, smallRestore, floorWrite);
+    printf("         of the restore: %.3f s opening and listing the archive\n", g_restoreOpen);
     printf("peak private memory of the process: %.1f MB\n", PeakMemory() / 1048576.0);
 
     job.DeleteWorkFolder(TRUE);

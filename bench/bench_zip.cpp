@@ -1,8 +1,9 @@
-// Adds a mixed corpus of about 200 MB to a zip archive at level 6 and
-// extracts it again, and compares each with raw zlib on the same bytes in
-// the same process (raw deflate and inflate through the same file reads and
-// writes, without the archive). Prints the throughputs, their ratios and
-// the process's peak memory, which stays far below one corpus file.
+// Adds a mixed corpus of about 200 MB to a zip archive at level 6, with one
+// deflate thread and with all of them, and extracts it again, and compares
+// each with raw zlib on the same bytes in the same process (raw deflate and
+// inflate through the same file reads and writes, without the archive).
+// Prints the throughputs, their ratios and the process's peak memory, which
+// stays far below one corpus file.
 #include <afx.h>
 
 #include <psapi.h>
@@ -87,8 +88,19 @@ int main()
     std::string outDir = dir + "\\out";
     CZipArchive::CreateFolders(outDir.c_str());
 
-    double rawDeflate = 1e9, zipAdd = 1e9, rawInflate = 1e9, zipExtract = 1e9;
+    double rawDeflate = 1e9, zipAdd = 1e9, zipAddOne = 1e9, rawInflate = 1e9, zipExtract = 1e9;
     ULONGLONG rawBytes = 0, zipBytes = 0;
+    auto addAll = [&](int threads) {
+        double t = Now();
+        CZipArchive zip;
+        zip.SetDeflateThreads(threads);
+        zip.SetAdvanced(1000000, 65536, 32768);
+        zip.Open(zipPath.c_str(), CZipArchive::zipCreate);
+        for (const std::string& f : files)
+            zip.AddNewFile(f.c_str(), 6, false, CZipArchive::zipsmLazy, kChunk);
+        zip.Close();
+        return Now() - t;
+    };
     for (int run = 0; run < kRuns; run++) {
         double t = Now();
         rawBytes = 0;
@@ -96,16 +108,8 @@ int main()
             rawBytes += RawDeflate(files[i], dir + "\\raw" + std::to_string(i) + ".def");
         rawDeflate = std::min(rawDeflate, Now() - t);
 
-        t = Now();
-        {
-            CZipArchive zip;
-            zip.SetAdvanced(1000000, 65536, 32768);
-            zip.Open(zipPath.c_str(), CZipArchive::zipCreate);
-            for (const std::string& f : files)
-                zip.AddNewFile(f.c_str(), 6, false, CZipArchive::zipsmLazy, kChunk);
-            zip.Close();
-        }
-        zipAdd = std::min(zipAdd, Now() - t);
+        zipAddOne = std::min(zipAddOne, addAll(1));
+        zipAdd = std::min(zipAdd, addAll(0));
 
         t = Now();
         for (size_t i = 0; i < files.size(); i++)
@@ -130,8 +134,11 @@ int main()
     double mb = static_cast<double>(corpus) / (1 << 20);
     printf("corpus: %.0f MB in %u files, deflated to %.1f MB (raw) and %.1f MB (archive)\n", mb,
            static_cast<unsigned>(files.size()), rawBytes / 1048576.0, zipBytes / 1048576.0);
-    printf("add:     %7.1f MB/s   raw deflate: %7.1f MB/s   ratio %5.1f %%\n", mb / zipAdd, mb / rawDeflate,
-           100.0 * rawDeflate / zipAdd);
+    printf("add, 1 thread:  %7.1f MB/s   raw deflate: %7.1f MB/s   ratio %5.1f %%\n", mb / zipAddOne,
+           mb / rawDeflate, 100.0 * rawDeflate / zipAddOne);
+    printf("add, %d threads: %7.1f MB/s   raw deflate: %7.1f MB/s   ratio %5.1f %%   %.2f times 1 thread\n",
+           CZipDeflatePool::DefaultThreads(), mb / zipAdd, mb / rawDeflate, 100.0 * rawDeflate / zipAdd,
+           zipAddOne / zipAdd);
     printf("extract: %7.1f MB/s   raw inflate: %7.1f MB/s   ratio %5.1f %%\n", mb / zipExtract, mb / rawInflate,
            100.0 * rawInflate / zipExtract);
     printf("peak private memory of the process: %.1f MB\n", PeakMemory() / 1048576.0);

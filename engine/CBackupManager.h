@@ -26,6 +26,7 @@
 #include <functional>
 
 class CObjectInfo;
+class CFTPSettings;
 class CItemsTreeWnd;
 struct CTreeItemData;
 class CMenu;
@@ -451,9 +452,21 @@ public:
     int Zip_FinalizeBackup(CObArray* pRunNodes);
     int Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes);
     int CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOOL& bFound);
-    // Delivery to an FTP server is not part of this program yet: it answers
-    // with its failure code so that no run reports success.
+    // Sends a finished archive file (zip job) or the run's copied files
+    // (plain-copy job) to the job's FTP server: 0 sent, 41 nothing to send,
+    // 42 failed (the FTP log and the reason are then in the run report).
     int Zip_UploadToFTP(CString path);
+    // The job's FTP fields as the upload library takes them; the file list
+    // is left alone. archivePath names the run's backup (its folder for a
+    // plain copy).
+    void MapFTPSettings(CFTPSettings& settings, const CString& archivePath);
+    // The files one upload call sends: FALSE when there are none.
+    BOOL AddFTPFiles(CFTPSettings& settings, const CString& path);
+    // Volumes on an FTP server hold at most this many bytes; the error
+    // dialog's countdown of the upload and its tick. Tests shorten them.
+    ULONGLONG m_ullFTPVolumeCapacity = 2000000000ULL;
+    int m_nFTPRetryCountdown = 60;
+    UINT m_nFTPCountdownTick = 1000;
     // Writes the volumes (zip) or the run's nodes of this disc (plain copy)
     // to the job's recorder through the write dialog: 0 written or nothing
     // to do (packet writing), 46 not written.
@@ -495,6 +508,17 @@ public:
     // A question of the run: an error line and the cancel answer when unattended.
     int AskUser(const CString& text, UINT type);
     static CString LoadText(UINT id);
+
+    // Report mail. SendEmail sends one mail with the settings' server login
+    // (the test text when the body is empty; attachments separated by "," or
+    // ";"): FALSE with the reason in *error when it was not accepted.
+    // SendReportMail mails the run report when the settings and the job ask
+    // for it and records the outcome in the report: TRUE when no mail was due
+    // or it was sent.
+    BOOL SendEmail(CString server, int port, CString sender, CString recipients, CString subject, CString body,
+                   CString attachments, CString* error);
+    BOOL SendReportMail(BOOL errors, int backupStatus, int verifyStatus);
+    DWORD m_dwMailTimeoutMs = 60000;  // idle time allowed for a server reply
 
     // Self-extracting archive: the restore stub (resource "SFX_EXE" of the
     // language module) written bare beside a backup, or built into one

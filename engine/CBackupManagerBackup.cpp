@@ -317,14 +317,18 @@ int CBackupManager::Backup_Run()
         Backup_DiscardPartial();
         return 1;
     }
-    if (!m_DBManager.CommitJobFolderCopy(TRUE))
+    // An FTP run's catalogue copy counts only once the server has the run.
+    if (media != CProjectData::MEDIA_FTP && !m_DBManager.CommitJobFolderCopy(TRUE))
         result = 1;
     if (media == CProjectData::MEDIA_FTP) {
         int code = Zip_UploadToFTP(m_RunState.m_csArchivePath);
         if (code != 0) {
+            m_DBManager.CommitJobFolderCopy(FALSE);
             m_Notifier.SendNotify(10, 0);
             AddLogError(code, 1);
             AddLogText(CString(), 0);
+            result = 1;
+        } else if (!m_DBManager.CommitJobFolderCopy(TRUE)) {
             result = 1;
         }
     } else if (media == CProjectData::MEDIA_DVDCD) {

@@ -21,7 +21,6 @@ namespace {
 
 // One zip volume holds at most this many bytes (decimal, not 2 GiB).
 const ULONGLONG kZipVolumeCap = 2000000000ULL;
-const ULONGLONG kFtpCapacity = 2000000000ULL;
 const ULONGLONG kDiscReserveLarge = 15728640ULL;  // 15 MiB
 const ULONGLONG kDiscReserveSmall = 1572864ULL;   // 1.5 MiB
 const ULONGLONG kDiscBytesPerCopiedFile = 2024;
@@ -76,7 +75,7 @@ ULONGLONG CBackupManager::CalcVolumeCapacity(int nFiles)
         capacity = job.Get_GetSelectedMediaFreeSize();
         break;
     case CProjectData::MEDIA_FTP:
-        capacity = kFtpCapacity;
+        capacity = m_ullFTPVolumeCapacity;
         break;
     case CProjectData::MEDIA_DVDCD: {
         __int64 discFree = job.GetDiscFreeSize();
@@ -324,8 +323,11 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         line.Format("Backup File:%d:%s", static_cast<int>(run.pos), pItem->m_strSourcePath.GetString());
         Trace(line);
     }
+    // The item's number only counts: the receiver is not waited for. The
+    // note with its path that follows is, so that a stop given on it is
+    // seen before the file is stored.
     if (!bControl && !run.continuing)
-        m_Notifier.SendNotify(4, static_cast<LPARAM>(run.pos - run.skipped + 1));
+        m_Notifier.TellNotify(4, static_cast<LPARAM>(run.pos - run.skipped + 1));
 
     const ULONGLONG size = pItem->GetFileSize();
     const LPARAM pathParam = reinterpret_cast<LPARAM>(pItem->m_strSourcePath.GetString());
@@ -1081,13 +1083,6 @@ int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOO
     bChanged = pNode == NULL || pNode->m_dwLastWriteTime != pItem->m_tLastWrite ||
                pNode->GetStoredLength() != pItem->GetFileSize();
     return 0;
-}
-
-int CBackupManager::Zip_UploadToFTP(CString path)
-{
-    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_UploadToFTP");
-    Trace("FTP delivery is not available in this program: " + path, CLogger::LOG_ERROR);
-    return 42;
 }
 
 int CBackupManager::Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL bLastDisc, CObArray* pNodes,

@@ -27,6 +27,12 @@ LRESULT CProgressNotifier::SendNotify(int code, LPARAM value)
     return ::SendMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
 }
 
+void CProgressNotifier::TellNotify(int code, LPARAM value)
+{
+    if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
+        ::SendNotifyMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
+}
+
 void CProgressNotifier::PostNotify(int code, LPARAM value)
 {
     if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)

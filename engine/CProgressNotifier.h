@@ -37,6 +37,10 @@ public:
 
     // WM_ENGINE_NOTIFY with a status code; 0 when no window is attached.
     LRESULT SendNotify(int code, LPARAM value);
+    // The same as a sent message, in the same order among the sent ones, but
+    // without waiting for the receiver: for a note a run gives on every file
+    // whose answer nobody reads and on which nobody stops the run.
+    void TellNotify(int code, LPARAM value);
     void PostNotify(int code, LPARAM value);
     void PostProgress(BYTE code);
 

@@ -63,11 +63,13 @@ CFTPEngine::CFTPEngine()
       m_dwSampleTick(0),
       m_dwUpdateTick(0),
       m_dwAttemptStartTick(0),
+      m_dwPercentTick(0),
       m_nThreadPriority(THREAD_PRIORITY_BELOW_NORMAL),
       m_nRetryCountdown(60),
       m_nCountdownTick(1000),
       m_dwDisplayPeriod(1000),
-      m_nWorstResult(0)
+      m_nWorstResult(0),
+      m_bOverwriteUnanswered(FALSE)
 {
     m_log.SetMaxLength(8000);
     m_log.Empty();

@@ -74,6 +74,7 @@ public:
     DWORD m_dwSampleTick;
     DWORD m_dwUpdateTick;
     DWORD m_dwAttemptStartTick;
+    DWORD m_dwPercentTick;  // when the progress bars last moved
     int m_nThreadPriority;
     CString m_csLastFolder;
     // The error dialog's countdown and its tick, and the period at which rate
@@ -86,6 +87,9 @@ public:
     int m_nWorstResult;
     // The server's reply to a failed connect, taken on the connecting thread.
     CString m_csConnectResponse;
+    // The last overwrite question was answered by the unattended run's
+    // handler, not by a person.
+    BOOL m_bOverwriteUnanswered;
 
 protected:
     void TransferThread(int bCheckOnly);
@@ -119,6 +123,10 @@ protected:
 
     // The server's last reply, "" when WinINet keeps none.
     CString LastResponse();
+    // The same after a call that succeeded, when WinINet keeps the reply
+    // only while an error is set; and the code of a reply's last line.
+    CString LastReply();
+    static int ReplyCode(const CString& reply);
     // The server's size of a remote file; FALSE when it does not tell.
     BOOL RemoteFileSize(const CString& csRemotePath, unsigned __int64& nSize);
     void RestoreCallback();

@@ -3,11 +3,22 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "CFTPEngine.h"
 #include "CFTPErrorDlg.h"
 #include "FTPModule.h"
+#include "ftpres.h"
 
 namespace {
+
+// Bytes read and written per block, and how long a block lasts under a rate
+// limit.
+const UINT kMaxBlock = 262144;
+const UINT kMinBlock = 1024;
+const double kLimitedBlockMs = 50.0;
+// The shortest time between two moves of the progress bars.
+const DWORD kPercentPeriodMs = 100;
 
 typedef BOOL(WINAPI* FtpCommandProc)(HINTERNET, BOOL, DWORD, LPCSTR, DWORD_PTR, HINTERNET*);
 
@@ -67,6 +78,7 @@ void CFTPEngine::_DoUploadFiles()
     m_dwRunStartTick = m_dwSampleTick = m_dwUpdateTick = m_dwAttemptStartTick = now;
     m_csLastFolder.Empty();
     m_nWorstResult = 0;
+    m_bOverwriteUnanswered = FALSE;
     if (m_evCancel.IsSet()) {
         RestoreCallback();
         return;
@@ -113,8 +125,12 @@ void CFTPEngine::_DoUploadFiles()
             }
             m_nLastResult = nResult;
             bReconnect = nResult == 4 || nResult == 5 || nResult == 7 || m_hConnection == NULL;
-            if (!IsFailure(nResult))
+            if (!IsFailure(nResult)) {
+                // A skip that nobody chose is no skip: the file is not on the server.
+                if (nResult == 6 && m_bOverwriteUnanswered && m_nWorstResult == 0)
+                    m_nWorstResult = 6;
                 break;
+            }
             if (nResult == 1) {
                 m_nWorstResult = 1;
                 bEndRun = TRUE;
@@ -238,14 +254,21 @@ int CFTPEngine::_DoUploadSingleFile(CFTPFileObj* pEntry)
 
     unsigned __int64 nDone = 0;
     DWORD dwLastPercent = static_cast<DWORD>(-1);
-    char buffer[1024];
+    // Large blocks keep the per-call costs small; under a rate limit a block
+    // is about 50 ms worth, so that the pauses stay short and even.
+    std::vector<char> buffer(kMaxBlock);
+    UINT nBlock = kMaxBlock;
+    if (m_settings.m_dMaxRate > 0) {
+        double dBlock = m_settings.m_dMaxRate * kLimitedBlockMs;
+        nBlock = dBlock < kMinBlock ? kMinBlock : dBlock > kMaxBlock ? kMaxBlock : static_cast<UINT>(dBlock);
+    }
     try {
         do {
-            UINT nRead = m_localFile.Read(buffer, sizeof(buffer));
+            UINT nRead = m_localFile.Read(buffer.data(), nBlock);
             if (nRead == 0)
                 break;
             DWORD dwWritten = 0;
-            if (!::InternetWriteFile(m_hFile, buffer, nRead, &dwWritten)) {
+            if (!::InternetWriteFile(m_hFile, buffer.data(), nRead, &dwWritten)) {
                 DWORD dwError = ::GetLastError();
                 RestoreCallback();
                 HandleThreadErrorWithLastError(124, dwError);
@@ -293,15 +316,47 @@ int CFTPEngine::_DoUploadSingleFile(CFTPFileObj* pEntry)
         pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
         return 5;
     }
+    // Taken before any further command replaces it.
+    const CString reply = LastReply();
+    const int nReplyCode = ReplyCode(reply);
     unsigned __int64 nRemote = 0;
-    if (m_settings.m_bBinary && RemoteFileSize(pEntry->m_csRemotePath, nRemote) && nRemote != nLocal) {
+    const BOOL bRemoteSize = m_settings.m_bBinary && RemoteFileSize(pEntry->m_csRemotePath, nRemote);
+    if (bRemoteSize && nRemote != nLocal) {
         HandleThreadError(FTPFormat(169, Decimal(nRemote), Decimal(nLocal)));
         AddLogText(m_csLastError);
         m_nLastResult = 1;
         pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
         return 5;
     }
+    // Without the server's size only its transfer reply says the file
+    // arrived; a connection that broke after the last block gave none.
+    if (!bRemoteSize && (nReplyCode < 200 || nReplyCode > 299)) {
+        HandleThreadError(FTPString(154) + (reply.IsEmpty() ? CString() : "\r\n" + reply));
+        AddLogText(m_csLastError);
+        m_nLastResult = 1;
+        pEntry->m_nResumeOffset = nLocal > 0 ? nLocal : 1;
+        return 5;
+    }
     return 0;
+}
+
+CString CFTPEngine::LastReply()
+{
+    CString reply = LastResponse();
+    FtpCommandProc pfnCommand = FtpCommandFunction();
+    if (reply.IsEmpty() && pfnCommand != NULL) {
+        // WinINet hands out the reply only while its thread error is set; a
+        // call on no handle sets one and leaves the reply.
+        pfnCommand(NULL, FALSE, FTP_TRANSFER_TYPE_BINARY, "NOOP", 0, NULL);
+        reply = LastResponse();
+    }
+    return reply;
+}
+
+int CFTPEngine::ReplyCode(const CString& reply)
+{
+    int nLine = reply.ReverseFind('\n');
+    return atoi(nLine >= 0 ? reply.Mid(nLine + 1) : reply);
 }
 
 BOOL CFTPEngine::RemoteFileSize(const CString& csRemotePath, unsigned __int64& nSize)
@@ -311,16 +366,10 @@ BOOL CFTPEngine::RemoteFileSize(const CString& csRemotePath, unsigned __int64& n
         // SIZE is refused in ASCII mode, which a listing may have left.
         pfnCommand(m_hConnection, FALSE, FTP_TRANSFER_TYPE_BINARY, "TYPE I", 0, NULL);
         if (pfnCommand(m_hConnection, FALSE, FTP_TRANSFER_TYPE_BINARY, "SIZE " + csRemotePath, 0, NULL)) {
-            CString reply = LastResponse();
-            if (reply.IsEmpty()) {
-                // WinINet hands out the reply only while its thread error is
-                // set; a call on no handle sets one and leaves the reply.
-                pfnCommand(NULL, FALSE, FTP_TRANSFER_TYPE_BINARY, "NOOP", 0, NULL);
-                reply = LastResponse();
-            }
+            CString reply = LastReply();
             int nLine = reply.ReverseFind('\n');
             CString last = nLine >= 0 ? reply.Mid(nLine + 1) : reply;
-            if (atoi(last) == 213) {
+            if (ReplyCode(reply) == 213) {
                 nSize = _strtoui64(static_cast<LPCSTR>(last) + 4, NULL, 10);
                 return TRUE;
             }
@@ -370,6 +419,8 @@ BOOL CFTPEngine::ResumeTransfer(CFTPFileObj* pEntry, CString& csError)
 
 BOOL CFTPEngine::AskOverwrite(CString csRemotePath)
 {
+    // An unattended run answers every question No by itself.
+    m_bOverwriteUnanswered = dynamic_cast<CCancelAllPrompts*>(AfxGetPromptHandler()) != NULL;
     return AfxMessageBox(FTPFormat(130, csRemotePath), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -432,9 +483,13 @@ int CFTPEngine::CreateMultiFolder(const CString& csFolder)
 void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwLastPercent, BOOL bPercentages,
                                               unsigned __int64 nSize)
 {
+    DWORD now = ::GetTickCount();
     if (bPercentages) {
         DWORD dwFile = nSize == 0 ? 100 : static_cast<DWORD>(nDone >= nSize ? 100 : nDone * 100 / nSize);
-        if (dwFile != dwLastPercent) {
+        // Each move repaints the bars on the window thread: a few a second
+        // are enough to see, and a file's end is always shown.
+        if (dwFile != dwLastPercent && (dwFile == 100 || now - m_dwPercentTick >= kPercentPeriodMs)) {
+            m_dwPercentTick = now;
             // Bytes sent again after a retry count twice: the total is capped.
             int nTotal = m_nRunTotal == 0 || m_nRunSent >= m_nRunTotal
                              ? 100
@@ -443,7 +498,6 @@ void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwL
             dwLastPercent = dwFile;
         }
     }
-    DWORD now = ::GetTickCount();
     if (now - m_dwUpdateTick <= m_dwDisplayPeriod)
         return;
     if (now != m_dwSampleTick && static_cast<LONG>(now - m_dwSampleTick) > 0)
@@ -459,8 +513,13 @@ void CFTPEngine::UpdateControlsDuringTransfer(unsigned __int64 nDone, DWORD& dwL
 
 void CFTPEngine::SetPercentage(int nFilePercent, int nTotalPercent)
 {
-    if (m_dlgUpload.GetSafeHwnd() != NULL)
-        m_dlgUpload.SetPercentage(nFilePercent, nTotalPercent);
+    // Posted: a bar repaints at once when it moves, and the transfer does
+    // not wait for the window thread to paint it.
+    HWND hDlg = m_dlgUpload.GetSafeHwnd();
+    if (hDlg == NULL)
+        return;
+    ::PostMessageA(::GetDlgItem(hDlg, IDC_FTP_FILE_BAR), PBM_SETPOS, nFilePercent, 0);
+    ::PostMessageA(::GetDlgItem(hDlg, IDC_FTP_TOTAL_BAR), PBM_SETPOS, nTotalPercent, 0);
 }
 
 void CFTPEngine::SetTransferRate(double dRate)

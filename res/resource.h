@@ -215,6 +215,8 @@
 #define IDS_LOADING_BACKUP         198
 #define IDS_CANT_LOCATE_MEDIUM     218
 #define IDS_SENDING_MAIL           267
+#define IDS_MAIL_SENT              260
+#define IDS_NO_VERIFICATION        645
 #define IDS_INSERT_DISK_CAPTION    285
 #define IDS_INSERT_DISK_WITH_FILE  286
 #define IDS_INSERT_DISK_NUMBER     287
@@ -330,6 +332,7 @@
 #define IDS_SHORTCUT_CREATED       457
 #define IDS_SHORTCUT_FAILED        458
 #define IDS_OPEN_FILES_LINK        642
+#define IDS_FTP_LOG_HEADER         856
 #define IDS_TAPE_NO_INDEX          908
 #define IDS_OUTPUT_NOT_ARCHIVE     940
 

@@ -98,6 +98,8 @@ BOOL CSMTPConnection::Connect(LPCSTR host, int authType, LPCSTR user, LPCSTR pas
         return FALSE;
     }
     m_bConnected = TRUE;
+    m_sHost = host;
+    m_sTlsError.Empty();
     if (!ExpectResponse(220)) {
         ReportError("CSMTPConnection::Connect, An unexpected SMTP login response was received");
         ErrorKeeper keep;
@@ -113,7 +115,8 @@ BOOL CSMTPConnection::Connect(LPCSTR host, int authType, LPCSTR user, LPCSTR pas
                                     : ConnectESMTP(m_sHeloHostname, user, password, authType);
     if (!ok) {
         ErrorKeeper keep;
-        Disconnect();
+        if (m_bConnected)
+            Disconnect();
         ReportError("CSMTPConnection::Connect, An unexpected HELO/EHLO response was received");
         return FALSE;
     }
@@ -143,18 +146,73 @@ BOOL CSMTPConnection::ConnectESMTP(LPCSTR heloName, LPCSTR user, LPCSTR password
         ReportError("CSMTPConnection::ConnectESMTP, An unexpected response was received occurred while sending the EHLO command");
         return FALSE;
     }
+    if (OffersStartTls() && !StartTls(command))
+        return FALSE;
+    const BOOL clear = !m_Socket.IsTls();
     switch (authType) {
     case AUTH_CRAM_MD5:
         return CramLogin(user, password);
     case AUTH_LOGIN:
-        MailLog(MAIL_LOG_WARNING, "SMTP: AUTH LOGIN sends the login unencrypted across the network");
+        if (clear)
+            MailLog(MAIL_LOG_WARNING, "SMTP: AUTH LOGIN sends the login unencrypted across the network");
         return AuthLogin(user, password);
     case AUTH_LOGIN_PLAIN:
-        MailLog(MAIL_LOG_WARNING, "SMTP: AUTH LOGIN PLAIN sends the login unencrypted across the network");
+        if (clear)
+            MailLog(MAIL_LOG_WARNING, "SMTP: AUTH LOGIN PLAIN sends the login unencrypted across the network");
         return AuthLoginPlain(user, password);
     default:
         return FALSE;
     }
+}
+
+BOOL CSMTPConnection::OffersStartTls() const
+{
+    // The EHLO reply's lines: "250-STARTTLS" or "250 STARTTLS", any case.
+    int start = 0;
+    while (start < m_sLastResponse.GetLength()) {
+        int end = m_sLastResponse.Find("\r\n", start);
+        if (end < 0)
+            end = m_sLastResponse.GetLength();
+        CString keyword = m_sLastResponse.Mid(start + 4, end - start - 4);
+        keyword.Trim();
+        if (end - start > 4 && keyword.CompareNoCase("STARTTLS") == 0)
+            return TRUE;
+        start = end + 2;
+    }
+    return FALSE;
+}
+
+// The server offered TLS: the rest of the dialogue, the login first, goes
+// through it, and EHLO is asked again over it.
+BOOL CSMTPConnection::StartTls(const CString& ehloCommand)
+{
+    if (!SendText("STARTTLS\r\n")) {
+        ReportWithError("CSMTPConnection::StartTls, Failed in call to send STARTTLS command, GetLastError returns: %d");
+        return FALSE;
+    }
+    if (!ExpectResponse(220)) {
+        ReportError("CSMTPConnection::StartTls, An unexpected STARTTLS response was received");
+        return FALSE;
+    }
+    std::string reason;
+    if (!m_Socket.StartTls(m_sHost, m_dwTimeout, &reason)) {
+        ErrorKeeper keep;
+        m_sTlsError = reason.c_str();
+        ReportError("CSMTPConnection::StartTls, " + m_sTlsError);
+        // Nothing more can be said over a connection in this state.
+        Abandon();
+        return FALSE;
+    }
+    MailLog(MAIL_LOG_INFO, "SMTP: the connection to the server is encrypted (TLS)");
+    if (!SendText(ehloCommand)) {
+        ReportError("CSMTPConnection::ConnectESMTP, An unexpected error occurred while sending the EHLO command");
+        return FALSE;
+    }
+    if (!ExpectResponse(250)) {
+        ReportError("CSMTPConnection::ConnectESMTP, An unexpected response was received occurred while sending the EHLO command");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 CString CSMTPConnection::PromptOf() const

@@ -7,7 +7,8 @@
 
 // A blocking SMTP client for one message at a time. Every failure passes one
 // text to ReportError and returns FALSE; the details are in GetLastResponse
-// and the thread's last error. The password never reaches either.
+// and the thread's last error. The password never reaches either. When the
+// EHLO reply offers STARTTLS, everything after it goes through TLS.
 class CSMTPConnection
 {
 public:
@@ -25,6 +26,9 @@ public:
     CString GetLastResponse() const { return m_sLastResponse; }
     int GetLastCode() const { return m_nLastCode; }
     BOOL IsConnected() const { return m_bConnected; }
+    BOOL IsEncrypted() const { return m_Socket.IsTls(); }
+    // Why the TLS the server offered could not be started; empty otherwise.
+    CString GetTlsError() const { return m_sTlsError; }
 
     // Idle time allowed for a reply, and how long one wait for data lasts.
     void SetTimeout(DWORD ms) { m_dwTimeout = ms; }
@@ -55,11 +59,15 @@ private:
     void ReportWithError(LPCSTR format);
     void Abandon();
     CString PromptOf() const;
+    BOOL OffersStartTls() const;
+    BOOL StartTls(const CString& ehloCommand);
 
     CMailClientSocket m_Socket;
     BOOL m_bConnected = FALSE;
     CString m_sLastResponse;
     CString m_sHeloHostname = "auto";
+    CString m_sHost;
+    CString m_sTlsError;
     DWORD m_dwTimeout = 60000;
     DWORD m_dwPollPeriod = 250;
     int m_nLastCode = 0;

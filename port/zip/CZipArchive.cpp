@@ -74,6 +74,7 @@ void CZipArchive::Close(int iAfterException, bool bUpdateTimeStamp)
 {
     if (IsClosed())
         return;
+    m_compressor.ReleaseWorkers();
     if (iAfterException == afAfterException) {
         m_compressor.End();
         m_pNewHeader.reset();

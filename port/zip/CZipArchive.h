@@ -100,6 +100,12 @@ public:
     void SetCallback(CZipActionCallback* pCallback = NULL, int iWhich = cbAll);
     CZipActionCallback* GetCallback(int iWhich) const;
     void SetSpanCallback(CZipSpanCallback* pCallback);
+    // Threads that deflate an entry's data: 0 one per processor (at most 8),
+    // 1 the caller's thread alone. The archive's bytes are the same for any
+    // number. Takes effect from the next entry; workers run at the priority
+    // of the thread that adds.
+    void SetDeflateThreads(int threads) { m_compressor.SetThreads(threads); }
+    int GetDeflateThreads() const { return m_compressor.GetThreads(); }
     CZipSpanCallback* GetSpanCallback() const { return m_storage.m_pSpanChangeVolumeFunc; }
 
     // The traditional password for entries added and extracted from now on;

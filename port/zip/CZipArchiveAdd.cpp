@@ -182,6 +182,11 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
     std::vector<BYTE> readBuf(readSize + 64);
     std::vector<BYTE> cipherBuf(bKenc ? std::max<DWORD>(m_iGeneralBufferSize, kKencChunk + 64) : 0);
     ULONGLONG done = 0;
+    // A stream bounded by its output first gets an estimate that does not
+    // wait for the blocks in flight; when it stops short on it, it is asked
+    // again with the exact count, so it stops where it would on one thread.
+    const bool bStream = info.m_pFile != NULL;
+    bool exact = false;
     try {
         OpenNewEntry(templ, iLevel, bZipCrypt, -1);
         if (bKenc) {
@@ -189,11 +194,7 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
             m_compressor.Compress(cipherBuf.data(), n);
         }
         for (;;) {
-            // A stream may stop at a space limit: it learns the exact output
-            // so far. Files ignore it and keep deflate's own block sizes.
-            if (info.m_pFile != NULL)
-                m_compressor.FlushBlock();
-            source.SetConsumed(m_compressor.GetProduced());
+            source.SetConsumed(m_compressor.GetProduced(exact));
             DWORD n = source.Read(readBuf.data(), readSize);
             done += n;
             const BYTE* data = readBuf.data();
@@ -211,8 +212,13 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
                 CZipException::Throw(more ? CZipException::abortedAction : CZipException::abortedSafely,
                                      externalPath);
             }
-            if (n < readSize)
-                break;
+            if (n < readSize) {
+                // Enciphered chunks are padded when short: one is the last.
+                // Stored data is counted exactly from the start.
+                if (!bStream || bKenc || exact || iLevel == 0)
+                    break;
+                exact = true;
+            }
         }
         CloseNewFile();
         info.m_uBytesRead = done;
@@ -296,7 +302,9 @@ bool CZipArchive::CloseNewFile(bool bAfterException)
         return false;
     m_iFileOpened = nothing;
     if (bAfterException) {
+        // A stopped add leaves no worker behind.
         m_compressor.End();
+        m_compressor.ReleaseWorkers();
         m_pNewHeader.reset();
         // The entry's bytes are dropped; a failing file (a full disk) must
         // not turn the clean-up into another error.

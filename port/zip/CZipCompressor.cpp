@@ -1,6 +1,7 @@
 #include "CZipCompressor.h"
 
 #include <string.h>
+#include <algorithm>
 #include "CZipCryptograph.h"
 #include "CZipException.h"
 #include "CZipStorage.h"
@@ -10,7 +11,8 @@
 CZipCompressor::CZipCompressor()
     : m_uCrc32(0), m_uUncompressed(0), m_uCompressed(0), m_pStorage(NULL), m_pCrypt(NULL), m_stream(),
       m_bStreamInit(false), m_bCompressing(false), m_bDeflate(false), m_bStreamEnd(false), m_uCompressedLeft(0),
-      m_uUncompressedSize(0)
+      m_uUncompressedSize(0), m_iThreads(0), m_iPoolThreads(1), m_iLevel(6), m_nSlots(1), m_uFill(0), m_uWritten(0), m_aBound(),
+      m_aExact(), m_uSettled(0), m_uBoundInWindow(0)
 {
 }
 
@@ -21,13 +23,35 @@ CZipCompressor::~CZipCompressor()
 
 void CZipCompressor::End()
 {
+    if (m_bCompressing && m_bDeflate)
+        CancelBlocks();
     if (m_bStreamInit) {
-        if (m_bCompressing)
-            deflateEnd(&m_stream);
-        else
-            inflateEnd(&m_stream);
+        inflateEnd(&m_stream);
         m_bStreamInit = false;
     }
+}
+
+void CZipCompressor::SetThreads(int threads)
+{
+    if (threads < 0)
+        threads = 0;
+    if (threads != m_iThreads)
+        ReleaseWorkers();
+    m_iThreads = threads;
+}
+
+void CZipCompressor::ReleaseWorkers()
+{
+    CancelBlocks();
+    m_pPool.reset();
+    m_slots.clear();
+}
+
+void CZipCompressor::CancelBlocks()
+{
+    if (m_pPool)
+        m_pPool->Cancel();
+    m_uFill = m_uWritten = 0;
 }
 
 void CZipCompressor::InitCompress(CZipStorage* pStorage, int level, CZipCryptograph* pCrypt, DWORD nBufSize)
@@ -44,13 +68,91 @@ void CZipCompressor::InitCompress(CZipStorage* pStorage, int level, CZipCryptogr
     if (m_buffer.size() != nBufSize)
         m_buffer.assign(nBufSize, 0);
     if (m_bDeflate) {
-        m_stream = z_stream();
-        if (deflateInit2(&m_stream, level < 0 ? Z_DEFAULT_COMPRESSION : level, Z_DEFLATED, -MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY) != Z_OK)
+        m_iLevel = level < 0 || level > 9 ? 6 : level;
+        int threads = m_iThreads == 0 ? CZipDeflatePool::DefaultThreads() : m_iThreads;
+        if (m_pPool && m_iPoolThreads != threads)
+            m_pPool.reset();
+        m_iPoolThreads = threads;
+        m_nSlots = threads > 1 ? kWindow : 1;
+        m_uFill = m_uWritten = 0;
+        m_uSettled = m_uBoundInWindow = 0;
+        StartBlock();
+    }
+}
+
+CZipDeflateBlock& CZipCompressor::Slot(ULONGLONG index)
+{
+    size_t i = static_cast<size_t>(index % m_nSlots);
+    while (m_slots.size() <= i)
+        m_slots.push_back(std::make_unique<CZipDeflateBlock>());
+    return *m_slots[i];
+}
+
+void CZipCompressor::StartBlock()
+{
+    const ULONGLONG j = m_uFill;
+    if (j >= m_nSlots)
+        WriteBlocks(static_cast<LONGLONG>(j - m_nSlots));
+    if (j >= kWindow) {
+        const size_t i = static_cast<size_t>((j - kWindow) % kWindow);
+        m_uSettled += m_aExact[i];
+        m_uBoundInWindow -= m_aBound[i];
+    }
+    CZipDeflateBlock& b = Slot(j);
+    b.dictLength = 0;
+    if (j > 0) {
+        // Only full blocks are followed by another, so the one before holds
+        // a whole window; with one slot it is this block's own data.
+        const CZipDeflateBlock& prev = Slot(j - 1);
+        memmove(b.Data() - CZipDeflateBlock::kDictSize,
+                prev.Data() + CZipDeflateBlock::kDataSize - CZipDeflateBlock::kDictSize, CZipDeflateBlock::kDictSize);
+        b.dictLength = CZipDeflateBlock::kDictSize;
+    }
+    b.dataLength = 0;
+    b.level = m_iLevel;
+    b.final = false;
+    b.failed = false;
+}
+
+void CZipCompressor::SubmitBlock(bool bFinal)
+{
+    const ULONGLONG j = m_uFill;
+    CZipDeflateBlock& b = Slot(j);
+    b.final = bFinal;
+    const DWORD bound = CZipDeflateBlock::Bound(b.dataLength);
+    m_aBound[j % kWindow] = bound;
+    m_uBoundInWindow += bound;
+    // A whole entry in one block is made here: handing it over costs more
+    // than it saves.
+    if (m_nSlots > 1 && !m_pPool && !(bFinal && m_uWritten == j))
+        m_pPool = std::make_unique<CZipDeflatePool>(m_iPoolThreads);
+    if (m_nSlots == 1 || (bFinal && m_uWritten == j) || m_pPool->GetThreads() == 0)
+        b.failed = !m_deflater.Run(b);
+    else
+        m_pPool->Submit(&b, GetThreadPriority(GetCurrentThread()));
+    m_uFill = j + 1;
+    WriteBlocks(-1);
+}
+
+void CZipCompressor::WriteBlocks(LONGLONG index)
+{
+    while (m_uWritten < m_uFill) {
+        CZipDeflateBlock& b = Slot(m_uWritten);
+        if (m_pPool) {
+            if (index < 0 && !m_pPool->IsDone(&b))
+                return;
+            if (index >= 0 && static_cast<LONGLONG>(m_uWritten) > index)
+                return;
+            m_pPool->Wait(&b);
+        } else if (index >= 0 && static_cast<LONGLONG>(m_uWritten) > index) {
+            return;
+        }
+        if (b.failed)
             CZipException::Throw(CZipException::zlibError);
-        m_bStreamInit = true;
-        m_stream.next_out = m_buffer.data();
-        m_stream.avail_out = static_cast<uInt>(m_buffer.size());
+        m_uCrc32 = crc32_combine(m_uCrc32, b.crc, static_cast<z_off_t>(b.dataLength));
+        WriteOut(b.output.data(), b.outLength);
+        m_aExact[m_uWritten % kWindow] = b.outLength;
+        ++m_uWritten;
     }
 }
 
@@ -77,10 +179,10 @@ void CZipCompressor::Compress(const void* pBuf, DWORD nSize)
     if (nSize == 0)
         return;
     const BYTE* p = static_cast<const BYTE*>(pBuf);
-    m_uCrc32 = ZipCrc32(m_uCrc32, p, nSize);
     m_uUncompressed += nSize;
     CheckLimit();
     if (!m_bDeflate) {
+        m_uCrc32 = ZipCrc32(m_uCrc32, p, nSize);
         if (m_pCrypt == NULL) {
             m_pStorage->Write(p, nSize);
             m_uCompressed += nSize;
@@ -95,54 +197,42 @@ void CZipCompressor::Compress(const void* pBuf, DWORD nSize)
         }
         return;
     }
-    m_stream.next_in = const_cast<Bytef*>(p);
-    m_stream.avail_in = nSize;
-    while (m_stream.avail_in > 0) {
-        if (deflate(&m_stream, Z_NO_FLUSH) == Z_STREAM_ERROR)
-            CZipException::Throw(CZipException::zlibError);
-        if (m_stream.avail_out == 0) {
-            WriteOut(m_buffer.data(), static_cast<DWORD>(m_buffer.size()));
-            m_stream.next_out = m_buffer.data();
-            m_stream.avail_out = static_cast<uInt>(m_buffer.size());
+    while (nSize > 0) {
+        CZipDeflateBlock* b = &Slot(m_uFill);
+        // A full block waits for more data: only then is it known not to be the last.
+        if (b->dataLength == CZipDeflateBlock::kDataSize) {
+            SubmitBlock(false);
+            StartBlock();
+            b = &Slot(m_uFill);
         }
+        DWORD n = std::min<DWORD>(nSize, CZipDeflateBlock::kDataSize - b->dataLength);
+        memcpy(b->Data() + b->dataLength, p, n);
+        b->dataLength += n;
+        p += n;
+        nSize -= n;
     }
 }
 
-void CZipCompressor::FlushBlock()
+ULONGLONG CZipCompressor::GetProduced(bool bExact)
 {
-    if (!m_bDeflate || !m_bStreamInit)
-        return;
-    m_stream.next_in = Z_NULL;
-    m_stream.avail_in = 0;
-    for (;;) {
-        if (deflate(&m_stream, Z_BLOCK) == Z_STREAM_ERROR)
-            CZipException::Throw(CZipException::zlibError);
-        if (m_stream.avail_out != 0)
-            break;
-        WriteOut(m_buffer.data(), static_cast<DWORD>(m_buffer.size()));
-        m_stream.next_out = m_buffer.data();
-        m_stream.avail_out = static_cast<uInt>(m_buffer.size());
+    if (!m_bDeflate)
+        return m_uCompressed;
+    const DWORD filling = CZipDeflateBlock::Bound(Slot(m_uFill).dataLength);
+    if (bExact) {
+        if (m_uFill > 0)
+            WriteBlocks(static_cast<LONGLONG>(m_uFill - 1));
+        return m_uCompressed + filling;
     }
+    return m_uSettled + m_uBoundInWindow + filling;
 }
 
 void CZipCompressor::FinishCompress()
 {
     if (!m_bDeflate)
         return;
-    m_stream.next_in = Z_NULL;
-    m_stream.avail_in = 0;
-    for (;;) {
-        int ret = deflate(&m_stream, Z_FINISH);
-        if (ret == Z_STREAM_ERROR)
-            CZipException::Throw(CZipException::zlibError);
-        DWORD n = static_cast<DWORD>(m_buffer.size()) - m_stream.avail_out;
-        WriteOut(m_buffer.data(), n);
-        m_stream.next_out = m_buffer.data();
-        m_stream.avail_out = static_cast<uInt>(m_buffer.size());
-        if (ret == Z_STREAM_END)
-            break;
-    }
-    End();
+    SubmitBlock(true);
+    WriteBlocks(static_cast<LONGLONG>(m_uFill - 1));
+    m_uFill = m_uWritten = 0;
 }
 
 void CZipCompressor::InitDecompress(CZipStorage* pStorage, WORD method, CZipCryptograph* pCrypt,

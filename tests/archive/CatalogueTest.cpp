@@ -286,6 +286,39 @@ TEST(Catalogue, MapKeepsTheLaterOfTwoNodesWithOneName)
     EXPECT_EQ(nullptr, db.FindNode("SAME"));  // names compare exactly
 }
 
+// A run adds thousands of files to a catalogue that began empty: the map
+// grows with them and loses none, and a name added again still finds the
+// node it had, which keeps its place.
+TEST(Catalogue, MapGrowsWithTheNodesARunAdds)
+{
+    CDBManager db;
+    const int kFiles = 3000;
+    CObjectInfo info;
+    for (int i = 0; i < kFiles; ++i) {
+        CString name;
+        name.Format("docs\\d%d\\f%d.txt", i % 7, i);
+        Record(info, "C:\\src\\f.txt", name, static_cast<ULONGLONG>(i), 42);
+        db.AddNode(&info, CString(), 0);
+    }
+    EXPECT_GT(db.m_mapPath.GetHashTableSize(), static_cast<UINT>(kFiles / 2));
+    ASSERT_EQ(kFiles, db.GetNodeCount());
+    ASSERT_EQ(kFiles, static_cast<int>(db.m_mapPath.GetCount()));
+    for (int i = 0; i < kFiles; ++i) {
+        CString name;
+        name.Format("docs\\d%d\\f%d.txt", i % 7, i);
+        int index = -1;
+        CString archiveFile;
+        ASSERT_EQ(0, db.FindNodeIndex(name, index, archiveFile)) << name.GetString();
+        EXPECT_EQ(i, index);
+        EXPECT_EQ(static_cast<ULONGLONG>(i), db.GetNode(index)->GetFileSize());
+    }
+    Record(info, "C:\\src\\f.txt", "docs\\d3\\f10.txt", 77, 42);
+    CCatalogNode* again = db.AddNode(&info, CString(), 0);
+    EXPECT_EQ(db.GetNode(10), again);
+    EXPECT_EQ(77u, again->GetFileSize());
+    EXPECT_EQ(kFiles, db.GetNodeCount());
+}
+
 TEST(Catalogue, RemovedNodesGoAndTheMapFollows)
 {
     CDBManager db;

@@ -324,3 +324,45 @@ TEST_F(FTPEngineTest, FiguresStayWithinBoundsWhenTheTotalsLie)
     }
     ExpectOnServer("zero.bin", g);
 }
+
+TEST_F(FTPEngineTest, OverwriteRefusedByAPersonSkipsTheFileButUnansweredFailsTheRun)
+{
+    LocalFile old = MakeFile("there.bin", 3000, 41);
+    {
+        CFTPSettings s;
+        Fill(s);
+        AddAll(s, {old});
+        CFTPEngine engine;
+        ASSERT_TRUE(Upload(engine, s)) << engine.GetLastFTPError();
+    }
+    LocalFile next = MakeFile("there.bin", 5000, 42);
+    LocalFile after = MakeFile("after.bin", 100, 43);
+    auto upload = [&]() {
+        CFTPSettings s;
+        Fill(s);
+        s.m_bAskOverwrite = TRUE;
+        s.m_bRetryOnError = FALSE;
+        AddAll(s, {next, after});
+        CFTPEngine engine;
+        return Upload(engine, s);
+    };
+    {
+        qxtest::ScriptedPrompts person;
+        person.Answer(IDNO);
+        EXPECT_TRUE(upload()) << "a file the user chose to keep is no failure";
+        ASSERT_EQ(1u, person.Seen().size());
+        EXPECT_NE(std::string::npos, person.Seen()[0].text.find("there.bin"));
+    }
+    ExpectOnServer("there.bin", old);
+    ExpectOnServer("after.bin", after);
+
+    // Unattended, nobody answers: the file is not on the server, so the run
+    // fails, and the next file is still sent.
+    DeleteFileA(FtpTestServer::RootPath("after.bin").c_str());
+    CCancelAllPrompts unattended;
+    CPromptHandler* pPrevious = AfxSetPromptHandler(&unattended);
+    EXPECT_FALSE(upload());
+    AfxSetPromptHandler(pPrevious);
+    ExpectOnServer("there.bin", old);
+    ExpectOnServer("after.bin", after);
+}

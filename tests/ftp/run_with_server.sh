@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Runs the FTP test program with a test FTP server beside it: the server's
-# root and state lie in the bin folder (drive P: of the prefix), its ports
-# reach the program through QX_FTP_PORTS, and it is stopped at the end.
+# Runs an FTP test program with a test FTP server beside it: the server's
+# root and state lie in a folder of the program's own in the bin folder
+# (drive P: of the prefix), its ports reach the program through QX_FTP_PORTS,
+# and it is stopped at the end.
 #   run_with_server.sh <bin folder> <test program> [arguments...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$1; shift
 exe=$1; shift
-work="$bin/ftp-test"
+name=$(basename "$exe" .exe)
+work="$bin/ftp-test-$name"
 rm -rf "$work"
 mkdir -p "$work/root" "$work/state"
 /usr/bin/python3 "$here/ftp_server.py" "$work/root" "$work/state" >"$work/server.log" 2>&1 &
@@ -19,5 +21,5 @@ for _ in $(seq 100); do
 done
 [ -s "$work/state/ports" ] || { echo "FTP test server did not start"; cat "$work/server.log"; exit 1; }
 export QX_FTP_PORTS=$(cat "$work/state/ports")
-export QX_FTP_WORK='P:\ftp-test'
+export QX_FTP_WORK="P:\\ftp-test-$name"
 "$here/../../tools/wine-exec" "$exe" "$@"

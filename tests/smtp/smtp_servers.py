@@ -6,11 +6,13 @@
 
 "smtp" is aiosmtpd with LOGIN prompts "Username:"/"Password:", CRAM-MD5
 checked with hmac and the "AUTH LOGIN PLAIN" dialogue (prompts and answers in
-clear). Each message it accepts is kept as DIR/messages/N.eml with N.env
+clear); it refuses recipients whose address starts with "refused". Each message it accepts is kept as DIR/messages/N.eml with N.env
 beside it ("from", "to" and "login" lines). The raw servers do what aiosmtpd
 does not: "split" sends replies in pieces (and prompts for a login
 with words the client does not know), "silent" never greets, "drop" hangs up
-during DATA; "split" keeps its messages as N.eml too.
+during DATA; "split" keeps its messages as N.eml too. "tls" and
+"tls-untrusted" require STARTTLS (see make_certificates) and note
+"tls yes" in N.env.
 """
 import base64
 import hmac
@@ -18,6 +20,7 @@ import os
 import pathlib
 import signal
 import socket
+import ssl
 import subprocess
 import sys
 import threading
@@ -27,13 +30,13 @@ USER = "backup-user"
 PASSWORD = "s3cret-Pass word"
 
 
-def save(folder, data, mail_from, rcpt_tos, login):
+def save(folder, data, mail_from, rcpt_tos, login, extra=()):
     messages = folder / "messages"
     messages.mkdir(exist_ok=True)
     with LOCK:
         n = len(list(messages.glob("*.eml")))
         (messages / f"{n}.eml").write_bytes(data)
-        lines = [f"from {mail_from}"] + [f"to {r}" for r in rcpt_tos] + [f"login {login or ''}"]
+        lines = [f"from {mail_from}"] + [f"to {r}" for r in rcpt_tos] + [f"login {login or ''}"] + list(extra)
         (messages / f"{n}.env").write_text("\r\n".join(lines) + "\r\n")
 
 
@@ -45,10 +48,20 @@ def serve(folder):
     from aiosmtpd.smtp import AuthResult, LoginPassword
 
     class Handler:
+        def __init__(self, tls=False):
+            self.tls = tls
+
+        async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+            if address.startswith("refused"):
+                return f"550 <{address}> is not taken here"
+            envelope.rcpt_tos.append(address)
+            return "250 OK"
+
         async def handle_DATA(self, server, session, envelope):
             auth = session.auth_data
             save(folder, envelope.original_content, envelope.mail_from, envelope.rcpt_tos,
-                 auth.login.decode() if auth else "")
+                 auth.login.decode() if auth else "",
+                 [f"tls {'yes' if session.ssl else 'no'}"] if self.tls else [])
             return "250 OK"
 
         async def auth_LOGIN(self, server, args):
@@ -82,6 +95,18 @@ def serve(folder):
                             auth_require_tls=False, data_size_limit=64 * 1024 * 1024)
     controller.start()
     ports = {"smtp": controller.port}
+    # STARTTLS, required before the login and the mail: "tls" with a
+    # certificate for "localhost" from the test authority (tls/ca.pem), and
+    # "tls-untrusted" with one signed by itself.
+    controllers = [controller]
+    for name, cert in (("tls", "server"), ("tls-untrusted", "other")):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(folder / "tls" / f"{cert}.pem", folder / "tls" / f"{cert}.key")
+        tls = Controller(Handler(tls=True), hostname="127.0.0.1", port=free_port(), tls_context=context,
+                         require_starttls=True, auth_require_tls=True, data_size_limit=64 * 1024 * 1024)
+        tls.start()
+        controllers.append(tls)
+        ports[name] = tls.port
     for name, fn in (("split", split_server), ("silent", silent_server), ("drop", drop_server)):
         listener = socket.create_server(("127.0.0.1", 0))
         ports[name] = listener.getsockname()[1]
@@ -89,7 +114,30 @@ def serve(folder):
     (folder / "ports.tmp").write_text("".join(f"{k} {v}\n" for k, v in ports.items()))
     (folder / "ports.tmp").replace(folder / "ports")
     signal.sigwait({signal.SIGTERM})
-    controller.stop()
+    for c in controllers:
+        c.stop()
+
+
+def make_certificates(folder):
+    """A test authority, a server certificate for "localhost" it signed, and
+    one for the same name that signed itself."""
+    tls = folder / "tls"
+    tls.mkdir(exist_ok=True)
+
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=tls, check=True, capture_output=True)
+
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "30",
+            "-subj", "/CN=Mail Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
+            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+            "-subj", "/CN=localhost")
+    (tls / "server.ext").write_text("subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n"
+                                    "basicConstraints=CA:FALSE\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", "server.pem", "-days", "30", "-extfile", "server.ext")
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "other.key", "-out", "other.pem",
+            "-days", "30", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost")
 
 
 def free_port():
@@ -188,6 +236,7 @@ def main():
         folder.mkdir(parents=True, exist_ok=True)
         for old in list(folder.glob("messages/*")) + [folder / "ports"]:
             old.unlink(missing_ok=True)
+        make_certificates(folder)
         log = open(folder / "server.log", "wb")
         proc = subprocess.Popen([sys.executable, __file__, "serve", str(folder)],
                                 stdout=log, stderr=log, start_new_session=True)
