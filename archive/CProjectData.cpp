@@ -788,7 +788,9 @@ CString CProjectData::BuildJobOutputFilePath()
         break;
     case MEDIA_DVDCD:
     {
-        if (theBackupManager.m_arrCDUnits.GetSize() == 0)
+        // A path is no CD/DVD feature of its own: the recording engine starts
+        // quietly here.
+        if (theBackupManager.m_arrCDUnits.GetSize() == 0 && theBackupManager.InitCDEngine(TRUE))
             theBackupManager.DVD_InitCDDrives(FALSE);
         // No recorder, or the chosen one is gone: no path, and the last one
         // built stays as it was.

@@ -328,14 +328,16 @@ ULONGLONG CProjectDataManager::Get_GetSelectedMediaFreeSize()
             addOldArchive = true;
             break;
         }
-        int mediaCode = -1;
+        CRododEngine& cd = theBackupManager.m_CDEngine;
+        DWORD unit = pUnit->m_dwUnitAddress;
+        DWORD mediumType = 0;
         ULONGLONG free = 0, used = 0, total = 0;
-        if (!theBackupManager.DVD_QueryDiscInfo(pUnit->m_dwUnitAddress, &mediaCode) ||
-            !theBackupManager.DVD_QueryDiscCapacity(pUnit->m_dwUnitAddress, &free, &used, &total)) {
+        if (!cd.IsInitialized() || !cd.GetDiscInfo2(&unit, &mediumType, NULL, NULL, NULL) ||
+            !cd.GetDiscSpace(&unit, &free, &used, &total)) {
             m_llDiscFreeSize = -1;
             break;
         }
-        m_nDiscMediaCode = mediaCode;
+        m_nDiscMediaCode = static_cast<int>(mediumType);
         m_llDiscFreeSize = static_cast<__int64>(free);
         size = m_bDiscErase && ZipStorageAllowsErase() ? total : free;
         break;

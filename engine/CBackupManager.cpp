@@ -1,4 +1,8 @@
 #include "CBackupManager.h"
+#include "CDlg_PleaseWait.h"
+#include "CTraceScope.h"
+#include "CWaitCursorScope.h"
+#include "resource.h"
 
 #include "CGlobals.h"
 #include "CLogger.h"
@@ -47,29 +51,26 @@ CBackupManager::~CBackupManager()
 
 BOOL CBackupManager::DVD_InitCDDrives(BOOL bShowWait)
 {
-    // No recording engine is built into this program yet: the list stays as
-    // it is.
-    (void)bShowWait;
-    return m_arrCDUnits.GetSize() > 0;
-}
-
-BOOL CBackupManager::DVD_QueryDiscInfo(DWORD dwUnitAddress, int* pMediaCode)
-{
-    // No recording engine is built into this program yet.
-    (void)dwUnitAddress;
-    if (pMediaCode != NULL)
-        *pMediaCode = -1;
-    return FALSE;
-}
-
-BOOL CBackupManager::DVD_QueryDiscCapacity(DWORD dwUnitAddress, ULONGLONG* pFree, ULONGLONG* pUsed,
-                                           ULONGLONG* pTotal)
-{
-    (void)dwUnitAddress;
-    for (ULONGLONG* p : {pFree, pUsed, pTotal}) {
-        if (p != NULL)
-            *p = 0;
+    CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::DVD_InitCDDrives");
+    CDlg_PleaseWait box(AfxGetMainWnd());
+    if (bShowWait && box.Create(IDD_PLEASE_WAIT, AfxGetMainWnd())) {
+        box.CenterWindow(CWnd::GetDesktopWindow());
+        box.ShowWindow(SW_SHOW);
+        box.SetMessage(IDS_ANALYZING_DRIVES);
+        box.RedrawWindow(NULL, NULL, RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
     }
-    return FALSE;
+    BOOL ok = InitCDEngine();
+    if (ok) {
+        CWaitCursorScope wait;
+        m_CDEngine.EnumerateUnits();
+        for (INT_PTR i = 0; i < m_arrCDUnits.GetSize(); i++)
+            delete m_arrCDUnits[i];
+        m_arrCDUnits.RemoveAll();
+        for (INT_PTR i = 0; i < m_CDEngine.GetRecorderListSize(); i++)
+            m_arrCDUnits.Add(new CDiscUnitInfo(m_CDEngine.GetRecorder(i)));
+    }
+    if (box.GetSafeHwnd() != NULL)
+        box.DestroyWindow();
+    return ok;
 }
 

@@ -13,6 +13,7 @@
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDiscUnitInfo.h"
+#include "CRododEngine.h"
 #include "CHtmlReport.h"
 #include "CKRSEngine.h"
 #include "CProgressNotifier.h"
@@ -53,11 +54,14 @@ public:
 
     // Lists the CD/DVD recorder units into m_arrCDUnits, starting the
     // recording engine when needed; with bShowWait a please-wait dialog is
-    // shown meanwhile. FALSE when no unit could be listed.
+    // shown meanwhile. FALSE when the recording engine cannot be started.
     BOOL DVD_InitCDDrives(BOOL bShowWait);
 
-    // The CD/DVD recorder units, owned.
+    // The CD/DVD recorder units, owned: a copy of the recording engine's
+    // recorder list as the last enumeration found it.
     CTypedPtrArray<CObArray, CDiscUnitInfo*> m_arrCDUnits;
+    // The recording engine (PRIMOSDK.dll), started on demand.
+    CRododEngine m_CDEngine;
 
     // The backup being read: the volume file now open (zip) or the folder
     // that holds the stored files (plain copy).
@@ -68,10 +72,6 @@ public:
     // The catalogue of the current archive.
     CDBManager m_DBManager;
 
-    // The recording engine's answer for the disc in a unit: FALSE when there
-    // is no disc or no recording engine to ask.
-    BOOL DVD_QueryDiscInfo(DWORD dwUnitAddress, int* pMediaCode);
-    BOOL DVD_QueryDiscCapacity(DWORD dwUnitAddress, ULONGLONG* pFree, ULONGLONG* pUsed, ULONGLONG* pTotal);
     // TRUE when the archive being written continues a spanned set of
     // volumes: erasing the medium then frees its whole capacity.
     BOOL Zip_ContinuesSpannedSet() const { return m_bZipContinuesSpannedSet; }
@@ -125,9 +125,11 @@ public:
     // Expands the list into the job manager's folder map and file list.
     void ApplyAutoExclude();
     static CString GetAutoExcludeFilePath();
-    // The recording engine: filled in by the delivery code.
-    BOOL InitCDEngine();
+    // Starts the recording engine unless it runs: TRUE when it runs. A
+    // failure shows message 303 unless bQuiet (start-up: a trace line only).
+    BOOL InitCDEngine(BOOL bQuiet = FALSE);
     void ReleaseCDEngine();
+    BOOL m_bCDEngineFailureShown = FALSE;  // message 303 was shown for this failure
     CAutoExcludeArray m_arrAutoExclude;
 
     // Stops the running worker: sets the notifier's stop event and waits,
@@ -465,9 +467,13 @@ public:
     ULONGLONG m_ullFTPVolumeCapacity = 2000000000ULL;
     int m_nFTPRetryCountdown = 60;
     UINT m_nFTPCountdownTick = 1000;
-    // Disc delivery is not part of this program yet: it answers with its
-    // failure code so that no run reports success.
-    int Zip_CopyToCD(const CStringArray& files, BOOL bLastDisc, BOOL bNoErase);
+    // Writes the volumes (zip) or the run's nodes of this disc (plain copy)
+    // to the job's recorder through the write dialog: 0 written or nothing
+    // to do (packet writing), 46 not written.
+    int Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL bLastDisc, CObArray* pNodes, BOOL bNoErase);
+    // Points the notifier at the run's window again: a modal loop on the
+    // worker frees the temporary window object it held.
+    void RestoreNotifyWindow();
     int m_nFailedItems = 0;     // files of this run that could not be stored
     int m_nPrevBackupType = -1; // backup type of the previous run, -1 unknown
     // Steps of the backup worker.

@@ -7,8 +7,10 @@
 #include "CBackupFilterManager.h"
 #include "CFileFiltersObj.h"
 #include "CGlobals.h"
+#include "CLogger.h"
 #include "COFMManager.h"
 #include "CTraceScope.h"
+#include "resource.h"
 
 namespace {
 
@@ -80,7 +82,10 @@ BOOL CBackupManager::InitializeOnStartup()
     OFM_Start();
     // The driver never holds the program's own files.
     theOFMManager.AddFolderExclusion(&theGlobals.m_Registry.m_strProgramFolder);
-    InitCDEngine();
+    // The recording engine starts quietly here: a program start never shows
+    // its failure, the first CD/DVD feature that needs it does.
+    if (!InitCDEngine(TRUE))
+        return FALSE;
     return DVD_InitCDDrives(FALSE);
 }
 
@@ -90,14 +95,31 @@ void CBackupManager::UninitializeOnExit()
     ReleaseCDEngine();
 }
 
-BOOL CBackupManager::InitCDEngine()
+BOOL CBackupManager::InitCDEngine(BOOL bQuiet)
 {
-    // The CD/DVD recording engine is not linked into this program yet.
+    if (m_CDEngine.IsInitialized())
+        return TRUE;
+    if (m_CDEngine.Initialize() == 0) {
+        m_bCDEngineFailureShown = FALSE;
+        return TRUE;
+    }
+    // Every caller on the way of one run would ask again: the user hears of
+    // the failure once, until the engine starts or is shut down.
+    if (bQuiet || m_bCDEngineFailureShown) {
+        if (theGlobals.m_pLogger != NULL)
+            theGlobals.m_pLogger->WriteRaw("The CD/DVD recording engine could not be started");
+    } else {
+        m_bCDEngineFailureShown = TRUE;
+        ShowMessage(IDS_CD_ENGINE_FAILED);
+    }
     return FALSE;
 }
 
 void CBackupManager::ReleaseCDEngine()
 {
+    m_bCDEngineFailureShown = FALSE;
+    if (m_CDEngine.IsInitialized())
+        m_CDEngine.Uninitialize();
 }
 
 CString CBackupManager::GetAutoExcludeFilePath()

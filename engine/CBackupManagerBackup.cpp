@@ -335,7 +335,7 @@ int CBackupManager::Backup_Run()
         m_Notifier.SendNotify(27, 0);
         run.discWaiting.Add(m_RunState.m_csWritingPath);
         BOOL bNoErase = m_RunState.m_bIncremental && m_RunState.m_nDiskNumber == m_RunState.m_nLastDisk;
-        int code = Zip_CopyToCD(run.discWaiting, TRUE, bNoErase);
+        int code = Zip_CopyToCD(&run.discWaiting, NULL, TRUE, &run.runNodes, bNoErase);
         run.discWaiting.RemoveAll();
         if (code != 0) {
             AddLogError(code, 1);

@@ -145,23 +145,58 @@ void CBackupManager::ReportMissingHandler(const CString& label, int elementType,
 
 BOOL CBackupManager::CheckMediaFreeSpace(CString& sizeText, BOOL bShowMessage)
 {
-    (void)bShowMessage;  // the messages of the disc checks belong to the disc delivery
-    const int media = m_ProjectDataManager.GetMediaType();
+    CProjectDataManager& job = m_ProjectDataManager;
+    const int media = job.GetMediaType();
     if (media == CProjectData::MEDIA_TAPE) {
         sizeText.Empty();
         return TRUE;
     }
-    sizeText = m_ProjectDataManager.GetSelectedMediaFreeSizeText();
+    // A recorder index past the list (none found, or the recorder is gone)
+    // names no unit.
+    const INT_PTR unitIndex = job.m_nDiscUnitIndex;
+    if (media == CProjectData::MEDIA_DVDCD && (unitIndex < 0 || unitIndex >= m_arrCDUnits.GetSize())) {
+        sizeText.Empty();
+        if (bShowMessage)
+            ShowMessage(IDS_CD_NO_RECORDER);
+        return FALSE;
+    }
+    sizeText = job.GetSelectedMediaFreeSizeText();
+    if (!sizeText.IsEmpty())
+        return TRUE;
     // An FTP job measures only its local staging folder: no reason to stop.
-    return !sizeText.IsEmpty() || media == CProjectData::MEDIA_FTP;
+    if (media != CProjectData::MEDIA_DVDCD)
+        return media == CProjectData::MEDIA_FTP;
+
+    for (;;) {
+        const __int64 discFree = job.GetDiscFreeSize();
+        UINT message = 0;
+        if (discFree == -2)
+            message = IDS_CD_CANT_OPEN;
+        else if (discFree != -1)
+            message = IDS_CD_DISC_FULL;
+        if (message != 0) {
+            if (bShowMessage)
+                ShowMessage(message);
+            return FALSE;
+        }
+        CString text;
+        AfxFormatString1(text, IDS_CD_NO_DISC, m_arrCDUnits[unitIndex]->m_csRoot);
+        if (AskUser(text, MB_RETRYCANCEL | MB_ICONWARNING) != IDRETRY)
+            return FALSE;
+        sizeText = job.GetSelectedMediaFreeSizeText();
+        if (!sizeText.IsEmpty())
+            return TRUE;
+    }
 }
 
 BOOL CBackupManager::VerifySelectedItems_Start(CWnd* pWnd, int nTextId)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::VerifySelectedItems_Start");
     const int media = m_ProjectDataManager.GetMediaType();
-    if (media == CProjectData::MEDIA_DVDCD)
-        DVD_InitCDDrives(FALSE);
+    // Without the recording engine (message 303 shown) there is nothing to
+    // check the disc with.
+    if (media == CProjectData::MEDIA_DVDCD && !DVD_InitCDDrives(FALSE))
+        return FALSE;
     CString sizeText;
     if (!CheckMediaFreeSpace(sizeText, TRUE))
         return FALSE;

@@ -7,6 +7,7 @@
 
 #include "CBackupRun.h"
 #include "CCatalogNode.h"
+#include "CDlg_CDCopy_Rodod.h"
 #include "CDlg_InsertDisk.h"
 #include "CGlobals.h"
 #include "CKException.h"
@@ -278,7 +279,7 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
                 bSameDisc = TRUE;
             } else {
                 run.discWaiting.Add(m_RunState.m_csWritingPath);
-                code = Zip_CopyToCD(run.discWaiting, FALSE, bNoErase);
+                code = Zip_CopyToCD(&run.discWaiting, NULL, FALSE, &run.runNodes, bNoErase);
                 run.discWaiting.RemoveAll();
                 run.discUsed = 0;
             }
@@ -1084,13 +1085,60 @@ int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOO
     return 0;
 }
 
-int CBackupManager::Zip_CopyToCD(const CStringArray& files, BOOL bLastDisc, BOOL bNoErase)
+int CBackupManager::Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL bLastDisc, CObArray* pNodes,
+                                 BOOL bNoErase)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::Zip_CopyToCD");
-    (void)bLastDisc;
-    (void)bNoErase;
-    CString line;
-    line.Format("Disc delivery is not available in this program: %d file(s)", static_cast<int>(files.GetSize()));
-    Trace(line, CLogger::LOG_ERROR);
-    return 46;
+    CProjectDataManager& job = m_ProjectDataManager;
+    // Packet writing put the archive on the disc already.
+    if (job.m_bDiscPacketWriting)
+        return 0;
+    const INT_PTR unitIndex = job.m_nDiscUnitIndex;
+    if (unitIndex < 0 || unitIndex >= m_arrCDUnits.GetSize()) {
+        AddLogString(IDS_CD_NO_RECORDER, 1);
+        return 46;
+    }
+
+    OFM_Unsync();
+    CDlg_CDCopy_Rodod dialog(NULL);
+    if (job.m_bSelfExtracting && bLastDisc) {
+        CString stub;
+        if (CreateEXEFile_Extract(stub, CString())) {
+            dialog.m_bAddExtractor = TRUE;
+            dialog.m_csExtractorPath = stub;
+        }
+    }
+    OFM_Sync();
+
+    // A plain copy writes the nodes of this disc only; earlier discs of the
+    // run hold the others.
+    CObArray discNodes;
+    if (job.GetCompressionType() == 1) {
+        dialog.m_pFileList = pFiles;
+        if (pBasePath != NULL)
+            dialog.m_csBasePath = *pBasePath;
+        dialog.SetSourcePath(CString());
+    } else {
+        if (pNodes != NULL) {
+            for (INT_PTR i = 0; i < pNodes->GetSize(); ++i) {
+                CCatalogNode* pNode = static_cast<CCatalogNode*>(pNodes->GetAt(i));
+                if (pNode != NULL && pNode->m_dwDisk == static_cast<DWORD>(m_RunState.m_nDiskNumber))
+                    discNodes.Add(pNode);
+            }
+        }
+        dialog.m_pCatalogNodes = &discNodes;
+        dialog.SetSourcePath(m_RunState.m_csArchivePath);
+    }
+    CDiscUnitInfo unit(*m_arrCDUnits[unitIndex]);
+    dialog.m_pUnit = &unit;
+    dialog.m_bReloadAfterWrite = bLastDisc;
+    dialog.m_bNoErase = bNoErase;
+    const INT_PTR answer = dialog.DoModal();
+    RestoreNotifyWindow();
+    return answer == IDOK ? 0 : 46;
+}
+
+void CBackupManager::RestoreNotifyWindow()
+{
+    m_Notifier.m_pWnd = m_RunState.m_hNotifyWnd != NULL ? CWnd::FromHandle(m_RunState.m_hNotifyWnd) : NULL;
 }

@@ -400,6 +400,33 @@
 #define IDS_MON_TOTAL_ITEMS        951
 #define IDS_MON_TOTAL_SIZE         952
 
+// CD/DVD writing: the write dialog and the recording engine's messages.
+#define IDD_CD_COPY                2162
+#define IDC_CD_RETRY               2214
+#define IDC_CD_ANIMATE             2215
+#define IDC_CD_PROGRESS            2217
+#define IDC_CD_CANCEL              2222
+#define IDC_CD_STATUS              2228
+#define IDC_CD_LINK                2289
+#define IDS_CD_ENGINE_FAILED       303
+#define IDS_CD_WRITE_DONE          319
+#define IDS_CD_RELOADING           321
+#define IDS_CD_IMAGE_FAILED        391
+#define IDS_CD_NO_DISC             394
+#define IDS_CD_CANT_OPEN           395
+#define IDS_CD_FILL_FAILED         398
+#define IDS_CD_ERASE_DONE          402
+#define IDS_CD_ERASING             403
+#define IDS_CD_DISC_FULL           407
+#define IDS_CD_NO_RECORDER         419
+#define IDS_CD_ERASE_FAILED        695
+#define IDS_CD_NOT_READY           900
+#define IDS_SDK_ERROR              961
+#define IDS_CD_WRITE_FAILED        965
+#define IDS_CD_ADD_FAILED          966
+#define IDS_CD_AFTER_ERASE         967
+#define IDR_CD_ANIMATION           2167
+
 // Custom split-size and FTP advanced settings dialogs.
 #define IDS_BAD_SPLIT_SIZE         17
 #define IDS_ENTER_PROXY_ADDRESS    292

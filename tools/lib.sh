@@ -83,4 +83,12 @@ qx_prepare_prefix() {
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
   ln -sfn "$QX_ROOT/tests/data" "$dd/t:"
+  # K: shows the stand-in recorder's disc (C:\qxdiscs\k) as a CD-ROM drive.
+  # The drive type is read when the prefix starts.
+  mkdir -p "$WINEPREFIX/drive_c/qxdiscs/k"
+  ln -sfn "$WINEPREFIX/drive_c/qxdiscs/k" "$dd/k:"
+  if ! grep -qF '"k:"="cdrom"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v k: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
 }

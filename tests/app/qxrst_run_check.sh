@@ -152,6 +152,53 @@ rc=0
 qxrst -e -job NoSuchJob || rc=$?
 [ "$rc" -ne 0 ] || fail "switch run of a missing job exit code 0"
 
+# 2f. A job that burns to disc through the stand-in recorder: the unattended
+#     run writes the disc without any input and ends 0; the archive on the
+#     disc (drive K:, a CD-ROM drive) passes Info-ZIP and 7-Zip. A failing
+#     write ends the run by itself with a non-zero exit code.
+disc=$c/qxdiscs/k
+rm -rf "${disc:?}"/*
+recorder() {
+  cat >"$base/primosdk.ini" <<INI
+[SDK]
+Units=K
+SectorsPerPoll=200
+[Unit K]
+Folder=C:\qxdiscs\k
+Host=1
+Type=516
+Medium=516
+Kind=516
+Free=2295104
+$1
+INI
+}
+cat >"$base/disc.xml" <<XML
+<Backup><Main><Jobname>DiscRun</Jobname><Type>0</Type><MediaType>3</MediaType>
+<Verify>true</Verify><TimeToBackup>-1</TimeToBackup></Main>
+<Media><DVD_CD><DriveNumber>0</DriveNumber><SpaceType>0</SpaceType><UsePacketWriting>false</UsePacketWriting>
+<Erase>false</Erase></DVD_CD></Media>
+<Data><MyFolders><Folder IncludeSub="true">C:\QxRunCheck\Data</Folder></MyFolders></Data>
+<Settings><BackupType>0</BackupType><CompressionType>1</CompressionType><Security>0</Security>
+<ShutdownQXR>true</ShutdownQXR></Settings></Backup>
+XML
+export QX_PRIMOSDK_CONFIG='C:\QxRunCheck\primosdk.ini'
+recorder ""
+rc=0
+timeout 300 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\disc.xml' || rc=$?
+[ "$rc" -eq 0 ] || fail "disc run exit code $rc"
+[ -f "$disc/DiscRun.qxr" ] || fail "no archive on the disc"
+unzip -tq "$disc/DiscRun.qxr" || fail "unzip -t of the disc's archive"
+7z t -bd "$disc/DiscRun.qxr" >/dev/null || fail "7z t of the disc's archive"
+chmod -R u+w "$disc"; rm -rf "${disc:?}"/*
+recorder "WriteErrorAt=100"
+rc=0
+timeout 300 "$WINELOADER" 'p:\QXRST.exe' 'C:\QxRunCheck\disc.xml' || rc=$?
+[ "$rc" -ne 124 ] || fail "the failed disc run waited"
+[ "$rc" -ne 0 ] || fail "failed disc run exit code 0"
+report DiscRun | grep -q 'PrimoSDK_RunningStatus failed with error 31' || fail "write error in the disc run's report"
+unset QX_PRIMOSDK_CONFIG
+
 # 3. Two instances: the second waits in the relay dialog until the first
 #    has ended, then runs; both archives are written and no work folder stays.
 script first.xml RelayFirst 'C:\QxRunCheck\Out' 4

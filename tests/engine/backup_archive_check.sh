@@ -4,7 +4,8 @@
 # (zip files, or a plain-copy folder), the selection <name>.src, the expected
 # maindata.ini keys <name>.ini, optionally <name>.password (ZIP 2.0) and the
 # marker <name>.kenc (entries in the program's own cipher: names only) and
-# <name>.only (the relative names an incremental archive holds, one a line).
+# <name>.only (the relative names an incremental archive holds, one a line) and
+# <name>.7z (7-Zip tests the volumes as well).
 # unzip -t must pass every volume; Python's zipfile must find every source
 # file, split pieces joined in volume order, byte for byte, and maindata.ini.
 set -euo pipefail
@@ -21,6 +22,8 @@ for name in "${names[@]}"; do
   [ -f "$dir/$name.password" ] && pw=$(cat "$dir/$name.password")
   for v in "$dir/$name".v[0-9][0-9]; do
     [ -f "$v" ] && unzip -tq ${pw:+-P "$pw"} "$v"
+    # <name>.7z: 7-Zip must pass the volumes too.
+    if [ -f "$v" ] && [ -f "$dir/$name.7z" ]; then 7z t -bd ${pw:+-p"$pw"} "$v" >/dev/null; fi
   done
   /usr/bin/python3 - "$dir" "$name" "$pw" <<'PY'
 import configparser, os, re, sys, zipfile
