@@ -34,6 +34,12 @@ int main(int argc, char** argv)
 
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     job.CreateNewProject();
+    // A new job makes a work folder; the program removes it at exit, and so
+    // must this one, or the prefix keeps one per call.
+    struct WorkFolderGone {
+        CProjectDataManager& job;
+        ~WorkFolderGone() { job.DeleteWorkFolder(TRUE); }
+    } workFolderGone{job};
     job.m_csJobName = argv[1];
     job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
     job.m_csLocalLanPath = argv[2];
