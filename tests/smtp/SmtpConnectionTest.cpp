@@ -11,57 +11,15 @@
 #include "CSMTPConnection.h"
 #include "MailLog.h"
 #include "TestSupport.h"
+#include "SmtpTestServers.h"
 
 namespace {
 
-const char kUser[] = "backup-user";
-const char kPassword[] = "s3cret-Pass word";  // as the test servers know it
-
-const int kWinsock = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data);
-}();
-
-// The servers that CTest started for this run (smtp_servers.py).
-std::string ServerFolder()
-{
-    const char* dir = getenv("QX_SMTP_SERVERS");
-    return dir ? dir : "";
-}
-
-int Port(const char* name)
-{
-    std::ifstream in(ServerFolder() + "\\ports");
-    std::string key;
-    int port;
-    while (in >> key >> port)
-        if (key == name)
-            return port;
-    return 0;
-}
+using namespace smtptest;
 
 #define NEED_SERVERS()                                                         \
     if (Port("smtp") == 0)                                                     \
         GTEST_SKIP() << "no test mail servers (run through CTest)";
-
-int MessageCount()
-{
-    int n = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((ServerFolder() + "\\messages\\*.eml").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do
-            ++n;
-        while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return n;
-}
-
-std::string Recorded(int n, const char* ext)
-{
-    return qxtest::ReadFileBytes(ServerFolder() + "\\messages\\" + std::to_string(n) + ext);
-}
 
 // Keeps every hook text and trace line, to look for leaks and warnings.
 class RecordingConnection : public CSMTPConnection

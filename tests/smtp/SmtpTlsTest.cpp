@@ -14,52 +14,11 @@
 #include "CSMTPConnection.h"
 #include "MailLog.h"
 #include "TestSupport.h"
+#include "SmtpTestServers.h"
 
 namespace {
 
-const char kUser[] = "backup-user";
-const char kPassword[] = "s3cret-Pass word";
-
-const int kWinsock = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data);
-}();
-
-std::string ServerFolder()
-{
-    const char* dir = getenv("QX_SMTP_SERVERS");
-    return dir ? dir : "";
-}
-
-int Port(const char* name)
-{
-    std::ifstream in(ServerFolder() + "\\ports");
-    std::string key;
-    int port;
-    while (in >> key >> port)
-        if (key == name)
-            return port;
-    return 0;
-}
-
-int MessageCount()
-{
-    int n = 0;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((ServerFolder() + "\\messages\\*.eml").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do
-            ++n;
-        while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    return n;
-}
-
-std::string Recorded(int n, const char* ext)
-{
-    return qxtest::ReadFileBytes(ServerFolder() + "\\messages\\" + std::to_string(n) + ext);
-}
+using namespace smtptest;
 
 // The servers' authority in the current user's root store while it lives.
 class TrustedTestAuthority
