@@ -341,16 +341,16 @@ bool CHtmlBrowser::Navigate(const std::string& urlIn)
     if (!*alive)
         return false;
     if (cancel) {
-        m_navigations.push_back({url, CHtmlNavigation::kCancelled});
+        Record(url, CHtmlNavigation::kCancelled);
         return false;
     }
     std::string text;
     bool isText = false;
     m_pendingModule.clear();
     const Load load = Fetch(url, &text, &isText);
-    m_navigations.push_back({url, load == kLoaded       ? CHtmlNavigation::kLoaded
-                                  : load == kNotFetched ? CHtmlNavigation::kNotFetched
-                                                        : CHtmlNavigation::kFailed});
+    Record(url, load == kLoaded       ? CHtmlNavigation::kLoaded
+                : load == kNotFetched ? CHtmlNavigation::kNotFetched
+                                      : CHtmlNavigation::kFailed);
     if (load == kFailed) {
         std::string shown = url;
         for (char& c : shown) {
@@ -370,6 +370,14 @@ bool CHtmlBrowser::Navigate(const std::string& urlIn)
     if (*alive && m_pEvents != nullptr)
         m_pEvents->DocumentComplete(url);
     return load == kLoaded;
+}
+
+void CHtmlBrowser::Record(const std::string& url, CHtmlNavigation::Outcome outcome)
+{
+    // A long-lived control (a mail preview) navigates once per message.
+    if (m_navigations.size() >= kMaxNavigationsKept)
+        m_navigations.erase(m_navigations.begin());
+    m_navigations.push_back({url, outcome});
 }
 
 CHtmlBrowser::Load CHtmlBrowser::Fetch(const std::string& url, std::string* pText, bool* pIsText)

@@ -285,6 +285,37 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
     EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\second.html");
 }
 
+// A page longer than the window scrolls, and the element at a point follows.
+TEST(HtmlBrowser, LongPagesScroll)
+{
+    BrowserFixture f(300, 200);
+    std::string page;
+    for (int i = 0; i < 60; ++i)
+        page += "<p id=p" + std::to_string(i) + ">Paragraph " + std::to_string(i) + "</p>";
+    const std::string folder = qxtest::TestFolder();
+    qxtest::WriteFileBytes(folder + "\\long.html", page);
+    ASSERT_TRUE(f.browser->Navigate(folder + "\\long.html"));
+    const POINT top = ElementPoint(f.browser, "p0");
+    EXPECT_EQ(f.browser->ElementFromPoint(top), f.browser->GetElementByName("p0"));
+    SCROLLINFO si = {sizeof(si), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(f.hWnd, SB_VERT, &si));
+    EXPECT_GT(si.nMax, 200);
+
+    ::SendMessageA(f.hWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+    CHtmlElement* shown = f.browser->ElementFromPoint(top);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, f.browser->GetElementByName("p0"));
+    EXPECT_LT(f.browser->GetElementRect(f.browser->GetElementByName("p0")).bottom, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(ElementPoint(f.browser, "p15")), f.browser->GetElementByName("p15"));
+    ASSERT_TRUE(::GetScrollInfo(f.hWnd, SB_VERT, &si));
+    EXPECT_GT(si.nPos, 0);
+
+    ::SendMessageA(f.hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(ElementPoint(f.browser, "p59")), f.browser->GetElementByName("p59"));
+    ::SendMessageA(f.hWnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(top), f.browser->GetElementByName("p0"));
+}
+
 TEST(HtmlBrowser, DestroyingTheWindowFreesTheBrowser)
 {
     const long before = CHtmlBrowser::GetLiveCount();
