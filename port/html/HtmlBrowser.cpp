@@ -404,10 +404,18 @@ CHtmlBrowser::Load CHtmlBrowser::Fetch(const std::string& url, std::string* pTex
     } else {
         return kNotFetched;
     }
+    // Only files: a device or pipe name in a page's link must not be opened,
+    // nor read until it answers.
+    if (StartsWithNoCase(path, "\\\\.\\") || StartsWithNoCase(path, "\\\\?\\"))
+        return kFailed;
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return kFailed;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        return kFailed;
+    }
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -662,7 +670,7 @@ void CHtmlBrowser::Hover(POINT pt)
         if (name.empty())
             continue;
         if (m_pExternal != nullptr)
-            m_pExternal->ExternalCall(name, e);
+            m_pExternal->ExternalCall(name, e);  // may change the tree or end the window: nothing follows
         break;
     }
 }

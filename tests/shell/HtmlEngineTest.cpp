@@ -187,6 +187,9 @@ TEST(HtmlBrowser, LoadsResourcesFilesAndBlankAndRecordsTheRest)
         {OwnPage("missing.html"), CHtmlNavigation::kFailed, NULL},
         {"res://" + folder + "\\none.dll/x.html", CHtmlNavigation::kFailed, NULL},
         {folder + "\\missing.html", CHtmlNavigation::kFailed, NULL},
+        {"\\\\.\\pipe\\nobody", CHtmlNavigation::kFailed, NULL},
+        {"file://./NUL", CHtmlNavigation::kFailed, NULL},
+        {folder, CHtmlNavigation::kFailed, NULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -204,7 +207,7 @@ TEST(HtmlBrowser, LoadsResourcesFilesAndBlankAndRecordsTheRest)
     f.sink.cancelURL = OwnPage("second.html");
     EXPECT_FALSE(f.browser->Navigate(OwnPage("second.html")));
     EXPECT_EQ(f.browser->GetNavigations().back().outcome, CHtmlNavigation::kCancelled);
-    EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\missing.html");
+    EXPECT_EQ(f.browser->GetLocationURL(), folder);
 }
 
 TEST(HtmlBrowser, LinksResolveAgainstThePage)
