@@ -10,6 +10,7 @@
 #include "CMemoryDC.h"
 #include "CStaticTitle.h"
 #include "CTraceScope.h"
+#include "CXHelpTip.h"
 
 namespace {
 
@@ -221,6 +222,20 @@ LRESULT CKPageFrame::OnColorsChanged(WPARAM, LPARAM)
 void CKPageFrame::ShowHelpTopic(LPCSTR lpszTopic)
 {
     theGlobals.ShowHelp(lpszTopic);
+}
+
+int CKPageFrame::ShowHtmlTip(UINT nControlID, LPCSTR lpszPageName)
+{
+    CWnd* pControl = GetDlgItem(nControlID);
+    if (pControl == NULL)
+        return CXHelpTip::kNotClosed;
+    CRect rc;
+    pControl->GetWindowRect(&rc);
+    CXHelpTip tip;
+    if (!tip.Create(this, rc.left, rc.top, 300, 200, rc.Width(), rc.Height(), 1))
+        return CXHelpTip::kNotClosed;
+    tip.SetHtmlPage(lpszPageName, theGlobals.m_strPagesModule);
+    return tip.StartModelLoob();
 }
 
 BOOL CKPageFrame::LeaveWithJobData()

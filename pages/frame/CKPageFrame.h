@@ -57,6 +57,9 @@ protected:
     BOOL CreateKPages();
     // Opens a help topic (a path relative to the help file, %20 for blanks).
     void ShowHelpTopic(LPCSTR lpszTopic);
+    // Opens an HTML page of the pages module in a tip beside the control and
+    // returns once the tip has closed (its reason).
+    int ShowHtmlTip(UINT nControlID, LPCSTR lpszPageName);
     // The leave protocol of a page with job data: the job manager reads the
     // page back and validates it (and has told the user why when it refuses).
     BOOL LeaveWithJobData();

@@ -36,6 +36,7 @@ public:
     {
         AddStaticTitle(&m_heading);
     }
+    int Tip(UINT nControlID, LPCSTR lpszPage) { return ShowHtmlTip(nControlID, lpszPage); }
     CStaticTitle m_heading;
     FrameSubPage* m_pSubA = nullptr;
     FrameSubPage* m_pSubB = nullptr;

@@ -3,7 +3,10 @@
 #include "CBitmapBandPanel.h"
 #include "CGradientFillPanel.h"
 #include "CGlobals.h"
+#include "CLogSink.h"
+#include "CLogger.h"
 #include "COutsideActions.h"
+#include "CXHelpTip.h"
 #include "FrameFixture.h"
 
 namespace {
@@ -185,4 +188,88 @@ TEST(PageFrame, EnterAndEscInAPageControlCloseNothing)
     EXPECT_EQ(0, f.wnd.m_nEnded);
     EXPECT_TRUE(pTop->IsWindowVisible());
     EXPECT_TRUE(pTop->m_pSubA->IsWindowVisible());
+}
+
+namespace {
+
+// While the tip runs: where it stands, then Esc.
+CRect g_tipRect;
+HWND g_hTipPage = NULL;
+
+void CALLBACK CloseTip(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(NULL, id);
+    HWND hActive = ::GetActiveWindow();
+    if (hActive != NULL && hActive != g_hTipPage)
+        ::GetWindowRect(hActive, &g_tipRect);
+    ::PostMessageA(::GetFocus() != NULL ? ::GetFocus() : hActive, WM_KEYDOWN, VK_ESCAPE, 1);
+}
+
+}  // namespace
+
+TEST(PageFrame, TheHtmlTipOpensBelowTheClickedControlAndRunsUntilItCloses)
+{
+    FrameFixture f;
+    FrameTopPage* pTop = f.Add(IDD_FRAME_TOP, new FrameTopPage);
+    ASSERT_TRUE(f.host.SetPage(0));
+    CString saved = theGlobals.m_strPagesModule;
+    theGlobals.m_strPagesModule = "QXRPages.dll";
+    g_hTipPage = f.wnd.m_hWnd;
+    g_tipRect.SetRectEmpty();
+    CRect rcControl;
+    pTop->GetDlgItem(IDC_FRAME_EDIT)->GetWindowRect(&rcControl);
+    ::SetTimer(NULL, 0, 50, &CloseTip);
+    EXPECT_EQ(CXHelpTip::kEscape, pTop->Tip(IDC_FRAME_EDIT, "b_reg.html"));
+    EXPECT_EQ(CSize(300, 200), g_tipRect.Size());
+    EXPECT_GE(g_tipRect.top, rcControl.bottom) << "below the control";
+    EXPECT_LT(g_tipRect.top, rcControl.bottom + 10);
+    EXPECT_EQ(CXHelpTip::kNotClosed, pTop->Tip(9999, "b_reg.html")) << "no such control: no tip";
+    theGlobals.m_strPagesModule = saved;
+    EXPECT_TRUE(pTop->IsWindowVisible());
+}
+
+namespace {
+
+// The trace log's lines while one lives.
+class TraceCapture : public CLogSink
+{
+public:
+    TraceCapture() : m_pPrevious(theGlobals.m_pLogger) { theGlobals.m_pLogger = new CLogger(this, CLogger::LOG_INFO, 1); }
+    ~TraceCapture() override
+    {
+        CLogger* pMine = theGlobals.m_pLogger;
+        theGlobals.m_pLogger = m_pPrevious;
+        delete pMine;
+    }
+    int Flush() override { return 0; }
+    int Write(const std::string& text) override
+    {
+        m_text += text;
+        return 0;
+    }
+    int SetBufferSize(int) override { return 0; }
+    void SetEnabled(BOOL) override {}
+    BOOL IsEnabled() override { return TRUE; }
+    std::string m_text;
+
+private:
+    CLogger* m_pPrevious;
+};
+
+}  // namespace
+
+TEST(PageFrame, StartUpIsTracedUnderThePagesOwnClassNameButItemPagesAreNot)
+{
+    TraceCapture trace;
+    {
+        FrameFixture f;
+        f.Add(IDD_FRAME_TOP, new FrameTopPage);
+        f.Add(IDD_FRAME_ITEM, new FrameItemPage);
+        ASSERT_TRUE(f.host.SetPage(0));
+        ASSERT_TRUE(f.host.SetPage(1));
+    }
+    EXPECT_NE(std::string::npos, trace.m_text.find("FrameTopPage::OnInitDialog ")) << trace.m_text;
+    EXPECT_NE(std::string::npos, trace.m_text.find("FrameTopPage::CreateKPages "));
+    EXPECT_NE(std::string::npos, trace.m_text.find("FrameSubPage::OnInitDialog "));
+    EXPECT_EQ(std::string::npos, trace.m_text.find("FrameItemPage::"));
 }
