@@ -641,7 +641,9 @@ void CHtmlBrowser::Click(POINT pt)
     std::string url;
     CHtmlElement* link = hit->Closest("A");
     std::string href;
-    if (link != nullptr && link->GetAttribute("href", &href) && !href.empty() && href[0] != '#')
+    // A fragment stays on the page, and so does a script address: no script runs here.
+    if (link != nullptr && link->GetAttribute("href", &href) && !href.empty() && href[0] != '#' &&
+        !StartsWithNoCase(href, "javascript:"))
         url = ResolveURL(href);
     for (CHtmlElement* e = hit; e != nullptr; e = e->GetParent()) {
         const std::string name = ExternalHandler(e, "onclick");

@@ -242,6 +242,7 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
         "<h1 id=h>Heading</h1><p id=p>Some <a id=a href='second.html'>linked <b>words</b></a> and "
         "<img id=i alt='A picture'> then a long run of words that must wrap onto further lines of the page.</p>"
         "<div id=item onclick=\"window.external.OnClick(this)\">an item</div>"
+        "<p><a id=script href='javascript:go()'>script</a> <a id=anchor href='#top'>top</a></p>"
         "<script>hidden()</script><p style='display: none'>not shown</p><p>Name <input id=field value=typed></p>";
     const std::string folder = qxtest::TestFolder();
     qxtest::WriteFileBytes(folder + "\\layout.html", page);
@@ -259,7 +260,7 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
 
     EXPECT_EQ(f.PageText(),
               "Heading Some linked words and A picture then a long run of words that must wrap onto further "
-              "lines of the page. an item Name");
+              "lines of the page. an item script top Name");
     LOGFONTA lf = {};
     const CHtmlLayout::Box* box = f.BoxOf("h");
     ASSERT_NE(box, nullptr);
@@ -284,6 +285,11 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
     f.sink.events.clear();
     ClickElement(f.browser, "item");
     EXPECT_EQ(f.sink.events, std::vector<std::string>{"external OnClick item"});
+    const size_t navigations = f.browser->GetNavigations().size();
+    ClickElement(f.browser, "script");
+    ClickElement(f.browser, "anchor");
+    EXPECT_EQ(f.browser->GetNavigations().size(), navigations);
+    EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\layout.html");
     ClickElement(f.browser, "a");
     EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\second.html");
 }
