@@ -214,6 +214,9 @@ TEST(HtmlCtrl, InputFilterHoldsBackOnlyMouseAndKeysOverText)
         {kSelect, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, true, false, TRUE},
         {kSelect, WM_KEYDOWN, 'C', true, true, FALSE},
         {kSelect, WM_KEYDOWN, 'A', false, false, FALSE},
+        {kBoth, WM_MOUSEMOVE, MK_LBUTTON, false, false, TRUE},
+        {kBoth, WM_MOUSEMOVE, MK_LBUTTON, false, true, FALSE},
+        {kBoth, WM_RBUTTONDOWN, MK_RBUTTON, false, true, FALSE},
         {kBoth, WM_PAINT, 0, true, false, FALSE},  // held back, it would come again at once
         {kBoth, WM_TIMER, 1, true, false, FALSE},
         {kBoth, WM_SETCURSOR, 0, true, false, FALSE},
