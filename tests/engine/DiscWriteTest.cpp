@@ -240,19 +240,53 @@ TEST_F(DiscWriteTest, EraseFirstEmptiesTheDiscAndPacketWritingNeedsNoDialog)
     EXPECT_EQ(0, theBackupManager.Zip_CopyToCD(NULL, NULL, TRUE, NULL, FALSE));
 }
 
-TEST_F(DiscWriteTest, ImportedSessionsOfTheDiscAreOneSessionOnMedium521)
+// The engine restores a zip run from the disc, read through its letter,
+// byte for byte.
+TEST_F(DiscWriteTest, ZipRunOnDiscRestoresByteForByte)
+{
+    MakeSource();
+    PromptScript prompts;
+    EngineRunWindow sink;
+    ASSERT_EQ(0, Run(sink)) << ReportText();
+    ResetEngineRun();
+
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(CString(kLetter) + "\\road.qxr"));
+    ASSERT_EQ(0, engine.R_LoadDBFile());
+    const CString target = Folder() + "\\Restored";
+    std::map<std::string, std::string> restored;
+    for (int i = 0; i < engine.m_DBManager.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = engine.m_DBManager.GetNode(i);
+        if (pNode == NULL || pNode->m_dwDirectory || pNode->m_dwItemType == 76)
+            continue;
+        CString out;
+        ASSERT_EQ(0, engine.Zip_Extract(out, pNode->m_csName, target, TRUE)) << pNode->m_csName.GetString();
+        restored[FileNamePart(pNode->m_csName).GetString()] = qxtest::ReadFileBytes(out.GetString());
+    }
+    engine.Zip_CloseZipFile();
+    ASSERT_EQ(3u, restored.size());
+    EXPECT_EQ("alpha alpha alpha alpha", restored["a.txt"]);
+    EXPECT_EQ("bravo", restored["b.txt"]);
+    EXPECT_TRUE(restored["noise.bin"] == qxtest::Noise(300000, 7)) << restored["noise.bin"].size();
+}
+
+TEST_F(DiscWriteTest, SessionAndFileSystemOfTheImageFollowTheMedium)
 {
     MakeSource();
     theGlobals.m_Registry.CDWXP_ImportSessions = 1;
     struct Case
     {
         const char* medium;
+        int joliet;
         const char* session;
         DWORD fileSystem;
     };
-    const Case kCases[] = {{"521", "1", 1024}, {"514", "3", 512}};
+    // DVD kinds 518, 519 and 521 always get 1024; CDs 512 with Joliet, else 256.
+    const Case kCases[] = {{"521", 0, "1", 1024}, {"514", 1, "3", 512}, {"514", 0, "3", 256}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.medium);
+        SCOPED_TRACE(std::string(c.medium) + (c.joliet ? " Joliet" : ""));
+        theGlobals.m_Registry.CDWXP_IncludeJoliet = c.joliet;
         m_unit["Medium"] = m_unit["Kind"] = c.medium;
         m_unit["Sessions"] = "3";
         WriteConfig();
