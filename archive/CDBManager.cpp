@@ -125,10 +125,13 @@ CCatalogNode* CDBManager::MakeNode(CObjectInfo* pInfo, CString storedName, int s
     CString name = pInfo->GetArchivePath();
     CCatalogNode* pNode = new CCatalogNode;
     if (!name.IsEmpty()) {
+        // The data lies under the record's own archive path, a substitute
+        // name included; the node is known by the name the user sees.
+        const CString& archivePath = pInfo->m_strArchivePath;
         if (!storedName.IsEmpty() && storedName != name)
-            pNode->m_csEntryName = EntryName(name, storedName);
+            pNode->m_csEntryName = EntryName(archivePath, storedName);
         else
-            pNode->m_csEntryName = name;
+            pNode->m_csEntryName = archivePath;
         pNode->m_csName = name;
     } else {
         pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
@@ -175,7 +178,8 @@ CCatalogNode* CDBManager::AddSegmentNode(CCatalogNode* pParent, CObjectInfo* pIn
     CString name = pInfo->GetArchivePath();
     if (!name.IsEmpty()) {
         pNode->m_csName = name;
-        pNode->m_csEntryName = segmentName.IsEmpty() ? name : EntryName(name, segmentName);
+        pNode->m_csEntryName =
+            segmentName.IsEmpty() ? pInfo->m_strArchivePath : EntryName(pInfo->m_strArchivePath, segmentName);
     } else {
         pNode->m_csName = pNode->m_csEntryName = FileNamePart(pInfo->m_strSourcePath);
     }
@@ -231,6 +235,7 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
     CTraceScope scope(theGlobals.m_pLogger, "CDBManager::PurgeStaleEntries");
     CBackupManager& engine = theBackupManager;
     const CProjectData& job = engine.m_ProjectDataManager;
+    const BOOL bZip = job.GetCompressionType() == 1;
     CStringArray names;
     CDWordArray removeIndexes;  // highest index first
     for (INT_PTR i = m_Nodes.GetSize() - 1; i >= 0; --i) {
@@ -242,7 +247,9 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
         pNode->m_dwState = CCatalogNode::kRemoved;
         if (!bDeleteFromArchive)
             continue;
-        names.Add(pNode->m_csName);
+        // A zip entry is found by the name it lies under (a substitute
+        // name is no node's name); the copy's deletion finds the node.
+        names.Add(bZip ? engine.Zip_LookupName(pNode->m_csEntryName) : pNode->m_csName);
         engine.m_Notifier.SendNotify(kStatusString, IDS_DELETING_FILES);
         engine.m_Notifier.SendNotify(kStatusDeleteStep, 0);
         if (!job.m_bNewArchiveEachRun)
@@ -250,7 +257,7 @@ void CDBManager::PurgeStaleEntries(BOOL bDeleteFromArchive)
     }
     if (names.GetSize() == 0)
         return;
-    if (job.GetCompressionType() == 1)
+    if (bZip)
         engine.m_ZipArchive.DeleteFiles(names);
     else
         engine.m_ZipArchive.DeleteFiles_NoComp(names);

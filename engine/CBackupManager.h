@@ -452,6 +452,9 @@ public:
     int Zip_FinalizeBackup(CObArray* pRunNodes);
     int Zip_AddFile(CString source, CString targetFolder, CObArray* pRunNodes);
     int CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOOL& bFound);
+    // The zip entry an earlier run stored the item under, as the archive
+    // looks it up.
+    CString Backup_EarlierEntryName(CObjectInfo* pItem);
     // Sends a finished archive file (zip job) or the run's copied files
     // (plain-copy job) to the job's FTP server: 0 sent, 41 nothing to send,
     // 42 failed (the FTP log and the reason are then in the run report).

@@ -400,10 +400,12 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 bStored = Backup_StoreCopySegment(run, pItem) == 0;
                 bComplete = !run.continuing;
             } else {
-                CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->GetArchivePath());
+                // Stored under the record's archive path: a name the OEM code
+                // page cannot spell lies under its substitute.
+                CZipAddNewFileInfo info(pItem->m_strSourcePath, pItem->m_strArchivePath);
                 info.m_iComprLevel = job.m_nCompressionLevel;
                 if (!job.m_bNewArchiveEachRun && bZip)
-                    info.m_iReplaceIndex = m_ZipArchive.FindFile(pItem->GetArchivePath());
+                    info.m_iReplaceIndex = m_ZipArchive.FindFile(Backup_EarlierEntryName(pItem));
                 if (m_fnBeforeStoreSeam)
                     m_fnBeforeStoreSeam(pItem->m_strSourcePath, -1);
                 bStored = m_ZipArchive.AddNewFile(info);
@@ -504,7 +506,7 @@ int CBackupManager::Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem)
     // The piece is worked out apart from the run's state, which moves only
     // once the piece is stored: a piece that meets a full medium or no room
     // is stored again from its own start in the next volume.
-    CString name = pItem->GetArchivePath();
+    CString name = pItem->m_strArchivePath;
     ULONGLONG start = 0;
     ULONGLONG end = run.segEnd;
     ULONGLONG limit = run.segEnd;
@@ -638,7 +640,7 @@ int CBackupManager::Backup_StoreCopySegment(BackupRun& run, CObjectInfo* pItem)
     // As for zip pieces, the run's state moves only once the piece is
     // stored. A copied piece takes the room the volume has left, or the
     // rest of the file.
-    CString name = pItem->GetArchivePath();
+    CString name = pItem->m_strArchivePath;
     ULONGLONG start = 0;
     ULONGLONG end = run.segEnd;
     int number = 0;
@@ -1067,6 +1069,14 @@ int CBackupManager::Zip_AddFile(CString source, CString targetFolder, CObArray* 
     if (pRunNodes != NULL)
         pRunNodes->Add(pNode);
     return 0;
+}
+
+CString CBackupManager::Backup_EarlierEntryName(CObjectInfo* pItem)
+{
+    // A substitute name is new in every run: the entry a changed file
+    // replaces is the one its catalogue node names.
+    const CCatalogNode* pNode = m_DBManager.FindNode(pItem->GetArchivePath());
+    return pNode != NULL ? Zip_LookupName(pNode->m_csEntryName) : pItem->m_strArchivePath;
 }
 
 int CBackupManager::CompareWithCatalogue(CObjectInfo* pItem, BOOL& bChanged, BOOL& bFound)

@@ -271,6 +271,47 @@ TEST(Catalogue, NodesNameEntriesAndRoundTrip)
     EXPECT_EQ(CString(path.c_str()), loaded.GetCataloguePath());
 }
 
+// A record stored under a substitute name (a name the OEM code page cannot
+// spell, a long name on disc) is known by its given name; its data, and each
+// piece's, lies under the substitute, whatever the stored name given.
+TEST(Catalogue, SubstituteNamedRecordIsKnownByItsGivenNameAndLiesUnderItsArchivePath)
+{
+    const char kGuid[] = "0123456789ABCDEF0123456789ABCDEF";
+    const CString renamed = CString("KRename\\") + kGuid;
+    const CString longName = CString("Src\\") + kGuid;
+    struct Case
+    {
+        const char* road;
+        CString archivePath;
+        CString storedName;  // as the road hands it over
+        CString entry;
+    };
+    const Case kCases[] = {
+        {"zip", renamed, renamed, renamed},
+        {"zip enciphered", renamed, renamed + ".kenc", renamed + ".kenc"},
+        {"plain copy", renamed, "", renamed},
+        {"plain copy enciphered", renamed, CString(kGuid) + ".kenc", renamed + ".kenc"},
+        {"long name on disc", longName, "", longName},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.road);
+        CDBManager db;
+        db.BeginRun();
+        CObjectInfo record;
+        Record(record, "C:\\Src\\caf\xE9 \x80.txt", c.archivePath, 10, 42);
+        record.m_strGivenName = "MyFolders\\C\\Src\\caf\xE9 \x80.txt";
+        CCatalogNode* pNode = db.AddNode(&record, c.storedName, 0);
+        EXPECT_EQ(record.m_strGivenName, pNode->m_csName);
+        EXPECT_EQ(c.entry, pNode->m_csEntryName);
+        EXPECT_EQ(pNode, db.FindNode(record.m_strGivenName));
+        EXPECT_EQ(nullptr, db.FindNode(c.archivePath));
+
+        CCatalogNode* pPiece = db.AddSegmentNode(pNode, &record, c.archivePath + ".001", 1);
+        EXPECT_EQ(record.m_strGivenName, pPiece->m_csName);
+        EXPECT_EQ(c.archivePath + ".001", pPiece->m_csEntryName);
+    }
+}
+
 TEST(Catalogue, MapKeepsTheLaterOfTwoNodesWithOneName)
 {
     CDBManager db;

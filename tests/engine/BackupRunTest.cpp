@@ -396,17 +396,25 @@ TEST_F(BackupRunTest, MirrorIntoTheSameArchiveReplacesChangedAndDropsRemovedFile
     job.m_bNewArchiveEachRun = FALSE;
     MakeSource();
     Write("gone.txt", "removed before the second run");
+    // Names the OEM code page cannot spell lie under a new substitute name in
+    // each run: the changed one's earlier entry and the removed one's go.
+    Write("caf\xE9 \x80.txt", "first version");
+    Write("gone \x80.txt", "removed as well");
     EngineRunWindow first;
     ASSERT_EQ(0, Run(first));
 
     Write("Sub Dir\\b.txt", "bravo, second version");
+    Write("caf\xE9 \x80.txt", "second version");
     DeleteFileA(m_src + "\\gone.txt");
+    DeleteFileA(m_src + "\\gone \x80.txt");
     EngineRunWindow second;
     ASSERT_EQ(0, Run(second));
-    EXPECT_EQ((std::vector<std::string>{"b.txt"}), PathsOf(second, 11));
+    std::vector<std::string> changed = PathsOf(second, 11);
+    std::sort(changed.begin(), changed.end());
+    EXPECT_EQ((std::vector<std::string>{"b.txt", "caf\xE9 \x80.txt"}), changed);
     EXPECT_FALSE(PathExists(Out() + "\\road.000"));
     ExpectPlainTrailer(Trailer(Out() + "\\road.qxr"));
-    // The oracle finds b.txt's new content and no gone.txt.
+    // The oracle finds the new contents and nothing of the removed files.
     HandOver("mirror", {Out() + "\\road.qxr"});
 }
 

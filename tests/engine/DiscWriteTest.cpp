@@ -92,6 +92,9 @@ TEST_F(DiscWriteTest, ZipRunSpanningTwoDiscsWritesEachDiscAndStubOnTheLast)
 TEST_F(DiscWriteTest, PlainCopyRunBurnsTheFilesUnderTheBackupFolderName)
 {
     MakeSource();
+    // A name the OEM code page cannot spell.
+    const CString renamed = m_src + "\\caf\xE9 \x80.txt";
+    Write("caf\xE9 \x80.txt", "non-OEM name");
     Job().m_nCompressionType = 0;
     m_unit["Medium"] = "514";
     m_unit["Kind"] = "514";
@@ -127,6 +130,28 @@ TEST_F(DiscWriteTest, PlainCopyRunBurnsTheFilesUnderTheBackupFolderName)
     EXPECT_TRUE(has("\\Src\\a.txt", "alpha alpha alpha alpha")) << disc.size();
     EXPECT_TRUE(has("\\Src\\Sub Dir\\b.txt", "bravo"));
     EXPECT_TRUE(has("\\Src\\Sub Dir\\noise.bin", qxtest::Noise(300000, 7)));
+
+    // The non-OEM name lies under its substitute name only, written from a
+    // copy under a plain GUID name that is gone once the disc is written.
+    std::vector<std::string> substitutes;
+    for (const std::string& p : disc) {
+        EXPECT_EQ(std::string::npos, p.find("caf\xE9")) << p;
+        const size_t at = p.find("\\KRename\\");
+        if (at != std::string::npos)
+            substitutes.push_back(p);
+    }
+    ASSERT_EQ(1u, substitutes.size());
+    const std::string& onDisc = substitutes[0];
+    const std::string guid = onDisc.substr(onDisc.rfind('\\') + 1);
+    EXPECT_EQ(32u, guid.size());
+    EXPECT_EQ(guid.size(), strspn(guid.c_str(), "0123456789abcdefABCDEF")) << guid;
+    EXPECT_EQ("non-OEM name", qxtest::ReadFileBytes(onDisc));
+    const CString copy = Ini(m_record, "Files", onDisc.substr(strlen(kLetter)).c_str()).c_str();
+    const CString work = Job().GetWorkFolder();
+    EXPECT_EQ(0, copy.Left(work.GetLength()).CompareNoCase(work)) << copy.GetString();
+    EXPECT_EQ(32, FileNamePart(copy).GetLength()) << copy.GetString();
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_EQ("non-OEM name", qxtest::ReadFileBytes(renamed.GetString()));
     // A CD medium: Joliet, cached (the work folder's drive has room), the
     // drive's own speed.
     EXPECT_EQ(std::to_string(512 | 0x5005000 | 0x10000), Ini(m_record, "Image", "Flags"));

@@ -61,6 +61,9 @@ const std::vector<SourceFile>& Fixture()
         // Bigger than the small volumes: it is split into pieces.
         {"Sub Dir\\noise.bin", qxtest::Noise(60000, 5), 0},
         {"Caf\xE9\\\xFC.txt", "umlaut", 0},
+        // A name the OEM code page cannot spell: stored under a substitute
+        // name, in pieces in small volumes and in split copies.
+        {"caf\xE9 \x80.txt", qxtest::Noise(120000, 8), 0},
     };
     return files;
 }

@@ -8,6 +8,8 @@
 # <name>.7z (7-Zip tests the volumes as well).
 # unzip -t must pass every volume; Python's zipfile must find every source
 # file, split pieces joined in volume order, byte for byte, and maindata.ini.
+# A file whose name the OEM code page cannot spell must lie under a substitute
+# name "KRename/" + 32 hex digits instead, and never under its own name.
 set -euo pipefail
 dir=$1
 trap 'rm -rf "$dir"' EXIT
@@ -33,7 +35,18 @@ kenc = os.path.exists(os.path.join(d, name + ".kenc"))
 volumes = sorted(p for p in os.listdir(d) if re.fullmatch(re.escape(name) + r"\.v\d\d", p))
 control = {"maindata.ini", "index.kix", "treeobj.kdat"}
 pieces = {}   # relative name -> [bytes of each piece in order]
+substituted = {}  # substitute name -> [bytes of each piece in order]
 ini = None
+
+def substitute(name):
+    # The substitute name a stored name (or a piece of one, ".nnn") ends in.
+    m = re.search(r"(?:^|/)(KRename/[0-9A-Fa-f]{32})(?:\.\d{3})?$", name)
+    return name[:m.end(1)] if m else None
+
+def oem(rel):
+    # The prefix's OEM code page (437) writes every character as the ANSI one
+    # (1252) does: true for ASCII only.
+    return rel.encode("cp1252", "replace") == rel.encode("cp437", "replace")
 
 def relative(entry):
     # Stored names carry the whole source path; the selection starts at Src/.
@@ -56,6 +69,10 @@ for v in volumes:
                 full = os.path.join(root, f)
                 if f == "maindata.ini":
                     ini = open(full, "rb").read()
+                stem = substitute(full.replace(os.sep, "/"))
+                if stem is not None:
+                    substituted.setdefault(stem, []).append(open(full, "rb").read())
+                    continue
                 rel = relative(full.replace(os.sep, "/"))
                 if rel is not None:
                     add(rel, open(full, "rb").read())
@@ -72,6 +89,10 @@ for v in volumes:
             base = info.filename.rsplit("/", 1)[-1]
             if base == "maindata.ini":
                 ini = z.read(info)
+            stem = substitute(info.filename[:-5] if kenc and info.filename.endswith(".kenc") else info.filename)
+            if stem is not None:
+                substituted.setdefault(stem, []).append(b"" if kenc else z.read(info))
+                continue
             rel = relative(info.filename)
             if rel is None or info.is_dir():
                 # Control files, handlers' lists and registry exports.
@@ -93,10 +114,14 @@ only = os.path.join(d, name + ".only")
 if os.path.exists(only):
     keep = set(open(only).read().split("\n")) - {""}
     want = {k: v for k, v in want.items() if k in keep}
+renamed = sorted(data for rel, data in want.items() if not oem(rel))
+want = {k: v for k, v in want.items() if oem(k)}
 assert sorted(pieces) == sorted(want), (sorted(pieces), sorted(want))
+assert len(substituted) == len(renamed), (sorted(substituted), len(renamed))
 if not kenc:
     for rel, data in want.items():
         assert b"".join(pieces[rel]) == data, rel
+    assert sorted(b"".join(p) for p in substituted.values()) == renamed, "substituted files differ"
 if not kenc:
     assert ini is not None, "maindata.ini missing"
     parser = configparser.ConfigParser(interpolation=None)
@@ -104,6 +129,7 @@ if not kenc:
     parser.read_string(ini.decode("cp1252"))
     expected = dict(line.split("=", 1) for line in open(os.path.join(d, name + ".ini"), encoding="cp1252").read().splitlines() if line)
     assert dict(parser["Main"]) == expected, (dict(parser["Main"]), expected)
-print("zipfile: %s ok (%d volume(s), %d file(s))" % (name, len(volumes), len(want)))
+print("zipfile: %s ok (%d volume(s), %d file(s), %d under a substitute name)"
+      % (name, len(volumes), len(want), len(renamed)))
 PY
 done
