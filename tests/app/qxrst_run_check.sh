@@ -126,7 +126,9 @@ rc=0
 rm -rf "$nolang"
 
 # 2d. Run scripts in UTF-16 and UTF-8 with non-ASCII folder names run like
-#     their ANSI twin.
+#     their ANSI twin. Names the OEM code page cannot spell lie in the zip
+#     under substitute names (new in each run); the catalogue keeps the real
+#     name, in the ANSI code page.
 mkdir -p "$base/Dätä été"
 echo "non-ASCII names" >"$base/Dätä été/Grüße.txt"
 for enc in ansi utf8 utf16; do
@@ -140,10 +142,15 @@ for enc in ansi utf8 utf16; do
   rc=0
   qxrst "C:\\QxRunCheck\\enc-$enc.xml" || rc=$?
   [ "$rc" -eq 0 ] || fail "$enc run script exit code $rc"
-  unzip -Z1 "$base/Out/RunCheckEnc$enc.qxr" | grep -av '\.kdat$\|\.ini$\|\.kix$' >"$base/enc-$enc.list" ||
-    fail "$enc archive listing"
+  unzip -Z1 "$base/Out/RunCheckEnc$enc.qxr" | grep -av '\.kdat$\|\.ini$\|\.kix$' |
+    sed 's#KRename/[0-9A-Fa-f]\{32\}#KRename/<guid>#' >"$base/enc-$enc.list" || fail "$enc archive listing"
+  unzip -p "$base/Out/RunCheckEnc$enc.qxr" index.kix >"$base/enc-$enc.kix" || fail "$enc catalogue"
+  LC_ALL=C grep -aqF "$(printf 'D\xe4t\xe4 \xe9t\xe9\\Gr\xfc\xdfe.txt')" "$base/enc-$enc.kix" ||
+    fail "$enc catalogue lacks the real name"
 done
-LC_ALL=C grep -aq 'Gr.*e\.txt' "$base/enc-ansi.list" || fail "the ANSI twin did not store the file"
+grep -aqx 'KRename/<guid>' "$base/enc-ansi.list" || fail "the ANSI twin did not store the file under a substitute name"
+[ "$(unzip -p "$base/Out/RunCheckEncansi.qxr" 'KRename/*')" = "non-ASCII names" ] ||
+  fail "the file stored under its substitute name differs"
 cmp -s "$base/enc-ansi.list" "$base/enc-utf8.list" || fail "UTF-8 script stored other names"
 cmp -s "$base/enc-ansi.list" "$base/enc-utf16.list" || fail "UTF-16 script stored other names"
 
