@@ -93,4 +93,12 @@ qx_prepare_prefix() {
     "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v k: /t REG_SZ /d cdrom /f >/dev/null 2>&1
     "$WINESERVER" -w
   fi
+  # W: is a drive of the work-folder tests alone: a network drive, so that no
+  # program picks it as the roomiest fixed drive for its own work folder.
+  mkdir -p "$QX_BUILD/wdrive"
+  ln -sfn "$QX_BUILD/wdrive" "$dd/w:"
+  if ! grep -qF '"w:"="network"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v w: /t REG_SZ /d network /f >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
 }
