@@ -1,0 +1,19 @@
+// One value a program definition writes into an ini file after a restore.
+#pragma once
+#include <windows.h>
+#include <afx.h>
+
+class CDataApp_IniFiles : public CObject
+{
+    DECLARE_SERIAL(CDataApp_IniFiles)
+public:
+    CDataApp_IniFiles() = default;
+
+    // Ini file, section, value, value name.
+    void Serialize(CArchive& ar) override;
+
+    CString m_csIniFile;  // full path with path macros
+    CString m_csSection;
+    CString m_csValue;
+    CString m_csValueName;
+};

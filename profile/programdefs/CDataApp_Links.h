@@ -1,0 +1,27 @@
+// One shortcut a program definition creates after a restore: a shell link
+// (.lnk) or an Internet shortcut (.url).
+#pragma once
+#include <windows.h>
+#include <afx.h>
+
+class CDataApp_Links : public CObject
+{
+    DECLARE_SERIAL(CDataApp_Links)
+public:
+    CDataApp_Links();
+
+    // int32 URL flag, target, arguments, comment, u16 hot key, icon location,
+    // int32 show command, int32 icon index, working folder, save path.
+    void Serialize(CArchive& ar) override;
+
+    BOOL m_bURL;
+    CString m_csTarget;     // path or URL, with path macros
+    CString m_csArguments;  // with path macros
+    CString m_csComment;
+    WORD m_wHotKey;  // stored; never applied
+    CString m_csIconLocation;
+    LONG m_nShowCmd;
+    LONG m_nIconIndex;
+    CString m_csWorkingDir;
+    CString m_csSavePath;  // the shortcut file, with path macros
+};
