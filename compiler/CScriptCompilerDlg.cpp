@@ -134,7 +134,7 @@ void CScriptCompilerDlg::OnHelp()
 {
     char path[MAX_PATH] = "";
     ::GetModuleFileNameA(NULL, path, MAX_PATH);
-    ::PathRemoveFileSpecA(path);
-    CString topic = CString(path) + "\\" + kHelpTopic;
+    CString topic(path);
+    topic = topic.Left(topic.ReverseFind('\\') + 1) + kHelpTopic;
     GetOutsideActions().DisplayHelpTopic(::GetDesktopWindow(), topic);
 }
