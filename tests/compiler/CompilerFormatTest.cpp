@@ -80,7 +80,8 @@ Bytes Header(int32_t count)
     return b;
 }
 
-std::string GoldenMinimal()
+// The minimal program; its registry list is given as raw bytes.
+std::string GoldenMinimal(const std::string& registryList = std::string("\0\0", 2))
 {
     Bytes b = Header(1);
     b.Text("Gamma").Text("").Text("").Text("").Text("");     // name, page text, URL, max, min
@@ -89,8 +90,10 @@ std::string GoldenMinimal()
     b.Text("").Text("").Text("").Text("").Text("");         // author
     b.Text("g.exe").I32(-1).Text("").I32(1).I32(1).Text(""); // path section
     b.Text("").Text("");                                     // program folder and file: never compiled
-    b.Count(0).Count(0).Count(0).Count(0).Count(0);          // registry, files, ini, links, folders
-    return b.Get();
+    std::string bytes = b.Get() + registryList;
+    b = Bytes();
+    b.Count(0).Count(0).Count(0).Count(0);  // files, ini, links, folders
+    return bytes + b.Get();
 }
 
 std::string GoldenTwoPrograms()
@@ -251,21 +254,22 @@ TEST_F(CompilerFormat, CutFileOrUnknownClassKeepsNoProgram)
     struct Case
     {
         const char* name;
-        std::string from;
-        std::string to;
+        std::string bytes;
     };
+    std::string unknown = bytes;
+    unknown.replace(unknown.find("CDataApp_Links"), 14, "CDataApp_Linkz");
+    Bytes iniAsKey;  // well formed, but an ini value in the registry list
+    iniAsKey.Count(1).NewClass("CDataApp_IniFiles").Text("").Text("").Text("").Text("");
+    Bytes nullKey;
+    nullKey.Count(1).U16(0);
     const Case kCases[] = {
-        {"unknown class", "CDataApp_Links", "CDataApp_Linkz"},
-        // Beta's files list (one element of class 4) holding a registry key.
-        {"element of another list", std::string("\x01\0\x04\x80", 4), std::string("\x01\0\x01\x80", 4)},
+        {"unknown class", unknown},
+        {"element of another list", GoldenMinimal(iniAsKey.Get())},
+        {"null element", GoldenMinimal(nullKey.Get())},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        std::string changed = bytes;
-        size_t at = changed.find(c.from);
-        ASSERT_NE(std::string::npos, at);
-        changed.replace(at, c.from.size(), c.to);
-        qxtest::WriteFileBytes(path, changed);
+        qxtest::WriteFileBytes(path, c.bytes);
         EXPECT_EQ(CDefinitionFile::kDamaged, file.LoadFromFile(path.c_str()));
         EXPECT_EQ(0, file.GetCount());
     }
