@@ -451,3 +451,10 @@
 #define IDC_FTPADV_RETRY           2211
 #define IDC_FTPADV_STORE_PATH      2212
 #define IDC_FTPADV_MAX_TRIES       2213
+
+// My Programs: installed versions and their support (523 + support state).
+#define IDS_PROGRAM_ALL_VERSIONS   522
+#define IDS_PROGRAM_SUPPORT_BASE   523
+#define IDS_PROGRAM_SUPPORTED      523
+#define IDS_PROGRAM_OLDER          524
+#define IDS_PROGRAM_NEWER          525

@@ -1,0 +1,68 @@
+// One program of "My Programs": its stored definition plus the handler base
+// that holds the program's own archive items, and what is found about it on
+// this computer (where it is, which version, whether the definition supports
+// that version).
+//
+// Paths of the definition may hold path macros; the program folder and
+// program file found here are what the program macros stand for.
+#pragma once
+#include <windows.h>
+#include <afx.h>
+
+#include "CDataAppDefinition.h"
+#include "CDataBase.h"
+
+class CDataApplicationObject : public CDataBase, public CDataAppDefinition
+{
+public:
+    // Support states.
+    enum
+    {
+        kSupported = 0,
+        kOlder = 1,
+        kNewer = 2,
+    };
+
+    CDataApplicationObject();
+    ~CDataApplicationObject() override;
+
+    // Makes loading archives create programs of this class for their stored
+    // program records.
+    static void UseForLoadedDefinitions();
+
+    // Sets program folder and program file from the detection; always 1.
+    int LocateProgram();
+    // Detection, installed flag, installed version, support state and text,
+    // icon; 0 when not installed, else 1.
+    int GetInstalledVersion();
+    BOOL IsInstalled() const { return m_bInstalled; }
+
+    // a.b.c of a version text split at the delimiter (each part read as atoi
+    // reads it); FALSE for fewer than three parts, the parts read so far kept
+    // and the others 0.
+    static BOOL ParseVersion(const CString& text, char delimiter, int numbers[3]);
+    // The comparison key of a.b.c; a fourth number is never part of it.
+    static ULONGLONG VersionKey(const int numbers[3]);
+
+    // Run-time state, never stored.
+    CString m_csInstalledVersion;
+    int m_nInstalledVersion[3];
+    ULONGLONG m_ullInstalledKey;
+    ULONGLONG m_ullMinKey;
+    ULONGLONG m_ullMaxKey;
+    int m_nSupportState;
+    CString m_csSupportText;
+    int m_nIconIndex;  // in the system's small-icon list
+    BOOL m_bAltRestore;  // the restore pages chose another folder
+    CString m_csAltRestoreFolder;
+    BOOL m_bInstalled;
+    CStringArray m_arrKeptCopies;  // expanded paths of files kept as separate copies
+
+private:
+    void LocateAppPaths();
+    void LocateClassesRoot();
+    void LocateFullKey();
+    // A registry text value as detection reads it: cut at the first comma,
+    // without double quotes at either end. FALSE when the key is absent.
+    static BOOL ReadCommandValue(HKEY hRoot, const CString& subKey, const CString& valueName, CString& value);
+};
