@@ -4,9 +4,16 @@
 #include <shlwapi.h>
 #include <stdlib.h>
 
+#include "CBackupFilterManager.h"
+#include "CBackupManager.h"
+#include "CDataApp_Files.h"
+#include "CDataApp_IniFiles.h"
+#include "CDataApp_Links.h"
 #include "CDataRegFile.h"
 #include "CGlobals.h"
 #include "CRegistry.h"
+#include "COutsideActions.h"
+#include "CTraceScope.h"
 #include "CVersionInfo.h"
 #include "resource.h"
 
@@ -241,4 +248,75 @@ int CDataApplicationObject::GetInstalledVersion()
                        ? info.iIcon
                        : -1;
     return 1;
+}
+
+CString CDataApplicationObject::Expand(CString path) const
+{
+    theFilterManager.SetAppPath(m_csProgramFolder, m_csProgramFile);
+    theFilterManager.ExpandMacros(path, TRUE, FALSE);
+    return path;
+}
+
+CString CDataApplicationObject::GetRestorePath()
+{
+    if (m_bAltRestore)
+        return m_csAltRestoreFolder;
+    if (!m_csRestorePath.IsEmpty())
+        return Expand(m_csRestorePath);
+    return m_csProgramFolder;
+}
+
+int CDataApplicationObject::R_CreateLinks()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::R_CreateLinks");
+    CWaitCursor wait;
+    int result = 1;
+    for (INT_PTR i = 0; i < m_arrLinks.GetSize(); ++i) {
+        CDataApp_Links* pLink = static_cast<CDataApp_Links*>(m_arrLinks[i]);
+        if (!pLink->CreateLink(m_csProgramFolder, m_csProgramFile, &m_arrRestoredPaths)) {
+            theBackupManager.AddLogText("Failed to create shortcut " + Expand(pLink->m_csSavePath), 1);
+            result = 0;
+        }
+    }
+    return result;
+}
+
+int CDataApplicationObject::R_WriteIniValues()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::R_WriteIniValues");
+    CWaitCursor wait;
+    int result = 1;
+    for (INT_PTR i = 0; i < m_arrIniFiles.GetSize(); ++i) {
+        CDataApp_IniFiles* pIni = static_cast<CDataApp_IniFiles*>(m_arrIniFiles[i]);
+        if (!pIni->WriteValue(m_csProgramFolder, m_csProgramFile)) {
+            theBackupManager.AddLogText("Failed to write the value " + pIni->m_csValueName + " of [" +
+                                            pIni->m_csSection + "] into " + Expand(pIni->m_csIniFile),
+                                        1);
+            result = 0;
+        }
+    }
+    return result;
+}
+
+int CDataApplicationObject::R_RegisterFiles()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::R_RegisterFiles");
+    CWaitCursor wait;
+    char system[MAX_PATH] = "";
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const CString regsvr32 = CString(system) + "\\regsvr32.exe";
+    int result = 1;
+    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
+        CDataApp_Files* pFile = static_cast<CDataApp_Files*>(m_arrFiles[i]);
+        if (!pFile->m_bRegServer)
+            continue;
+        CString path = Expand(pFile->m_csDestination) + "\\" + ::PathFindFileNameA(Expand(pFile->m_csSource));
+        if (!IsFile(path)) {
+            theBackupManager.AddLogText("Failed to register " + path + ": the file is missing", 1);
+            result = 0;
+            continue;
+        }
+        GetOutsideActions().Execute(NULL, "open", regsvr32, "-s \"" + path + "\"", SW_SHOWNORMAL);
+    }
+    return result;
 }

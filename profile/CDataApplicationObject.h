@@ -44,6 +44,20 @@ public:
     // The comparison key of a.b.c; a fourth number is never part of it.
     static ULONGLONG VersionKey(const int numbers[3]);
 
+    // Destination folder of a restore: the folder chosen on the restore page,
+    // else the definition's restore path expanded, else the program folder.
+    CString GetRestorePath();
+
+    // After the extraction, each for every element of its kind; an element
+    // that fails is an error line of the run report and the others go on.
+    // 1 when every element succeeded, else 0. The shortcuts made are added
+    // to the restored paths.
+    int R_CreateLinks();
+    int R_WriteIniValues();
+    // regsvr32 of the system folder started (not waited for) through the
+    // outside actions for each restored file marked for registration.
+    int R_RegisterFiles();
+
     // Run-time state, never stored.
     CString m_csInstalledVersion;
     int m_nInstalledVersion[3];
@@ -57,8 +71,10 @@ public:
     CString m_csAltRestoreFolder;
     BOOL m_bInstalled;
     CStringArray m_arrKeptCopies;  // expanded paths of files kept as separate copies
+    CStringArray m_arrRestoredPaths;  // files the last restore wrote, for a later removal
 
 private:
+    CString Expand(CString path) const;
     void LocateAppPaths();
     void LocateClassesRoot();
     void LocateFullKey();

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <afx.h>
+#include <afxcoll.h>
 
 class CDataApp_Links : public CObject
 {
@@ -13,6 +14,16 @@ public:
     // int32 URL flag, target, arguments, comment, u16 hot key, icon location,
     // int32 show command, int32 icon index, working folder, save path.
     void Serialize(CArchive& ar) override;
+
+    // Restore and removal, with the program's folder and file standing for
+    // the program macros (defined with the handlers, which expand paths).
+    // CreateLink saves the shortcut, and for a save path in the common
+    // program or start menu on an NT-family system a second one in the
+    // user's own; the files saved are added to pCreated. FALSE when one of
+    // them could not be saved.
+    BOOL CreateLink(const CString& programFolder, const CString& programFile, CStringArray* pCreated = NULL);
+    // Deletes the expanded save path when it exists; FALSE when it stays.
+    BOOL DeleteLink(const CString& programFolder, const CString& programFile);
 
     BOOL m_bURL;
     CString m_csTarget;     // path or URL, with path macros
