@@ -3,9 +3,18 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <vector>
 
 #include "CBackupFilterManager.h"
 #include "CBackupManager.h"
+#include "CDataApp_Folders.h"
+#include "CDataApp_Registry.h"
+#include "CMaskFileFind.h"
+#include "CObjectInfo.h"
+#include "FileFunctions.h"
+#include "SafeNames.h"
 #include "CDataApp_Files.h"
 #include "CDataApp_IniFiles.h"
 #include "CDataApp_Links.h"
@@ -66,6 +75,37 @@ CString LoadText(UINT id)
     return text;
 }
 
+const int kStopped = 9;
+const int kListUnreadable = 50;
+
+CString Canonical(const CString& path)
+{
+    char buffer[MAX_PATH] = "";
+    if (path.GetLength() < MAX_PATH && ::PathCanonicalizeA(buffer, path))
+        return buffer;
+    return path;
+}
+
+// The part of path below folder, or "" when path is not below it.
+CString BelowFolder(const CString& path, const CString& folder)
+{
+    if (folder.IsEmpty() || path.GetLength() <= folder.GetLength() + 1 ||
+        path.Left(folder.GetLength()).CompareNoCase(folder) != 0 || path[folder.GetLength()] != '\\')
+        return CString();
+    return path.Mid(folder.GetLength() + 1);
+}
+
+LONG ModificationTime(const CString& path)
+{
+    struct _stat64 st;
+    return _stat64(path, &st) == 0 ? static_cast<LONG>(st.st_mtime) : 0;
+}
+
+BOOL StopRequested()
+{
+    return theBackupManager.m_evVerifyStop.IsSet();
+}
+
 CDataAppDefinition* CreateProgram()
 {
     return new CDataApplicationObject;
@@ -75,7 +115,8 @@ CDataAppDefinition* CreateProgram()
 
 CDataApplicationObject::CDataApplicationObject()
     : m_nInstalledVersion{0, 0, 0}, m_ullInstalledKey(0), m_ullMinKey(0), m_ullMaxKey(0),
-      m_nSupportState(kSupported), m_nIconIndex(-1), m_bAltRestore(FALSE), m_bInstalled(FALSE)
+      m_nSupportState(kSupported), m_nIconIndex(-1), m_bAltRestore(FALSE), m_bInstalled(FALSE),
+      m_nFolderElement(-1), m_nFileElement(-1)
 {
     m_csDataFileName = "AppObj.xdat";
 }
@@ -319,4 +360,307 @@ int CDataApplicationObject::R_RegisterFiles()
         GetOutsideActions().Execute(NULL, "open", regsvr32, "-s \"" + path + "\"", SW_SHOWNORMAL);
     }
     return result;
+}
+
+BOOL CDataApplicationObject::IsKeptCopy(const CString& path) const
+{
+    for (INT_PTR i = 0; i < m_arrKeptCopies.GetSize(); ++i) {
+        if (m_arrKeptCopies[i] == path)  // the same text, case included
+            return TRUE;
+    }
+    return FALSE;
+}
+
+CString CDataApplicationObject::ItemListName() const
+{
+    return "App\\" + m_csName + "\\" + m_csDataFileName;
+}
+
+CString CDataApplicationObject::ExpandCanonical(const CString& path) const
+{
+    return Canonical(Expand(path));
+}
+
+int CDataApplicationObject::AddProgramItem(CString path, int nType, CString treePath)
+{
+    CString subFolder = m_csName;
+    CString name;
+    CString extra;
+    switch (nType) {
+    case kTypeProgramFile:
+        subFolder += "\\Files";
+        name = BelowFolder(path, m_csProgramFolder);
+        treePath.Empty();
+        break;
+    case kTypeProgramReg:
+        subFolder += "\\Reg";
+        name = FileNamePart(path);
+        treePath.Empty();
+        break;
+    case kTypeNamedFile:
+    case kTypeFilteredFile: {
+        subFolder += "\\AFile";
+        name = FileNamePart(path);
+        // A name an earlier file element took goes below its element's index.
+        CString key = name;
+        key.MakeLower();
+        void* pOwner = NULL;
+        if (m_mapUsedFileNames.Lookup(key, pOwner) && reinterpret_cast<INT_PTR>(pOwner) != m_nFileElement)
+            subFolder += "\\" + treePath;
+        else
+            m_mapUsedFileNames.SetAt(key, reinterpret_cast<void*>(static_cast<INT_PTR>(m_nFileElement)));
+        break;
+    }
+    case kTypeFolderFile: {
+        subFolder += "\\AFolder";
+        name = BelowFolder(path, ExpandCanonical(treePath));
+        CString key = name;
+        key.MakeLower();
+        void* pOwner = NULL;
+        if (m_mapUsedFolderNames.Lookup(key, pOwner) && reinterpret_cast<INT_PTR>(pOwner) != m_nFolderElement) {
+            extra.Format("%d", m_nFolderElement);
+            subFolder += "\\" + extra;
+        } else {
+            m_mapUsedFolderNames.SetAt(key, reinterpret_cast<void*>(static_cast<INT_PTR>(m_nFolderElement)));
+        }
+        break;
+    }
+    default:
+        return 6;
+    }
+    if (name.IsEmpty())
+        name = FileNamePart(path);
+    return AddFileItem(path, nType, NULL, subFolder, NULL, TRUE, treePath, name, extra.IsEmpty() ? NULL : extra.GetString());
+}
+
+int CDataApplicationObject::AddProgramFolder(CString path, BOOL bIncludeSub, int nType, CString treePath, CString masks)
+{
+    CMaskFileFind finder;
+    finder.SetFolder(path);
+    finder.SetMask(masks);
+    BOOL bMore = finder.FindFirst();
+    while (bMore) {
+        if (StopRequested())
+            return kStopped;
+        bMore = finder.FindNextMatch();
+        if (finder.IsDots())
+            continue;
+        if (finder.IsDirectory()) {
+            if (bIncludeSub && AddProgramFolder(finder.GetFilePath(), bIncludeSub, nType, treePath, masks) == kStopped)
+                return kStopped;
+            continue;
+        }
+        if (AddProgramItem(finder.GetFilePath(), nType, treePath) == kStopped)
+            return kStopped;
+    }
+    return 0;
+}
+
+int CDataApplicationObject::BuildSelectedItems()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::BuildSelectedItems");
+    CDataBase::ClearAll();
+    m_arrKeptCopies.RemoveAll();
+    m_mapUsedFileNames.RemoveAll();
+    m_mapUsedFolderNames.RemoveAll();
+    m_nFileElement = m_nFolderElement = -1;
+
+    if (!m_csProgramFolder.IsEmpty() && IsFolder(m_csProgramFolder) && m_bEnable) {
+        if (AddProgramFolder(m_csProgramFolder, m_bIncludeSub, kTypeProgramFile, CString(), CString()) == kStopped)
+            return kStopped;
+    }
+    if (StopRequested())
+        return kStopped;
+
+    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
+    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
+        CDataApp_Files* pFile = static_cast<CDataApp_Files*>(m_arrFiles[i]);
+        CString source = ExpandCanonical(pFile->m_csSource);
+        if (!IsFile(source))
+            continue;
+        CString added = source;
+        int nType = kTypeNamedFile;
+        if (pFile->m_bFilter) {
+            CString folder = theGlobals.CreateTempFolder(job.GetWorkFolder());
+            CString copy = folder + "\\" + FileNamePart(source);
+            theFilterManager.SetAppPath(m_csProgramFolder, m_csProgramFile);
+            if (!folder.IsEmpty() && ::CopyFileA(source, copy, FALSE) &&
+                theFilterManager.FilterFile_Reverse(copy, TRUE, FALSE)) {
+                added = copy;
+                nType = kTypeFilteredFile;
+            }
+        }
+        if (pFile->m_bCompareTimeStamp)
+            pFile->m_nTimeStamp = ModificationTime(added);
+        CString index;
+        index.Format("%d", static_cast<int>(i));
+        m_nFileElement = static_cast<int>(i);
+        int result = AddProgramItem(added, nType, index);
+        m_nFileElement = -1;
+        if (result == kStopped)
+            return kStopped;
+    }
+
+    for (INT_PTR j = 0; j < m_arrFolders.GetSize(); ++j) {
+        if (StopRequested())
+            return kStopped;
+        CDataApp_Folders* pFolder = static_cast<CDataApp_Folders*>(m_arrFolders[j]);
+        m_nFolderElement = static_cast<int>(j);
+        int result = AddProgramFolder(ExpandCanonical(pFolder->m_csSource), pFolder->m_bIncludeSub, kTypeFolderFile,
+                                      pFolder->m_csSource, pFolder->m_csExtension);
+        m_nFolderElement = -1;
+        if (result == kStopped)
+            return kStopped;
+    }
+
+    CString regFolder = theGlobals.CreateTempFolder(job.GetWorkFolder());
+    for (INT_PTR u = 0; u < m_arrRegistryKeys.GetSize(); ++u) {
+        if (StopRequested())
+            return kStopped;
+        CDataApp_Registry* pKey = static_cast<CDataApp_Registry*>(m_arrRegistryKeys[u]);
+        CString fileName;
+        fileName.Format("%d.reg", static_cast<int>(u));
+        HKEY hRoot = NULL;
+        CString subKey;
+        HKEY hKey = NULL;
+        BOOL bExists = HKeyFromName(pKey->m_csKeyPath, hRoot, subKey) &&
+                       ::RegOpenKeyExA(hRoot, subKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS;
+        if (hKey != NULL)
+            ::RegCloseKey(hKey);
+        if (!bExists) {
+            // A key this computer does not have is no failure.
+            CString text;
+            AfxFormatString1(text, IDS_PROGRAM_REG_MISSING, pKey->m_csKeyPath);
+            theBackupManager.AddLogText(text, 0);
+            continue;
+        }
+        CDataRegFile reg(fileName, pKey->m_csKeyPath, regFolder);
+        CString path = pKey->m_arrValueNames.GetSize() > 0
+                           ? reg.WriteKeyValues(pKey->m_csKeyPath, &pKey->m_arrValueNames)
+                           : reg.ExportKey(pKey->m_bIncludeSub, TRUE);
+        theFilterManager.SetAppPath(m_csProgramFolder, m_csProgramFile);
+        if (path.IsEmpty() || regFolder.IsEmpty() || !theFilterManager.FilterFile_Reverse(path, TRUE, TRUE)) {
+            theBackupManager.AddLogText("Failed to export the registry key " + pKey->m_csKeyPath, 1);
+            continue;
+        }
+        if (AddProgramItem(path, kTypeProgramReg, CString()) == kStopped)
+            return kStopped;
+    }
+
+    if (!SaveDataInitilizationFile(ItemListName()))
+        theBackupManager.AddLogText("Failed to save " + ItemListName(), 1);
+    return 0;
+}
+
+CString CDataApplicationObject::RestoreDestination(const CObjectInfo& item, const CString& destination,
+                                                   const CString& regFolder, const CString& oldFolder,
+                                                   const CString& oldFile)
+{
+    const CString prefix = "App\\" + m_csName + "\\";
+    CString relative;
+    switch (item.m_nItemType) {
+    case kTypeProgramFile:
+        // Below the program folder the program had at backup.
+        relative = BelowFolder(item.m_strSourcePath, oldFolder);
+        if (relative.IsEmpty())
+            relative = BelowFolder(item.m_strArchivePath, prefix + "Files");
+        return IsSafeRelativeName(relative) ? destination + "\\" + relative : CString();
+    case kTypeProgramReg:
+        relative = FileNamePart(item.m_strSourcePath);
+        return IsSafeRelativeName(relative, FALSE) ? regFolder + "\\" + relative : CString();
+    case kTypeNamedFile:
+    case kTypeFilteredFile: {
+        const char* text = item.m_strTreePath;
+        char* end = NULL;
+        long index = strtol(text, &end, 10);
+        if (*text == '\0' || *end != '\0' || index < 0 || index >= m_arrFiles.GetSize())
+            return CString();
+        CDataApp_Files* pFile = static_cast<CDataApp_Files*>(m_arrFiles[index]);
+        relative = FileNamePart(item.m_strSourcePath);
+        if (!IsSafeRelativeName(relative, FALSE))
+            return CString();
+        return ExpandCanonical(pFile->m_csDestination) + "\\" + relative;
+    }
+    case kTypeFolderFile: {
+        // Below the element's folder as it was expanded at backup.
+        theFilterManager.SetAppPath(oldFolder, oldFile);
+        CString oldBase = item.m_strTreePath;
+        theFilterManager.ExpandMacros(oldBase, TRUE, FALSE);
+        relative = BelowFolder(item.m_strSourcePath, Canonical(oldBase));
+        return IsSafeRelativeName(relative) ? ExpandCanonical(item.m_strTreePath) + "\\" + relative : CString();
+    }
+    default:
+        return CString();
+    }
+}
+
+int CDataApplicationObject::R_StartRestore()
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::R_StartRestore");
+    m_arrItems.RemoveAll();
+    m_arrRestoreItems.RemoveAll();
+    m_arrRestoredPaths.RemoveAll();
+    if (!IsSafeRelativeName(m_csName, FALSE)) {
+        theBackupManager.AddLogText("Refused program name " + m_csName, 1);
+        return kListUnreadable;
+    }
+    CString listPath;
+    int result = theBackupManager.Zip_Extract(listPath, ItemListName(), CString());
+    if (result != 0)
+        return result;
+    try {
+        if (!LoadDataInitilizationFile(listPath))
+            return kListUnreadable;
+    } catch (CException* e) {
+        e->Delete();
+        m_arrItems.RemoveAll();
+        return kListUnreadable;
+    }
+
+    // The folder and file found at backup, which the stored paths are below.
+    const CString oldFolder = m_csProgramFolder;
+    const CString oldFile = m_csProgramFile;
+    const CString destination = GetRestorePath();
+    m_csProgramFolder = destination;
+    m_csProgramFile = destination + "\\" + m_csFileName;
+    const CString regFolder =
+        theGlobals.CreateTempFolder(theBackupManager.m_ProjectDataManager.GetWorkFolder());
+
+    m_arrKeptCopies.RemoveAll();
+    for (INT_PTR i = 0; i < m_arrFiles.GetSize(); ++i) {
+        CDataApp_Files* pFile = static_cast<CDataApp_Files*>(m_arrFiles[i]);
+        if (pFile->m_bFilter)
+            m_arrKeptCopies.Add(ExpandCanonical(pFile->m_csSource));
+    }
+
+    for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
+        const CObjectInfo& item = *m_arrItems.GetAt(i);
+        int nType = static_cast<int>(item.m_nItemType);
+        if (nType != kTypeProgramFile && nType != kTypeProgramReg && nType != kTypeNamedFile &&
+            nType != kTypeFolderFile && nType != kTypeFilteredFile)
+            continue;
+        CString target = RestoreDestination(item, destination, regFolder, oldFolder, oldFile);
+        theFilterManager.SetAppPath(m_csProgramFolder, m_csProgramFile);
+        if (target.IsEmpty()) {
+            theBackupManager.AddLogText("Refused restore target of " + item.m_strArchivePath, 1);
+            continue;
+        }
+        if (nType == kTypeProgramFile && IsKeptCopy(target))
+            continue;  // comes back from its filtered copy
+        if (nType == kTypeNamedFile || nType == kTypeFilteredFile) {
+            CDataApp_Files* pFile = static_cast<CDataApp_Files*>(m_arrFiles[atoi(item.m_strTreePath)]);
+            if (pFile->m_bCompareTimeStamp && IsFile(target) &&
+                static_cast<DWORD>(ModificationTime(target)) >= static_cast<DWORD>(pFile->m_nTimeStamp))
+                continue;
+            if (!pFile->m_bNeverUninstall)
+                m_arrRestoredPaths.Add(target);
+        } else if (nType == kTypeProgramFile) {
+            m_arrRestoredPaths.Add(target);
+        }
+        CObjectInfo* pCopy = new CObjectInfo;
+        pCopy->CopyFrom(item);
+        pCopy->SetRestorePath(target);
+        m_arrRestoreItems.Add(pCopy);
+    }
+    return 0;
 }

@@ -8,13 +8,26 @@
 #pragma once
 #include <windows.h>
 #include <afx.h>
+#include <afxcoll.h>
 
 #include "CDataAppDefinition.h"
 #include "CDataBase.h"
 
+class CObjectInfo;
+
 class CDataApplicationObject : public CDataBase, public CDataAppDefinition
 {
 public:
+    // Item types of a program's archive items.
+    enum
+    {
+        kTypeProgramUnit = 69,   // the program as a restore unit (no file)
+        kTypeProgramFile = 71,   // a file of the program folder
+        kTypeProgramReg = 72,    // an exported registry key
+        kTypeNamedFile = 73,     // a file element
+        kTypeFolderFile = 74,    // a file of a folder element
+        kTypeFilteredFile = 75,  // a file element stored as a copy with macros
+    };
     // Support states.
     enum
     {
@@ -43,6 +56,22 @@ public:
     static BOOL ParseVersion(const CString& text, char delimiter, int numbers[3]);
     // The comparison key of a.b.c; a fourth number is never part of it.
     static ULONGLONG VersionKey(const int numbers[3]);
+
+    // Backup of one checked program: the program folder, the file and folder
+    // elements and the registry keys become items, and the item list goes
+    // into the archive as "App\<name>\AppObj.xdat". 0 done, 9 stopped (the
+    // list is then not saved).
+    int BuildSelectedItems();
+    // One item; nType one of the program's item types. The result of
+    // CDataBase::AddFileItem.
+    int AddProgramItem(CString path, int nType, CString treePath);
+    // Every file of the folder matching the masks (empty: all); 0 or 9.
+    int AddProgramFolder(CString path, BOOL bIncludeSub, int nType, CString treePath, CString masks);
+
+    // Reads the program's item list from the archive and makes its restore
+    // list for the destination folder: 0, the extraction's error code, or
+    // 50 when the list cannot be read.
+    int R_StartRestore();
 
     // Destination folder of a restore: the folder chosen on the restore page,
     // else the definition's restore path expanded, else the program folder.
@@ -74,11 +103,28 @@ public:
     CStringArray m_arrRestoredPaths;  // files the last restore wrote, for a later removal
 
 private:
+    // The archive's member of this program's item list.
+    CString ItemListName() const;
     CString Expand(CString path) const;
+    // The expanded, canonical form of a path of the definition.
+    CString ExpandCanonical(const CString& path) const;
+    BOOL IsKeptCopy(const CString& path) const;
+    // Where a stored item goes: below the folder it was below at backup
+    // (the program folder of then, or its folder element's folder), never
+    // outside it; "" for a refused item.
+    CString RestoreDestination(const CObjectInfo& item, const CString& destination, const CString& regFolder,
+                               const CString& oldFolder, const CString& oldFile);
     void LocateAppPaths();
     void LocateClassesRoot();
     void LocateFullKey();
     // A registry text value as detection reads it: cut at the first comma,
     // without double quotes at either end. FALSE when the key is absent.
     static BOOL ReadCommandValue(HKEY hRoot, const CString& subKey, const CString& valueName, CString& value);
+
+    // Names below "AFile" and "AFolder" already taken during one backup
+    // (lower case), with the element that took each.
+    CMapStringToPtr m_mapUsedFileNames;
+    CMapStringToPtr m_mapUsedFolderNames;
+    int m_nFolderElement;  // the folder element being walked, -1 outside
+    int m_nFileElement;    // the file element being added, -1 outside
 };

@@ -452,7 +452,9 @@
 #define IDC_FTPADV_STORE_PATH      2212
 #define IDC_FTPADV_MAX_TRIES       2213
 
-// My Programs: installed versions and their support (523 + support state).
+// My Programs: installed versions and their support (523 + support state),
+// and a registry key of a definition that this computer does not have.
+#define IDS_PROGRAM_REG_MISSING    521
 #define IDS_PROGRAM_ALL_VERSIONS   522
 #define IDS_PROGRAM_SUPPORT_BASE   523
 #define IDS_PROGRAM_SUPPORTED      523
