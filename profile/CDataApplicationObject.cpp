@@ -9,21 +9,22 @@
 
 #include "CBackupFilterManager.h"
 #include "CBackupManager.h"
-#include "CDataApp_Folders.h"
-#include "CDataApp_Registry.h"
-#include "CMaskFileFind.h"
-#include "CObjectInfo.h"
-#include "FileFunctions.h"
-#include "SafeNames.h"
 #include "CDataApp_Files.h"
+#include "CDataApp_Folders.h"
 #include "CDataApp_IniFiles.h"
 #include "CDataApp_Links.h"
+#include "CDataApp_Registry.h"
 #include "CDataRegFile.h"
 #include "CGlobals.h"
-#include "CRegistry.h"
+#include "CLogger.h"
+#include "CMaskFileFind.h"
+#include "CObjectInfo.h"
 #include "COutsideActions.h"
+#include "CRegistry.h"
 #include "CTraceScope.h"
 #include "CVersionInfo.h"
+#include "FileFunctions.h"
+#include "SafeNames.h"
 #include "resource.h"
 
 namespace {
@@ -663,4 +664,86 @@ int CDataApplicationObject::R_StartRestore()
         m_arrRestoreItems.Add(pCopy);
     }
     return 0;
+}
+
+namespace {
+
+// Deletes a file that is there; FALSE when it is still there afterwards.
+BOOL RemoveFile(const CString& path)
+{
+    if (!PathExists(path))
+        return TRUE;
+    ::SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path);
+    return !PathExists(path);
+}
+
+// A key path of a registry element that may be removed: a root key's name,
+// a backslash and a sub-key.
+BOOL RemovableKey(const CString& keyPath, HKEY& hRoot, CString& subKey)
+{
+    int slash = keyPath.Find('\\');
+    if (slash <= 0 || !HKeyFromName(keyPath, hRoot, subKey))
+        return FALSE;
+    subKey.Trim('\\');
+    return !subKey.IsEmpty();
+}
+
+}  // namespace
+
+BOOL CDataApplicationObject::Uninstall(const CStringArray* pRecorded)
+{
+    CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::Uninstall");
+    BOOL bAllGone = TRUE;
+    CStringArray files;
+    if (pRecorded != NULL)
+        files.Append(*pRecorded);
+    for (INT_PTR i = 0; i < m_arrLinks.GetSize(); ++i)
+        static_cast<CDataApp_Links*>(m_arrLinks[i])->GetLinkPaths(m_csProgramFolder, m_csProgramFile, files);
+
+    for (INT_PTR i = 0; i < files.GetSize(); ++i) {
+        if (!RemoveFile(files[i])) {
+            scope.Log(CLogger::LOG_ERROR, std::string("Failed to remove ") + files[i].GetString());
+            bAllGone = FALSE;
+            continue;
+        }
+        // Folders below the program folder that are left empty go too.
+        for (CString folder = FolderPart(files[i]);
+             !BelowFolder(folder, m_csProgramFolder).IsEmpty() || folder.CompareNoCase(m_csProgramFolder) == 0;
+             folder = FolderPart(folder)) {
+            if (!::RemoveDirectoryA(folder))
+                break;
+        }
+    }
+
+    for (INT_PTR i = 0; i < m_arrRegistryKeys.GetSize(); ++i) {
+        CDataApp_Registry* pKey = static_cast<CDataApp_Registry*>(m_arrRegistryKeys[i]);
+        HKEY hRoot = NULL;
+        CString subKey;
+        if (!RemovableKey(pKey->m_csKeyPath, hRoot, subKey)) {
+            scope.Log(CLogger::LOG_WARNING, std::string("Registry key left alone: ") + pKey->m_csKeyPath.GetString());
+            continue;
+        }
+        if (pKey->m_arrValueNames.GetSize() > 0) {
+            for (INT_PTR v = 0; v < pKey->m_arrValueNames.GetSize(); ++v) {
+                const CString& name = pKey->m_arrValueNames[v];
+                ::SHDeleteValueA(hRoot, subKey, name);
+                if (::SHGetValueA(hRoot, subKey, name, NULL, NULL, NULL) == ERROR_SUCCESS)
+                    bAllGone = FALSE;
+            }
+        } else if (pKey->m_bIncludeSub) {
+            ::SHDeleteKeyA(hRoot, subKey);
+            HKEY hKey = NULL;
+            if (::RegOpenKeyExA(hRoot, subKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+                ::RegCloseKey(hKey);
+                bAllGone = FALSE;
+            }
+        }
+    }
+
+    for (INT_PTR i = 0; i < m_arrIniFiles.GetSize(); ++i) {
+        if (!static_cast<CDataApp_IniFiles*>(m_arrIniFiles[i])->RemoveValue(m_csProgramFolder, m_csProgramFile))
+            bAllGone = FALSE;
+    }
+    return bAllGone;
 }

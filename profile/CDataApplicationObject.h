@@ -87,6 +87,14 @@ public:
     // outside actions for each restored file marked for registration.
     int R_RegisterFiles();
 
+    // Removes what the restore of this program wrote: the recorded files
+    // (program-folder files, named files, shortcuts; none without a record),
+    // the folders below the program folder left empty, the shortcuts under
+    // the names their creation gives, the registry values or keys of the
+    // registry elements (only below a root key) and the ini values. TRUE when
+    // nothing it set out to remove is left.
+    BOOL Uninstall(const CStringArray* pRecorded);
+
     // Run-time state, never stored.
     CString m_csInstalledVersion;
     int m_nInstalledVersion[3];

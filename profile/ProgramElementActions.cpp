@@ -76,6 +76,17 @@ BOOL CDataApp_Links::CreateLink(const CString& programFolder, const CString& pro
     return bSaved;
 }
 
+void CDataApp_Links::GetLinkPaths(const CString& programFolder, const CString& programFile, CStringArray& paths)
+{
+    paths.Add(WithLinkExtension(Expand(m_csSavePath, programFolder, programFile), m_bURL));
+    if (theGlobals.m_bNT && (m_csSavePath.Find(kCommonPrograms) >= 0 || m_csSavePath.Find(kCommonStartMenu) >= 0)) {
+        CString userPath = m_csSavePath;
+        userPath.Replace(kCommonPrograms, "$$P_PROGRAMS$$");
+        userPath.Replace(kCommonStartMenu, "$$P_STARTMENU$$");
+        paths.Add(WithLinkExtension(Expand(userPath, programFolder, programFile), m_bURL));
+    }
+}
+
 BOOL CDataApp_Links::DeleteLink(const CString& programFolder, const CString& programFile)
 {
     CString path = Expand(m_csSavePath, programFolder, programFile);

@@ -22,6 +22,8 @@ public:
     // user's own; the files saved are added to pCreated. FALSE when one of
     // them could not be saved.
     BOOL CreateLink(const CString& programFolder, const CString& programFile, CStringArray* pCreated = NULL);
+    // The files CreateLink saves, under the names it gives them.
+    void GetLinkPaths(const CString& programFolder, const CString& programFile, CStringArray& paths);
     // Deletes the expanded save path when it exists; FALSE when it stays.
     BOOL DeleteLink(const CString& programFolder, const CString& programFile);
 

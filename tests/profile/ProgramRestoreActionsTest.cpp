@@ -3,6 +3,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "CDataApp_Files.h"
 #include "CDataApp_IniFiles.h"
 #include "CDataApp_Links.h"
+#include "CDataApp_Registry.h"
 #include "CDataApplicationObject.h"
 #include "COutsideActions.h"
 #include "HandlerTestFixture.h"
@@ -262,6 +264,112 @@ TEST_F(ProgramRestoreActions, RestorePathChoice)
     m_program.m_bAltRestore = FALSE;
     m_program.m_csRestorePath.Empty();
     EXPECT_STREQ(m_program.m_csProgramFolder, m_program.GetRestorePath());
+}
+
+}  // namespace
+
+namespace {
+
+const char kUninstallKey[] = "Software\\QxProgramUninstallTest";
+
+void SetRegText(const std::string& key, const char* name, const char* value)
+{
+    HKEY h = NULL;
+    RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &h, NULL);
+    RegSetValueExA(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+    RegCloseKey(h);
+}
+
+bool HasValue(const std::string& key, const char* name)
+{
+    return SHGetValueA(HKEY_CURRENT_USER, key.c_str(), name, NULL, NULL, NULL) == ERROR_SUCCESS;
+}
+
+class ProgramUninstall : public ProgramRestoreActions
+{
+protected:
+    void TearDown() override
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, kUninstallKey);
+        ProgramRestoreActions::TearDown();
+    }
+};
+
+TEST_F(ProgramUninstall, RemovesOnlyWhatTheRestoreWrote)
+{
+    const std::string folder = m_program.m_csProgramFolder.GetString();
+    // Restored: two program-folder files (one in a sub-folder) and a named
+    // file elsewhere. The user's own file, a file kept at the restore and a
+    // never-uninstall file were not written by it.
+    MakeFile("Prog\\sub\\data.txt");
+    MakeFile("Prog\\mine.txt");
+    MakeFile("Shared\\named.ini");
+    MakeFile("Shared\\kept.ini");
+    MakeFile("Shared\\never.ini");
+    CStringArray recorded;
+    recorded.Add(m_program.m_csProgramFile);
+    recorded.Add((folder + "\\sub\\data.txt").c_str());
+    recorded.Add(Folder() + "\\Shared\\named.ini");
+    recorded.Add(Folder() + "\\Shared\\gone-already.ini");
+
+    CDataApp_Links* link = new CDataApp_Links;
+    link->m_csSavePath = "$$P_APPPATH$$\\Start";  // made as "Start.lnk"
+    link->m_csTarget = "$$P_APPPATHEXE$$";
+    m_program.m_arrLinks.Add(link);
+    MakeFile("Prog\\Start");  // a file of the user's that only shares the name
+    ASSERT_EQ(1, m_program.R_CreateLinks());
+
+    SetRegText(kUninstallKey, "Keep", "1");
+    SetRegText(kUninstallKey, "Drop", "1");
+    SetRegText(std::string(kUninstallKey) + "\\Whole", "X", "1");
+    auto addKey = [&](const std::string& path, const char* value, BOOL bSub) {
+        CDataApp_Registry* key = new CDataApp_Registry;
+        key->m_csKeyPath = path.c_str();
+        if (value)
+            key->m_arrValueNames.Add(value);
+        key->m_bIncludeSub = bSub;
+        m_program.m_arrRegistryKeys.Add(key);
+    };
+    const std::string root = std::string("HKEY_CURRENT_USER\\") + kUninstallKey;
+    addKey(root, "Drop", TRUE);
+    addKey(root + "\\Whole", NULL, TRUE);
+    addKey(root, NULL, FALSE);               // own values only: left alone
+    addKey("HKEY_CURRENT_USER", NULL, TRUE);  // only a root: refused
+    addKey("HKEY_CURRENT_USER\\", NULL, TRUE);
+
+    EXPECT_TRUE(m_program.Uninstall(&recorded));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(folder + "\\prog.exe"));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(folder + "\\sub\\data.txt"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\sub").c_str()));  // left empty
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(folder + "\\Start.lnk"));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(std::string(Folder()) + "\\Shared\\named.ini"));
+    EXPECT_EQ("x", qxtest::ReadFileBytes(folder + "\\mine.txt"));
+    EXPECT_EQ("x", qxtest::ReadFileBytes(folder + "\\Start"));
+    EXPECT_EQ("x", qxtest::ReadFileBytes(std::string(Folder()) + "\\Shared\\kept.ini"));
+    EXPECT_EQ("x", qxtest::ReadFileBytes(std::string(Folder()) + "\\Shared\\never.ini"));
+    EXPECT_FALSE(HasValue(kUninstallKey, "Drop"));
+    EXPECT_TRUE(HasValue(kUninstallKey, "Keep"));
+    EXPECT_FALSE(HasValue(std::string(kUninstallKey) + "\\Whole", "X"));
+    HKEY hSoftware = NULL;
+    EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &hSoftware));
+    RegCloseKey(hSoftware);
+}
+
+TEST_F(ProgramUninstall, WithoutARecordNoFileGoesAndAHeldFileFails)
+{
+    const std::string folder = m_program.m_csProgramFolder.GetString();
+    EXPECT_TRUE(m_program.Uninstall(NULL));
+    EXPECT_EQ("x", qxtest::ReadFileBytes(folder + "\\prog.exe"));
+
+    CStringArray recorded;
+    recorded.Add(m_program.m_csProgramFile);
+    HANDLE hHeld = CreateFileA(m_program.m_csProgramFile, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    EXPECT_FALSE(m_program.Uninstall(&recorded));
+    CloseHandle(hHeld);
+    EXPECT_EQ("x", qxtest::ReadFileBytes(folder + "\\prog.exe"));
+    EXPECT_TRUE(m_program.Uninstall(&recorded));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(folder + "\\prog.exe"));
 }
 
 }  // namespace
