@@ -20,23 +20,13 @@
 
 namespace {
 
-const std::string kMain = "<Main><Name>P</Name></Main>";
-const std::string kVersion = "<Version><Min>1.0.0</Min><Max>2.0.0</Max></Version>";
-const std::string kPath = "<Path><FileName>p.exe</FileName><Type>1</Type><KeyName>p.exe</KeyName></Path>";
-const std::string kRestore = "<Restore><RestorePath>C:\\P</RestorePath></Restore>";
-const std::string kRequired = kMain + kVersion + kPath + kRestore;
-
-std::string Source(const std::string& programBody)
-{
-    return "<Backup>\r\n<Program>" + programBody + "</Program>\r\n</Backup>\r\n";
-}
-
-// The required sections with one of them replaced.
-std::string With(const std::string& main, const std::string& version, const std::string& path,
-                 const std::string& restore, const std::string& extra = "")
-{
-    return Source(main + version + path + extra + restore);
-}
+using kstest::kMain;
+using kstest::kPath;
+using kstest::kRequired;
+using kstest::kRestore;
+using kstest::kVersion;
+using kstest::Source;
+using kstest::With;
 
 std::set<std::string> FolderFiles(const std::string& folder)
 {
@@ -75,99 +65,10 @@ protected:
 
 TEST_F(CompilerSource, EveryFaultHasItsCodeAndReportAndWritesNothing)
 {
-    struct Case
-    {
-        int code;
-        const char* message;
-        std::string source;
-        const char* markup;  // the offending element after "In Line:", or NULL
-    };
-    const Case kCases[] = {
-        {2, "File does not exist", "<Backup><Program></Backup>", NULL},
-        {3, "Could not find \"Backup\" main tag", "<backup><Program/></backup>", NULL},
-        {3, "Could not find \"Backup\" main tag", "<Backup>text only</Backup>", NULL},
-        {4, "Could not find \"Program\" tag", "<Backup><Other/></Backup>", NULL},
-        {5, "Could not find \"Main\" tag", Source(kVersion + kPath + kRestore), NULL},
-        {6, "Could not find \"Main -> Name\" tag", With("<Main><Category>C</Category></Main>", kVersion, kPath, kRestore),
-         NULL},
-        {7, "Could not find \"Version\" tag", Source(kMain + kPath + kRestore), NULL},
-        {8, "Could not find \"Path\" tag", Source(kMain + kVersion + kRestore), NULL},
-        {9, "Could not find \"Path -> Finename\" tag",
-         With(kMain, kVersion, "<Path><Type>1</Type><KeyName>k</KeyName></Path>", kRestore), NULL},
-        // A field before one read earlier is not seen.
-        {10, "Could not find \"Path -> Type\" tag",
-         With(kMain, kVersion, "<Path><Type>1</Type><FileName>p.exe</FileName><KeyName>k</KeyName></Path>", kRestore),
-         NULL},
-        {11, "Could not find \"Path -> Keyname\" tag",
-         With(kMain, kVersion, "<Path><FileName>p.exe</FileName><Type>1</Type></Path>", kRestore), NULL},
-        {13, "Could not find \"RegistryKeys -> Key\" tag",
-         With(kMain, kVersion, kPath, kRestore,
-              "<RegistryKeys><Key><Value>a</Value><Value>b</Value></Key></RegistryKeys>"),
-         NULL},
-        {13, "Could not find \"RegistryKeys -> Key\" tag",
-         With(kMain, kVersion, kPath, kRestore, "<RegistryKeys><Key>HKEY_CURRENT_USER\\A</Key><Key/></RegistryKeys>"),
-         NULL},
-        {14, "Error while Parsing \"IncludeSub\" Attribute inside \"Key\" tag",
-         With(kMain, kVersion, kPath, kRestore,
-              "<RegistryKeys><Key IncludeSub=\"yes\">HKEY_CURRENT_USER\\A</Key></RegistryKeys>"),
-         NULL},
-        {16, "To wihtout From, Must write from tag",
-         With(kMain, kVersion, kPath, kRestore, "<Files><File><Filter>true</Filter><To>C:\\Out</To></File></Files>"),
-         "<To>C:\\Out</To>"},
-        {18, "Icon index is invalid",
-         With(kMain, kVersion, kPath, kRestore, "<Links><Link><IconIndex>-1</IconIndex></Link></Links>"),
-         "<IconIndex>-1</IconIndex>"},
-        {19, "Could not find \"Restore\" tag", Source(kMain + kVersion + kPath), NULL},
-        // The first program is good; the second one decides.
-        {19, "Could not find \"Restore\" tag",
-         "<Backup><Program>" + kRequired + "</Program><Program>" + kMain + kVersion + kPath + "</Program></Backup>",
-         NULL},
-        {20, "Could not find \"RestorePath\" tag",
-         With(kMain, kVersion, kPath, "<Restore><RestoreNote>n</RestoreNote></Restore>"), NULL},
-        {21, "Could not parse \"Path -> IncludeSub\" tag",
-         With(kMain, kVersion,
-              "<Path><FileName>p.exe</FileName><Type>1</Type><KeyName>k</KeyName><IncludeSub> true</IncludeSub></Path>",
-              kRestore),
-         NULL},
-        {22, "Could not parse \"File -> Filter\" tag",
-         With(kMain, kVersion, kPath, kRestore, "<Files><File><From>C:\\a</From><Filter>yes</Filter></File></Files>"),
-         NULL},
-        {24, "To wihtout From, Must write from tag",
-         With(kMain, kVersion, kPath, kRestore, "<Folders><Folder><To>C:\\F</To></Folder></Folders>"), "<To>C:\\F</To>"},
-        {25, "Could not parse \"Folders -> IncludeSub\" tag",
-         With(kMain, kVersion, kPath, kRestore,
-              "<Folders><Folder IncludeSub=\"maybe\"><From>C:\\F</From></Folder></Folders>"),
-         NULL},
-        {27, "Could not parse \"File -> NeverUninstall\" tag",
-         With(kMain, kVersion, kPath, kRestore,
-              "<Files><File><From>C:\\a</From><NeverUninstall>1</NeverUninstall></File></Files>"),
-         NULL},
-        {28, "Could not parse \"File -> CompareTimeStamp\" tag",
-         With(kMain, kVersion, kPath, kRestore,
-              "<Files><File><From>C:\\a</From><CompareTimeStamp>no</CompareTimeStamp></File></Files>"),
-         NULL},
-        {29, "Could not parse \"File -> RegServer\" tag",
-         With(kMain, kVersion, kPath, kRestore, "<Files><File><From>C:\\a</From><RegServer>yes</RegServer></File></Files>"),
-         NULL},
-        {31, "Error while Parsing \"Links -> URL\" tag",
-         With(kMain, kVersion, kPath, kRestore, "<Links><Link><URL>x</URL></Link></Links>"), NULL},
-        {32, "Error while Parsing \"Path -> Enable\" tag",
-         With(kMain, kVersion, "<Path><FileName>p.exe</FileName><Type>1</Type><KeyName>k</KeyName><Enable>on</Enable></Path>",
-              kRestore),
-         NULL},
-        {33, "Error while Parsing \"Restore -> PathMustExist\" tag",
-         With(kMain, kVersion, kPath, "<Restore><RestorePath>C:\\P</RestorePath><PathMustExist>1</PathMustExist></Restore>"),
-         NULL},
-        {34, "Error while Parsing \"Restore -> Uninstall\" tag",
-         With(kMain, kVersion, kPath, "<Restore><RestorePath>C:\\P</RestorePath><Uninstall>0</Uninstall></Restore>"),
-         NULL},
-    };
     const std::string output = m_folder + "\\source.kpc";
-    for (const Case& c : kCases) {
+    for (const kstest::FaultCase& c : kstest::FaultCases()) {
         SCOPED_TRACE(c.source);
-        std::string expected = c.message;
-        if (c.markup)
-            expected += std::string("\r\nIn Line:\r\n") + c.markup;
+        const std::string expected = kstest::ExpectedReport(c);
         for (bool existing : {false, true}) {
             if (existing)
                 qxtest::WriteFileBytes(output, "old output");

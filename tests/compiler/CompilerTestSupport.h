@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 #include <string>
+#include <vector>
 
 namespace kstest {
 
@@ -13,6 +14,31 @@ void UseCompilerResources();
 
 // Writes text to <folder>\<name> and returns the path.
 std::string WriteSource(const std::string& folder, const char* name, const std::string& text);
+
+// The sections every program needs, and sources built from them.
+extern const std::string kMain;
+extern const std::string kVersion;
+extern const std::string kPath;
+extern const std::string kRestore;
+extern const std::string kRequired;
+std::string Source(const std::string& programBody);
+// The required sections with one of them replaced.
+std::string With(const std::string& main, const std::string& version, const std::string& path,
+                 const std::string& restore, const std::string& extra = "");
+
+// A source with one fault: its code, the code's text and, for the codes
+// that show it, the offending element's markup.
+struct FaultCase
+{
+    int code;
+    const char* message;
+    std::string source;
+    const char* markup;  // shown after "In Line:", or NULL
+};
+// Every fault a definition source can have, each code at least once.
+const std::vector<FaultCase>& FaultCases();
+// The report text the compiler gives for a fault.
+std::string ExpectedReport(const FaultCase& c);
 
 // A compiled file's bytes written by hand from the format's tables.
 class Bytes

@@ -169,6 +169,38 @@ BOOL CALLBACK FindWindowOf(HWND h, LPARAM l)
     return TRUE;
 }
 
+// Every fault of a source, through the window: its report in the result
+// field, the "Error" box, and no output file.
+TEST_F(KScriptWindow, EveryFaultShowsItsReport)
+{
+    const std::vector<kstest::FaultCase>& cases = kstest::FaultCases();
+    qxtest::AllowDialogs allow;
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);
+    for (size_t i = 0; i < cases.size(); ++i)
+        prompts.Answer(IDOK);
+    CScriptCompilerDlg dlg;
+    g_script = [&]() {
+        HWND h = dlg.GetSafeHwnd();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].source);
+            const std::string name = "fault" + std::to_string(i);
+            SetItemText(h, IDC_KS_SOURCE, kstest::WriteSource(m_folder, (name + ".xml").c_str(), cases[i].source));
+            Click(h, IDC_KS_COMPILE);
+            EXPECT_EQ(kstest::ExpectedReport(cases[i]), ItemText(h, IDC_KS_RESULT));
+            EXPECT_EQ(m_folder + "\\" + name + ".kpc", ItemText(h, IDC_KS_OUTPUT));
+            EXPECT_EQ("<missing>", qxtest::ReadFileBytes(m_folder + "\\" + name + ".kpc"));
+        }
+        Click(h, IDOK);
+    };
+    SetTimer(NULL, 0, 10, RunScript);
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    g_script = nullptr;
+    ASSERT_EQ(cases.size() + 1, prompts.Seen().size());
+    for (size_t i = 1; i < prompts.Seen().size(); ++i)
+        EXPECT_EQ("Error", prompts.Seen()[i].text);
+}
+
 // The program run whole: its boxes answered from here, as a person would.
 class ProgramRun
 {
