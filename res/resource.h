@@ -469,6 +469,15 @@
 #define IDS_CD_DISC_UNREADABLE     963
 #define IDS_CD_DRIVE_SPEED         964
 
+// My Programs: installed versions and their support (523 + support state),
+// and a registry key of a definition that this computer does not have.
+#define IDS_PROGRAM_REG_MISSING    521
+#define IDS_PROGRAM_ALL_VERSIONS   522
+#define IDS_PROGRAM_SUPPORT_BASE   523
+#define IDS_PROGRAM_SUPPORTED      523
+#define IDS_PROGRAM_OLDER          524
+#define IDS_PROGRAM_NEWER          525
+
 // Page host: captions of its bar buttons.
 #define IDS_KPAGES_PREVIOUS        89
 #define IDS_KPAGES_NEXT            90
