@@ -79,6 +79,13 @@ qx_prepare_prefix() {
     "$WINESERVER" -w
     touch "$stamp"
   fi
+  # Wine's own fonts (Marlett draws the caption buttons, Tahoma the dialogs):
+  # this Wine looks for them beside its data folder, not where Debian's
+  # fonts-wine puts them, and always reads the prefix's font folder.
+  if [ -d /usr/share/wine/fonts ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
   local dd=$WINEPREFIX/dosdevices
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
