@@ -117,6 +117,13 @@ void MainDialogTest::SetUp()
     settings.ShowExitConfirmDlg = 1;
     settings.ShowWelcomeScreen = 0;
     settings.ShowOFMDlg = 0;
+    // Work folders below this test's folder: other test programs use the
+    // shared work root at the same time.
+    m_savedTempType = settings.TempType;
+    m_savedTempPath = settings.TempUserPath;
+    settings.TempType = 1;
+    settings.TempUserPath = (m_folder + "\\Temp").c_str();
+    CreateDirectoryA(settings.TempUserPath, NULL);
     PageCommands().clear();
     g_pHeld = &m_held;
     CQXRProDlg::s_fnIsKeyDown = IsHeld;
@@ -132,10 +139,13 @@ void MainDialogTest::TearDown()
     engine.m_Notifier.m_evRunning.Reset();
     engine.m_Notifier.m_evStop.Reset();
     engine.m_ProjectDataManager.m_dwLoadedJob = 0;
+    engine.m_ProjectDataManager.DeleteWorkFolder(TRUE);
     CMRegistryData& settings = theGlobals.m_Registry;
     settings.ShowExitConfirmDlg = m_savedShowExit;
     settings.ShowWelcomeScreen = m_savedWelcome;
     settings.ShowOFMDlg = m_savedOFM;
+    settings.TempType = m_savedTempType;
+    settings.TempUserPath = m_savedTempPath;
     SetOutsideActions(m_pPreviousActions);
     m_appData.reset();
     AfxSetResourceHandle(m_hPrevious);

@@ -119,6 +119,8 @@ protected:
     int m_savedShowExit = 1;
     int m_savedWelcome = 0;
     int m_savedOFM = 0;
+    int m_savedTempType = 0;
+    CString m_savedTempPath;
 };
 
 }  // namespace mainfixture

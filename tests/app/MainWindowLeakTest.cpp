@@ -30,7 +30,9 @@ protected:
         about.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         about.DestroyWindow();
         Close();
-        // The temporary handle objects go at idle time.
+        // What the closed windows still had queued runs first, and the
+        // temporary handle objects go at idle time.
+        qxtest::PumpMessages(50);
         CWinThread thread;
         thread.OnIdle(0);
     }
