@@ -153,7 +153,7 @@ void MainDialogTest::TearDown()
         FreeLibrary(m_hLang);
 }
 
-void MainDialogTest::Open(BOOL withPages)
+void MainDialogTest::Open(BOOL withPages, const CString& restorePath)
 {
     if (withPages)
         m_pages = std::make_unique<FixturePages>();
@@ -161,7 +161,7 @@ void MainDialogTest::Open(BOOL withPages)
     m_pPreviousThread = AfxGetThread();
     AfxSetThread(m_pApp.get());
     m_pAllow = std::make_unique<qxtest::AllowDialogs>();
-    m_pDlg = std::make_unique<CQXRProDlg>();
+    m_pDlg = std::make_unique<CQXRProDlg>(restorePath);
     m_pApp->m_pMainWnd = m_pDlg.get();
     ASSERT_TRUE(m_pDlg->Create(IDD_QXRPRO_DIALOG, NULL));
     qxtest::PumpMessages();

@@ -93,7 +93,7 @@ protected:
     void TearDown() override;
 
     // Creates the dialog (with fixture pages unless told otherwise).
-    void Open(BOOL withPages = TRUE);
+    void Open(BOOL withPages = TRUE, const CString& restorePath = CString());
     void Close();
     // Makes the page current the way a page does.
     void Show(UINT pageId);

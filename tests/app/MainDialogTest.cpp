@@ -64,6 +64,35 @@ TEST_F(MainDialogTest, StartsOnTheHomePageWithTheSideBarBesideTheHost)
     qxtest::SaveWindowShot(m_pDlg->m_hWnd, "main_dialog_home");
 }
 
+// The start: an archive the application routed on opens the restore road at
+// once; otherwise the welcome screen when the setting asks for it.
+TEST_F(MainDialogTest, StartUpTakesTheRestoreRoadOrShowsTheWelcome)
+{
+    const std::string archive = m_folder + "\\backup.qxr";
+    qxtest::WriteFileBytes(archive, "archive");
+    theGlobals.m_Registry.ShowWelcomeScreen = 1;
+    struct Case
+    {
+        std::string path;
+        std::vector<UINT> homeCommands;
+        size_t welcomes;
+    } cases[] = {
+        {archive, {2001}, 0},
+        {archive + ".missing", {}, 1},
+        {"", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        LaterDialogRecorder later;
+        PageCommands().clear();
+        qxtest::ScriptedPrompts prompts;  // the home page needs no confirmation
+        Open(TRUE, c.path.c_str());
+        EXPECT_EQ(c.homeCommands, PageCommands()[2001]);
+        EXPECT_EQ(c.welcomes, later.calls.size());
+        Close();
+    }
+}
+
 // Confirm n: asked only away from the home page; Cancel does nothing.
 TEST_F(MainDialogTest, BackupAndRestoreCommandsAskAwayFromTheHomePage)
 {
