@@ -4,6 +4,7 @@
 #include "MainDialogFixture.h"
 
 #include "CBackupManager.h"
+#include "CDlg_About.h"
 #include "CGlobals.h"
 #include "resource.h"
 
@@ -258,6 +259,19 @@ TEST_F(MainDialogTest, TheAboutBoxComesFromTheMenuAndTheSystemMenu)
     ASSERT_EQ(2u, prompts.Seen().size());
     EXPECT_EQ((UINT)IDD_ABOUTBOX, prompts.Seen()[0].templateId);
     EXPECT_EQ((UINT)IDD_ABOUTBOX, prompts.Seen()[1].templateId);
+    // The box itself: its links open the maker's pages through the seam.
+    CDlg_About box;
+    ASSERT_TRUE(box.Create(IDD_ABOUTBOX, m_pDlg.get()));
+    box.ShowWindow(SW_SHOW);
+    box.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    qxtest::SaveWindowShot(box.m_hWnd, "about_box");
+    EXPECT_EQ(CString("http://www.brannock.example"), box.m_linkWeb.GetHyperLink());
+    EXPECT_EQ(CString("http://www.brannock.example/support"), box.m_linkSupport.GetHyperLink());
+    m_actions.Clear();
+    box.m_linkSupport.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    qxtest::PumpMessages(50);
+    EXPECT_EQ(std::vector<std::string>{"http://www.brannock.example/support"}, m_actions.browsed);
+    box.DestroyWindow();
     CString about = qxtest::ResourceText(IDS_ABOUT_MENU);
     CMenu* pSys = m_pDlg->GetSystemMenu(FALSE);
     CString item;
