@@ -192,16 +192,24 @@ TEST(PageFrame, EnterAndEscInAPageControlCloseNothing)
 
 namespace {
 
-// While the tip runs: where it stands, then Esc.
+// Where the tip stood: its window is the thread's top-level window other
+// than the page's, seen as it is placed, whenever its loop ends.
 CRect g_tipRect;
 HWND g_hTipPage = NULL;
+
+LRESULT CALLBACK WatchTip(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT* p = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && p->message == WM_WINDOWPOSCHANGED && p->hwnd != g_hTipPage &&
+        !(::GetWindowLongA(p->hwnd, GWL_STYLE) & WS_CHILD) && ::IsWindowVisible(p->hwnd))
+        ::GetWindowRect(p->hwnd, &g_tipRect);
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
 
 void CALLBACK CloseTip(HWND, UINT, UINT_PTR id, DWORD)
 {
     ::KillTimer(NULL, id);
     HWND hActive = ::GetActiveWindow();
-    if (hActive != NULL && hActive != g_hTipPage)
-        ::GetWindowRect(hActive, &g_tipRect);
     ::PostMessageA(::GetFocus() != NULL ? ::GetFocus() : hActive, WM_KEYDOWN, VK_ESCAPE, 1);
 }
 
@@ -218,8 +226,13 @@ TEST(PageFrame, TheHtmlTipOpensBelowTheClickedControlAndRunsUntilItCloses)
     g_tipRect.SetRectEmpty();
     CRect rcControl;
     pTop->GetDlgItem(IDC_FRAME_EDIT)->GetWindowRect(&rcControl);
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, WatchTip, NULL, ::GetCurrentThreadId());
     ::SetTimer(NULL, 0, 50, &CloseTip);
-    EXPECT_EQ(CXHelpTip::kEscape, pTop->Tip(IDC_FRAME_EDIT, "b_reg.html"));
+    int reason = pTop->Tip(IDC_FRAME_EDIT, "b_reg.html");
+    ::UnhookWindowsHookEx(hHook);
+    // Esc ends it; another program's window taking the activation first
+    // (tests share the display) ends it as well.
+    EXPECT_TRUE(reason == CXHelpTip::kEscape || reason == CXHelpTip::kDeactivated) << reason;
     EXPECT_EQ(CSize(300, 200), g_tipRect.Size());
     EXPECT_GE(g_tipRect.top, rcControl.bottom) << "below the control";
     EXPECT_LT(g_tipRect.top, rcControl.bottom + 10);

@@ -185,6 +185,13 @@ TEST(PageHost, WithoutPagesNothingMoves)
     EXPECT_EQ(0u, f.Current());
     EXPECT_EQ(-1, f.host.GetCurrentIndex());
     EXPECT_EQ(NULL, f.host.GetPageHandleWnd(0));
+
+    // A host that could not be created has no buttons and creates no page.
+    CKPropertiesPages orphan;
+    EXPECT_FALSE(orphan.Create(NULL, CRect(0, 0, 100, 100), 6, 0xFFFF));
+    EXPECT_EQ(nullptr, orphan.GetNextButton());
+    orphan.InsertPage(A, new FixturePage(A, nullptr), KPAGE_SHOWBAR, TRUE);
+    EXPECT_EQ(NULL, orphan.GetPageHandleWnd(0));
 }
 
 TEST(PageHost, PagesAreCreatedOnTheirFirstVisitOrAtOnceWhenAsked)
