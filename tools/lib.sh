@@ -81,6 +81,15 @@ qx_prepare_prefix() {
     "$WINESERVER" -w
     touch "$stamp"
   fi
+  # Marlett, Wine's own font of the caption buttons (without it they show as
+  # "0", "1" and "r"): this Wine looks for its fonts beside its data folder,
+  # not where Debian's fonts-wine puts them, and always reads the prefix's
+  # font folder. Only Marlett: the other fonts there (Tahoma for the dialog
+  # font) change the text metrics the tests were written against.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
   local dd=$WINEPREFIX/dosdevices
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
