@@ -83,19 +83,6 @@ std::string WithoutTime(std::string zip)
     return zip;
 }
 
-int ThreadsOfProcess()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te = {};
-    te.dwSize = sizeof(te);
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == GetCurrentProcessId())
-            n++;
-    CloseHandle(snap);
-    return n;
-}
-
 std::vector<DWORD> ThreadIds()
 {
     std::vector<DWORD> ids;
@@ -275,7 +262,7 @@ TEST(ZipDeflateThreads, StoppedAddLeavesNoWorkerAndTheArchiveUsable)
     qxtest::WriteFileBytes(small, MixedBytes(5000, 29));
     std::string path = work + "\\stop.zip";
 
-    const int before = ThreadsOfProcess();
+    const int before = qxtest::ThreadsOfProcess();
     {
         CZipArchive zip;
         zip.SetDeflateThreads(kThreads);
@@ -290,7 +277,7 @@ TEST(ZipDeflateThreads, StoppedAddLeavesNoWorkerAndTheArchiveUsable)
             EXPECT_EQ(e->m_iCause, CZipException::abortedAction);
             e->Delete();
         }
-        EXPECT_EQ(ThreadsOfProcess(), before);
+        EXPECT_EQ(qxtest::ThreadsOfProcess(), before);
         zip.SetCallback(NULL);
         zip.Close();
     }
@@ -396,7 +383,7 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
     zip.SetDeflateThreads(kThreads);
     zip.Open(path.c_str(), CZipArchive::zipCreate);
     ASSERT_TRUE(zip.AddNewFile(small.c_str(), "before.txt", 6));
-    const int before = ThreadsOfProcess();
+    const int before = qxtest::ThreadsOfProcess();
     {
         // The read fails well past the first blocks, with workers busy on
         // what came before.
@@ -415,7 +402,7 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
         EXPECT_GT(source.GetPosition(), 4 * kBlock) << "the entry had blocks in flight";
     }
     EXPECT_EQ(zip.GetCount(), 1);
-    EXPECT_EQ(ThreadsOfProcess(), before);
+    EXPECT_EQ(qxtest::ThreadsOfProcess(), before);
 
     // The archive goes on: the same file, readable again, is added whole.
     ASSERT_TRUE(zip.AddNewFile(big.c_str(), "midway.txt", 6));
