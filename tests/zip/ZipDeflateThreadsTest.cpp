@@ -415,3 +415,52 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
     EXPECT_TRUE(zip.TestFile(0));
     zip.Close();
 }
+
+// A file of 3 GB (past the 2 GB a signed 32-bit offset reaches), written sparse
+// with data around 0, 2 GB and its end, so that it costs little disk and
+// time: one thread and eight give the same archive, which tests whole. Takes
+// a minute, so it runs only when QX_BIG_TESTS is set.
+TEST(ZipDeflateThreads, ThreeGigabyteFileIsTheSameForAnyThreadCount)
+{
+    char flag[8] = "";
+    if (GetEnvironmentVariableA("QX_BIG_TESTS", flag, sizeof(flag)) == 0)
+        GTEST_SKIP() << "set QX_BIG_TESTS=1 to run it";
+    const ULONGLONG kSize = 3ULL << 30;
+    std::string work = qxtest::TestFolder();
+    std::string big = work + "\\three.bin";
+    {
+        HANDLE h = CreateFileA(big.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        const std::string data = MixedBytes(3 * kBlock + 99, 31);
+        const ULONGLONG at[] = {0, (2ULL << 30) - kBlock, kSize - data.size()};
+        for (ULONGLONG offset : at) {
+            LARGE_INTEGER pos;
+            pos.QuadPart = static_cast<LONGLONG>(offset);
+            ASSERT_TRUE(SetFilePointerEx(h, pos, NULL, FILE_BEGIN));
+            DWORD n = 0;
+            ASSERT_TRUE(WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, NULL));
+        }
+        CloseHandle(h);
+    }
+    std::string bytes[2];
+    const int threads[2] = {1, kThreads};
+    for (int t = 0; t < 2; t++) {
+        SCOPED_TRACE(threads[t]);
+        std::string path = work + "\\three" + std::to_string(threads[t]) + ".zip";
+        CZipArchive zip;
+        zip.SetDeflateThreads(threads[t]);
+        zip.Open(path.c_str(), CZipArchive::zipCreate);
+        ASSERT_TRUE(zip.AddNewFile(big.c_str(), "three.bin", 6));
+        zip.Close();
+        zip.Open(path.c_str(), CZipArchive::zipOpenReadOnly);
+        CZipFileHeader header;
+        ASSERT_TRUE(zip.GetFileInfo(header, 0));
+        EXPECT_EQ(kSize, static_cast<ULONGLONG>(header.m_uUncomprSize));
+        EXPECT_TRUE(zip.TestFile(0));
+        zip.Close();
+        bytes[t] = qxtest::ReadFileBytes(path);
+        DeleteFileA(path.c_str());
+    }
+    DeleteFileA(big.c_str());
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+}
