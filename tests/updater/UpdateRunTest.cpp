@@ -90,6 +90,12 @@ protected:
             GTEST_SKIP() << "no test HTTP server";
         TrustTestCa();
         CHttpEngine::SetTimeouts(3000, 3000);
+        FreshWorld();
+    }
+    // The old world goes first: the new one takes over its folder and keys.
+    void FreshWorld()
+    {
+        m_world.reset();
         m_world.reset(new UpdateWorld);
         m_one = m_world->Install("qxupd1.exe");
         m_two = m_world->Install("qxupd2.exe");
@@ -244,9 +250,7 @@ TEST_F(RunFixture, ShortListSkipsOnlyItsProgram)
     HttpServer::Put("p1/new.zip", MakeZip({Entry("new.dll", Bytes("signed.dll"))}));
     for (int order = 0; order < 2; order++) {
         SCOPED_TRACE(order == 0 ? "short list last" : "short list first");
-        m_world.reset(new UpdateWorld);
-        m_one = m_world->Install("qxupd1.exe");
-        m_two = m_world->Install("qxupd2.exe");
+        FreshWorld();
         Install(m_one, "new.dll", "old");
         HttpServer::Put("p1/new.zip", MakeZip({Entry("new.dll", Bytes("signed.dll"))}));
         ProgramOne({N("new.dll", HttpServer::Url("p1/new.zip"))});
@@ -280,8 +284,7 @@ TEST_F(RunFixture, ServerTroubleChangesNothing)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_world.reset(new UpdateWorld);
-        m_one = m_world->Install("qxupd1.exe");
+        FreshWorld();
         Install(m_one, "new.dll", "old");
         Install(m_one, "other.dll", "other");
         HttpServer::Put("p1/new.zip", MakeZip({Entry("new.dll", Bytes("signed.dll"))}));
@@ -341,8 +344,7 @@ TEST_F(RunFixture, UnverifiedProgramFilesAreNeverInstalled)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_world.reset(new UpdateWorld);
-        m_one = m_world->Install("qxupd1.exe");
+        FreshWorld();
         Install(m_one, "good.dll", "old good");
         Install(m_one, c.file, "old");
         HttpServer::Put("p1/good.zip", MakeZip({Entry("good.dll", Bytes("signed.dll"))}));
