@@ -451,3 +451,28 @@
 #define IDC_FTPADV_RETRY           2211
 #define IDC_FTPADV_STORE_PATH      2212
 #define IDC_FTPADV_MAX_TRIES       2213
+
+// Page host: captions of its bar buttons.
+#define IDS_KPAGES_PREVIOUS        89
+#define IDS_KPAGES_NEXT            90
+#define IDS_KPAGES_EXIT            2290
+
+// Item pages: the introduction page and the page of a program that is not installed.
+#define IDS_ITEM_TUTORIALS         950
+#define IDS_ITEM_NOT_AVAILABLE     471
+#define IDS_ITEM_CANNOT_LOCATE     472
+#define IDS_PROGRAM_OUTLOOK        145
+#define IDS_PROGRAM_OE             144
+#define IDS_PROGRAM_EUDORA         480
+#define IDS_PROGRAM_MSN            479
+#define IDD_ITEM_INTRO             2023
+#define IDD_ITEM_NOT_AVAILABLE     2192
+#define IDI_MISSING_OUTLOOK        2089
+#define IDI_MISSING_OE             2193
+#define IDI_MISSING_MSN            2210
+#define IDI_MISSING_EUDORA         2211
+#define IDC_ITEM_BACKUP_TUTORIAL   2000
+#define IDC_ITEM_RESTORE_TUTORIAL  2001
+#define IDC_ITEM_TEXT              2003
+#define IDC_ITEM_LINKS_TEXT        2004
+#define IDC_ITEM_HELP              2109

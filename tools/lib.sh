@@ -3,6 +3,8 @@
 QX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Clones in other folders (CI) still hit the compiler cache.
 export CCACHE_BASEDIR=$QX_ROOT CCACHE_NOHASHDIR=1
+# Precompiled headers would otherwise make every compile uncacheable.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 # Prints how long the current step took since the last call.
 qx_step() {

@@ -113,17 +113,18 @@ struct Counts
     int permanent;
     int temporaryWindows;
     int temporaryHandleObjects;
+    qxtest::GuiCounts gui;
     bool operator==(const Counts& o) const
     {
         return windows == o.windows && permanent == o.permanent && temporaryWindows == o.temporaryWindows &&
-               temporaryHandleObjects == o.temporaryHandleObjects;
+               temporaryHandleObjects == o.temporaryHandleObjects && gui == o.gui;
     }
 };
 
 std::ostream& operator<<(std::ostream& os, const Counts& c)
 {
     return os << "windows " << c.windows << ", permanent " << c.permanent << ", temporary windows "
-              << c.temporaryWindows << ", temporary handle objects " << c.temporaryHandleObjects;
+              << c.temporaryWindows << ", temporary handle objects " << c.temporaryHandleObjects << ", " << c.gui;
 }
 
 BOOL CALLBACK CountWindow(HWND hWnd, LPARAM lParam)
@@ -140,10 +141,36 @@ Counts Measure()
     c.permanent = AfxGetPermanentWndCount();
     c.temporaryWindows = AfxGetTemporaryWndCount();
     c.temporaryHandleObjects = AfxGetTemporaryHandleObjectCount();
+    c.gui = qxtest::CountGuiObjects();
     return c;
 }
 
 }  // namespace
+
+// The counts the leak tests compare see a brush and a window that are left
+// behind on purpose (the system's own count answers 0 under Wine).
+TEST(Leak, TheObjectCountsSeeALeakedBrushAndWindow)
+{
+    qxtest::GuiCounts before = qxtest::CountGuiObjects();
+    ASSERT_GT(before.gdi, 0) << "the GDI handle table was not found";
+    HBRUSH hBrush = ::CreateSolidBrush(RGB(1, 2, 3));
+    EXPECT_EQ(before.gdi + 1, qxtest::GdiObjectCount());
+    ::DeleteObject(hBrush);
+    EXPECT_EQ(before.gdi, qxtest::GdiObjectCount());
+    ::GetStockObject(GRAY_BRUSH);
+    EXPECT_EQ(before.gdi, qxtest::GdiObjectCount()) << "stock objects are not counted";
+
+    HWND hWnd = ::CreateWindowExA(0, "STATIC", "leak", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    HWND hChild = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 5, 5, hWnd, NULL, NULL, NULL);
+    ASSERT_NE(nullptr, hChild);
+    EXPECT_EQ(before.user + 2, qxtest::UserObjectCount());
+    AfxLockTempMaps();
+    CWnd::FromHandle(hWnd);  // a temporary wrapper counts until the maps are let go
+    EXPECT_EQ(before.user + 3, qxtest::UserObjectCount());
+    AfxUnlockTempMaps();
+    ::DestroyWindow(hWnd);
+    EXPECT_EQ(before, qxtest::CountGuiObjects());
+}
 
 TEST(Leak, TwentyRoundsOfADialogWithEveryControlLeaveWhatTheSecondLeft)
 {

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <afxwin.h>
+#include <afxgdimaps.h>
 #include <gtest/gtest.h>
+#include <winternl.h>
 
 #include <shlobj.h>
 #include <stdlib.h>
@@ -224,6 +227,92 @@ void SaveWindowShot(HWND hWnd, const char* name)
     ::DeleteDC(hMem);
     ::ReleaseDC(hWnd, hWindowDC);
     WriteFileBytes(std::string(folder) + "\\" + name + ".bmp", bytes);
+}
+
+namespace {
+
+// One entry of the GDI handle table the PEB points at (the same layout for
+// 32- and 64-bit processes).
+#pragma pack(push, 1)
+struct GdiTableEntry
+{
+    UINT64 object;
+    USHORT processId;
+    USHORT lockAndCount;
+    UCHAR extTypeAndStock;  // bit 7: a stock object
+    UCHAR generation;
+    UCHAR type;  // 0: a free entry
+    UCHAR flags;
+    UINT64 userPointer;
+};
+#pragma pack(pop)
+static_assert(sizeof(GdiTableEntry) == 24, "GDI table entries are 24 bytes");
+const int kGdiTableEntries = 0x10000;
+
+const GdiTableEntry* GdiTable()
+{
+    // PEB.GdiSharedHandleTable
+    const BYTE* pPeb = reinterpret_cast<const BYTE*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const size_t offset = sizeof(void*) == 4 ? 0x94 : 0xF8;
+    return *reinterpret_cast<const GdiTableEntry* const*>(pPeb + offset);
+}
+
+BOOL CALLBACK CountChild(HWND hWnd, LPARAM lParam)
+{
+    // EnumChildWindows walks the whole tree below a window by itself.
+    (void)hWnd;
+    ++*reinterpret_cast<int*>(lParam);
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND hWnd, LPARAM lParam)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hWnd, &pid);
+    char cls[16] = "";
+    ::GetClassNameA(hWnd, cls, sizeof(cls));
+    // The system's input-method window comes and goes with a thread's first
+    // and last window; it is no object of ours.
+    if (pid == ::GetCurrentProcessId() && lstrcmpiA(cls, "IME") != 0) {
+        ++*reinterpret_cast<int*>(lParam);
+        ::EnumChildWindows(hWnd, CountChild, lParam);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+int GdiObjectCount()
+{
+    const GdiTableEntry* pTable = GdiTable();
+    if (pTable == NULL)
+        return -1;
+    int n = 0;
+    for (int i = 0; i < kGdiTableEntries; ++i)
+        if (pTable[i].type != 0 && !(pTable[i].extTypeAndStock & 0x80))
+            ++n;
+    return n;
+}
+
+int UserObjectCount()
+{
+    int windows = 0;
+    ::EnumWindows(CountTopLevel, (LPARAM)&windows);
+    // Message-only windows are not top-level windows of the desktop.
+    HWND hMessage = NULL;
+    while ((hMessage = ::FindWindowExA(HWND_MESSAGE, hMessage, NULL, NULL)) != NULL)
+        CountTopLevel(hMessage, (LPARAM)&windows);
+    return windows + AfxGetPermanentWndCount() + AfxGetTemporaryWndCount() + AfxGetTemporaryHandleObjectCount();
+}
+
+GuiCounts CountGuiObjects()
+{
+    return GuiCounts{GdiObjectCount(), UserObjectCount()};
+}
+
+std::ostream& operator<<(std::ostream& os, const GuiCounts& c)
+{
+    return os << "GDI " << c.gdi << ", USER " << c.user;
 }
 
 std::string ReadFileBytes(const std::string& path)

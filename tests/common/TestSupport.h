@@ -4,6 +4,7 @@
 #include <afx.h>
 
 #include <deque>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,23 @@ CString ResourceText(UINT id);
 // into <QX_SHOT_DIR>\<name>.bmp; does nothing when QX_SHOT_DIR is not set
 // (tools/window-shots sets it and turns the files into PNG).
 void SaveWindowShot(HWND hWnd, const char* name);
+
+// What a window layer leaves behind, counted without GetGuiResources (a stub
+// that answers 0 under Wine): GDI objects are the live entries of the
+// process's GDI handle table (stock objects left out); USER objects are the
+// process's windows plus the window wrappers and temporary handle objects of
+// the class library's maps.
+struct GuiCounts
+{
+    int gdi;
+    int user;
+    bool operator==(const GuiCounts& o) const { return gdi == o.gdi && user == o.user; }
+    bool operator!=(const GuiCounts& o) const { return !(*this == o); }
+};
+int GdiObjectCount();  // -1 when the table cannot be found
+int UserObjectCount();
+GuiCounts CountGuiObjects();
+std::ostream& operator<<(std::ostream& os, const GuiCounts& c);
 
 std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cannot be read
 // n bytes that deflate cannot shrink, the same for the same seed.
