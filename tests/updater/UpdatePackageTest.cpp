@@ -141,8 +141,9 @@ TEST(UpdatePackage, ExtractsWithAttributesAndTimes)
         EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &c.modified), 0);
         // Wine keeps no creation time a program can set, so that one is
         // checked only where the system kept it.
-        if (CompareFileTime(&data.ftCreationTime, &c.modified) != 0)
+        if (CompareFileTime(&data.ftCreationTime, &c.modified) != 0) {
             EXPECT_EQ(CompareFileTime(&data.ftCreationTime, &c.created), 0);
+        }
         EXPECT_EQ(qxtest::ReadFileBytes(target), "hello");
         SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
