@@ -108,6 +108,7 @@ BOOL CHttpEngine::Download()
 {
     if (m_hParent != NULL)
         PostMessageA(m_hParent, WM_HTTP_RESET, 0, 0);
+    Progress(0);
 
     char host[INTERNET_MAX_HOST_NAME_LENGTH] = "";
     char path[INTERNET_MAX_URL_LENGTH] = "";

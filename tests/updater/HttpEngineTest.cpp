@@ -18,6 +18,7 @@ struct Seen
 {
     std::vector<std::string> hostTexts;
     std::vector<std::string> texts;
+    int firstPercent = -1;
     int lastPercent = -1;
     int resets = 0;
 };
@@ -30,8 +31,11 @@ LRESULT CALLBACK RecordMessages(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
             g_pSeen->hostTexts.push_back(reinterpret_cast<const char*>(lParam));
         else if (msg == WM_HTTP_STATUS)
             g_pSeen->texts.push_back(reinterpret_cast<const char*>(lParam));
-        else if (msg == WM_HTTP_PROGRESS)
+        else if (msg == WM_HTTP_PROGRESS) {
+            if (g_pSeen->firstPercent < 0)
+                g_pSeen->firstPercent = static_cast<int>(lParam);
             g_pSeen->lastPercent = static_cast<int>(lParam);
+        }
         else if (msg == WM_HTTP_RESET)
             g_pSeen->resets++;
     }
@@ -129,6 +133,7 @@ TEST_F(HttpEngineFixture, TellsItsWindow)
     EXPECT_EQ(seen.hostTexts[0], "Connecting to 127.0.0.1...");
     ASSERT_FALSE(seen.texts.empty());
     EXPECT_NE(seen.texts[0].find("KelvaneUpdate"), std::string::npos);
+    EXPECT_EQ(seen.firstPercent, 0);  // a bar left full by the last download starts again
     EXPECT_EQ(seen.lastPercent, 100);
     EXPECT_EQ(seen.resets, 1);
 }

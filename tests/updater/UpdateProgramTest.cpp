@@ -229,6 +229,7 @@ TEST_F(ProgramFixture, CancelDuringASlowDownload)
     program.Press(1001);
     // The status shows the engine's texts, addresses hidden, while it loads.
     ASSERT_TRUE(program.WaitForStatus("Downloading KelvaneUpdate...", 15000)) << Text(program.Control(1008));
+    Sleep(1000);  // past the list, into the package
     qxtest::SaveWindowShot(program.m_main, "update_progress_running");
     program.Press(IDCANCEL);
     Sleep(300);

@@ -1,6 +1,7 @@
 #include "CUpdateWelcomePage.h"
 
 #include "CCheckListCtrl.h"
+#include "CUpdateColors.h"
 #include "CUpdateManager.h"
 #include "UpdateResource.h"
 
@@ -23,6 +24,7 @@ CUpdateWelcomePage::~CUpdateWelcomePage() {}
 BOOL CUpdateWelcomePage::OnInitDialog()
 {
     CKPageDlg::OnInitDialog();
+    SetBackgroundColor(theUpdateColors.Get(CUpdateColors::kPageBack));
     CRect rc;
     GetDlgItem(IDC_LIST_AREA)->GetWindowRect(&rc);
     ScreenToClient(&rc);
