@@ -35,6 +35,11 @@ CUpdateManager::~CUpdateManager()
     RemoveAllPrograms();
 }
 
+CUpdateObj* CUpdateManager::GetProgram(INT_PTR i) const
+{
+    return static_cast<CUpdateObj*>(m_arrPrograms[i]);
+}
+
 void CUpdateManager::RemoveAllPrograms()
 {
     for (INT_PTR i = 0; i < m_arrPrograms.GetSize(); i++)

@@ -63,7 +63,7 @@ public:
     static CString GetCacheFolder();
 
     INT_PTR GetProgramCount() const { return m_arrPrograms.GetSize(); }
-    CUpdateObj* GetProgram(INT_PTR i) const { return reinterpret_cast<CUpdateObj*>(m_arrPrograms[i]); }
+    CUpdateObj* GetProgram(INT_PTR i) const;
     void RemoveAllPrograms();
 
     // Replaces the system calls of the installation (tests); NULL: the real ones.

@@ -57,6 +57,11 @@ CUpdateObj::~CUpdateObj()
     RemoveAllFiles();
 }
 
+CXMLFileObj* CUpdateObj::GetFile(INT_PTR i) const
+{
+    return static_cast<CXMLFileObj*>(m_arrFiles[i]);
+}
+
 void CUpdateObj::RemoveAllFiles()
 {
     for (INT_PTR i = 0; i < m_arrFiles.GetSize(); i++)

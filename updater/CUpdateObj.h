@@ -34,7 +34,7 @@ public:
     // first failure stops the program's installation.
     BOOL ApplyUpdates(CString cacheFolder);
 
-    CXMLFileObj* GetFile(INT_PTR i) const { return reinterpret_cast<CXMLFileObj*>(m_arrFiles[i]); }
+    CXMLFileObj* GetFile(INT_PTR i) const;
     INT_PTR GetFileCount() const { return m_arrFiles.GetSize(); }
     void RemoveAllFiles();
 

@@ -370,12 +370,12 @@ TEST_F(CheckList, NumberedRowsWithoutEmptyText)
     EXPECT_FALSE(AnyPixel(list, CRect(client.left, rcHeader.bottom + 10, client.right, rcHeader.bottom + 30),
                           GetSysColor(COLOR_WINDOWTEXT)));
 
-    list.AddItem("x", 0);
+    list.AddItem("HI", 0);  // upright strokes: whole pixels in the text colour
+    list.Invalidate();
     list.UpdateWindow();
     CRect label = LabelRect(0);
-    // The row's text starts where the plain name would; numbered, the name
-    // moves right behind "1. ".
-    auto firstInk = [&]() {
+    // How far the row's text reaches: "1. HI" further than "HI".
+    auto inkWidth = [&]() {
         HDC hdc = ::GetDC(list.GetSafeHwnd());
         int first = -1;
         for (int x = label.left; x < label.right && first < 0; ++x)
@@ -390,13 +390,13 @@ TEST_F(CheckList, NumberedRowsWithoutEmptyText)
         ::ReleaseDC(list.GetSafeHwnd(), hdc);
         return last - first;
     };
-    const int plain = firstInk();
+    const int plain = inkWidth();
     list.m_bNumberedRows = TRUE;
     list.Invalidate();
     list.UpdateWindow();
-    const int numbered = firstInk();
+    const int numbered = inkWidth();
     ASSERT_GT(plain, 0);
-    EXPECT_GT(numbered, plain + 5) << "\"1. x\" is wider than \"x\"";
+    EXPECT_GT(numbered, plain + 5) << "\"1. HI\" is wider than \"HI\"";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 #include "UpdateTestSupport.h"
 
@@ -240,6 +241,37 @@ TEST_F(ProgramFixture, CancelDuringASlowDownload)
     program.Press(IDCANCEL);
     EXPECT_TRUE(program.Ended(10000));
     EXPECT_EQ(qxtest::ReadFileBytes(m_one + "\\big.dll"), "old");
+}
+
+TEST_F(ProgramFixture, FileInUseShowsOnlyTheRestartMessage)
+{
+    std::string held = m_one + "\\held.txt";
+    qxtest::WriteFileBytes(held, "old");
+    HttpServer::Put("p1/held.zip", MakeZip({Entry("held.txt", "new")}));
+    ProgramOne({N("held.txt", HttpServer::Url("p1/held.zip"))});
+    HANDLE ready = CreateEventA(NULL, TRUE, FALSE, "QxUpdProgHold-ready");
+    std::string cmd = "\"" + Fixture("..\\upd_holder.exe") + "\" \"" + held + "\" QxUpdProgHold";
+    STARTUPINFOA si = {sizeof(si)};
+    PROCESS_INFORMATION holder = {};
+    ASSERT_TRUE(CreateProcessA(NULL, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &holder));
+    ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+    CloseHandle(ready);
+    {
+        Program program;
+        ASSERT_TRUE(program.m_main != NULL);
+        program.Press(1001);
+        EXPECT_EQ(program.NextBox(), "For update to take effect you need to restart your computer");
+        EXPECT_TRUE(program.Ended(10000));
+    }
+    HANDLE release = OpenEventA(EVENT_MODIFY_STATE, FALSE, "QxUpdProgHold");
+    SetEvent(release);
+    CloseHandle(release);
+    WaitForSingleObject(holder.hProcess, 10000);
+    CloseHandle(holder.hProcess);
+    CloseHandle(holder.hThread);
+    EXPECT_EQ(qxtest::ReadFileBytes(held), "old");
+    qxtest::RunReg("delete \"HKLM\\System\\CurrentControlSet\\Control\\Session Manager\" "
+                   "/v PendingFileRenameOperations /f");
 }
 
 TEST_F(ProgramFixture, CancelOnTheWelcomePageCloses)

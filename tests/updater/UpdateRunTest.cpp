@@ -235,6 +235,30 @@ TEST_F(RunFixture, WholeRunPutsEveryOutOfDateFileInPlace)
     auto values = qxtest::RegQuery(kClassKey);
     ASSERT_EQ(values.count(""), 1u);
     EXPECT_EQ(Lower(values[""].data), Lower(comp));
+    // For Python's zipfile: the packages, the installed files (times kept)
+    // and which entry each one came from.
+    const std::string oracle = qxtest::OracleFolder();
+    if (!oracle.empty()) {
+        CreateDirectoryA(oracle.c_str(), NULL);
+        std::string manifest;
+        const struct
+        {
+            const char* package;
+            const char* entry;
+            std::string installed;
+        } kInstalled[] = {{"p1/new.zip", "NEW.DLL", m_one + "\\new.dll"},
+                          {"p1/ver.zip", "ver.dll", m_one + "\\ver.dll"},
+                          {"p1/dated.zip", "dated.txt", dated},
+                          {"p2/comp.zip", "comp.dll", comp}};
+        int n = 0;
+        for (const auto& f : kInstalled) {
+            std::string package = "package" + std::to_string(n) + ".zip", copy = "installed" + std::to_string(n++);
+            qxtest::WriteFileBytes(oracle + "\\" + package, HttpServer::Get(f.package));
+            EXPECT_TRUE(CopyFileA(f.installed.c_str(), (oracle + "\\" + copy).c_str(), FALSE));
+            manifest += package + "\t" + f.entry + "\t" + copy + "\n";
+        }
+        qxtest::WriteFileBytes(oracle + "\\installed.txt", manifest);
+    }
     // Up-to-date files were never fetched.
     std::vector<std::string> log = HttpServer::Requests();
     EXPECT_EQ(std::count(log.begin(), log.end(), "GET /p1/current.zip"), 0);
@@ -296,6 +320,19 @@ TEST_F(RunFixture, ServerTroubleChangesNothing)
         EXPECT_EQ(theUpdateManager.GetResult(), c.result);
         EXPECT_EQ(TreeFingerprint(m_one), before);
     }
+}
+
+TEST_F(RunFixture, HttpsListWithSelfSignedCertificateFailsTheRun)
+{
+    Install(m_one, "new.dll", "old");
+    HttpServer::Put("one.xml", "<updates>" + N("new.dll", HttpServer::Url("p1/new.zip")) + "</updates>");
+    HttpServer::Put("p1/new.zip", MakeZip({Entry("new.dll", Bytes("signed.dll"))}));
+    m_world->Descriptor("one.aupdate", "Program One", "{UPD-ONE}", "qxupd1.exe",
+                        "https://127.0.0.1:" + std::to_string(HttpServer::SecurePort()) + "/one.xml");
+    auto before = TreeFingerprint(m_one);
+    EXPECT_FALSE(RunUpdate());
+    EXPECT_EQ(theUpdateManager.GetResult(), 1);
+    EXPECT_EQ(TreeFingerprint(m_one), before);
 }
 
 // A list may not reach outside the program: nothing of it is fetched,

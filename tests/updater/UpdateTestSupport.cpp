@@ -143,6 +143,11 @@ void HttpServer::Put(const std::string& path, const std::string& bytes)
     qxtest::WriteFileBytes(full, bytes);
 }
 
+std::string HttpServer::Get(const std::string& path)
+{
+    return qxtest::ReadFileBytes(Backslashes(Work() + "\\root\\" + path));
+}
+
 std::string Fixture(const char* name)
 {
     char path[MAX_PATH] = "";

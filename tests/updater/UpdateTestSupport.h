@@ -32,6 +32,7 @@ public:
     static void Fault(const std::string& path, const std::string& fault);
     static std::vector<std::string> Requests();
     static void Put(const std::string& path, const std::string& bytes);
+    static std::string Get(const std::string& path);
 };
 
 // A file of bin\updater-fixtures.
