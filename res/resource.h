@@ -452,6 +452,23 @@
 #define IDC_FTPADV_STORE_PATH      2212
 #define IDC_FTPADV_MAX_TRIES       2213
 
+// CD/DVD write-speed and erase dialogs.
+#define IDD_CD_ADV_SETTINGS        2170
+#define IDC_CD_ADV_SPEED           2045
+#define IDC_CD_ADV_UNIT            2232
+#define IDD_ERASE_DISC             2168
+#define IDC_ERASE_UNIT             2023
+#define IDC_ERASE_STATUS           2066
+#define IDC_ERASE_PROGRESS         2114
+#define IDC_ERASE_BUTTON           2223
+#define IDC_ERASE_MODE_QUICK       2224
+#define IDC_ERASE_MODE_FULL        2225
+#define IDS_CD_NOT_REWRITABLE      401
+#define IDS_CD_READY_TO_ERASE      404
+#define IDS_CD_NO_SPEED_CONTROL    421
+#define IDS_CD_DISC_UNREADABLE     963
+#define IDS_CD_DRIVE_SPEED         964
+
 // Page host: captions of its bar buttons.
 #define IDS_KPAGES_PREVIOUS        89
 #define IDS_KPAGES_NEXT            90

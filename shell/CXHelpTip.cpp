@@ -5,14 +5,12 @@
 BEGIN_MESSAGE_MAP(CXHelpTip, CWnd)
     ON_WM_ACTIVATE()
     ON_WM_ACTIVATEAPP()
-    ON_WM_PAINT()
     ON_MESSAGE(CHtmlCtrl::kAppCommandMessage, &CXHelpTip::OnAppCommand)
 END_MESSAGE_MAP()
 
 namespace {
 
 const int kFrame = 4;  // the info-coloured band around the page
-const COLORREF kBorderColour = RGB(96, 112, 140);
 
 bool IsButtonDown(UINT message)
 {
@@ -63,11 +61,14 @@ BOOL CXHelpTip::Create(CWnd* pPage, int left, int top, int cx, int cy, int, int 
     y = std::max<int>(work.top, std::min<int>(y, work.bottom - cy));
     const int x = std::max<int>(work.left, std::min<int>(left, work.right - cx));
 
-    LPCSTR wndClass = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(NULL, IDC_ARROW));
-    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, wndClass, "", WS_POPUP | WS_CLIPCHILDREN, x, y, cx, cy, hOwner,
-                  NULL))
+    LPCSTR wndClass =
+        AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(NULL, IDC_ARROW), ::GetSysColorBrush(COLOR_INFOBK));
+    if (!CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, wndClass, "", WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, x, y, cx,
+                  cy, hOwner, NULL))
         return FALSE;
-    CRect page(kFrame, kFrame, cx - kFrame, cy - kFrame);
+    CRect client;
+    GetClientRect(&client);
+    CRect page(kFrame, kFrame, client.right - kFrame, client.bottom - kFrame);
     if (!m_html.CreateHtmlWnd(page, this, kHtmlControlId, 0)) {
         DestroyWindow();
         return FALSE;
@@ -157,21 +158,6 @@ void CXHelpTip::OnActivateApp(BOOL bActive, DWORD dwThreadID)
     CWnd::OnActivateApp(bActive, dwThreadID);
     if (!bActive)
         Close(kDeactivated);
-}
-
-void CXHelpTip::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC hdc = ::BeginPaint(m_hWnd, &ps);
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    ::FillRect(hdc, &client, ::GetSysColorBrush(COLOR_INFOBK));
-    HBRUSH border = ::CreateSolidBrush(kBorderColour);
-    if (border != NULL) {
-        ::FrameRect(hdc, &client, border);
-        ::DeleteObject(border);
-    }
-    ::EndPaint(m_hWnd, &ps);
 }
 
 // A command link of the tip's page is the page's command: it goes to the page

@@ -36,7 +36,6 @@ public:
 protected:
     afx_msg void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     afx_msg void OnActivateApp(BOOL bActive, DWORD dwThreadID);
-    afx_msg void OnPaint();
     afx_msg LRESULT OnAppCommand(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 

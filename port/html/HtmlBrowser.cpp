@@ -341,16 +341,16 @@ bool CHtmlBrowser::Navigate(const std::string& urlIn)
     if (!*alive)
         return false;
     if (cancel) {
-        m_navigations.push_back({url, CHtmlNavigation::kCancelled});
+        Record(url, CHtmlNavigation::kCancelled);
         return false;
     }
     std::string text;
     bool isText = false;
     m_pendingModule.clear();
     const Load load = Fetch(url, &text, &isText);
-    m_navigations.push_back({url, load == kLoaded       ? CHtmlNavigation::kLoaded
-                                  : load == kNotFetched ? CHtmlNavigation::kNotFetched
-                                                        : CHtmlNavigation::kFailed});
+    Record(url, load == kLoaded       ? CHtmlNavigation::kLoaded
+                : load == kNotFetched ? CHtmlNavigation::kNotFetched
+                                      : CHtmlNavigation::kFailed);
     if (load == kFailed) {
         std::string shown = url;
         for (char& c : shown) {
@@ -370,6 +370,14 @@ bool CHtmlBrowser::Navigate(const std::string& urlIn)
     if (*alive && m_pEvents != nullptr)
         m_pEvents->DocumentComplete(url);
     return load == kLoaded;
+}
+
+void CHtmlBrowser::Record(const std::string& url, CHtmlNavigation::Outcome outcome)
+{
+    // A long-lived control (a mail preview) navigates once per message.
+    if (m_navigations.size() >= kMaxNavigationsKept)
+        m_navigations.erase(m_navigations.begin());
+    m_navigations.push_back({url, outcome});
 }
 
 CHtmlBrowser::Load CHtmlBrowser::Fetch(const std::string& url, std::string* pText, bool* pIsText)
@@ -396,10 +404,18 @@ CHtmlBrowser::Load CHtmlBrowser::Fetch(const std::string& url, std::string* pTex
     } else {
         return kNotFetched;
     }
+    // Only files: a device or pipe name in a page's link must not be opened,
+    // nor read until it answers.
+    if (StartsWithNoCase(path, "\\\\.\\") || StartsWithNoCase(path, "\\\\?\\"))
+        return kFailed;
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return kFailed;
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        return kFailed;
+    }
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -625,7 +641,9 @@ void CHtmlBrowser::Click(POINT pt)
     std::string url;
     CHtmlElement* link = hit->Closest("A");
     std::string href;
-    if (link != nullptr && link->GetAttribute("href", &href) && !href.empty() && href[0] != '#')
+    // A fragment stays on the page, and so does a script address: no script runs here.
+    if (link != nullptr && link->GetAttribute("href", &href) && !href.empty() && href[0] != '#' &&
+        !StartsWithNoCase(href, "javascript:"))
         url = ResolveURL(href);
     for (CHtmlElement* e = hit; e != nullptr; e = e->GetParent()) {
         const std::string name = ExternalHandler(e, "onclick");
@@ -654,7 +672,7 @@ void CHtmlBrowser::Hover(POINT pt)
         if (name.empty())
             continue;
         if (m_pExternal != nullptr)
-            m_pExternal->ExternalCall(name, e);
+            m_pExternal->ExternalCall(name, e);  // may change the tree or end the window: nothing follows
         break;
     }
 }

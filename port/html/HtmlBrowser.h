@@ -41,7 +41,10 @@ class CHtmlBrowser
 {
 public:
     static const char kClassName[];  // "QxHtmlBrowser"
-    enum { kMaxPageBytes = 8 * 1024 * 1024 };
+    enum {
+        kMaxPageBytes = 8 * 1024 * 1024,
+        kMaxNavigationsKept = 256,  // the oldest go first
+    };
 
     // Registers the window class once per process (a global class, so that
     // dialog templates of any module can name it).
@@ -96,6 +99,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     enum Load { kLoaded, kNotFetched, kFailed };
+    void Record(const std::string& url, CHtmlNavigation::Outcome outcome);
     Load Fetch(const std::string& url, std::string* pHtml, bool* pIsText);
     Load FetchResource(const std::string& url, std::string* pHtml);
     void ShowPage(const std::string& url, const std::string& text, bool isText);

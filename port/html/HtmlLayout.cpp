@@ -211,8 +211,20 @@ void CHtmlLayout::Word(const std::string& word, const Style& style, CHtmlElement
         EndLine();
         space = 0;
     }
-    m_x += space;
     m_space = false;
+    // A word that goes on in the run before it joins that box, so that a
+    // link's underline runs on under the blank between its words.
+    if (m_lineFirst < m_boxes.size()) {
+        Box& last = m_boxes.back();
+        if (last.kind == kText && last.font == font && last.colour == style.colour && last.element == owner &&
+            last.rc.right == m_x && last.rc.bottom - last.rc.top == size.cy) {
+            last.text += std::string(space > 0 ? 1 : 0, ' ') + word;
+            last.rc.right += space + size.cx;
+            m_x = last.rc.right;
+            return;
+        }
+    }
+    m_x += space;
     Place(size.cx, size.cy, Box{{}, kText, word, font, style.colour, owner, 0});
 }
 

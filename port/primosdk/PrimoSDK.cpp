@@ -63,6 +63,7 @@ struct State
     DWORD opUnit = 0;
     DWORD current = 0, total = 0, result = 0;
     bool finished = false;
+    DWORD pollsAfterEnd = 0;
     bool senseRaised = false;
     DWORD senseUnit = 0, asc = 0, ascq = 0;
 };
@@ -251,6 +252,12 @@ void Finish(DWORD result)
     State& s = S();
     s.result = result;
     s.finished = true;
+    s.pollsAfterEnd = 0;
+}
+
+std::string RecordPath()
+{
+    return Get("SDK", "Record", (S().config + ".image").c_str());
 }
 
 void Notify(DWORD event, DWORD address)
@@ -433,7 +440,7 @@ DWORD NewImage(DWORD* units, const std::string& label, DWORD session, DWORD flag
     s.imageOpen = true;
     s.imageUnit = *units;
     s.files.clear();
-    std::string record = Get("SDK", "Record", (s.config + ".image").c_str());
+    std::string record = RecordPath();
     Put("Image", "Unit", u->section.substr(5), record);
     Put("Image", "Label", label, record);
     Put("Image", "Session", std::to_string(session), record);
@@ -441,6 +448,7 @@ DWORD NewImage(DWORD* units, const std::string& label, DWORD session, DWORD flag
     Put("Image", "Swap", std::to_string(swap), record);
     Put("Image", "WorkPath", workPath != NULL ? workPath : "", record);
     WritePrivateProfileStringA("Status", NULL, NULL, record.c_str());
+    WritePrivateProfileStringA("Files", NULL, NULL, record.c_str());
     WritePrivateProfileStringA(NULL, NULL, NULL, record.c_str());
     return 0;
 }
@@ -510,10 +518,12 @@ PRIMOSDK_API DWORD PrimoSDK_WriteImage(DWORD, DWORD flags, DWORD speed, DWORD* s
     for (const ImageFile& f : s.files)
         total += SectorsOf(f.source);
     SetOut(size, total);
-    std::string record = Get("SDK", "Record", (s.config + ".image").c_str());
+    std::string record = RecordPath();
     Put("Image", "Speed", std::to_string(speed), record);
     Put("Image", "WriteFlags", std::to_string(flags), record);
     Put("Image", "Files", std::to_string(s.files.size()), record);
+    for (const ImageFile& f : s.files)
+        Put("Files", f.imagePath.c_str(), f.source, record);
     WritePrivateProfileStringA(NULL, NULL, NULL, record.c_str());
     if (total > GetNum(u->section, "Free"))
         return kNoSpace;
@@ -554,7 +564,7 @@ PRIMOSDK_API DWORD PrimoSDK_RunningStatus(DWORD, DWORD action, DWORD* current, D
         if (u == NULL) {
             Finish(kBadUnit);
         } else if (action == 0x2000000) {
-            std::string record = Get("SDK", "Record", (s.config + ".image").c_str());
+            std::string record = RecordPath();
             Put("Status", "Aborted", std::to_string(s.current), record);
             WritePrivateProfileStringA(NULL, NULL, NULL, record.c_str());
             Finish(kUserAbort);
@@ -587,7 +597,13 @@ PRIMOSDK_API DWORD PrimoSDK_RunningStatus(DWORD, DWORD action, DWORD* current, D
     }
     SetOut(current, s.current);
     SetOut(total, s.op == opErase ? 0 : s.total);
-    return s.finished ? s.result : PRIMOSDK_RUNNING;
+    if (!s.finished)
+        return PRIMOSDK_RUNNING;
+    // How long the caller went on asking once the operation had ended.
+    std::string record = RecordPath();
+    Put("Status", "PollsAfterEnd", std::to_string(++s.pollsAfterEnd), record);
+    WritePrivateProfileStringA(NULL, NULL, NULL, record.c_str());
+    return s.result;
 }
 
 PRIMOSDK_API DWORD PrimoSDK_UnitStatus(DWORD, DWORD* unit, DWORD* command, DWORD* sense, DWORD* asc, DWORD* ascq)
@@ -626,8 +642,9 @@ PRIMOSDK_API DWORD PrimoSDK_EraseMedium(DWORD, DWORD* unit, DWORD mode)
         return kNotReady;
     if (!GetNum(u->section, "Erasable"))
         return kInvalidMedium;
-    std::string record = Get("SDK", "Record", (s.config + ".image").c_str());
+    std::string record = RecordPath();
     Put("Erase", "Mode", std::to_string(mode), record);
+    WritePrivateProfileStringA("Status", NULL, NULL, record.c_str());
     WritePrivateProfileStringA(NULL, NULL, NULL, record.c_str());
     s.op = opErase;
     s.opUnit = *unit;

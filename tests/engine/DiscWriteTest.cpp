@@ -1,328 +1,21 @@
 // Backups burned to disc through the stand-in recorder (PRIMOSDK.dll): whole
 // runs whose write dialog runs on the backup worker, the failures a burn can
 // meet, and the wrapper's enumeration and progress record on their own. The
-// stand-in burns into a folder that the prefix shows as drive K:, a CD-ROM
-// drive of the prefix; the discs are read back through that letter.
+// discs are read back through the letter the prefix gives the recorder.
 #include <afxwin.h>
-#include <commctrl.h>
 
-#include <algorithm>
-#include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "BackupOracle.h"
-#include "CBackupManager.h"
-#include "CDlg_CDCopy_Rodod.h"
-#include "CRododEngine.h"
-#include "EngineRunWindow.h"
-#include "EngineTestFixture.h"
-#include "FileFunctions.h"
+#include "CCatalogNode.h"
 #include "CKException.h"
-#include "TestSupport.h"
-#include "resource.h"
+#include "DiscTestFixture.h"
 
 namespace {
 
-const char kLetter[] = "K:";
-const char kDialogCaption[] = "Writing to CD/DVD";
-
-// Answers every box and dialog through a callback, on whatever thread asks.
-class PromptScript : public CPromptHandler
-{
-public:
-    PromptScript() : m_pPrevious(AfxSetPromptHandler(this)) {}
-    ~PromptScript() override { AfxSetPromptHandler(m_pPrevious); }
-
-    int Prompt(const AFX_PROMPT& prompt) override
-    {
-        // The run asks for each disc; the test says when another one is in.
-        if (prompt.kind == AFX_PROMPT::dialog && prompt.nIDTemplate == IDD_INSERT_DISK)
-            return m_onInsertDisk ? m_onInsertDisk() : IDOK;
-        std::string text = prompt.lpszText != NULL ? prompt.lpszText : "";
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_seen.push_back(prompt.kind == AFX_PROMPT::dialog ? "dialog " + std::to_string(prompt.nIDTemplate)
-                                                               : text);
-        }
-        if (m_answer)
-            return m_answer(prompt, text);
-        ADD_FAILURE() << "unexpected prompt: " << text;
-        return prompt.kind == AFX_PROMPT::dialog ? IDCANCEL : AfxPromptCancelAnswer(prompt.nType);
-    }
-    std::vector<std::string> Seen()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_seen;
-    }
-
-    std::function<int(const AFX_PROMPT&, const std::string&)> m_answer;
-    std::function<int()> m_onInsertDisk;
-
-private:
-    CPromptHandler* m_pPrevious;
-    std::mutex m_mutex;
-    std::vector<std::string> m_seen;
-};
-
-std::string Ini(const CString& path, const char* section, const char* key)
-{
-    char buf[512] = "";
-    GetPrivateProfileStringA(section, key, "", buf, sizeof(buf), path);
-    return buf;
-}
-
-BOOL CALLBACK FindWriteDialogProc(HWND h, LPARAM lp)
-{
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    char caption[128] = "";
-    GetWindowTextA(h, caption, sizeof(caption));
-    if (pid == GetCurrentProcessId() && strcmp(caption, kDialogCaption) == 0 && IsWindowVisible(h)) {
-        *reinterpret_cast<HWND*>(lp) = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The write dialog of this process, or NULL.
-HWND FindWriteDialog()
-{
-    HWND found = NULL;
-    EnumWindows(FindWriteDialogProc, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-std::string ControlText(HWND hDlg, int id)
-{
-    char buf[512] = "";
-    GetDlgItemTextA(hDlg, id, buf, sizeof(buf));
-    return buf;
-}
-
-// Pumps the test thread until the condition holds; FALSE after ms.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 30000)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        qxtest::PumpMessages(5);
-    }
-    return true;
-}
-
-// The dialog's client area as a 24-bit BMP file.
-void SaveScreenshot(HWND hWnd, const std::string& path)
-{
-    RECT rc;
-    GetWindowRect(hWnd, &rc);
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    HDC hScreen = GetDC(NULL);
-    HDC hMem = CreateCompatibleDC(hScreen);
-    HBITMAP hBmp = CreateCompatibleBitmap(hScreen, w, h);
-    HGDIOBJ old = SelectObject(hMem, hBmp);
-    BitBlt(hMem, 0, 0, w, h, hScreen, rc.left, rc.top, SRCCOPY);
-    SelectObject(hMem, old);
-    BITMAPINFOHEADER bi = {sizeof(bi), w, h, 1, 24, BI_RGB};
-    const int stride = ((w * 3 + 3) / 4) * 4;
-    std::string pixels(static_cast<size_t>(stride) * h, '\0');
-    GetDIBits(hMem, hBmp, 0, h, &pixels[0], reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS);
-    BITMAPFILEHEADER bf = {0x4D42, static_cast<DWORD>(sizeof(bf) + sizeof(bi) + pixels.size()), 0, 0,
-                           sizeof(bf) + sizeof(bi)};
-    std::string bytes(reinterpret_cast<const char*>(&bf), sizeof(bf));
-    bytes.append(reinterpret_cast<const char*>(&bi), sizeof(bi));
-    bytes += pixels;
-    qxtest::WriteFileBytes(path, bytes);
-    DeleteObject(hBmp);
-    DeleteDC(hMem);
-    ReleaseDC(NULL, hScreen);
-}
-
-class DiscWriteTest : public EngineTestFixture
-{
-protected:
-    void SetUp() override
-    {
-        EngineTestFixture::SetUp();
-        CMRegistryData& settings = theGlobals.m_Registry;
-        m_nCataloging = settings.EnableCataloging;
-        m_nAutoExclude = settings.AutoExclude;
-        m_nImportSessions = settings.CDWXP_ImportSessions;
-        m_nJoliet = settings.CDWXP_IncludeJoliet;
-        m_nCache = settings.CDWXP_CacheImage;
-        m_nFinalize = settings.CDWXP_FinalizeDisc;
-        settings.CDWXP_FinalizeDisc = 1;
-        settings.EnableCataloging = 0;
-        settings.AutoExclude = 0;
-        settings.CDWXP_ImportSessions = 0;
-        settings.CDWXP_IncludeJoliet = 1;
-        settings.CDWXP_CacheImage = 1;
-
-        m_config = Folder() + "\\primosdk.ini";
-        m_record = m_config + ".image";
-        // The prefix shows this folder as drive K: (tools/lib.sh).
-        m_disc = "C:\\qxdiscs\\k";
-        CreateDirectoryA("C:\\qxdiscs", NULL);
-        CreateDirectoryA(m_disc, NULL);
-        theGlobals.DeleteFolderContents(m_disc, TRUE, TRUE);
-        SetEnvironmentVariableA("QX_PRIMOSDK_CONFIG", m_config);
-        m_unit = {{"Host", "1"},        {"Id", "0"},       {"Type", "516"},        {"Medium", "516"},
-                  {"Kind", "516"},      {"Erasable", "1"}, {"Free", "2295104"},    {"Used", "0"},
-                  {"Sessions", "0"},    {"Disc", "1"},     {"Speeds", "400,800"}, {"Description", "Stand-in"}};
-        m_sdk = {{"Units", "K,C2"}, {"SectorsPerPoll", "400"}};
-        WriteConfig();
-        CRododEngine& cd = theBackupManager.m_CDEngine;
-        theBackupManager.ReleaseCDEngine();
-        cd.m_nTimerPeriod = 5;
-        cd.m_nStartDelay = 0;
-        cd.m_nReadyPoll = 1;
-        CDlg_CDCopy_Rodod::s_nReloadWait = 0;
-        CDlg_CDCopy_Rodod::s_nEjectWait = 0;
-
-        NewLocalJob("DiscRoad", Out(), "road.qxr");
-        CProjectDataManager& job = Job();
-        job.m_csDescription = "Disc road";
-        job.m_nMediaType = CProjectData::MEDIA_DVDCD;
-        job.m_nDiscUnitIndex = 0;
-        job.m_bDiscErase = FALSE;
-        job.m_bDiscPacketWriting = FALSE;
-        job.m_nDiscSpaceType = 0;
-        m_src = Folder() + "\\Src";
-    }
-
-    void TearDown() override
-    {
-        ResetEngineRun();
-        theBackupManager.ReleaseCDEngine();
-        for (INT_PTR i = 0; i < theBackupManager.m_arrCDUnits.GetSize(); ++i)
-            delete theBackupManager.m_arrCDUnits[i];
-        theBackupManager.m_arrCDUnits.RemoveAll();
-        theGlobals.DeleteFolderContents(m_disc, TRUE, TRUE);
-        SetEnvironmentVariableA("QX_PRIMOSDK_CONFIG", NULL);
-        CMRegistryData& settings = theGlobals.m_Registry;
-        settings.EnableCataloging = m_nCataloging;
-        settings.AutoExclude = m_nAutoExclude;
-        settings.CDWXP_ImportSessions = m_nImportSessions;
-        settings.CDWXP_IncludeJoliet = m_nJoliet;
-        settings.CDWXP_CacheImage = m_nCache;
-        settings.CDWXP_FinalizeDisc = m_nFinalize;
-        EngineTestFixture::TearDown();
-    }
-
-    // The unit file: [SDK], unit K (the recorder) and C2 (a reader without
-    // a letter, to show that only recorders are listed).
-    void WriteConfig()
-    {
-        std::string text = "[SDK]\r\n";
-        for (const auto& kv : m_sdk)
-            text += kv.first + "=" + kv.second + "\r\n";
-        text += "[Unit K]\r\nFolder=" + std::string(m_disc.GetString()) + "\r\n";
-        for (const auto& kv : m_unit)
-            text += kv.first + "=" + kv.second + "\r\n";
-        text += "[Unit C2]\r\nLetter=-\r\nHost=0\r\nId=3\r\nType=517\r\nDescription=Reader\r\n";
-        qxtest::WriteFileBytes(m_config.GetString(), text);
-        // The stand-in notices a change by the file's time.
-        HANDLE h = CreateFileA(m_config, GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
-        if (h != INVALID_HANDLE_VALUE) {
-            FILETIME ft;
-            GetSystemTimeAsFileTime(&ft);
-            ULARGE_INTEGER t = {{ft.dwLowDateTime, ft.dwHighDateTime}};
-            t.QuadPart += ++m_configTick * 10000000ULL;
-            ft.dwLowDateTime = t.LowPart;
-            ft.dwHighDateTime = t.HighPart;
-            SetFileTime(h, NULL, NULL, &ft);
-            CloseHandle(h);
-        }
-    }
-    // A new blank disc in the drive: the old one's files move aside.
-    void PutInBlankDisc(const CString& keepAs)
-    {
-        CopyTree(m_disc, keepAs);
-        theGlobals.DeleteFolderContents(m_disc, TRUE, TRUE);
-        m_unit["Free"] = m_blankFree;
-        m_unit["Used"] = "0";
-        m_unit["Sessions"] = "0";
-        WriteConfig();
-    }
-
-    void Write(const CString& rel, const std::string& bytes) { WriteBelow(m_src, rel, bytes); }
-    void MakeSource()
-    {
-        Write("a.txt", "alpha alpha alpha alpha");
-        Write("Sub Dir\\b.txt", "bravo");
-        Write("Sub Dir\\noise.bin", qxtest::Noise(300000, 7));
-    }
-
-    void Collect()
-    {
-        CBackupManager& engine = theBackupManager;
-        engine.m_DataMainFiles.BuildSelectedItems();
-        engine.EmptySourcePaths();
-        engine.m_DataShellFolders.ClearAll();
-        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
-        engine.m_DataShellFolders.S_AddFolder(m_src, TRUE);
-        ASSERT_EQ(0, engine.m_DataShellFolders.BuildSelectedItems());
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-    }
-
-    // What the verification checks before a run: the recorders and the
-    // disc's room. FALSE when it stops the run.
-    BOOL CheckMedium()
-    {
-        CBackupManager& engine = theBackupManager;
-        if (!engine.DVD_InitCDDrives(FALSE))
-            return FALSE;
-        CString text;
-        return engine.CheckMediaFreeSpace(text, TRUE);
-    }
-
-    // A whole run; the result of code 6, -100 when the medium check stopped it.
-    int Run(EngineRunWindow& sink, const std::function<void()>& whileRunning = nullptr)
-    {
-        CBackupManager& engine = theBackupManager;
-        Collect();
-        if (!CheckMedium())
-            return -100;
-        engine.CheckDestinationSpace(0);
-        if (engine.StartBackup(sink.Handle()) != 0)
-            return -101;
-        if (whileRunning)
-            whileRunning();
-        const bool ended = sink.WaitFor({6}, 60000);
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return ended ? static_cast<int>(sink.Value(6)) : -1;
-    }
-
-    static std::string ReportText() { return theBackupManager.m_HtmlReport.GetText().GetString(); }
-    static bool ReportHas(const CString& text) { return ReportText().find(text.GetString()) != std::string::npos; }
-
-    void HandOver(const char* name, const std::vector<CString>& files)
-    {
-        BackupHandOver handOver{name, files, m_src,
-                                "ProjectName=DiscRoad\n"
-                                "ProjectDescription=Disc road\n"
-                                "ProjectDate=05/03/2004\n"
-                                "ProjectTime=02:07 PM\n",
-                                NULL, FALSE, NULL};
-        HandOverBackup(handOver);
-        // 7-Zip tests these volumes too.
-        const char* oracle = getenv("QX_BACKUP_ORACLE");
-        if (oracle != NULL && *oracle != '\0')
-            qxtest::WriteFileBytes(std::string(oracle) + "\\" + name + ".7z", "");
-    }
-
-    CString m_config, m_record, m_disc, m_src;
-    std::map<std::string, std::string> m_unit, m_sdk;
-    std::string m_blankFree = "2295104";
-    int m_configTick = 0;
-    int m_nCataloging = 0, m_nAutoExclude = 0, m_nImportSessions = 0, m_nJoliet = 0, m_nCache = 0, m_nFinalize = 0;
-};
+using namespace disctest;
 
 TEST_F(DiscWriteTest, EnumerationListsRecordersOnlyWithTheirDisplayText)
 {
@@ -445,6 +138,85 @@ TEST_F(DiscWriteTest, PlainCopyRunBurnsTheFilesUnderTheBackupFolderName)
     HandOver("disc-copy", {CString(first.c_str())});
 }
 
+// A plain-copy node whose stored name differs from its name (the job model's
+// substitute for a name outside the OEM code page) reaches the recorder as a
+// copy under a plain GUID name, and the disc holds it under the stored name;
+// the copy is gone once the dialog closes. When the copy cannot be made the
+// file is an error line and the rest is written.
+TEST_F(DiscWriteTest, PlainCopyNodeWithANonOemNameIsReadThroughItsGuidCopy)
+{
+    const CString name = "caf\xE9 cr\xE8me.txt";
+    const CString stored = "Src\\0123456789ABCDEF0123456789ABCDEF";
+    ASSERT_TRUE(HasNonOemChars(name));
+    CBackupManager& engine = theBackupManager;
+    ASSERT_TRUE(engine.DVD_InitCDDrives(FALSE));
+    EngineRunWindow sink;
+    engine.m_RunState.m_hNotifyWnd = sink.Handle();
+    qxtest::AllowDialogs allow;
+    struct Case
+    {
+        const char* name;
+        bool sourceThere;
+    };
+    const Case kCases[] = {{"copy made", true}, {"copy fails", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        theGlobals.DeleteFolderContents(m_disc, TRUE, TRUE);
+        Write("a.txt", "alpha");
+        Write(name, "non-OEM name");
+        const CString source = m_src + "\\" + name;
+        if (!c.sourceThere)
+            DeleteFileA(source);
+        engine.m_HtmlReport.Empty();
+        engine.Backup_CreateLog();
+        sink.m_notices.clear();
+
+        CCatalogNode plain, renamed;
+        plain.m_csName = plain.m_csEntryName = "Src\\a.txt";
+        plain.m_csSourcePath = m_src + "\\a.txt";
+        renamed.m_csName = "Src\\" + name;
+        renamed.m_csEntryName = stored;
+        renamed.m_csSourcePath = source;
+        CObArray nodes;
+        nodes.Add(&plain);
+        nodes.Add(&renamed);
+        CDiscUnitInfo unit(*engine.m_arrCDUnits[0]);
+        CDlg_CDCopy_Rodod dialog(NULL);
+        dialog.m_pCatalogNodes = &nodes;
+        dialog.m_pUnit = &unit;
+        dialog.SetSourcePath("C:\\Backups\\Road");
+        EXPECT_EQ(IDOK, dialog.DoModal());
+
+        // What the recorder was given: the stored name in the image, read
+        // from a GUID copy in the job's work folder.
+        const CString imagePath = "\\Backups\\Road\\" + stored;
+        const CString copy = Ini(m_record, "Files", imagePath).c_str();
+        EXPECT_EQ(m_src + "\\a.txt", CString(Ini(m_record, "Files", "\\Backups\\Road\\Src\\a.txt").c_str()));
+        EXPECT_EQ("alpha", qxtest::ReadFileBytes((CString(kLetter) + "\\Backups\\Road\\Src\\a.txt").GetString()));
+        if (c.sourceThere) {
+            const CString work = Job().GetWorkFolder();
+            EXPECT_EQ(0, copy.Left(work.GetLength()).CompareNoCase(work)) << copy.GetString();
+            const CString copyName = FileNamePart(copy);
+            EXPECT_EQ(32, copyName.GetLength()) << copyName.GetString();
+            EXPECT_EQ(copyName.GetLength(), static_cast<int>(strspn(copyName, "0123456789abcdefABCDEF")));
+            EXPECT_EQ("non-OEM name", qxtest::ReadFileBytes((CString(kLetter) + imagePath).GetString()));
+            // No GUID copy is left, and the original is untouched.
+            EXPECT_FALSE(PathExists(copy));
+            EXPECT_FALSE(PathExists(FolderPart(copy)));
+            EXPECT_EQ("non-OEM name", qxtest::ReadFileBytes(source.GetString()));
+            EXPECT_EQ(0, sink.Count(10));
+        } else {
+            EXPECT_EQ("", std::string(copy)) << "the file is left off the disc";
+            EXPECT_FALSE(PathExists(CString(kLetter) + imagePath));
+            EXPECT_TRUE(ReportHas("Failed to rename file " + source)) << ReportText();
+            EXPECT_EQ(std::vector<std::string>{std::string(source)}, sink.NamesOf(10));
+        }
+        EXPECT_FALSE(PathExists(CString(kLetter) + "\\Backups\\Road\\Src\\" + name));
+        BOOL ready = FALSE;
+        engine.m_CDEngine.MoveMedium(unit.m_dwUnitAddress, FALSE, FALSE, &ready);
+    }
+}
+
 TEST_F(DiscWriteTest, EraseFirstEmptiesTheDiscAndPacketWritingNeedsNoDialog)
 {
     MakeSource();
@@ -459,25 +231,62 @@ TEST_F(DiscWriteTest, EraseFirstEmptiesTheDiscAndPacketWritingNeedsNoDialog)
     EXPECT_EQ("1", Ini(m_record, "Erase", "Mode"));
     EXPECT_FALSE(PathExists(m_disc + "\\old.txt"));
     EXPECT_TRUE(PathExists(CString(kLetter) + "\\road.qxr"));
+    // A write ends at the first poll that finds the recorder done (and the
+    // status read after it); an erase waits three ticks more (DiscDialogsTest).
+    EXPECT_EQ("2", Ini(m_record, "Status", "PollsAfterEnd"));
 
     // Packet writing: the archive is on the disc already.
     Job().m_bDiscPacketWriting = TRUE;
     EXPECT_EQ(0, theBackupManager.Zip_CopyToCD(NULL, NULL, TRUE, NULL, FALSE));
 }
 
-TEST_F(DiscWriteTest, ImportedSessionsOfTheDiscAreOneSessionOnMedium521)
+// The engine restores a zip run from the disc, read through its letter,
+// byte for byte.
+TEST_F(DiscWriteTest, ZipRunOnDiscRestoresByteForByte)
+{
+    MakeSource();
+    PromptScript prompts;
+    EngineRunWindow sink;
+    ASSERT_EQ(0, Run(sink)) << ReportText();
+    ResetEngineRun();
+
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(CString(kLetter) + "\\road.qxr"));
+    ASSERT_EQ(0, engine.R_LoadDBFile());
+    const CString target = Folder() + "\\Restored";
+    std::map<std::string, std::string> restored;
+    for (int i = 0; i < engine.m_DBManager.GetNodeCount(); ++i) {
+        const CCatalogNode* pNode = engine.m_DBManager.GetNode(i);
+        if (pNode == NULL || pNode->m_dwDirectory || pNode->m_dwItemType == 76)
+            continue;
+        CString out;
+        ASSERT_EQ(0, engine.Zip_Extract(out, pNode->m_csName, target, TRUE)) << pNode->m_csName.GetString();
+        restored[FileNamePart(pNode->m_csName).GetString()] = qxtest::ReadFileBytes(out.GetString());
+    }
+    engine.Zip_CloseZipFile();
+    ASSERT_EQ(3u, restored.size());
+    EXPECT_EQ("alpha alpha alpha alpha", restored["a.txt"]);
+    EXPECT_EQ("bravo", restored["b.txt"]);
+    EXPECT_TRUE(restored["noise.bin"] == qxtest::Noise(300000, 7)) << restored["noise.bin"].size();
+}
+
+TEST_F(DiscWriteTest, SessionAndFileSystemOfTheImageFollowTheMedium)
 {
     MakeSource();
     theGlobals.m_Registry.CDWXP_ImportSessions = 1;
     struct Case
     {
         const char* medium;
+        int joliet;
         const char* session;
         DWORD fileSystem;
     };
-    const Case kCases[] = {{"521", "1", 1024}, {"514", "3", 512}};
+    // DVD kinds 518, 519 and 521 always get 1024; CDs 512 with Joliet, else 256.
+    const Case kCases[] = {{"521", 0, "1", 1024}, {"514", 1, "3", 512}, {"514", 0, "3", 256}};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.medium);
+        SCOPED_TRACE(std::string(c.medium) + (c.joliet ? " Joliet" : ""));
+        theGlobals.m_Registry.CDWXP_IncludeJoliet = c.joliet;
         m_unit["Medium"] = m_unit["Kind"] = c.medium;
         m_unit["Sessions"] = "3";
         WriteConfig();
@@ -647,9 +456,7 @@ TEST_F(DiscWriteTest, CancelDuringAWriteAbortsItAndLeavesCloseAndRetry)
             return hDlg != NULL && ControlText(hDlg, IDC_CD_STATUS).rfind("Writing - Sectors: ", 0) == 0;
         }));
         // Looked at by a person: the dialog in the middle of a write.
-        const char* shot = getenv("QX_DISC_SCREENSHOT");
-        if (shot != NULL && *shot != '\0')
-            SaveScreenshot(hDlg, shot);
+        qxtest::SaveWindowShot(hDlg, "disc_write_during_write");
         PostMessageA(hDlg, WM_COMMAND, IDC_CD_CANCEL, 0);
         ASSERT_TRUE(PumpUntil([&] { return ControlText(hDlg, IDC_CD_CANCEL) == "Close"; }));
         closeCaption = ControlText(hDlg, IDC_CD_CANCEL);

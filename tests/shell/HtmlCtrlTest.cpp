@@ -39,12 +39,6 @@ std::string CopyProgramTo(const std::string& path)
     return path;
 }
 
-BOOL CALLBACK CountWindow(HWND, LPARAM count)
-{
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
 std::string PageResourceText(const char* name)
 {
     HRSRC info = ::FindResourceA(NULL, name, MAKEINTRESOURCEA(23));
@@ -220,6 +214,9 @@ TEST(HtmlCtrl, InputFilterHoldsBackOnlyMouseAndKeysOverText)
         {kSelect, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, true, false, TRUE},
         {kSelect, WM_KEYDOWN, 'C', true, true, FALSE},
         {kSelect, WM_KEYDOWN, 'A', false, false, FALSE},
+        {kBoth, WM_MOUSEMOVE, MK_LBUTTON, false, false, TRUE},
+        {kBoth, WM_MOUSEMOVE, MK_LBUTTON, false, true, FALSE},
+        {kBoth, WM_RBUTTONDOWN, MK_RBUTTON, false, true, FALSE},
         {kBoth, WM_PAINT, 0, true, false, FALSE},  // held back, it would come again at once
         {kBoth, WM_TIMER, 1, true, false, FALSE},
         {kBoth, WM_SETCURSOR, 0, true, false, FALSE},
@@ -250,47 +247,37 @@ TEST(HtmlCtrl, InputFilterHoldsBackOnlyMouseAndKeysOverText)
     ::SetKeyboardState(keys);
 }
 
-// Twenty rounds of create, navigate, click and destroy leave as many windows,
-// browsers and window objects as there were after the second round.
+// Twenty rounds of create, navigate, paint, click and destroy leave as many
+// GDI and USER objects and browsers as there were after the second round.
 TEST(HtmlCtrl, RoundsOfUseLeaveNothingBehind)
 {
     CommandParent parent;
     ASSERT_TRUE(parent.CreateTop(520, 360));
-    struct Figures
-    {
-        long browsers;
-        int windows;
-        int permanent;
-        bool operator==(const Figures& o) const
-        {
-            return browsers == o.browsers && windows == o.windows && permanent == o.permanent;
-        }
-    };
-    auto countWindows = [](HWND hParent) {
-        int n = 0;
-        ::EnumChildWindows(hParent, &CountWindow, reinterpret_cast<LPARAM>(&n));
-        return n;
-    };
-    Figures afterSecond = {};
+    ASSERT_GE(qxtest::GdiObjectCount(), 0);
+    qxtest::GuiCounts afterSecond = {};
+    long browsersAfterSecond = 0;
     for (int round = 1; round <= 20; ++round) {
         auto ctrl = std::make_unique<CHtmlCtrl>();
         ASSERT_TRUE(ctrl->CreateHtmlWnd(CRect(0, 0, 500, 340), &parent, 4094, 0));
         ctrl->Navigate2(OwnPage("commands.html").c_str());
         ctrl->UpdateWindow();
         ClickElement(ctrl->GetBrowser(), "other");
+        ctrl->UpdateWindow();
         ClickElement(ctrl->GetBrowser(), "back");
         ClickElement(ctrl->GetBrowser(), "lower");
         ctrl->DestroyWindow();
         ctrl.reset();
         qxtest::PumpMessages(10);
-        const Figures now = {CHtmlBrowser::GetLiveCount(), countWindows(parent.m_hWnd), AfxGetPermanentWndCount()};
+        const qxtest::GuiCounts now = qxtest::CountGuiObjects();
         if (round == 2) {
             afterSecond = now;
+            browsersAfterSecond = CHtmlBrowser::GetLiveCount();
         } else if (round > 2) {
-            EXPECT_TRUE(now == afterSecond) << "round " << round;
+            EXPECT_EQ(now, afterSecond) << "round " << round;
+            EXPECT_EQ(CHtmlBrowser::GetLiveCount(), browsersAfterSecond) << "round " << round;
         }
     }
-    EXPECT_EQ(afterSecond.browsers, 0);
+    EXPECT_EQ(browsersAfterSecond, 0);
     EXPECT_EQ(parent.commands.size(), 20u);
 }
 

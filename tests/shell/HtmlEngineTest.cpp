@@ -187,6 +187,9 @@ TEST(HtmlBrowser, LoadsResourcesFilesAndBlankAndRecordsTheRest)
         {OwnPage("missing.html"), CHtmlNavigation::kFailed, NULL},
         {"res://" + folder + "\\none.dll/x.html", CHtmlNavigation::kFailed, NULL},
         {folder + "\\missing.html", CHtmlNavigation::kFailed, NULL},
+        {"\\\\.\\pipe\\nobody", CHtmlNavigation::kFailed, NULL},
+        {"file://./NUL", CHtmlNavigation::kFailed, NULL},
+        {folder, CHtmlNavigation::kFailed, NULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -204,7 +207,7 @@ TEST(HtmlBrowser, LoadsResourcesFilesAndBlankAndRecordsTheRest)
     f.sink.cancelURL = OwnPage("second.html");
     EXPECT_FALSE(f.browser->Navigate(OwnPage("second.html")));
     EXPECT_EQ(f.browser->GetNavigations().back().outcome, CHtmlNavigation::kCancelled);
-    EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\missing.html");
+    EXPECT_EQ(f.browser->GetLocationURL(), folder);
 }
 
 TEST(HtmlBrowser, LinksResolveAgainstThePage)
@@ -239,6 +242,7 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
         "<h1 id=h>Heading</h1><p id=p>Some <a id=a href='second.html'>linked <b>words</b></a> and "
         "<img id=i alt='A picture'> then a long run of words that must wrap onto further lines of the page.</p>"
         "<div id=item onclick=\"window.external.OnClick(this)\">an item</div>"
+        "<p><a id=script href='javascript:go()'>script</a> <a id=anchor href='#top'>top</a></p>"
         "<script>hidden()</script><p style='display: none'>not shown</p><p>Name <input id=field value=typed></p>";
     const std::string folder = qxtest::TestFolder();
     qxtest::WriteFileBytes(folder + "\\layout.html", page);
@@ -256,7 +260,7 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
 
     EXPECT_EQ(f.PageText(),
               "Heading Some linked words and A picture then a long run of words that must wrap onto further "
-              "lines of the page. an item Name");
+              "lines of the page. an item script top Name");
     LOGFONTA lf = {};
     const CHtmlLayout::Box* box = f.BoxOf("h");
     ASSERT_NE(box, nullptr);
@@ -281,8 +285,44 @@ TEST(HtmlBrowser, LaysOutReadableTextAndNamesTheElementAtAPoint)
     f.sink.events.clear();
     ClickElement(f.browser, "item");
     EXPECT_EQ(f.sink.events, std::vector<std::string>{"external OnClick item"});
+    const size_t navigations = f.browser->GetNavigations().size();
+    ClickElement(f.browser, "script");
+    ClickElement(f.browser, "anchor");
+    EXPECT_EQ(f.browser->GetNavigations().size(), navigations);
+    EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\layout.html");
     ClickElement(f.browser, "a");
     EXPECT_EQ(f.browser->GetLocationURL(), folder + "\\second.html");
+}
+
+// A page longer than the window scrolls, and the element at a point follows.
+TEST(HtmlBrowser, LongPagesScroll)
+{
+    BrowserFixture f(300, 200);
+    std::string page;
+    for (int i = 0; i < 60; ++i)
+        page += "<p id=p" + std::to_string(i) + ">Paragraph " + std::to_string(i) + "</p>";
+    const std::string folder = qxtest::TestFolder();
+    qxtest::WriteFileBytes(folder + "\\long.html", page);
+    ASSERT_TRUE(f.browser->Navigate(folder + "\\long.html"));
+    const POINT top = ElementPoint(f.browser, "p0");
+    EXPECT_EQ(f.browser->ElementFromPoint(top), f.browser->GetElementByName("p0"));
+    SCROLLINFO si = {sizeof(si), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(f.hWnd, SB_VERT, &si));
+    EXPECT_GT(si.nMax, 200);
+
+    ::SendMessageA(f.hWnd, WM_VSCROLL, SB_PAGEDOWN, 0);
+    CHtmlElement* shown = f.browser->ElementFromPoint(top);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, f.browser->GetElementByName("p0"));
+    EXPECT_LT(f.browser->GetElementRect(f.browser->GetElementByName("p0")).bottom, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(ElementPoint(f.browser, "p15")), f.browser->GetElementByName("p15"));
+    ASSERT_TRUE(::GetScrollInfo(f.hWnd, SB_VERT, &si));
+    EXPECT_GT(si.nPos, 0);
+
+    ::SendMessageA(f.hWnd, WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(ElementPoint(f.browser, "p59")), f.browser->GetElementByName("p59"));
+    ::SendMessageA(f.hWnd, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(f.browser->ElementFromPoint(top), f.browser->GetElementByName("p0"));
 }
 
 TEST(HtmlBrowser, DestroyingTheWindowFreesTheBrowser)
