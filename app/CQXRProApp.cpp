@@ -10,7 +10,7 @@
 #include "CInstanceSection.h"
 #include "CKException.h"
 #include "CLogger.h"
-#include "CPlaceholderMainDlg.h"
+#include "CQXRProDlg.h"
 #include "CTraceScope.h"
 #include "CrashReportFilter.h"
 #include "StartRoad.h"
@@ -177,7 +177,7 @@ BOOL CQXRProApp::InitInstance()
         RunBackupMonitor();
     } else {
         m_nExitCode = 0;
-        RunMainDialog();
+        RunMainDialog(choice.road == StartRoad::Restore ? choice.path : CString());
     }
     return FALSE;
 }
@@ -192,10 +192,10 @@ void CQXRProApp::RunBackupMonitor()
     m_nExitCode = dlg.GetExitCode();
 }
 
-void CQXRProApp::RunMainDialog()
+void CQXRProApp::RunMainDialog(const CString& restorePath)
 {
     try {
-        CPlaceholderMainDlg dlg(GetInstanceSection().GetCommandLine());
+        CQXRProDlg dlg(restorePath);
         m_pMainWnd = &dlg;
         dlg.DoModal();
         m_pMainWnd = NULL;
@@ -245,8 +245,16 @@ int CQXRProApp::ExitInstance()
 
 BOOL CQXRProApp::PreTranslateMessage(MSG* pMsg)
 {
-    // The main window's keyboard commands come with the main dialog; until
-    // then every message takes the framework's way.
+    // The main window's keyboard commands, while no modal dialog of the
+    // program is in front of it.
+    if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) {
+        CQXRProDlg* pMain = dynamic_cast<CQXRProDlg*>(m_pMainWnd);
+        if (pMain != NULL && pMain->GetSafeHwnd() != NULL) {
+            CWnd* pTop = pMain->GetTopLevelParent();
+            if ((pTop == NULL || pTop->IsWindowEnabled()) && pMain->HandleAccelerator((UINT)pMsg->wParam))
+                return TRUE;
+        }
+    }
     return CWinApp::PreTranslateMessage(pMsg);
 }
 
@@ -263,5 +271,6 @@ CWnd* GetMainDlg()
 
 CKPropertiesPages* GetMainPages()
 {
-    return NULL;
+    CQXRProDlg* pMain = dynamic_cast<CQXRProDlg*>(GetMainDlg());
+    return pMain != NULL && pMain->GetSafeHwnd() != NULL ? &pMain->m_Pages : NULL;
 }

@@ -29,7 +29,7 @@ protected:
     // Steps of InitInstance; FALSE ends the start-up.
     BOOL LoadResourceModule();
     BOOL InitServices();
-    void RunMainDialog();
+    void RunMainDialog(const CString& restorePath);
     void RunBackupMonitor();
 
     CString m_strArguments;

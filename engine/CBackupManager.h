@@ -398,8 +398,10 @@ public:
     // What the verification worker runs; unset: BuildSelectedItems (checks
     // put a failing collection in its place).
     std::function<int()> m_fnCollectSelection;
-    // Saves the job and every selection file (not in an unattended run).
-    void SaveSelections();
+    // Saves the job and every selection file (not in an unattended run,
+    // which saves nothing and answers 0); non-zero when the job file was
+    // not written.
+    int SaveSelections();
     void Backup_SaveSelections();
     // Enables or greys every popup of the menu but the last (the main
     // window's menu when pMenu is NULL).

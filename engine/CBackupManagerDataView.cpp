@@ -103,14 +103,15 @@ int CBackupManager::FillDataView(HWND hTree)
     return 1;
 }
 
-void CBackupManager::SaveSelections()
+int CBackupManager::SaveSelections()
 {
     // The backup itself does not depend on these files: a failure is a
     // warning of the run, not an error.
     if (m_bUnattendedRun)
-        return;
+        return 0;
     m_ProjectDataManager.m_bImportedSelection = FALSE;
-    if (!m_ProjectDataManager.SaveJob())
+    const BOOL bSaved = m_ProjectDataManager.SaveJob();
+    if (!bSaved)
         AddLogText("Failed to save the job", 2);
     if (m_pDataView != NULL && ::IsWindow(m_pDataView->m_hWnd)) {
         CString path = m_ProjectDataManager.GetJobFilePath(kSelectionFile, TRUE);
@@ -121,6 +122,7 @@ void CBackupManager::SaveSelections()
     // theirs here in this order: My Folders, fonts, desktop, My Documents,
     // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
+    return bSaved ? 0 : 1;
 }
 
 void CBackupManager::Backup_SaveSelections()

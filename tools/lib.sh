@@ -81,6 +81,15 @@ qx_prepare_prefix() {
     "$WINESERVER" -w
     touch "$stamp"
   fi
+  # Marlett, Wine's own font of the caption buttons (without it they show as
+  # "0", "1" and "r"): this Wine looks for its fonts beside its data folder,
+  # not where Debian's fonts-wine puts them, and always reads the prefix's
+  # font folder. Only Marlett: the other fonts there (Tahoma for the dialog
+  # font) change the text metrics the tests were written against.
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
   local dd=$WINEPREFIX/dosdevices
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
@@ -91,6 +100,14 @@ qx_prepare_prefix() {
   ln -sfn "$WINEPREFIX/drive_c/qxdiscs/k" "$dd/k:"
   if ! grep -qF '"k:"="cdrom"' "$WINEPREFIX/system.reg" 2>/dev/null; then
     "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v k: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
+  # W: is a drive of the work-folder tests alone: a network drive, so that no
+  # program picks it as the roomiest fixed drive for its own work folder.
+  mkdir -p "$QX_BUILD/wdrive"
+  ln -sfn "$QX_BUILD/wdrive" "$dd/w:"
+  if ! grep -qF '"w:"="network"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v w: /t REG_SZ /d network /f >/dev/null 2>&1
     "$WINESERVER" -w
   fi
 }

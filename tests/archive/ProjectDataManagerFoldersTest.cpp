@@ -356,8 +356,34 @@ TEST_F(ProjectDataManagerFoldersTest, WorkFolderInTheUsersFolder)
     RemoveDirectoryA(settings.TempUserPath);
 }
 
+// Other programs of the test run keep their own work folders below the
+// user's temporary folder: these tests get a temporary folder of their own.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder()
+    {
+        char temp[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, temp);
+        GetEnvironmentVariableA("TMP", m_saved, MAX_PATH);
+        m_path.Format("%sqxtest\\wtemp%lu\\", temp, GetCurrentProcessId());
+        CreateFolder(m_path);
+        SetEnvironmentVariableA("TMP", m_path);
+    }
+    ~PrivateTempFolder()
+    {
+        SetEnvironmentVariableA("TMP", m_saved[0] ? m_saved : NULL);
+        theGlobals.DeleteFolderContents(m_path, TRUE, TRUE);
+        RemoveDirectoryA(m_path);
+    }
+
+private:
+    CString m_path;
+    char m_saved[MAX_PATH] = "";
+};
+
 TEST_F(ProjectDataManagerFoldersTest, WorkFolderOnTheRoomiestFixedDrive)
 {
+    PrivateTempFolder privateTemp;
     CMRegistryData& settings = theGlobals.m_Registry;
     settings.TempType = 0;
     char temp[MAX_PATH] = "";
@@ -367,22 +393,22 @@ TEST_F(ProjectDataManagerFoldersTest, WorkFolderOnTheRoomiestFixedDrive)
     // The only fixed drive is not the temporary folder's: Temp\QXRHTempDir
     // there, and its Temp folder goes again with the work folder.
     fixed.RemoveAll();
-    fixed.Add("P:\\");
-    ASSERT_FALSE(Exists("P:\\Temp")) << "left over from an earlier run";
+    fixed.Add("W:\\");
+    ASSERT_FALSE(Exists("W:\\Temp")) << "left over from an earlier run";
     m_job.CreateWorkFolder();
-    EXPECT_STREQ("P:\\Temp\\QXRHTempDir", m_job.m_csTempRoot);
-    EXPECT_STREQ("P:\\Temp\\QXRHTempDir\\", m_job.m_csWorkFolder.Left(20));
+    EXPECT_STREQ("W:\\Temp\\QXRHTempDir", m_job.m_csTempRoot);
+    EXPECT_STREQ("W:\\Temp\\QXRHTempDir\\", m_job.m_csWorkFolder.Left(20));
     EXPECT_TRUE(IsFolder(m_job.m_csWorkFolder));
     m_job.DeleteWorkFolder(TRUE);
-    EXPECT_FALSE(Exists("P:\\Temp"));
+    EXPECT_FALSE(Exists("W:\\Temp"));
 
     // A Temp folder that was there before is never removed.
-    CreateFolder("P:\\Temp");
+    CreateFolder("W:\\Temp");
     m_job.CreateWorkFolder();
     m_job.DeleteWorkFolder(TRUE);
-    EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
-    EXPECT_TRUE(IsFolder("P:\\Temp"));
-    RemoveDirectoryA("P:\\Temp");
+    EXPECT_FALSE(Exists("W:\\Temp\\QXRHTempDir"));
+    EXPECT_TRUE(IsFolder("W:\\Temp"));
+    RemoveDirectoryA("W:\\Temp");
 
     // No fixed drive, or the temporary folder's own: below the system's
     // temporary folder, which is never removed.
@@ -408,8 +434,8 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceEndingFirstKeepsTheOthersWorkFolde
     theGlobals.m_Registry.TempType = 0;
     CStringArray& fixed = theGlobals.m_Drives.m_FixedDrives;
     fixed.RemoveAll();
-    fixed.Add("P:\\");
-    ASSERT_FALSE(Exists("P:\\Temp")) << "left over from an earlier run";
+    fixed.Add("W:\\");
+    ASSERT_FALSE(Exists("W:\\Temp")) << "left over from an earlier run";
     CProjectDataManager other;
     m_job.CreateWorkFolder();
     other.CreateWorkFolder();
@@ -420,8 +446,8 @@ TEST_F(ProjectDataManagerFoldersTest, InstanceEndingFirstKeepsTheOthersWorkFolde
     EXPECT_FALSE(Exists(m_job.m_csWorkFolder));
     EXPECT_TRUE(Exists(other.m_csWorkFolder + "\\in use.dat"));
     other.DeleteWorkFolder(TRUE);
-    EXPECT_FALSE(Exists("P:\\Temp\\QXRHTempDir"));
-    RemoveDirectoryA("P:\\Temp");
+    EXPECT_FALSE(Exists("W:\\Temp\\QXRHTempDir"));
+    RemoveDirectoryA("W:\\Temp");
 }
 
 namespace {

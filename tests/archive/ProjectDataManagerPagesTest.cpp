@@ -33,7 +33,8 @@ public:
         char path[MAX_PATH] = "";
         GetModuleFileNameA(NULL, path, MAX_PATH);
         std::string dll(path);
-        m_hPages = LoadLibraryA((dll.substr(0, dll.rfind('\\') + 1) + "QXRPages.dll").c_str());
+        // The page templates live in the language module, beside the strings.
+        m_hPages = LoadLibraryA((dll.substr(0, dll.rfind('\\') + 1) + "QXRLang.dll").c_str());
         ASSERT_TRUE(m_hPages != NULL);
         m_hHost = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 700, 500, NULL, NULL, NULL, NULL);
         ASSERT_TRUE(m_hHost != NULL);

@@ -1,0 +1,67 @@
+#include "LaterDialogs.h"
+
+#include "CGlobals.h"
+#include "CKPropertiesPages.h"
+#include "CLogger.h"
+#include "CQXRProApp.h"
+
+namespace {
+
+LaterDialogRunner g_runners[static_cast<int>(LaterDialog::Count)];
+OpenBackupHandler g_openBackup;
+
+void Trace(const CString& text)
+{
+    if (theGlobals.m_pLogger != NULL)
+        theGlobals.m_pLogger->Log(CLogger::LOG_INFO, text);
+}
+
+}  // namespace
+
+const char* LaterDialogName(LaterDialog which)
+{
+    static const char* const kNames[] = {
+        "Test a backup", "Catalogue", "Schedule", "Preferences", "Welcome screen", "Extract from a self-extracting backup",
+        "Manage backup jobs", "Uninstall restored programs", "Erase a rewritable CD/DVD", "Exit confirmation",
+    };
+    const int index = static_cast<int>(which);
+    return index >= 0 && index < static_cast<int>(LaterDialog::Count) ? kNames[index] : "?";
+}
+
+LaterDialogRunner SetLaterDialogRunner(LaterDialog which, LaterDialogRunner runner)
+{
+    LaterDialogRunner previous = g_runners[static_cast<int>(which)];
+    g_runners[static_cast<int>(which)] = runner;
+    return previous;
+}
+
+BOOL IsLaterDialogAvailable(LaterDialog which)
+{
+    return g_runners[static_cast<int>(which)] ? TRUE : FALSE;
+}
+
+int RunLaterDialog(LaterDialog which, const CString& argument)
+{
+    const LaterDialogRunner& runner = g_runners[static_cast<int>(which)];
+    if (runner)
+        return runner(argument);
+    Trace(CString(LaterDialogName(which)) + " is not available in this build");
+    return -1;
+}
+
+OpenBackupHandler SetOpenBackupHandler(OpenBackupHandler handler)
+{
+    OpenBackupHandler previous = g_openBackup;
+    g_openBackup = handler;
+    return previous;
+}
+
+void OpenBackupInChoosePage(const CString& path)
+{
+    CKPropertiesPages* pPages = GetMainPages();
+    HWND hPage = pPages != NULL ? pPages->GetPageDlgHandle(2054) : NULL;
+    if (g_openBackup && hPage != NULL)
+        g_openBackup(hPage, path);
+    else
+        Trace("No choose-backup page to open " + path);
+}

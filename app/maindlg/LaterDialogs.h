@@ -1,0 +1,39 @@
+// Dialogs of the main window that other parts of the program bring with
+// them. Until one is built, its menu item is greyed and its keys and panel
+// buttons only write a trace line; the part that builds it installs its
+// runner here. Tests install a hook that records the calls.
+#pragma once
+#include <afx.h>
+
+#include <functional>
+
+enum class LaterDialog {
+    Test,            // test a backup (2067)
+    Catalogue,       // catalogue (its result 2000 restores the chosen items)
+    Scheduler,       // scheduling (2198), with the job's name
+    Preferences,     // preferences (2042)
+    Welcome,         // welcome screen (2189)
+    ExtractFromExe,  // extract from a self-extracting backup (2270)
+    ManageJobs,      // manage backup jobs (2061)
+    Uninstall,       // uninstall restored programs (2228)
+    EraseDisc,       // erase a rewritable CD/DVD (2168)
+    ExitConfirm,     // the exit question with its check box (2258)
+    Count
+};
+
+// The dialog's result; -1 when the dialog is not part of this build.
+typedef std::function<int(const CString& argument)> LaterDialogRunner;
+
+// Installs the runner of one dialog (an empty one removes it); returns the previous.
+LaterDialogRunner SetLaterDialogRunner(LaterDialog which, LaterDialogRunner runner);
+BOOL IsLaterDialogAvailable(LaterDialog which);
+// Runs the dialog modally, or writes "<name> is not available" to the trace
+// log and returns -1.
+int RunLaterDialog(LaterDialog which, const CString& argument = CString());
+const char* LaterDialogName(LaterDialog which);
+
+// Hands an archive path to the choose-backup page (which the restore wizard
+// brings); until then the call is logged.
+typedef std::function<void(HWND hPage, const CString& path)> OpenBackupHandler;
+OpenBackupHandler SetOpenBackupHandler(OpenBackupHandler handler);
+void OpenBackupInChoosePage(const CString& path);
