@@ -132,6 +132,35 @@ bool CZipArchive::OpenFile(WORD uIndex)
     return true;
 }
 
+bool CZipArchive::GetLocalExtraField(WORD uIndex, std::string& extra)
+{
+    extra.clear();
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    const CZipFileHeader* h = m_centralDir[uIndex];
+    try {
+        m_storage.Seek(m_centralDir.m_uBytesBeforeZip + h->m_uOffset);
+        BYTE local[kLocalHeaderSize];
+        m_storage.ReadExact(local, kLocalHeaderSize);
+        if (GetDword(local) != kLocalSignature)
+            return false;
+        WORD nameLen = GetWord(local + kLocalNameLength);
+        WORD extraLen = GetWord(local + kLocalExtraLength);
+        if (h->m_uOffset + kLocalHeaderSize + static_cast<ULONGLONG>(nameLen) + extraLen >
+            m_centralDir.m_uCentralDirOffset)
+            return false;
+        m_storage.Seek(m_centralDir.m_uBytesBeforeZip + h->m_uOffset + kLocalHeaderSize + nameLen);
+        extra.resize(extraLen);
+        if (extraLen > 0)
+            m_storage.ReadExact(&extra[0], extraLen);
+    } catch (CException* e) {
+        e->Delete();
+        extra.clear();
+        return false;
+    }
+    return true;
+}
+
 DWORD CZipArchive::ReadFile(void* pBuf, DWORD uSize)
 {
     if (m_iFileOpened != reading)
