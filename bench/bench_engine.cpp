@@ -5,7 +5,9 @@
 // figure stands beside its floor, measured in the same process on the same
 // files: a bare walk that opens, reads, CRCs and closes every file (with
 // and without deflate on one thread) and a bare loop that creates, writes,
-// dates and closes every file.
+// dates and closes every file. The engine backs up the corpus once with one
+// deflate thread and once with one per processor (the setting
+// "DeflateThreads": 1 and 0).
 //   bench_engine          corpus and small files
 //   bench_engine small    the small files only
 //   bench_engine small 1  the same, one run instead of the best of two
@@ -25,6 +27,7 @@
 #include "CShellFileItem.h"
 #include "CShellFolderItem.h"
 #include "CZipArchive.h"
+#include "CZipDeflatePool.h"
 #include "EngineMessages.h"
 
 namespace {
@@ -32,7 +35,6 @@ namespace {
 const int kDefaultRuns = 2;
 const int kDefaultSmallFiles = 20000;
 const int kSmallPerFolder = 500;
-const int kEngineThreads = 1;
 const DWORD kChunk = 65536;
 // Of the last restore: opening the archive and listing it, before the run.
 double g_restoreOpen = 0;
@@ -344,10 +346,9 @@ int main(int argc, char** argv)
     job.m_nBackupType = 0;
     job.m_ullSplitSize = 2000000000ULL;
     job.m_bDesktopShortcut = FALSE;
-    // The zip layer deflates on the thread that adds.
-    printf("engine deflate threads: %d\n", kEngineThreads);
+    printf("deflate threads: one per processor, at most 8: %d\n", CZipDeflatePool::DefaultThreads());
 
-    double engineBackup = 1e9, engineRestore = 1e9;
+    double engineBackup = 1e9, engineBackupOne = 1e9, engineRestore = 1e9;
     if (!bSmallOnly) {
         const std::string corpusDir = dir + "\\corpus";
         CreateDirectoryA(corpusDir.c_str(), NULL);
@@ -363,6 +364,10 @@ int main(int argc, char** argv)
             RemoveTree(zipOut);
             CreateDirectoryA(zipOut.c_str(), NULL);
             zipExtract = std::min(zipExtract, ZipExtract(zipPath, zipOut));
+            settings.DeflateThreads = 1;
+            const double backupOne = EngineBackup(corpusDir, dir + "\\out");
+            engineBackupOne = backupOne < 0 ? -1 : std::min(engineBackupOne, backupOne);
+            settings.DeflateThreads = 0;
             const double backup = EngineBackup(corpusDir, dir + "\\out");
             engineBackup = backup < 0 ? -1 : std::min(engineBackup, backup);
             const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
@@ -372,8 +377,9 @@ int main(int argc, char** argv)
         printf(" backup, against the read floor with deflate (level 6, one thread):\n");
         Line("floor: walk, read, CRC", mb, floorRead, floorDeflate);
         Line("floor with deflate", mb, floorDeflate, floorDeflate);
-        Line("zip layer", mb, zipAdd, floorDeflate);
-        Line("engine", mb, engineBackup, floorDeflate);
+        Line("zip layer, all threads", mb, zipAdd, floorDeflate);
+        Line("engine, one thread", mb, engineBackupOne, floorDeflate);
+        Line("engine, all threads", mb, engineBackup, floorDeflate);
         printf(" restore, against the zip layer alone:\n");
         Line("zip layer", mb, zipExtract, zipExtract);
         Line("engine", mb, engineRestore, zipExtract);
@@ -417,5 +423,6 @@ int main(int argc, char** argv)
 
     job.DeleteWorkFolder(TRUE);
     RemoveTree(dir);
-    return smallBackup < 0 || smallRestore < 0 || engineBackup < 0 || engineRestore < 0 ? 1 : 0;
+    const bool failed = smallBackup < 0 || smallRestore < 0 || engineBackup < 0 || engineBackupOne < 0 || engineRestore < 0;
+    return failed ? 1 : 0;
 }

@@ -30,13 +30,33 @@ void LogLine(int level, const CString& text)
 }
 
 // A name beside the target that nothing has yet: a file of the user's that
-// happens to carry the part suffix is never written over or removed.
-CString FreePartName(const CString& folder, const CString& fileName)
+// happens to carry the part suffix is never written over or removed. For a
+// file the name is taken by creating it empty, which asks the folder once
+// where a look followed by the extraction's create would ask it twice (a
+// name that is not there is the slow question); a folder entry's name is
+// only looked for, since the extraction makes a folder of it.
+CString FreePartName(const CString& folder, const CString& fileName, bool bFile)
 {
     CString name = fileName + kPartSuffix;
-    for (int n = 1; PathExists(folder + "\\" + name); ++n)
+    for (int n = 1;; ++n) {
+        const CString path = folder + "\\" + name;
+        if (!bFile) {
+            if (!PathExists(path))
+                return name;
+        } else {
+            HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+            if (h != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(h);
+                return name;
+            }
+            const DWORD error = ::GetLastError();
+            // No folder yet (the extraction makes it) or no right to create:
+            // the extraction meets the same and reports it.
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && !PathExists(path))
+                return name;
+        }
         name.Format("%s.%d%s", fileName.GetString(), n, kPartSuffix);
-    return name;
+    }
 }
 
 // The part this extraction wrote, when it failed.
@@ -154,7 +174,8 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
     // extraction leaves what was there. A piece being appended goes straight
     // to the file it belongs to.
     const bool appending = m_ZipArchive.GetAppendOnExtract() != FALSE;
-    const CString writeName = appending ? fileName : FreePartName(target, fileName);
+    const bool knownFile = pNode != NULL && !pNode->m_dwDirectory;
+    const CString writeName = appending ? fileName : FreePartName(target, fileName, knownFile);
     const CString writePath = target + "\\" + writeName;
     auto fail = [&](int code) {
         if (!appending)
@@ -212,12 +233,20 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
                     return fail(kExtractError);
                 }
             }
-            DWORD existing = ::GetFileAttributesA(finalPath);
-            if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
-                ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
-            if (!::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING)) {
-                if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
-                    ::SetFileAttributesA(finalPath, existing);
+            // Mostly there is nothing in the way: a read-only file there is
+            // only looked for when the move is refused.
+            BOOL moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
+            if (!moved) {
+                const DWORD existing = ::GetFileAttributesA(finalPath);
+                if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
+                    !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+                    ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
+                    moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
+                    if (!moved)
+                        ::SetFileAttributesA(finalPath, existing);
+                }
+            }
+            if (!moved) {
                 AddLogText("Failed to move the restored file into place: " + finalPath, 1);
                 return fail(kExtractError);
             }

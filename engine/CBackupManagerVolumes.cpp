@@ -4,6 +4,7 @@
 #include "CBackupManager.h"
 
 #include <afxwin.h>
+#include <algorithm>
 
 #include "CBackupRun.h"
 #include "CCatalogNode.h"
@@ -13,6 +14,7 @@
 #include "CKException.h"
 #include "CLogger.h"
 #include "CTraceScope.h"
+#include "CZipDeflatePool.h"
 #include "CZipFileSegment.h"
 #include "FileFunctions.h"
 #include "resource.h"
@@ -832,6 +834,9 @@ int CBackupManager::Zip_OpenCreateZipFile(BOOL bContinuing)
         m_RunState.m_nOpenMode = CBackupRunState::kOpenExisting;
     }
     m_ZipArchive.SetAdvanced(1000000, 65536, 32768);
+    // The setting only lowers the number of workers: never more than one per processor.
+    const int threads = theGlobals.m_Registry.DeflateThreads;
+    m_ZipArchive.SetDeflateThreads(threads > 0 ? std::min(threads, CZipDeflatePool::DefaultThreads()) : 0);
 
     // 5. Open it. Failures other than a refused password leave it closed:
     // the files then fail one by one.

@@ -485,7 +485,7 @@ BOOL CBackupFilterManager::RewriteBinaryFile(CTraceScope& scope, const CString& 
     return ReportReplace(scope, strPath, out, stamp);
 }
 
-void CBackupFilterManager::BuildMacroTable()
+void CBackupFilterManager::BuildMacroTable(BOOL bNameMacros)
 {
     ClearMacroTable();
 
@@ -508,10 +508,10 @@ void CBackupFilterManager::BuildMacroTable()
         AddMacro("$$P_LOCAL_APPDATA$$", localAppData);
 
     DWORD cch = kNameBufferSize;
-    if (GetComputerNameA(buf, &cch) && buf[0])
+    if (bNameMacros && GetComputerNameA(buf, &cch) && buf[0])
         AddMacro(kComputerNameMacro, buf);
     cch = kNameBufferSize;
-    if (GetUserNameA(buf, &cch) && buf[0])
+    if (bNameMacros && GetUserNameA(buf, &cch) && buf[0])
         AddMacro(kUserNameMacro, buf);
 
     for (const FolderMacro& f : kCommonFolderMacros) {

@@ -19,7 +19,9 @@ public:
     CBackupFilterManager();
     virtual ~CBackupFilterManager() {}
 
-    void BuildMacroTable();
+    // Without bNameMacros the computer and user names stay out of the table
+    // (the update program expands only folders).
+    void BuildMacroTable(BOOL bNameMacros = TRUE);
 
     // Empties the table and its 8.3 lists.
     void ClearMacroTable();

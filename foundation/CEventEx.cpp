@@ -13,7 +13,8 @@ const DWORD kResetRecheckMs = 100;
 }  // namespace
 
 CEventEx::CEventEx(BOOL bInitiallySet)
-    : CEvent(bInitiallySet, TRUE, NULL, NULL), m_hResetEvent(::CreateEventA(NULL, TRUE, !bInitiallySet, NULL))
+    : CEvent(bInitiallySet, TRUE, NULL, NULL), m_hResetEvent(::CreateEventA(NULL, TRUE, !bInitiallySet, NULL)),
+      m_lSet(bInitiallySet ? 1 : 0)
 {
 }
 
@@ -26,6 +27,8 @@ CEventEx::~CEventEx()
 void CEventEx::Set()
 {
     CSingleLock lock(&m_lock, TRUE);
+    // The copy first: a waiter woken by a handle finds it already changed.
+    ::InterlockedExchange(&m_lSet, 1);
     ::SetEvent(m_hObject);
     ::ResetEvent(m_hResetEvent);
 }
@@ -33,13 +36,14 @@ void CEventEx::Set()
 void CEventEx::Reset()
 {
     CSingleLock lock(&m_lock, TRUE);
+    ::InterlockedExchange(&m_lSet, 0);
     ::ResetEvent(m_hObject);
     ::SetEvent(m_hResetEvent);
 }
 
 BOOL CEventEx::IsSet() const
 {
-    return ::WaitForSingleObject(m_hObject, 0) == WAIT_OBJECT_0;
+    return ::InterlockedCompareExchange(const_cast<volatile LONG*>(&m_lSet), 0, 0) != 0;
 }
 
 BOOL CEventEx::WaitForState(BOOL bSet, DWORD dwMilliseconds)

@@ -15,7 +15,9 @@ public:
 
     void Set();
     void Reset();
-    // A wait of 0 ms succeeds.
+    // A wait of 0 ms would succeed. Read from a copy of the state that Set
+    // and Reset keep with the handle: a look costs no trip to the system,
+    // which matters to loops that ask for every piece of work.
     BOOL IsSet() const;
 
     // dwMilliseconds INFINITE ((DWORD)-1) waits without limit.
@@ -30,4 +32,5 @@ private:
     // sleep too; both change together under the lock.
     HANDLE m_hResetEvent;
     CCriticalSection m_lock;
+    volatile LONG m_lSet;  // changed under the lock with the handles
 };

@@ -11,9 +11,21 @@ CString VersionText(DWORD dwMS, DWORD dwLS)
     return text;
 }
 
+const DWORD kFallbackTranslation = MAKELONG(1252, 0);  // language 0, code page 1252
+
 }  // namespace
 
 BOOL CFileVersionInfo::Open(LPCSTR lpszPath)
+{
+    return Read(lpszPath, TRUE);
+}
+
+BOOL CFileVersionInfo::Load(LPCSTR lpszPath)
+{
+    return Read(lpszPath, FALSE);
+}
+
+BOOL CFileVersionInfo::Read(LPCSTR lpszPath, BOOL bNeedTranslation)
 {
     m_block.clear();
     m_dwDefaultTranslation = 0;
@@ -24,13 +36,21 @@ BOOL CFileVersionInfo::Open(LPCSTR lpszPath)
     std::vector<BYTE> block(nSize);
     if (!GetFileVersionInfoA(lpszPath, 0, nSize, block.data()))
         return FALSE;
-    WORD* pTranslation = NULL;
+    VS_FIXEDFILEINFO* pFixed = NULL;
     UINT nLen = 0;
-    if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pTranslation),
-                        &nLen) ||
-        pTranslation == NULL || nLen < 2 * sizeof(WORD))
+    if (!bNeedTranslation && (!VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&pFixed), &nLen) ||
+                              pFixed == NULL))
         return FALSE;
-    m_dwDefaultTranslation = MAKELONG(pTranslation[1], pTranslation[0]);
+    WORD* pTranslation = NULL;
+    nLen = 0;
+    if (VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pTranslation),
+                       &nLen) &&
+        pTranslation != NULL && nLen >= 2 * sizeof(WORD))
+        m_dwDefaultTranslation = MAKELONG(pTranslation[1], pTranslation[0]);
+    else if (bNeedTranslation)
+        return FALSE;
+    else
+        m_dwDefaultTranslation = kFallbackTranslation;
     m_block.swap(block);
     return TRUE;
 }

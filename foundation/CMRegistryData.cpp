@@ -16,6 +16,7 @@ const char kAppPathKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Pa
 const char kMainKey[] = "SOFTWARE\\Brannock\\QXRZada\\Main";
 const char kPlacementValue[] = "Postion";
 const char kPasswordValue[] = "SmtpAuthPass";
+const char kDeflateThreadsValue[] = "DeflateThreads";
 const char kExtension[] = ".qxr";
 const char kProgId[] = "QXRFile";
 
@@ -125,7 +126,7 @@ const SettingValue kSettings[] = {
 BOOL CMRegistryData::s_bReading = FALSE;
 
 CMRegistryData::CMRegistryData()
-    : m_strAppPathKey(kAppPathKey), m_strMainKey(kMainKey)
+    : DeflateThreads(0), m_strAppPathKey(kAppPathKey), m_strMainKey(kMainKey)
 {
     for (const SettingValue& v : kSettings)
         if (v.kind == kNumber)
@@ -194,6 +195,9 @@ BOOL CMRegistryData::LoadMainRegistry()
     if (reg.Open(HKEY_CURRENT_USER, m_strMainKey, KEY_ALL_ACCESS))
     {
         RegistryRead(reg);
+        // Set by hand only: its absence is no damage to repair.
+        int threads = 0;
+        DeflateThreads = reg.Read(kDeflateThreadsValue, threads) && threads > 0 ? threads : 0;
         reg.Close();
         return TRUE;
     }

@@ -4,6 +4,12 @@
 // the mail password is kept protected for the current user (REG_BINARY).
 // Any value that cannot be read resets every setting to its default, and the
 // defaults are written back at once.
+//
+// One more value is read but never written, so the stored set stays as it is:
+// "DeflateThreads" (REG_DWORD), how many threads deflate a backup's data.
+// Absent or 0: one per processor, at most 8; 1: the adding thread alone (the
+// single-thread archive, same bytes); n: at most n. The threads run at the
+// run's priority (Priority).
 #pragma once
 #include <afx.h>
 
@@ -131,6 +137,8 @@ public:
     int RenameOutlookExpress;
     CString EudorasStorePath;
     CString OFMTempPath;
+
+    int DeflateThreads;           // "DeflateThreads", optional; 0 when absent
 
     CString m_strAppPathKey;      // under HKEY_LOCAL_MACHINE
     CString m_strMainKey;         // under HKEY_CURRENT_USER

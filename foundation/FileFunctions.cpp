@@ -107,24 +107,29 @@ void DeleteFileForce(const CString& path, BOOL bForce)
 BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes)
 {
     const ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;  // 1970 in 100 ns since 1601
-    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+    WIN32_FILE_ATTRIBUTE_DATA current;
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &current))
         return FALSE;
     BOOL ok = FALSE;
     if (time && time->GetTime() > 0) {
-        // Only the attribute right is asked for, so a read-only file or a
-        // folder can take its time too.
-        CScopedFile file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, NULL));
-        if (file.IsValid()) {
-            // The time is UTC already; a trip through local time would take
-            // today's daylight-saving rule for a date of the other season.
-            const ULONGLONG ticks = static_cast<ULONGLONG>(time->GetTime()) * 10000000ULL + kUnixEpochAsFileTime;
-            FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-            ok = ::SetFileTime(file.Get(), NULL, NULL, &utc);
+        // The time is UTC already; a trip through local time would take
+        // today's daylight-saving rule for a date of the other season.
+        const ULONGLONG ticks = static_cast<ULONGLONG>(time->GetTime()) * 10000000ULL + kUnixEpochAsFileTime;
+        FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        if (CompareFileTime(&utc, &current.ftLastWriteTime) == 0) {
+            ok = TRUE;  // already so: opening the file to write it again costs more than looking
+        } else {
+            // Only the attribute right is asked for, so a read-only file or a
+            // folder can take its time too.
+            CScopedFile file(::CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, NULL));
+            if (file.IsValid())
+                ok = ::SetFileTime(file.Get(), NULL, NULL, &utc);
         }
     }
     // Attributes last: read-only must not be set before the time is written.
-    if (attributes && *attributes != 0)
+    // Writing the time leaves them as they were.
+    if (attributes && *attributes != 0 && *attributes != current.dwFileAttributes)
         ::SetFileAttributesA(path, *attributes);
     return ok;
 }

@@ -34,6 +34,8 @@ BOOL CCheckListCtrl::m_bSortDescending = FALSE;
 
 CCheckListCtrl::CCheckListCtrl()
     : m_bSortEnabled(TRUE),
+      m_bNumberedRows(FALSE),
+      m_bShowEmptyText(TRUE),
       m_nColumnCount(0),
       m_clrSelText(::GetSysColor(COLOR_HIGHLIGHTTEXT)),
       m_clrSelBack(::GetSysColor(COLOR_HIGHLIGHT)),
@@ -382,7 +384,13 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
             nLeft -= rcIcon.Width();  // the text takes the place of the missing icon
         rcText.left = nLeft + 2;
     }
-    pDC->DrawText(szText, -1, &rcText, nFormat);
+    if (m_bNumberedRows) {
+        CString strNumbered;
+        strNumbered.Format("%d. %s", nRow + 1, szText);
+        pDC->DrawText(strNumbered, &rcText, nFormat);
+    } else {
+        pDC->DrawText(szText, -1, &rcText, nFormat);
+    }
     if (pSmall != NULL && item.iImage >= 0)
         ImageList_Draw(pSmall->GetSafeHandle(), item.iImage, pDC->m_hDC, rcIcon.left, rcIcon.top, ILD_TRANSPARENT);
 
@@ -418,7 +426,7 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 void CCheckListCtrl::OnPaint()
 {
     Default();
-    if (GetItemCount() != 0)
+    if (GetItemCount() != 0 || !m_bShowEmptyText)
         return;
     CClientDC dc(this);
     CRect rc;

@@ -59,6 +59,9 @@ public:
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
     BOOL m_bSortEnabled;
+    // The update program's list: rows drawn as "1. text", no empty-list text.
+    BOOL m_bNumberedRows;
+    BOOL m_bShowEmptyText;
     int m_nColumnCount;
     COLORREF m_clrSelText;
     COLORREF m_clrSelBack;

@@ -1,5 +1,6 @@
 #include "LaterDialogs.h"
 
+#include "CDlg_EraseDisc.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
@@ -7,7 +8,24 @@
 
 namespace {
 
-LaterDialogRunner g_runners[static_cast<int>(LaterDialog::Count)];
+int RunEraseDisc(const CString&)
+{
+    CDlg_EraseDisc dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+// The dialogs this build already has run from the start.
+LaterDialogRunner* Runners()
+{
+    static LaterDialogRunner runners[static_cast<int>(LaterDialog::Count)];
+    static const bool built = [] {
+        runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
+        return true;
+    }();
+    (void)built;
+    return runners;
+}
+
 OpenBackupHandler g_openBackup;
 
 void Trace(const CString& text)
@@ -30,19 +48,19 @@ const char* LaterDialogName(LaterDialog which)
 
 LaterDialogRunner SetLaterDialogRunner(LaterDialog which, LaterDialogRunner runner)
 {
-    LaterDialogRunner previous = g_runners[static_cast<int>(which)];
-    g_runners[static_cast<int>(which)] = runner;
+    LaterDialogRunner previous = Runners()[static_cast<int>(which)];
+    Runners()[static_cast<int>(which)] = runner;
     return previous;
 }
 
 BOOL IsLaterDialogAvailable(LaterDialog which)
 {
-    return g_runners[static_cast<int>(which)] ? TRUE : FALSE;
+    return Runners()[static_cast<int>(which)] ? TRUE : FALSE;
 }
 
 int RunLaterDialog(LaterDialog which, const CString& argument)
 {
-    const LaterDialogRunner& runner = g_runners[static_cast<int>(which)];
+    const LaterDialogRunner& runner = Runners()[static_cast<int>(which)];
     if (runner)
         return runner(argument);
     Trace(CString(LaterDialogName(which)) + " is not available in this build");

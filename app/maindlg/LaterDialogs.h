@@ -1,7 +1,8 @@
 // Dialogs of the main window that other parts of the program bring with
 // them. Until one is built, its menu item is greyed and its keys and panel
 // buttons only write a trace line; the part that builds it installs its
-// runner here. Tests install a hook that records the calls.
+// runner here (the erase dialog has its runner from the start). Tests install
+// a hook that records the calls.
 #pragma once
 #include <afx.h>
 

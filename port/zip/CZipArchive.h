@@ -174,6 +174,9 @@ public:
     // 1: data and crc complete; -1: damaged; 0: nothing was open. With a
     // path the file gets the entry's time and attributes.
     int CloseFile(LPCTSTR lpszFilePath = NULL, bool bAfterException = false);
+    // The extra field of the entry's local header (where "UT" keeps all its
+    // times); FALSE when the header cannot be read. Not while an entry is open.
+    bool GetLocalExtraField(WORD uIndex, std::string& extra);
 
     void DeleteFile(WORD uIndex);
     void DeleteFiles(const CWordArray& aIndexes);

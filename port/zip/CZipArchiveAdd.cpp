@@ -334,7 +334,7 @@ bool CZipArchive::CloseNewFile(bool bAfterException)
     PutDword(fields + 12, h->m_uUncomprSize);
     if (h->IsDataDescriptor()) {
         m_storage.Write(fields, kDescriptorSize);
-    } else {
+    } else if (!m_storage.PatchBuffered(m_uNewHeaderPos + kLocalCrcOffset, fields + 4, 12)) {
         ULONGLONG end = m_storage.GetPosition();
         m_storage.Seek(m_uNewHeaderPos + kLocalCrcOffset);
         m_storage.Write(fields + 4, 12);

@@ -23,24 +23,38 @@ void CreateParentFolders(const CString& filePath)
     CZipArchive::CreateFolders(folder);
 }
 
+void ApplyTime(HANDLE hFile, const CZipFileHeader& h)
+{
+    const time_t t = h.GetTime();
+    if (t > 0) {
+        const ULONGLONG ticks = static_cast<ULONGLONG>(t) * 10000000ULL + 116444736000000000ULL;
+        FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        SetFileTime(hFile, NULL, NULL, &utc);
+    }
+}
+
+void ApplyAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
+{
+    DWORD attr = h.GetSystemAttr() &
+                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (h.IsDirectory())
+        attr |= FILE_ATTRIBUTE_DIRECTORY;
+    if (attr == 0)
+        attr = FILE_ATTRIBUTE_NORMAL;
+    // Looking costs less than writing, and a new file mostly has them already.
+    if (GetFileAttributesA(lpszPath) != attr)
+        SetFileAttributesA(lpszPath, attr);
+}
+
 void ApplyTimeAndAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
 {
     HANDLE hFile = CreateFileA(lpszPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
     if (hFile != INVALID_HANDLE_VALUE) {
-        const time_t t = h.GetTime();
-        if (t > 0) {
-            const ULONGLONG ticks = static_cast<ULONGLONG>(t) * 10000000ULL + 116444736000000000ULL;
-            FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-            SetFileTime(hFile, NULL, NULL, &utc);
-        }
+        ApplyTime(hFile, h);
         CloseHandle(hFile);
     }
-    DWORD attr = h.GetSystemAttr() &
-                 (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (h.IsDirectory())
-        attr |= FILE_ATTRIBUTE_DIRECTORY;
-    SetFileAttributesA(lpszPath, attr != 0 ? attr : FILE_ATTRIBUTE_NORMAL);
+    ApplyAttributes(lpszPath, h);
 }
 
 }  // namespace
@@ -115,6 +129,35 @@ bool CZipArchive::OpenFile(WORD uIndex)
                                 h->m_uUncomprSize, m_iGeneralBufferSize);
     m_uReadIndex = uIndex;
     m_iFileOpened = reading;
+    return true;
+}
+
+bool CZipArchive::GetLocalExtraField(WORD uIndex, std::string& extra)
+{
+    extra.clear();
+    if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
+        return false;
+    const CZipFileHeader* h = m_centralDir[uIndex];
+    try {
+        m_storage.Seek(m_centralDir.m_uBytesBeforeZip + h->m_uOffset);
+        BYTE local[kLocalHeaderSize];
+        m_storage.ReadExact(local, kLocalHeaderSize);
+        if (GetDword(local) != kLocalSignature)
+            return false;
+        WORD nameLen = GetWord(local + kLocalNameLength);
+        WORD extraLen = GetWord(local + kLocalExtraLength);
+        if (h->m_uOffset + kLocalHeaderSize + static_cast<ULONGLONG>(nameLen) + extraLen >
+            m_centralDir.m_uCentralDirOffset)
+            return false;
+        m_storage.Seek(m_centralDir.m_uBytesBeforeZip + h->m_uOffset + kLocalHeaderSize + nameLen);
+        extra.resize(extraLen);
+        if (extraLen > 0)
+            m_storage.ReadExact(&extra[0], extraLen);
+    } catch (CException* e) {
+        e->Delete();
+        extra.clear();
+        return false;
+    }
     return true;
 }
 
@@ -205,7 +248,7 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         }
         CreateParentFolders(outPath);
         bool opened = false;
-        DWORD existing = GetFileAttributesA(outPath);
+        DWORD existing = m_bAppendOnExtract ? GetFileAttributesA(outPath) : INVALID_FILE_ATTRIBUTES;
         if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
             if (existing & FILE_ATTRIBUTE_READONLY)
                 SetFileAttributesA(outPath, existing & ~FILE_ATTRIBUTE_READONLY);
@@ -249,8 +292,15 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
             SecureZeroMemory(readBuf.data(), readBuf.size());
             SecureZeroMemory(plainBuf.data(), plainBuf.size());
         }
+        // Checked before the output is closed, so that a whole file takes its
+        // time through the handle already open.
+        ok = CloseFile(NULL) == 1;
+        const bool stamp = ok && !m_bAppendOnExtract && abortCode == 0;
+        if (stamp)
+            ApplyTime(out.GetHandle(), header);
         out.Close();
-        ok = CloseFile(m_bAppendOnExtract || abortCode != 0 ? NULL : (LPCTSTR)outPath) == 1;
+        if (stamp)
+            ApplyAttributes(outPath, header);
         if (!ok && abortCode == CZipException::abortedSafely)
             abortCode = CZipException::abortedAction;
     } catch (...) {

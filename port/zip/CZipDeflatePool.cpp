@@ -60,10 +60,13 @@ bool CZipBlockDeflater::Run(CZipDeflateBlock& b)
 
 int CZipDeflatePool::DefaultThreads()
 {
-    SYSTEM_INFO si;
-    GetSystemInfo(&si);
-    int n = static_cast<int>(si.dwNumberOfProcessors);
-    return std::clamp(n, 1, 8);
+    // Asked for by every entry; the processors do not change while we run.
+    static const int threads = [] {
+        SYSTEM_INFO si;
+        GetSystemInfo(&si);
+        return std::clamp(static_cast<int>(si.dwNumberOfProcessors), 1, 8);
+    }();
+    return threads;
 }
 
 namespace {

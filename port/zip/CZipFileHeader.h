@@ -31,6 +31,9 @@ public:
     DWORD GetSystemAttr() const;
     void SetSystemAttr(DWORD uAttr);
 
+    // The central extra field as read.
+    const std::string& GetExtraField() const { return m_extraField; }
+
     // The entry's name as stored: '/' separators, ANSI bytes.
     std::string GetStoredName() const;
 

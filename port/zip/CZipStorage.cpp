@@ -86,6 +86,18 @@ void CZipStorage::Write(const void* pBuf, DWORD nSize)
     m_nBuffered = nSize;
 }
 
+bool CZipStorage::PatchBuffered(ULONGLONG nPos, const void* pBuf, DWORD nSize)
+{
+    if (m_nBuffered == 0 || IsClosed())
+        return false;
+    // The buffered bytes go to the file's position when flushed.
+    const ULONGLONG start = m_pFile->GetPosition();
+    if (nPos < start || nPos + nSize > start + m_nBuffered)
+        return false;
+    memcpy(m_writeBuffer.data() + (nPos - start), pBuf, nSize);
+    return true;
+}
+
 void CZipStorage::Flush()
 {
     if (m_nBuffered == 0 || IsClosed())

@@ -26,6 +26,10 @@ public:
 
     void SetWriteBufferSize(DWORD nSize);
     void Write(const void* pBuf, DWORD nSize);
+    // Overwrites bytes already given when they are all still in the write
+    // buffer (a small entry's local header mostly is); FALSE, with nothing
+    // changed, when the file must be sought instead.
+    bool PatchBuffered(ULONGLONG nPos, const void* pBuf, DWORD nSize);
     void Flush();
     // Reads up to nSize bytes at the current position.
     DWORD Read(void* pBuf, DWORD nSize);

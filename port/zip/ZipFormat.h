@@ -32,6 +32,9 @@ const WORD kMethodDeflated = 8;
 const WORD kVersionNeeded = 20;    // 2.0: deflate, folders, traditional encryption
 const WORD kVersionMadeBy = 20;    // high byte 0: MS-DOS/FAT attributes
 const WORD kZip64ExtraId = 0x0001;
+const WORD kExtendedTimestampId = 0x5455;  // "UT": Unix times in seconds
+// Flags byte of "UT": which times follow, each a 32-bit count, in this order.
+const BYTE kUtModified = 0x01, kUtAccessed = 0x02, kUtCreated = 0x04;
 
 const DWORD kMax32 = 0xFFFFFFFF;
 const WORD kMax16 = 0xFFFF;
@@ -57,6 +60,48 @@ inline void PutDword(BYTE* p, DWORD v)
     p[1] = static_cast<BYTE>(v >> 8);
     p[2] = static_cast<BYTE>(v >> 16);
     p[3] = static_cast<BYTE>(v >> 24);
+}
+
+// The times an "UT" extra field gives; a field is set only when its flag is.
+struct UnixTimes
+{
+    BYTE flags = 0;  // kUt* bits of the times present
+    LONG modified = 0, accessed = 0, created = 0;
+};
+
+// Finds "UT" in an extra field (a run of id, length, data blocks). The local
+// field holds every time its flags name; the central one may hold only the
+// modification time while its flags name more, so the flags are trimmed to
+// the times that are really there.
+inline bool ParseExtendedTimestamp(const BYTE* e, size_t left, UnixTimes& times)
+{
+    while (left >= 4) {
+        WORD id = GetWord(e);
+        size_t len = GetWord(e + 2);
+        if (len > left - 4)
+            return false;
+        if (id == kExtendedTimestampId && len >= 1) {
+            const BYTE* v = e + 5;
+            size_t vLeft = len - 1;
+            times = UnixTimes();
+            const BYTE bits[] = {kUtModified, kUtAccessed, kUtCreated};
+            LONG* fields[] = {&times.modified, &times.accessed, &times.created};
+            for (int i = 0; i < 3; i++) {
+                if (!(e[4] & bits[i]))
+                    continue;
+                if (vLeft < 4)
+                    break;
+                *fields[i] = static_cast<LONG>(GetDword(v));
+                times.flags |= bits[i];
+                v += 4;
+                vLeft -= 4;
+            }
+            return times.flags != 0;
+        }
+        e += 4 + len;
+        left -= 4 + len;
+    }
+    return false;
 }
 
 }  // namespace ZipFormat

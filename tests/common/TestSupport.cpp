@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -336,6 +337,19 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, NULL);
     CloseHandle(h);
     ASSERT_EQ(bytes.size(), n) << path;
+}
+
+int ThreadsOfProcess()
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te = {};
+    te.dwSize = sizeof(te);
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        if (te.th32OwnerProcessID == GetCurrentProcessId())
+            n++;
+    CloseHandle(snap);
+    return n;
 }
 
 }  // namespace qxtest

@@ -102,4 +102,7 @@ std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cann
 std::string Noise(size_t n, unsigned seed);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// The threads of this process, as the system lists them.
+int ThreadsOfProcess();
+
 }  // namespace qxtest

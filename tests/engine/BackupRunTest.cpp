@@ -19,6 +19,7 @@
 #include "EngineTestFixture.h"
 #include "FileFunctions.h"
 #include "CKException.h"
+#include "CZipDeflatePool.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -34,6 +35,7 @@ protected:
         m_nCataloging = settings.EnableCataloging;
         m_nCataIndex = settings.Cata_Index;
         m_nAutoExclude = settings.AutoExclude;
+        m_nDeflateThreads = settings.DeflateThreads;
         settings.EnableCataloging = 0;
         settings.Cata_Index = 0;
         settings.AutoExclude = 0;
@@ -50,6 +52,7 @@ protected:
         settings.EnableCataloging = m_nCataloging;
         settings.Cata_Index = m_nCataIndex;
         settings.AutoExclude = m_nAutoExclude;
+        settings.DeflateThreads = m_nDeflateThreads;
         EngineTestFixture::TearDown();
     }
 
@@ -131,6 +134,7 @@ protected:
     CString m_src;
     int m_nCataloging = 0;
     int m_nCataIndex = 0;
+    int m_nDeflateThreads = 0;
     int m_nAutoExclude = 0;
 };
 
@@ -442,6 +446,89 @@ TEST_F(BackupRunTest, AbortedRunLeavesThePreviousArchiveInPlace)
     EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
     EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
     EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
+}
+
+// Compressible text of n bytes, different for each seed.
+std::string Words(size_t n, unsigned seed)
+{
+    static const char* const kWords[] = {"volume ", "archive ", "restore ", "catalogue ", "folder ", "backup "};
+    std::string text;
+    text.reserve(n + 16);
+    for (unsigned x = seed; text.size() < n;) {
+        x = x * 1103515245u + 12345u;
+        text += kWords[(x >> 16) % 6];
+    }
+    text.resize(n);
+    return text;
+}
+
+// Sets the stop once the run has taken two more megabytes (or after 20 s).
+DWORD WINAPI StopAfterTwoMegabytes(LPVOID)
+{
+    CProgressNotifier& notifier = theBackupManager.m_Notifier;
+    const ULONGLONG start = notifier.m_ullRunDone;
+    for (int i = 0; i < 20000 && notifier.m_ullRunDone < start + 2000000; ++i)
+        ::Sleep(1);
+    notifier.m_evStop.Set();
+    return 0;
+}
+
+TEST_F(BackupRunTest, DeflateThreadsSettingOnlyLowersTheWorkers)
+{
+    MakeSource();
+    const int all = CZipDeflatePool::DefaultThreads();
+    const struct {
+        int setting;
+        int want;  // as the archive is told: 0 is one per processor
+    } kCases[] = {{0, 0}, {1, 1}, {2, std::min(2, all)}, {64, all}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.setting);
+        theGlobals.m_Registry.DeflateThreads = c.setting;
+        EngineRunWindow sink;
+        ASSERT_EQ(0, Run(sink));
+        EXPECT_EQ(c.want, theBackupManager.m_ZipArchive.GetDeflateThreads());
+    }
+}
+
+// A stop while a big file's blocks are being deflated on every worker ends
+// the run as stopped, with no worker left behind and the previous archive
+// untouched.
+TEST_F(BackupRunTest, StopDuringAManyThreadedAddLeavesNoWorkerAndThePreviousArchive)
+{
+    MakeSource();
+    EngineRunWindow first;
+    ASSERT_EQ(0, Run(first));
+    const CString archive = Out() + "\\road.qxr";
+    const std::string before = qxtest::ReadFileBytes(archive.GetString());
+
+    Write("More\\big.txt", Words(24000000, 5));
+    theGlobals.m_Registry.DeflateThreads = 8;
+    const int threadsBefore = qxtest::ThreadsOfProcess();
+    // Set from a thread of its own once the big file's first megabytes are
+    // in: by then blocks are queued and being deflated.
+    HANDLE hStopper = NULL;
+    EngineRunWindow second;
+    second.m_onNotice = [&hStopper](const EngineRunWindow::Notice& n) {
+        if (n.code != 0 || n.text.find("big.txt") == std::string::npos || hStopper != NULL)
+            return;
+        hStopper = ::CreateThread(NULL, 0, &StopAfterTwoMegabytes, NULL, 0, NULL);
+    };
+    EXPECT_NE(0, Run(second));
+    ASSERT_NE((HANDLE)NULL, hStopper);
+    ::WaitForSingleObject(hStopper, INFINITE);
+    ::CloseHandle(hStopper);
+    EXPECT_EQ(0, Count(second, 10)) << "a stop fails no item";
+    EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
+    EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
+    // The engine's own thread may still be on its way out; the workers were
+    // joined before the archive was closed.
+    int threads = qxtest::ThreadsOfProcess();
+    for (int i = 0; i < 200 && threads > threadsBefore; ++i) {
+        ::Sleep(10);
+        threads = qxtest::ThreadsOfProcess();
+    }
+    EXPECT_LE(threads, threadsBefore);
 }
 
 // Stops the run while the split-size question is open, then answers OK as

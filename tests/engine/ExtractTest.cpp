@@ -128,6 +128,42 @@ TEST_F(Extract, WhereTheFileGoes)
     EXPECT_EQ("alpha", qxtest::ReadFileBytes(std::string(out)));
 }
 
+// What lies at the target's place already: a file of the user's that carries
+// the part suffix is never touched (the part takes another name), and a
+// read-only file there is replaced and the restored file takes the stored
+// attributes.
+TEST_F(Extract, FilesAlreadyBesideTheTarget)
+{
+    BackupBuilder backup;
+    backup.AddFile("docs\\a.txt", "alpha", "job.qxr");
+    backup.WriteZip(std::string(Folder()), "job.qxr");
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
+    CreateDirectoryA(Path("dest").c_str(), NULL);
+    qxtest::WriteFileBytes(Path("dest\\a.txt.qxpart"), "mine");
+    qxtest::WriteFileBytes(Path("dest\\a.txt.1.qxpart"), "mine too");
+    qxtest::WriteFileBytes(Path("dest\\a.txt"), "the old a");
+    ASSERT_TRUE(SetFileAttributesA(Path("dest\\a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+
+    CObjectInfo record;
+    record.m_tLastWrite = 1300000000;
+    record.m_dwAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    CString out;
+    ASSERT_EQ(0, engine.Zip_Extract(out, "docs\\a.txt", Path("dest").c_str(), TRUE, FALSE, NULL, &record));
+    EXPECT_EQ(Path("dest\\a.txt"), std::string(out));
+    EXPECT_EQ("alpha", qxtest::ReadFileBytes(Path("dest\\a.txt")));
+    EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE),
+              GetFileAttributesA(out) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    struct _stat64 st;
+    ASSERT_EQ(0, _stat64(out, &st));
+    EXPECT_EQ(1300000000, static_cast<time_t>(st.st_mtime));
+    EXPECT_EQ("mine", qxtest::ReadFileBytes(Path("dest\\a.txt.qxpart")));
+    EXPECT_EQ("mine too", qxtest::ReadFileBytes(Path("dest\\a.txt.1.qxpart")));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Path("dest\\a.txt.2.qxpart"))) << "the part was moved into place";
+    engine.R_InitializeRestore();
+}
+
 TEST_F(Extract, Failures)
 {
     CBackupManager& engine = theBackupManager;

@@ -248,6 +248,51 @@ TEST_F(RegistryDataTest, AnUnreadableValueResetsTheWholeSet)
     }
 }
 
+// The number of deflate threads is set by hand only: read when present,
+// 0 (one per processor) when absent or not a number, never written back, and
+// its absence is no damage that resets the other settings.
+TEST_F(RegistryDataTest, DeflateThreadsIsReadWhenSetAndNeverWritten)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)();
+        int want;
+    };
+    const Case kCases[] = {
+        {"absent", [] {}, 0},
+        {"1", [] { SetDword("DeflateThreads", 1); }, 1},
+        {"3", [] { SetDword("DeflateThreads", 3); }, 3},
+        {"negative", [] { SetDword("DeflateThreads", static_cast<DWORD>(-2)); }, 0},
+        {"text", [] { SetText("DeflateThreads", "4"); }, 0},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kMainKey);
+        {
+            CMRegistryData first;
+            ASSERT_TRUE(first.Initilize());
+            EXPECT_EQ(0, first.DeflateThreads);
+        }
+        SetDword("ShellSplitter", 321);
+        c.set();
+        CMRegistryData data;
+        ASSERT_TRUE(data.Initilize());
+        EXPECT_EQ(c.want, data.DeflateThreads);
+        EXPECT_EQ(321, data.ShellSplitter) << "the other settings are kept";
+        data.SaveRegistry();
+    }
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kMainKey);
+    {
+        CMRegistryData data;
+        ASSERT_TRUE(data.Initilize());
+        data.DeflateThreads = 2;
+        data.SaveRegistry();
+    }
+    EXPECT_EQ(0u, RegQuery(std::string("HKCU\\") + kMainKey).count("DeflateThreads"));
+}
+
 TEST_F(RegistryDataTest, StartUpClampsPositionAndCountDown)
 {
     const int cx = ::GetSystemMetrics(SM_CXSCREEN);

@@ -356,4 +356,47 @@ TEST_F(CheckList, RowsAreDrawnWithTheirBoxes)
     EXPECT_FALSE(AnyPixel(list, box, RGB(0, 0, 200)));
 }
 
+// The update program's list: "1. name" rows and no text when empty.
+TEST_F(CheckList, NumberedRowsWithoutEmptyText)
+{
+    list.m_bShowEmptyText = FALSE;
+    list.Invalidate();
+    list.UpdateWindow();
+    HWND hHeader = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    RECT rcHeader;
+    ASSERT_TRUE(Header_GetItemRect(hHeader, 0, &rcHeader));
+    CRect client;
+    list.GetClientRect(&client);
+    EXPECT_FALSE(AnyPixel(list, CRect(client.left, rcHeader.bottom + 10, client.right, rcHeader.bottom + 30),
+                          GetSysColor(COLOR_WINDOWTEXT)));
+
+    list.AddItem("HI", 0);  // upright strokes: whole pixels in the text colour
+    list.Invalidate();
+    list.UpdateWindow();
+    CRect label = LabelRect(0);
+    // How far the row's text reaches: "1. HI" further than "HI".
+    auto inkWidth = [&]() {
+        HDC hdc = ::GetDC(list.GetSafeHwnd());
+        int first = -1;
+        for (int x = label.left; x < label.right && first < 0; ++x)
+            for (int y = label.top; y < label.bottom && first < 0; ++y)
+                if (GetPixel(hdc, x, y) == GetSysColor(COLOR_WINDOWTEXT))
+                    first = x;
+        int last = -1;
+        for (int x = label.right - 1; x >= label.left && last < 0; --x)
+            for (int y = label.top; y < label.bottom && last < 0; ++y)
+                if (GetPixel(hdc, x, y) == GetSysColor(COLOR_WINDOWTEXT))
+                    last = x;
+        ::ReleaseDC(list.GetSafeHwnd(), hdc);
+        return last - first;
+    };
+    const int plain = inkWidth();
+    list.m_bNumberedRows = TRUE;
+    list.Invalidate();
+    list.UpdateWindow();
+    const int numbered = inkWidth();
+    ASSERT_GT(plain, 0);
+    EXPECT_GT(numbered, plain + 5) << "\"1. HI\" is wider than \"HI\"";
+}
+
 }  // namespace

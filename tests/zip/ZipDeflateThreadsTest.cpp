@@ -83,19 +83,6 @@ std::string WithoutTime(std::string zip)
     return zip;
 }
 
-int ThreadsOfProcess()
-{
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te = {};
-    te.dwSize = sizeof(te);
-    int n = 0;
-    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
-        if (te.th32OwnerProcessID == GetCurrentProcessId())
-            n++;
-    CloseHandle(snap);
-    return n;
-}
-
 std::vector<DWORD> ThreadIds()
 {
     std::vector<DWORD> ids;
@@ -275,7 +262,7 @@ TEST(ZipDeflateThreads, StoppedAddLeavesNoWorkerAndTheArchiveUsable)
     qxtest::WriteFileBytes(small, MixedBytes(5000, 29));
     std::string path = work + "\\stop.zip";
 
-    const int before = ThreadsOfProcess();
+    const int before = qxtest::ThreadsOfProcess();
     {
         CZipArchive zip;
         zip.SetDeflateThreads(kThreads);
@@ -290,7 +277,7 @@ TEST(ZipDeflateThreads, StoppedAddLeavesNoWorkerAndTheArchiveUsable)
             EXPECT_EQ(e->m_iCause, CZipException::abortedAction);
             e->Delete();
         }
-        EXPECT_EQ(ThreadsOfProcess(), before);
+        EXPECT_EQ(qxtest::ThreadsOfProcess(), before);
         zip.SetCallback(NULL);
         zip.Close();
     }
@@ -396,7 +383,7 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
     zip.SetDeflateThreads(kThreads);
     zip.Open(path.c_str(), CZipArchive::zipCreate);
     ASSERT_TRUE(zip.AddNewFile(small.c_str(), "before.txt", 6));
-    const int before = ThreadsOfProcess();
+    const int before = qxtest::ThreadsOfProcess();
     {
         // The read fails well past the first blocks, with workers busy on
         // what came before.
@@ -415,7 +402,7 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
         EXPECT_GT(source.GetPosition(), 4 * kBlock) << "the entry had blocks in flight";
     }
     EXPECT_EQ(zip.GetCount(), 1);
-    EXPECT_EQ(ThreadsOfProcess(), before);
+    EXPECT_EQ(qxtest::ThreadsOfProcess(), before);
 
     // The archive goes on: the same file, readable again, is added whole.
     ASSERT_TRUE(zip.AddNewFile(big.c_str(), "midway.txt", 6));
@@ -427,4 +414,53 @@ TEST(ZipDeflateThreads, FileUnreadableMidwayFailsItsEntryAndLeavesNoWorker)
     EXPECT_TRUE(qxtest::ReadFileBytes(out + "\\midway.txt") == bytes);
     EXPECT_TRUE(zip.TestFile(0));
     zip.Close();
+}
+
+// A file of 3 GB (past the 2 GB a signed 32-bit offset reaches), written sparse
+// with data around 0, 2 GB and its end, so that it costs little disk and
+// time: one thread and eight give the same archive, which tests whole. Takes
+// a minute, so it runs only when QX_BIG_TESTS is set.
+TEST(ZipDeflateThreads, ThreeGigabyteFileIsTheSameForAnyThreadCount)
+{
+    char flag[8] = "";
+    if (GetEnvironmentVariableA("QX_BIG_TESTS", flag, sizeof(flag)) == 0)
+        GTEST_SKIP() << "set QX_BIG_TESTS=1 to run it";
+    const ULONGLONG kSize = 3ULL << 30;
+    std::string work = qxtest::TestFolder();
+    std::string big = work + "\\three.bin";
+    {
+        HANDLE h = CreateFileA(big.c_str(), GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, h);
+        const std::string data = MixedBytes(3 * kBlock + 99, 31);
+        const ULONGLONG at[] = {0, (2ULL << 30) - kBlock, kSize - data.size()};
+        for (ULONGLONG offset : at) {
+            LARGE_INTEGER pos;
+            pos.QuadPart = static_cast<LONGLONG>(offset);
+            ASSERT_TRUE(SetFilePointerEx(h, pos, NULL, FILE_BEGIN));
+            DWORD n = 0;
+            ASSERT_TRUE(WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, NULL));
+        }
+        CloseHandle(h);
+    }
+    std::string bytes[2];
+    const int threads[2] = {1, kThreads};
+    for (int t = 0; t < 2; t++) {
+        SCOPED_TRACE(threads[t]);
+        std::string path = work + "\\three" + std::to_string(threads[t]) + ".zip";
+        CZipArchive zip;
+        zip.SetDeflateThreads(threads[t]);
+        zip.Open(path.c_str(), CZipArchive::zipCreate);
+        ASSERT_TRUE(zip.AddNewFile(big.c_str(), "three.bin", 6));
+        zip.Close();
+        zip.Open(path.c_str(), CZipArchive::zipOpenReadOnly);
+        CZipFileHeader header;
+        ASSERT_TRUE(zip.GetFileInfo(header, 0));
+        EXPECT_EQ(kSize, static_cast<ULONGLONG>(header.m_uUncomprSize));
+        EXPECT_TRUE(zip.TestFile(0));
+        zip.Close();
+        bytes[t] = qxtest::ReadFileBytes(path);
+        DeleteFileA(path.c_str());
+    }
+    DeleteFileA(big.c_str());
+    EXPECT_TRUE(bytes[0] == bytes[1]);
 }
