@@ -8,6 +8,8 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 #include <stdlib.h>
+
+#include <sstream>
 #include <string.h>
 
 namespace qxtest {
@@ -136,14 +138,31 @@ std::string TestFolder()
         if (c == '/')
             c = '_';
     }
+    RemoveTree(dir);
+    SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
+    return dir;
+}
+
+void RemoveTree(const std::string& path)
+{
     SHFILEOPSTRUCTA op = {};
-    std::string from = dir + '\0';
+    std::string from = path + '\0';
     op.wFunc = FO_DELETE;
     op.pFrom = from.c_str();
     op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
     SHFileOperationA(&op);
-    SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
-    return dir;
+}
+
+int PortFromEnvironment(const char* variable, int index)
+{
+    const char* ports = getenv(variable);
+    if (ports == NULL)
+        return 0;
+    std::istringstream in(ports);
+    int port = 0;
+    for (int i = 0; i <= index; i++)
+        in >> port;
+    return port;
 }
 
 CString ResourceText(UINT id)

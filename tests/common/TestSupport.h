@@ -67,6 +67,13 @@ void PumpMessages(DWORD ms = 0);
 // A fresh empty folder for the running test (under the prefix's TEMP).
 std::string TestFolder();
 
+// Removes a folder with everything in it; nothing when it is not there.
+void RemoveTree(const std::string& path);
+
+// The index-th of the blank-separated port numbers a server script put into
+// the environment variable; 0 when it is not set.
+int PortFromEnvironment(const char* variable, int index);
+
 // Where a test leaves files for a check on the Linux side by a program we did
 // not write (QX_ORACLE_OUT, set by CTest); empty when no such check runs.
 std::string OracleFolder();

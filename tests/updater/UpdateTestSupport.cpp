@@ -24,25 +24,10 @@ std::string Work()
 
 int PortAt(int index)
 {
-    const char* ports = getenv("QX_HTTP_PORTS");
-    if (ports == NULL)
-        return 0;
-    std::istringstream in(ports);
-    int port = 0;
-    for (int i = 0; i <= index; i++)
-        in >> port;
-    return port;
+    return qxtest::PortFromEnvironment("QX_HTTP_PORTS", index);
 }
 
-void RemoveTree(const std::string& path)
-{
-    SHFILEOPSTRUCTA op = {};
-    std::string from = path + '\0';
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-    SHFileOperationA(&op);
-}
+using qxtest::RemoveTree;
 
 std::string Backslashes(std::string path)
 {
