@@ -612,3 +612,7 @@
 #define IDC_ONLINE_LOGIN           2011
 #define IDC_ONLINE_SUPPORT         2012
 #define ID_SAVED_JOB_FIRST         5200
+
+// Run-now-or-save question on the way to the start page.
+#define IDD_RUN_NOW_OR_SAVE        2041
+#define IDC_RUNNOW_TEXT            1000

@@ -10,6 +10,7 @@
 #include "COFMManager.h"
 #include "CTraceScope.h"
 #include "LaterDialogs.h"
+#include "WizardPages.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CQXRProDlg, CDialog)
@@ -33,9 +34,11 @@ const UINT kPagesId = 0xFFFF;
 
 // The host's order; constructors come with the parts that build the pages.
 CQXRProDlg::PageRow g_pageTable[CQXRProDlg::kPageCount] = {
-    {2001, 4, NULL}, {2002, 2, NULL}, {2174, 2, NULL}, {2022, 2, NULL}, {2031, 2, NULL},
-    {2186, 2, NULL}, {2033, 2, NULL}, {2243, 2, NULL}, {2039, 4, NULL}, {2054, 2, NULL},
-    {2058, 2, NULL}, {2056, 2, NULL}, {2225, 2, NULL}, {2069, 4, NULL},
+    {2001, 4, NewHomePage},       {2002, 2, NewJobPage},        {2174, 2, NewMediaTypePage},
+    {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NULL},
+    {2033, 2, NewSettingsPage},   {2243, 2, NewLoadedJobPage},  {2039, 4, NewStartBackupPage},
+    {2054, 2, NULL},              {2058, 2, NULL},              {2056, 2, NULL},
+    {2225, 2, NULL},              {2069, 4, NULL},
 };
 
 // The order in which ResetPages looks at the pages; the home page stays.
@@ -230,9 +233,10 @@ BOOL CQXRProDlg::CreateKPages()
     m_Pages.SetControlVisible(FALSE);
     m_nInserted = 0;
     for (const PageRow& row : g_pageTable) {
-        if (row.create == NULL)
+        CKPageDlg* pPage = row.create != NULL ? row.create() : NULL;
+        if (pPage == NULL)
             continue;
-        m_Pages.InsertPage(row.templateId, row.create(), row.flags, FALSE);
+        m_Pages.InsertPage(row.templateId, pPage, row.flags, FALSE);
         m_insertedPages[m_nInserted++] = row.templateId;
     }
     if (m_nInserted > 0)
@@ -240,7 +244,7 @@ BOOL CQXRProDlg::CreateKPages()
     m_Pages.ReCalcLayout();
     // The home page switches the side bar itself; without it the home view
     // is shown here.
-    if (FactoryOf(kHomePage) == NULL)
+    if (!IsInserted(kHomePage))
         UpdateSideBar(0, FALSE);
     return TRUE;
 }
@@ -282,6 +286,11 @@ int CQXRProDlg::UpdateSideBarPage(int group, UINT pageId)
         return 0;
     m_SideBar.UpdatePageState(group, pageId);
     return 0;
+}
+
+CKPropertiesPages* CQXRProDlg::GetWizardPages()
+{
+    return m_Pages.GetSafeHwnd() != NULL ? &m_Pages : NULL;
 }
 
 UINT CQXRProDlg::GetCurrentPageId()

@@ -13,11 +13,11 @@
 #include "BCMenu.h"
 #include "CCollapsibleView.h"
 #include "CKPropertiesPages.h"
-#include "CSideBarHost.h"
+#include "CWizardHost.h"
 
 class CKPageDlg;
 
-class CQXRProDlg : public CDialog, public CSideBarHost
+class CQXRProDlg : public CDialog, public CWizardHost
 {
 public:
     // restorePath: the archive the application routed the start on, whole
@@ -42,9 +42,10 @@ public:
 
     void GoToPage(UINT pageId) override;
     int UpdateSideBar(int view, BOOL force) override;
-    int UpdateSideBarPage(int group, UINT pageId);
+    int UpdateSideBarPage(int group, UINT pageId) override;
     UINT GetCurrentPageId() override;
-    void ResetPages(UINT keepId);
+    void ResetPages(UINT keepId) override;
+    CKPropertiesPages* GetWizardPages() override;
     // TRUE when the key was used (the application then swallows it).
     BOOL HandleAccelerator(UINT virtualKey);
 

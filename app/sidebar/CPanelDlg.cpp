@@ -4,18 +4,13 @@
 #include "CMemoryDC.h"
 #include "CPenSelector.h"
 #include "CQXRProApp.h"
-#include "CSideBarHost.h"
+#include "CWizardHost.h"
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CPanelDlg, CDialog)
     ON_WM_PAINT()
     ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
-
-CSideBarHost* GetSideBarHost()
-{
-    return dynamic_cast<CSideBarHost*>(GetMainDlg());
-}
 
 CPanelDlg::CPanelDlg(UINT nIDTemplate) : CDialog(nIDTemplate, NULL), m_nTemplateId(nIDTemplate) {}
 
@@ -47,7 +42,7 @@ void CPanelDlg::OnPaint()
 
 void CPanelDlg::GoHome(UINT quietPage1, UINT quietPage2)
 {
-    CSideBarHost* pHost = GetSideBarHost();
+    CWizardHost* pHost = GetWizardHost();
     if (pHost == NULL)
         return;
     const UINT current = pHost->GetCurrentPageId();

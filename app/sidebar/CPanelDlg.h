@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class CSideBarHost;
+class CWizardHost;
 
 class CPanelDlg : public CDialog
 {

@@ -9,7 +9,7 @@
 #include "CLogger.h"
 #include "COutsideActions.h"
 #include "CQXRProApp.h"
-#include "CSideBarHost.h"
+#include "CWizardHost.h"
 #include "CTraceScope.h"
 #include "LaterDialogs.h"
 #include "resource.h"
@@ -37,7 +37,7 @@ void SendToMainDlg(UINT command)
 
 void GoTo(UINT pageId)
 {
-    if (CSideBarHost* pHost = GetSideBarHost())
+    if (CWizardHost* pHost = GetWizardHost())
         pHost->GoToPage(pageId);
 }
 
@@ -152,7 +152,7 @@ void CPanelDlg_Tools::OnSavedJobs()
         return;
     }
     theBackupManager.m_ProjectDataManager.m_dwLoadedJob = 1;
-    if (CSideBarHost* pHost = GetSideBarHost()) {
+    if (CWizardHost* pHost = GetWizardHost()) {
         pHost->UpdateSideBar(1, FALSE);
         pHost->GoToPage(2039);
     }
@@ -508,7 +508,7 @@ void CPanelDlg_Restore::OnHome()
 
 void CPanelDlg_Restore::OnOpenBackup()
 {
-    CSideBarHost* pHost = GetSideBarHost();
+    CWizardHost* pHost = GetWizardHost();
     if (pHost == NULL)
         return;
     const UINT current = pHost->GetCurrentPageId();

@@ -1,0 +1,55 @@
+#include "WizardPages.h"
+
+#include "CKPageDlg.h"
+
+// Home page
+
+CKPageDlg* NewHomePage()
+{
+    return NULL;
+}
+
+// Job pages
+
+CKPageDlg* NewJobPage()
+{
+    return NULL;
+}
+
+CKPageDlg* NewLoadedJobPage()
+{
+    return NULL;
+}
+
+// Where to back up
+
+CKPageDlg* NewMediaTypePage()
+{
+    return NULL;
+}
+
+// What to back up
+
+CKPageDlg* NewDataViewPage()
+{
+    return NULL;
+}
+
+CKPageDlg* NewMyFoldersPage()
+{
+    return NULL;
+}
+
+// Backup settings
+
+CKPageDlg* NewSettingsPage()
+{
+    return NULL;
+}
+
+// Start backup
+
+CKPageDlg* NewStartBackupPage()
+{
+    return NULL;
+}

@@ -1,0 +1,14 @@
+// Constructors of the backup wizard's top-level pages, in the main window's
+// page table. One that returns NULL leaves its page out.
+#pragma once
+
+class CKPageDlg;
+
+CKPageDlg* NewHomePage();
+CKPageDlg* NewJobPage();
+CKPageDlg* NewLoadedJobPage();
+CKPageDlg* NewMediaTypePage();
+CKPageDlg* NewDataViewPage();
+CKPageDlg* NewMyFoldersPage();
+CKPageDlg* NewSettingsPage();
+CKPageDlg* NewStartBackupPage();

@@ -1,0 +1,10 @@
+#include "CWizardHost.h"
+
+#include <afxwin.h>
+
+CWizardHost* GetWizardHost()
+{
+    CWinThread* pThread = AfxGetThread();
+    CWnd* pMain = pThread != NULL ? pThread->GetMainWnd() : NULL;
+    return dynamic_cast<CWizardHost*>(pMain);
+}
