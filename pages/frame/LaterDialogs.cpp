@@ -4,7 +4,7 @@
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
-#include "CQXRProApp.h"
+#include "CWizardHost.h"
 
 namespace {
 
@@ -41,6 +41,7 @@ const char* LaterDialogName(LaterDialog which)
     static const char* const kNames[] = {
         "Test a backup", "Catalogue", "Schedule", "Preferences", "Welcome screen", "Extract from a self-extracting backup",
         "Manage backup jobs", "Uninstall restored programs", "Erase a rewritable CD/DVD", "Exit confirmation",
+        "File filters", "Verify after backup",
     };
     const int index = static_cast<int>(which);
     return index >= 0 && index < static_cast<int>(LaterDialog::Count) ? kNames[index] : "?";
@@ -76,7 +77,8 @@ OpenBackupHandler SetOpenBackupHandler(OpenBackupHandler handler)
 
 void OpenBackupInChoosePage(const CString& path)
 {
-    CKPropertiesPages* pPages = GetMainPages();
+    CWizardHost* pHost = GetWizardHost();
+    CKPropertiesPages* pPages = pHost != NULL ? pHost->GetWizardPages() : NULL;
     HWND hPage = pPages != NULL ? pPages->GetPageDlgHandle(2054) : NULL;
     if (g_openBackup && hPage != NULL)
         g_openBackup(hPage, path);

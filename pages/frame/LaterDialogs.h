@@ -1,6 +1,6 @@
-// Dialogs of the main window that other parts of the program bring with
-// them. Until one is built, its menu item is greyed and its keys and panel
-// buttons only write a trace line; the part that builds it installs its
+// Dialogs of the main window and its pages that other parts of the program
+// bring with them. Until one is built, its menu item is greyed and its keys,
+// panel and page buttons only write a trace line; the part that builds it installs its
 // runner here (the erase dialog has its runner from the start). Tests install
 // a hook that records the calls.
 #pragma once
@@ -19,6 +19,8 @@ enum class LaterDialog {
     Uninstall,       // uninstall restored programs (2228)
     EraseDisc,       // erase a rewritable CD/DVD (2168)
     ExitConfirm,     // the exit question with its check box (2258)
+    FileFilters,     // file filtering rules of My Folders
+    VerifyAfterBackup,  // whether to test the archive after the backup
     Count
 };
 
