@@ -616,3 +616,15 @@
 // Run-now-or-save question on the way to the start page.
 #define IDD_RUN_NOW_OR_SAVE        2041
 #define IDC_RUNNOW_TEXT            1000
+
+// Backup wizard, home page.
+
+// Backup wizard, job pages and job dialogs.
+
+// Backup wizard, media type and destination pages.
+
+// Backup wizard, data view and My Folders pages.
+
+// Backup wizard, settings page and advanced settings.
+
+// Backup wizard, start page and verification.
