@@ -4,6 +4,8 @@
 #include "CTraceScope.h"
 
 #include <shlobj.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,12 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
             if (!a.path.IsEmpty())
                 AddRule(rules, ToText(a.path), a.macro, false);
     }
+    // The longest path first: a program folder below the temporary or the
+    // programs folder must become the program's macro, not the outer one's
+    // macro followed by the rest of the path (which would point at the old
+    // place after a restore elsewhere).
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const Rule<S>& a, const Rule<S>& b) { return a.find.size() > b.find.size(); });
     return rules;
 }
 

@@ -159,8 +159,8 @@ BOOL CMediaPlaylist::ImportPLS(const CString& path, CStringArray& media)
 BOOL CMediaPlaylist::ImportWPL(const CString& path, CStringArray& media)
 {
     CXmlDocument xml;
-    if (!xml.LoadFile(path) || !xml.FindElement("smil") || !xml.EnterElement() || !xml.FindChildElement("body") ||
-        !xml.EnterElement() || !xml.FindChildElement("seq") || !xml.EnterElement())
+    if (!xml.LoadFile(path) || !xml.FindElement("smil") || !xml.FindChildElement("body") || !xml.EnterElement() ||
+        !xml.FindChildElement("seq") || !xml.EnterElement())
         return FALSE;
     const CString folder = FolderPart(path);
     while (xml.FindChildElement("media")) {
