@@ -4,8 +4,6 @@
 #include "CTraceScope.h"
 
 #include <shlobj.h>
-
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,16 +209,25 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
             {m.m_strAppPathExeShort, kAppPathExeMacro},
             {m.m_strAppPathShort, kAppPathMacro},
         };
+        std::vector<Rule<S>> app;
         for (const auto& a : kApp)
             if (!a.path.IsEmpty())
-                AddRule(rules, ToText(a.path), a.macro, false);
+                AddRule(app, ToText(a.path), a.macro, false);
+        // The program's folder goes before a general folder it lies in (the
+        // temporary or the programs folder), or the general macro would take
+        // its start and the rest would point at the old place after a restore
+        // elsewhere; after one that lies in it.
+        std::vector<Rule<S>> first, last;
+        for (Rule<S>& r : app) {
+            bool bInner = false;
+            for (const Rule<S>& g : rules)
+                bInner = bInner || (!g.component && g.findUpper.size() > r.findUpper.size() &&
+                                    g.findUpper.compare(0, r.findUpper.size(), r.findUpper) == 0);
+            (bInner ? last : first).push_back(std::move(r));
+        }
+        rules.insert(rules.begin(), first.begin(), first.end());
+        rules.insert(rules.end(), last.begin(), last.end());
     }
-    // The longest path first: a program folder below the temporary or the
-    // programs folder must become the program's macro, not the outer one's
-    // macro followed by the rest of the path (which would point at the old
-    // place after a restore elsewhere).
-    std::stable_sort(rules.begin(), rules.end(),
-                     [](const Rule<S>& a, const Rule<S>& b) { return a.find.size() > b.find.size(); });
     return rules;
 }
 

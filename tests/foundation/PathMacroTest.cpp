@@ -179,6 +179,19 @@ TEST(PathMacros, CollapseTexts)
     }
 }
 
+// A program installed below a folder with a macro of its own: its paths
+// become the program's macro, so that they follow it to another folder.
+TEST(PathMacros, ProgramFolderInsideAnotherMacroFolderCollapsesToTheProgramMacro)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    m.SetAppPath("C:\\Program Files\\Tool", "C:\\Program Files\\Tool\\run.exe");
+    CString text = "Dir=c:\\program files\\tool\\data;Exe=C:\\Program Files\\Tool\\run.exe;"
+                   "Other=c:\\program files\\Other";
+    EXPECT_TRUE(m.CollapseMacros(text, TRUE, FALSE));
+    EXPECT_STREQ("Dir=$$P_APPPATH$$\\data;Exe=$$P_APPPATHEXE$$;Other=$$P_PROGRAM_FILES$$\\Other", text);
+}
+
 TEST(PathMacros, ExpandTexts)
 {
     struct Case {
