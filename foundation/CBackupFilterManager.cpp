@@ -187,10 +187,12 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
         for (INT_PTR i = 0; i < m.m_arrMacros.GetSize(); ++i)
             AddRule(rules, ToText(m.m_arrMacros[i]), Doubled(m.m_arrPaths[i], bDoubleBackslash), false);
         if (bAppMacros) {
+            // In a registry file the program's paths are written with
+            // doubled backslashes like every other path.
             if (!m.m_strAppPathExe.IsEmpty())
-                AddRule(rules, kAppPathExeMacro, ToText(m.m_strAppPathExe), false);
+                AddRule(rules, kAppPathExeMacro, Doubled(m.m_strAppPathExe, bDoubleBackslash), false);
             if (!m.m_strAppPath.IsEmpty())
-                AddRule(rules, kAppPathMacro, ToText(m.m_strAppPath), false);
+                AddRule(rules, kAppPathMacro, Doubled(m.m_strAppPath, bDoubleBackslash), false);
         }
         return rules;
     }
@@ -212,7 +214,7 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
         std::vector<Rule<S>> app;
         for (const auto& a : kApp)
             if (!a.path.IsEmpty())
-                AddRule(app, ToText(a.path), a.macro, false);
+                AddRule(app, Doubled(a.path, bDoubleBackslash), a.macro, false);
         // The program's folder goes before a general folder it lies in (the
         // temporary or the programs folder), or the general macro would take
         // its start and the rest would point at the old place after a restore

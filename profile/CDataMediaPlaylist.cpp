@@ -27,7 +27,7 @@ BOOL Exists(const CString& path)
 }  // namespace
 
 CDataMediaPlaylist::CDataMediaPlaylist()
-    : m_nPageIndex(-1), m_nRestoreMode(0), m_bRegeneratePlaylists(FALSE), m_pTree(NULL)
+    : m_nPageIndex(-1), m_nRestoreMode(0), m_bRegeneratePlaylists(FALSE), m_pTree(NULL), m_hTree(NULL)
 {
     m_csDataFileName = kDataFileName;
 }
@@ -45,6 +45,7 @@ void CDataMediaPlaylist::ClearAll()
 {
     m_nPageIndex = -1;
     m_pTree = NULL;
+    m_hTree = NULL;
     m_lstPlaylists.RemoveAll();
     m_bRegeneratePlaylists = FALSE;
     m_nRestoreMode = 0;
@@ -54,6 +55,14 @@ void CDataMediaPlaylist::SetTree(HWND hTree)
 {
     m_pTree = hTree != NULL && ::IsWindow(hTree) ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree))
                                                  : NULL;
+    m_hTree = m_pTree != NULL ? hTree : NULL;
+}
+
+CItemsTreeWnd* CDataMediaPlaylist::GetTree() const
+{
+    if (m_pTree == NULL || !::IsWindow(m_hTree) || CWnd::FromHandlePermanent(m_hTree) != m_pTree)
+        return NULL;
+    return m_pTree;
 }
 
 BOOL CDataMediaPlaylist::AddPlaylistFile(const CString& path)
@@ -96,7 +105,7 @@ void CDataMediaPlaylist::AddPlaylist(const CString& path, HTREEITEM hPlaylist)
 
 int CDataMediaPlaylist::FillBackupData()
 {
-    if (m_pTree == NULL)
+    if (GetTree() == NULL)
         return 0;
     m_pTree->DeleteAllItems();
     if (m_fnIsScriptDefinedJob && m_fnIsScriptDefinedJob()) {
@@ -132,7 +141,7 @@ int CDataMediaPlaylist::LoadCheckState()
         return 0;
     }
     file.Close();
-    if (m_pTree == NULL)
+    if (GetTree() == NULL)
         return 1;
     for (POSITION pos = m_lstPlaylists.GetHeadPosition(); pos != NULL;) {
         const CString path = m_lstPlaylists.GetNext(pos);
@@ -169,7 +178,7 @@ void CDataMediaPlaylist::SaveCheckState()
         if (!bWritten || !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             ::DeleteFileA(temp);
     }
-    if (m_pTree != NULL)
+    if (GetTree() != NULL)
         m_pTree->SaveCheckStateToFileEx(job.GetJobFilePath(kTreeFile, TRUE));
 }
 
@@ -182,14 +191,14 @@ int CDataMediaPlaylist::BuildSelectedItems()
         return kNothingChecked;
 
     CItemsTreeWnd* pHiddenTree = NULL;
-    if (m_pTree == NULL || !::IsWindow(m_pTree->m_hWnd)) {
+    if (GetTree() == NULL) {
         HWND hTree = theBackupManager.Backup_CreateHiddenTempTree();
         pHiddenTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
         if (pHiddenTree == NULL) {
             theBackupManager.ShowError(kNoHiddenTree);
             return kNoHiddenTree;
         }
-        m_pTree = pHiddenTree;
+        SetTree(hTree);
         FillBackupData();
     }
 
@@ -229,7 +238,7 @@ int CDataMediaPlaylist::BuildSelectedItems()
     if (pHiddenTree != NULL) {
         pHiddenTree->DestroyWindow();
         delete pHiddenTree;
-        m_pTree = NULL;
+        SetTree(NULL);
     }
     return result;
 }
@@ -291,7 +300,7 @@ int CDataMediaPlaylist::R_StartRestore()
     m_lstPlaylists.RemoveAll();
     CString pending;
     INT_PTR nFirst = 0;
-    if (m_pTree == NULL || !::IsWindow(m_pTree->m_hWnd))
+    if (GetTree() == NULL)
         return 0;
 
     for (HTREEITEM hItem = m_pTree->GetRootItem(); hItem != NULL; hItem = m_pTree->GetNextItemEx(hItem)) {

@@ -36,7 +36,8 @@ public:
     void ClearAll();
 
     void SetTree(HWND hTree);
-    CItemsTreeWnd* GetTree() const { return m_pTree; }
+    // The tree while its window lives, else NULL.
+    CItemsTreeWnd* GetTree() const;
     // Adds a playlist to the job's list unless it is there (compared
     // without case); TRUE when added.
     BOOL AddPlaylistFile(const CString& path);
@@ -77,4 +78,5 @@ private:
     void WritePending(CString& pending, INT_PTR nFirst);
 
     CItemsTreeWnd* m_pTree;
+    HWND m_hTree;  // the tree's window, to tell a tree destroyed since
 };

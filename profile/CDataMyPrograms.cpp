@@ -43,7 +43,8 @@ void SetRowState(CCheckListCtrl* pList, int nRow, int state)
 int AddRow(CCheckListCtrl* pList, const CString& text, int image, int state)
 {
     LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE;
+    // The list keeps a record behind each row, which holds its value.
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
     item.iItem = pList->GetItemCount();
     item.pszText = const_cast<LPSTR>(text.GetString());
     item.iImage = image;
@@ -65,7 +66,7 @@ int CompareDefinitionFiles(const CString& a, const CString& b)
 }  // namespace
 
 CDataMyPrograms::CDataMyPrograms()
-    : m_nFormatNumber(-1), m_nDefinitionVersion(0), m_pList(NULL)
+    : m_nFormatNumber(-1), m_nDefinitionVersion(0), m_pList(NULL), m_hList(NULL)
 {
     m_csDataFileName = kDataFileName;
     m_arrRestored.SetOwnsItems(FALSE);
@@ -117,6 +118,7 @@ void CDataMyPrograms::ClearAll()
     m_arrBackedUp.RemoveAll();
     m_arrPrograms.RemoveAll();
     m_pList = NULL;
+    m_hList = NULL;
 }
 
 void CDataMyPrograms::SerializeDefinitions(CArchive& ar)
@@ -195,11 +197,23 @@ int CDataMyPrograms::LoadDefinitionFiles()
 void CDataMyPrograms::AttachList(HWND hList)
 {
     m_pList = NULL;
+    m_hList = NULL;
     if (hList == NULL || !::IsWindow(hList))
         return;
     m_pList = dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList));
-    if (m_pList != NULL)
+    if (m_pList != NULL) {
+        m_hList = hList;
+        // The rows' ticks are the list's state images.
+        m_pList->EnableCheckBoxes(TRUE);
         m_pList->DeleteAllItems();
+    }
+}
+
+CCheckListCtrl* CDataMyPrograms::GetListControl() const
+{
+    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
+        return NULL;
+    return m_pList;
 }
 
 CDataApplicationObject* CDataMyPrograms::RowProgram(int nRow) const
@@ -290,7 +304,7 @@ int CDataMyPrograms::FillBackupData(HWND hList, BOOL bShowUnavailable)
 void CDataMyPrograms::SaveCheckState()
 {
     // Also with nothing checked: a program the user unticked stays unticked.
-    if (m_pList == NULL || !::IsWindow(m_pList->m_hWnd) || m_pList->GetItemCount() == 0)
+    if (GetListControl() == NULL || m_pList->GetItemCount() == 0)
         return;
     CStringArray names;
     for (int row = 0; row < m_pList->GetItemCount(); ++row) {
@@ -336,7 +350,7 @@ int CDataMyPrograms::LoadCheckState()
         e->Delete();
         return 0;
     }
-    if (m_pList == NULL)
+    if (GetListControl() == NULL)
         return 1;
     for (INT_PTR i = 0; i < names.GetSize(); ++i) {
         int row = FindRow(names[i]);
@@ -361,7 +375,7 @@ int CDataMyPrograms::BuildSelectedItems()
     m_arrRestored.RemoveAll();
 
     CCheckListCtrl* pHiddenList = NULL;
-    if (m_pList == NULL || !::IsWindow(m_pList->m_hWnd)) {
+    if (GetListControl() == NULL) {
         m_pList = NULL;
         if (IsScriptDefinedJob() && m_arrRunScriptNames.GetSize() == 0)
             return 0;
@@ -430,6 +444,7 @@ int CDataMyPrograms::BuildSelectedItems()
         pHiddenList->DestroyWindow();
         delete pHiddenList;
         m_pList = NULL;
+        m_hList = NULL;
     }
     return result;
 }
@@ -540,7 +555,7 @@ int CDataMyPrograms::R_StartRestore()
     m_arrRestored.RemoveAll();
     m_arrItems.RemoveAll();
     m_arrRestoreItems.RemoveAll();
-    if (m_pList == NULL || !::IsWindow(m_pList->m_hWnd))
+    if (GetListControl() == NULL)
         return 0;
 
     if (m_pList->GetItemCount() > 0)

@@ -78,7 +78,8 @@ public:
     INT_PTR GetProgramListSize() const { return m_arrPrograms.GetSize(); }
     CDataApplicationObject* GetRestoredProgram(INT_PTR nIndex) const;
     INT_PTR GetRestoredCount() const { return m_arrRestored.GetSize(); }
-    CCheckListCtrl* GetListControl() const { return m_pList; }
+    // The list control while its window lives, else NULL.
+    CCheckListCtrl* GetListControl() const;
 
     // Where the definition files are; empty: "KScript" of the program folder.
     CString m_csDefinitionFolder;
@@ -108,4 +109,5 @@ private:
     CSortedObArray m_arrPrograms;   // owning
     CSortedObArray m_arrBackedUp;   // not owning
     CCheckListCtrl* m_pList;
+    HWND m_hList;  // the list's window, to tell a list destroyed since
 };

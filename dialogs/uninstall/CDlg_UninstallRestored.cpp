@@ -101,7 +101,7 @@ void CDlg_UninstallRestored::FillList()
         const CString& location = pRecord->m_csProgramFile;
         const int icon = ::GetFileAttributesA(location) != INVALID_FILE_ATTRIBUTES ? SmallIconOf(location) : -1;
         LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
         item.iItem = m_pList->GetItemCount();
         item.pszText = const_cast<LPSTR>(pRecord->m_csName.GetString());
         item.iImage = icon;

@@ -190,6 +190,14 @@ TEST(PathMacros, ProgramFolderInsideAnotherMacroFolderCollapsesToTheProgramMacro
                    "Other=c:\\program files\\Other";
     EXPECT_TRUE(m.CollapseMacros(text, TRUE, FALSE));
     EXPECT_STREQ("Dir=$$P_APPPATH$$\\data;Exe=$$P_APPPATHEXE$$;Other=$$P_PROGRAM_FILES$$\\Other", text);
+
+    // A registry file's doubled backslashes, both ways.
+    text = "\"Dir\"=\"C:\\\\Program Files\\\\Tool\\\\data\"";
+    EXPECT_TRUE(m.CollapseMacros(text, TRUE, TRUE));
+    EXPECT_STREQ("\"Dir\"=\"$$P_APPPATH$$\\\\data\"", text);
+    m.SetAppPath("D:\\New\\Tool", "D:\\New\\Tool\\run.exe");
+    EXPECT_TRUE(m.ExpandMacros(text, TRUE, TRUE));
+    EXPECT_STREQ("\"Dir\"=\"D:\\\\New\\\\Tool\\\\data\"", text);
 }
 
 TEST(PathMacros, ExpandTexts)
