@@ -211,7 +211,6 @@ TEST_F(UninstallRestoredTest, RemovesOnlyWhatTheRestoreWroteAndKeepsWhatCannotGo
     EXPECT_TRUE(PathExists(m_folder + "\\Locked\\locked.exe"));
     EXPECT_EQ(std::vector<std::string>{"Locked"}, Rows());
     EXPECT_EQ((std::vector<std::string>{"Hidden", "Locked"}), Stored());
-    qxtest::SaveWindowShot(m_dialog->m_hWnd, "uninstall_restored");
 }
 
 TEST_F(UninstallRestoredTest, ADamagedListIsReportedAndLeftAlone)
