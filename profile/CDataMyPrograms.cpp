@@ -14,6 +14,7 @@
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
+#include "SafeNames.h"
 #include "resource.h"
 
 namespace {
@@ -566,6 +567,12 @@ int CDataMyPrograms::R_StartRestore()
         CDataApplicationObject* pProgram = RowProgram(row);
         if (pProgram == NULL)
             continue;
+        // The name comes from the archive and names the program's folder
+        // there: one that would leave it is refused, the others go on.
+        if (!IsSafeRelativeName(pProgram->m_csName, FALSE)) {
+            theBackupManager.AddLogText("Refused program name " + pProgram->m_csName, 1);
+            continue;
+        }
         CString line;
         line.Format("%s %s", LoadText(IDS_PREP_MY_PROGRAMS).GetString(), pProgram->m_csName.GetString());
         theBackupManager.AddLogText(line, 0);
