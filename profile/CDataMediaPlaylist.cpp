@@ -11,6 +11,7 @@
 #include "CTraceScope.h"
 #include "FileFunctions.h"
 #include "SafeNames.h"
+#include "resource.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ const char kDataFileName[] = "playlists.kdat";
 const char kListFile[] = "playlists.xsel";
 const char kTreeFile[] = "playlists_tree.xsel";
 const UINT kArchiveBufferSize = 4096;
+
+CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
 
 BOOL Exists(const CString& path)
 {
@@ -225,7 +233,7 @@ int CDataMediaPlaylist::BuildSelectedItems()
         for (POSITION pos = m_lstPlaylists.GetHeadPosition(); pos != NULL;) {
             const CString path = m_lstPlaylists.GetNext(pos);
             if (!Exists(path))
-                theBackupManager.AddLogText(theBackupManager.GetTreeItemText(kTypePlaylist) + ": " + path +
+                theBackupManager.AddLogText(LoadText(IDS_READING_PLAYLISTS) + ": " + path +
                                                 ": the playlist does not exist",
                                             1);
         }

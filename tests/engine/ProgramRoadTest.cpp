@@ -169,6 +169,7 @@ protected:
         EngineTestFixture::SetUp();
         CBackupManager& engine = theBackupManager;
         engine.ClearAll();
+        engine.WireRunScriptHooks();
         m_hHost = CreateWindowExA(0, "STATIC", "program road", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
         ASSERT_TRUE(m_hHost != NULL);
         ASSERT_TRUE(m_dataView.Create(WS_CHILD, CRect(0, 0, 200, 300), CWnd::FromHandle(m_hHost), 5000));
