@@ -211,10 +211,16 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
             {m.m_strAppPathExeShort, kAppPathExeMacro},
             {m.m_strAppPathShort, kAppPathMacro},
         };
+        // In a registry file a value holds the path with doubled backslashes
+        // and a key name holds it as it is: both become the macro.
         std::vector<Rule<S>> app;
-        for (const auto& a : kApp)
-            if (!a.path.IsEmpty())
-                AddRule(app, Doubled(a.path, bDoubleBackslash), a.macro, false);
+        for (const auto& a : kApp) {
+            if (a.path.IsEmpty())
+                continue;
+            AddRule(app, Doubled(a.path, bDoubleBackslash), a.macro, false);
+            if (bDoubleBackslash)
+                AddRule(app, ToText(a.path), a.macro, false);
+        }
         // The program's folder goes before a general folder it lies in (the
         // temporary or the programs folder), or the general macro would take
         // its start and the rest would point at the old place after a restore

@@ -165,6 +165,10 @@ int CDataMediaPlaylist::LoadCheckState()
 
 void CDataMediaPlaylist::SaveCheckState()
 {
+    // Without the page the list may never have been read: an empty one then
+    // says nothing about the job's playlists.
+    if (GetTree() == NULL && m_lstPlaylists.IsEmpty())
+        return;
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
     const CString path = job.GetJobFilePath(kListFile, TRUE);
     char temp[MAX_PATH] = "";
