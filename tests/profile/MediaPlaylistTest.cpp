@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CDataMediaPlaylist.h"
+#include "CItemsTreeWnd.h"
 #include "CMediaPlaylist.h"
 #include "FileFunctions.h"
 #include "HandlerTestFixture.h"
@@ -176,6 +178,51 @@ TEST_F(MediaPlaylistTest, FailedExportsLeaveTheOldFile)
     EXPECT_EQ(INVALID_HANDLE_VALUE, find) << "a temporary file was left: " << fd.cFileName;
     if (find != INVALID_HANDLE_VALUE)
         FindClose(find);
+}
+
+}  // namespace
+
+namespace {
+
+// The job's playlists: kept from one run of the program to the next, and
+// not emptied by a save that happens before they were read.
+TEST_F(MediaPlaylistTest, TheJobKeepsItsPlaylists)
+{
+    const CString m3u = m_lists + "\\one.m3u";
+    qxtest::WriteFileBytes(m3u.GetString(), "#EXTM3U\r\n..\\Songs\\a.mp3\r\n..\\Songs\\b.mp3\r\n");
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5020));
+    tree.EnableCheckBoxs(TRUE);
+    tree.Intilize();
+
+    CDataMediaPlaylist handler;
+    EXPECT_TRUE(handler.AddPlaylistFile(m3u));
+    CString other = m3u;
+    other.MakeUpper();
+    EXPECT_FALSE(handler.AddPlaylistFile(other));  // once, whatever its case
+    handler.SetTree(tree.m_hWnd);
+    handler.SaveCheckState();
+
+    // The next run: the playlist with its two media, ticked as saved.
+    CDataMediaPlaylist next;
+    next.SetTree(tree.m_hWnd);
+    next.FillBackupData();
+    ASSERT_EQ(1, next.m_lstPlaylists.GetCount());
+    HTREEITEM hList = tree.GetRootItem();
+    ASSERT_TRUE(hList != NULL);
+    EXPECT_STREQ(m3u, tree.GetItemText(hList));
+    HTREEITEM hMedia = tree.GetChildItem(hList);
+    ASSERT_TRUE(hMedia != NULL);
+    EXPECT_STREQ(m_a, tree.GetItemText(hMedia));
+    EXPECT_TRUE(tree.IsItemChecked(hList));
+
+    // A save before anything was read leaves the job's list alone.
+    CDataMediaPlaylist unread;
+    unread.SaveCheckState();
+    CDataMediaPlaylist again;
+    again.LoadCheckState();
+    EXPECT_EQ(1, again.m_lstPlaylists.GetCount());
+    tree.DestroyWindow();
 }
 
 }  // namespace
