@@ -3,7 +3,13 @@
 // through the prompt seam.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CBackupManager.h"
+#include "CGlobals.h"
+#include "CLogSink.h"
+#include "CLogger.h"
+#include "COutsideActions.h"
 #include "CKPage_BType_FTP.h"
 #include "CKPage_BType_LocalLan.h"
 #include "CKPage_MediaType.h"
@@ -135,6 +141,104 @@ std::string Text(UINT id)
     return qxtest::ResourceText(id).GetString();
 }
 
+// The folder browser answers with a fixed folder and keeps its title.
+class ChosenFolder : public COutsideActions
+{
+public:
+    explicit ChosenFolder(const char* folder) : m_folder(folder), m_pPrevious(SetOutsideActions(this)) {}
+    ~ChosenFolder() override { SetOutsideActions(m_pPrevious); }
+    CString BrowseForFolder(HWND, LPCSTR title, UINT) override
+    {
+        m_title = title;
+        return m_folder;
+    }
+    CString m_folder;
+    CString m_title;
+
+private:
+    COutsideActions* m_pPrevious;
+};
+
+// The trace log's text while one lives.
+class TraceText : public CLogSink
+{
+public:
+    TraceText() : m_pPrevious(theGlobals.m_pLogger)
+    {
+        theGlobals.m_pLogger = new CLogger(this, CLogger::LOG_INFO, 1);
+        theGlobals.m_pLogger->m_bOwnsSink = 0;
+    }
+    ~TraceText() override
+    {
+        delete theGlobals.m_pLogger;
+        theGlobals.m_pLogger = m_pPrevious;
+    }
+    int Flush() override { return 0; }
+    int Write(const std::string& text) override
+    {
+        m_text += text;
+        return 0;
+    }
+    int SetBufferSize(int) override { return 0; }
+    void SetEnabled(BOOL) override {}
+    BOOL IsEnabled() override { return TRUE; }
+    std::string m_text;
+
+private:
+    CLogger* m_pPrevious;
+};
+
+// Runs an action on the calling thread's timer, once the modal loop that the
+// test entered pumps and the action says it is done.
+class WhileModal
+{
+public:
+    explicit WhileModal(std::function<bool()> action)
+    {
+        s_action = std::move(action);
+        m_id = ::SetTimer(NULL, 0, 10, Tick);
+    }
+    ~WhileModal()
+    {
+        ::KillTimer(NULL, m_id);
+        s_action = nullptr;
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (s_action && s_action())
+            s_action = nullptr;
+    }
+    static std::function<bool()> s_action;
+    UINT_PTR m_id;
+};
+std::function<bool()> WhileModal::s_action;
+
+struct DialogSearch
+{
+    UINT id;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogWith(HWND h, LPARAM lp)
+{
+    DialogSearch* s = reinterpret_cast<DialogSearch*>(lp);
+    if (::IsWindowVisible(h) && ::GetDlgItem(h, s->id) != NULL) {
+        s->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The thread's shown dialog that holds the control.
+HWND ShownDialogWith(UINT nControlID)
+{
+    DialogSearch search = {nControlID, NULL};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialogWith, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace
 
 TEST(MediaTypePage, RadioAndShownSubPageFollowTheJobAndATapeJobKeepsItsType)
@@ -155,6 +259,7 @@ TEST(MediaTypePage, RadioAndShownSubPageFollowTheJobAndATapeJobKeepsItsType)
         EXPECT_EQ(c.radio, m.CheckedRadio());
         EXPECT_EQ(c.radio, m.page->GetShownIndex());
         EXPECT_EQ(c.sfxEnabled, m.page->GetDlgItem(IDC_MEDIA_SFX)->IsWindowEnabled() != FALSE);
+        qxtest::SaveWindowShot(m.f.wnd.m_hWnd, ("media_type_" + std::to_string(c.type)).c_str());
         if (c.sfxEnabled)
             m.Click(IDC_MEDIA_SFX);
 
@@ -280,6 +385,96 @@ TEST(MediaTypePage, SplitSizesFromTwoBillionBytesUpAreStoredAsTwoBillion)
     EXPECT_EQ(2000000000u, CKPage_BType_LocalLan::CapSplitSize(2147483648ull));
 }
 
+TEST(MediaTypePage, BrowsingPutsTheChosenFolderIntoTheJobAtOnce)
+{
+    MediaFixture m(0);
+    ChosenFolder chosen("E:\\Chosen");
+    m.Click(IDC_LOCAL_BROWSE, m.SubPage(0));
+    EXPECT_EQ("Select a folder", std::string(chosen.m_title));
+    EXPECT_EQ("E:\\Chosen", m.Text(m.SubPage(0), IDC_LOCAL_FOLDER));
+    EXPECT_STREQ("E:\\Chosen", Job().m_csLocalLanPath);
+
+    // Nothing chosen: the folder stays.
+    chosen.m_folder = "";
+    m.Click(IDC_LOCAL_BROWSE, m.SubPage(0));
+    EXPECT_EQ("E:\\Chosen", m.Text(m.SubPage(0), IDC_LOCAL_FOLDER));
+}
+
+TEST(MediaTypePage, ACustomSplitSizeOfTwoGigabytesIsKeptAsTwoBillionBytes)
+{
+    MediaFixture m(0);
+    const CString savedText = Job().m_csSplitSize;
+    const ULONGLONG savedSize = Job().m_ullSplitSize;
+    Job().m_csSplitSize = "650 MB";
+    std::string offered;
+    WhileModal drive([&] {
+        HWND hDlg = ShownDialogWith(IDC_SPLIT_SIZE);
+        if (hDlg == NULL)
+            return false;
+        char text[64] = "";
+        ::GetDlgItemTextA(hDlg, IDC_SPLIT_SIZE, text, sizeof(text));
+        offered = text;
+        ::SetDlgItemTextA(hDlg, IDC_SPLIT_SIZE, "2 GB");
+        ::PostMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return true;
+    });
+    m.prompts.Answer(AFX_PROMPT_SHOW);
+    m.Click(IDC_LOCAL_SPLIT, m.SubPage(0));
+    EXPECT_EQ("650 MB", offered);
+    EXPECT_STREQ("2 GB", Job().m_csSplitSize);
+    EXPECT_EQ(2000000000u, Job().m_ullSplitSize);
+    Job().m_csSplitSize = savedText;
+    Job().m_ullSplitSize = savedSize;
+}
+
+TEST(MediaTypePage, RemovableDriveBeyondTheListShowsTheFirst)
+{
+    CStringArray& drives = theGlobals.m_Drives.m_RemovableDrives;
+    CStringArray saved;
+    saved.Copy(drives);
+    drives.RemoveAll();
+    drives.Add("A:\\");
+    drives.Add("F:\\");
+    const int savedIndex = Job().m_nRemovableDriveIndex;
+    const CString savedRoot = Job().m_csRemovableDrive;
+    Job().m_nRemovableDriveIndex = 2;
+    {
+        MediaFixture m(1);
+        CWnd* pRemovable = m.SubPage(1);
+        EXPECT_EQ(2, static_cast<int>(pRemovable->SendDlgItemMessage(IDC_REMOVABLE_DRIVE, CB_GETCOUNT)));
+        EXPECT_EQ(0, static_cast<int>(pRemovable->SendDlgItemMessage(IDC_REMOVABLE_DRIVE, CB_GETCURSEL)));
+        pRemovable->SendDlgItemMessage(IDC_REMOVABLE_DRIVE, CB_SETCURSEL, 1);
+        m.f.host.GoNextPage();
+        EXPECT_EQ(1, Job().m_nRemovableDriveIndex);
+        EXPECT_STREQ("F:\\", Job().m_csRemovableDrive);
+    }
+    drives.Copy(saved);
+    Job().m_nRemovableDriveIndex = savedIndex;
+    Job().m_csRemovableDrive = savedRoot;
+}
+
+TEST(MediaTypePage, DiscSizeOnlyWithAFixedSizeAndSpeedsOnlyWithARecorder)
+{
+    const int savedSpace = Job().m_nDiscSpaceType;
+    Job().m_nDiscSpaceType = 0;
+    {
+        MediaFixture m(3, 0, 1);  // the recording engine's box
+        CWnd* pDisc = m.SubPage(3);
+        EXPECT_FALSE(pDisc->GetDlgItem(IDC_DVD_SIZE)->IsWindowEnabled());
+        m.Click(IDC_DVD_SPACE_FIXED, pDisc);
+        EXPECT_TRUE(pDisc->GetDlgItem(IDC_DVD_SIZE)->IsWindowEnabled());
+        m.Click(IDC_DVD_SPACE_DISC, pDisc);
+        EXPECT_FALSE(pDisc->GetDlgItem(IDC_DVD_SIZE)->IsWindowEnabled());
+
+        // The test prefix has no recorder.
+        EXPECT_EQ(0, static_cast<int>(pDisc->SendDlgItemMessage(IDC_DVD_UNIT, CB_GETCOUNT)));
+        m.prompts.Answer(IDOK);
+        m.Click(IDC_DVD_OPTIONS, pDisc);
+        EXPECT_EQ(Text(IDS_CD_NO_RECORDER), m.Texts().back());
+    }
+    Job().m_nDiscSpaceType = savedSpace;
+}
+
 // Against the test FTP server that run_with_server.sh starts beside the
 // program (the CTest entry test_pages_ftp).
 TEST(MediaTypeFtpServer, ConnectionTestReportsTheServersAnswer)
@@ -298,6 +493,7 @@ TEST(MediaTypeFtpServer, ConnectionTestReportsTheServersAnswer)
         {"FTP://127.0.0.1", "{}", IDS_FTP_CONNECTED},
         {"127.0.0.1", R"({"refuse": {"PASS": "530 Login refused by the test."}})", IDS_FTP_CONNECT_FAILED},
     };
+    TraceText trace;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
         FtpTestServer::Reset();
@@ -325,4 +521,6 @@ TEST(MediaTypeFtpServer, ConnectionTestReportsTheServersAnswer)
         EXPECT_EQ("127.0.0.1", m.Text(pFtp, IDC_FTP_HOST));
         EXPECT_STREQ("ftp.example", Job().m_csFTPHost);
     }
+    EXPECT_NE(std::string::npos, trace.m_text.find("CKPage_BType_FTP::OnTestConnection"));
+    EXPECT_EQ(std::string::npos, trace.m_text.find(kPassword));
 }
