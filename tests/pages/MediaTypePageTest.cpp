@@ -231,6 +231,27 @@ BOOL CALLBACK FindDialogWith(HWND h, LPARAM lp)
     return TRUE;
 }
 
+BOOL CALLBACK FindBoxBut(HWND h, LPARAM lp)
+{
+    DialogSearch* s = reinterpret_cast<DialogSearch*>(lp);
+    char cls[16] = "";
+    ::GetClassNameA(h, cls, sizeof(cls));
+    if (h != reinterpret_cast<HWND>(static_cast<UINT_PTR>(s->id)) && ::IsWindowVisible(h) &&
+        strcmp(cls, "#32770") == 0) {
+        s->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A shown dialog of the thread other than the test's main window.
+HWND ShownBoxBut(HWND hMain)
+{
+    DialogSearch search = {static_cast<UINT>(reinterpret_cast<UINT_PTR>(hMain)), NULL};
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindBoxBut, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The thread's shown dialog that holds the control.
 HWND ShownDialogWith(UINT nControlID)
 {
@@ -300,6 +321,28 @@ TEST(MediaTypePage, ARefusedSwitchPutsTheRadioBackOnTheShownSubPage)
     m.f.host.GoNextPage();
     EXPECT_EQ(2, Job().m_nMediaType);
     EXPECT_EQ(1u, m.prompts.Seen().size());
+}
+
+TEST(MediaTypePage, TheRefusalBoxGivingTheFocusBackToTheClickedRadioIsNoNewChoice)
+{
+    MediaFixture m(0);
+    m.SubPage(0)->SetDlgItemText(IDC_LOCAL_FOLDER, "");
+    // A real box, closed by the "user"; focus goes back as the system does it.
+    int boxes = 0;
+    WhileModal close([&] {
+        if (HWND hBox = ShownBoxBut(m.f.wnd.m_hWnd)) {
+            ++boxes;
+            ::PostMessageA(hBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return false;
+    });
+    m.prompts.Answer(AFX_PROMPT_SHOW);
+    m.Click(IDC_MEDIA_FTP);
+    qxtest::PumpMessages(200);
+    EXPECT_EQ(1, boxes);
+    EXPECT_EQ(1u, m.prompts.Seen().size());
+    EXPECT_EQ(0, m.CheckedRadio());
+    EXPECT_EQ(0, m.page->GetShownIndex());
 }
 
 TEST(MediaTypePage, ATapeJobBecomesAnotherTypeOnlyByARadio)
@@ -505,7 +548,15 @@ TEST(MediaTypeFtpServer, ConnectionTestReportsTheServersAnswer)
         pFtp->SetDlgItemText(IDC_FTP_USER, "quill");
         pFtp->SetDlgItemText(IDC_FTP_PASSWORD, kPassword);
         m.prompts.Answer(IDOK);
+        // The program's window is held off while the check runs, and only then.
+        CWinThread program;
+        program.m_pMainWnd = &m.f.wnd;
+        CWinThread* pSavedThread = AfxGetThread();
+        AfxSetThread(&program);
         m.Click(IDC_FTP_TEST, pFtp);
+        AfxSetThread(pSavedThread);
+        program.m_pMainWnd = NULL;
+        EXPECT_TRUE(m.f.wnd.IsWindowEnabled());
 
         ASSERT_EQ(1u, m.prompts.Seen().size());
         const std::string shown = m.prompts.Seen()[0].text;
