@@ -67,7 +67,8 @@ protected:
 class FixturePages
 {
 public:
-    FixturePages();
+    // bNone: every page is left out, whatever the program's own table makes.
+    explicit FixturePages(bool bNone = false);
     ~FixturePages();
 
 private:
