@@ -22,7 +22,6 @@ public:
     {
         kPageId = 2031,
         kMyProfilePageId = 2022,
-        kMyProgramsPageId = 2186,
         kMinTreeWidth = 100,  // the splitter's least distance from the left
         kMinListWidth = 200,  // what the list keeps when the page narrows
         kMaxRuleItems = 401,  // entries of each extension command range

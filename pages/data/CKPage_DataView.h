@@ -22,7 +22,6 @@ public:
         kNextPageId = 2033,
         kPreviousPageId = 2174,
         kMyFoldersPageId = 2031,
-        kMyProgramsPageId = 2186,
     };
 
     CKPage_DataView();

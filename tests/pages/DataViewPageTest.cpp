@@ -78,6 +78,7 @@ TEST_F(DataPages, DataViewFirstActivationMakesThePagesOfTickedItemsUnseen)
     EXPECT_EQ(-1, DataView()->GetItemPageIndex(ItemOfType(first, 27))) << "nothing was ticked then";
 
     RebuildPages();
+    EXPECT_EQ(nullptr, theBackupManager.m_pDataView) << "the engine forgot the destroyed tree";
     theBackupManager.ClearItemSizes();
     ASSERT_TRUE(Show(CKPage_DataView::kPageId));
     CKPage_DataView* pPage = DataView();

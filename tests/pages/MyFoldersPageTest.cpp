@@ -227,10 +227,14 @@ TEST_F(DataPages, MyFoldersDamagedSelectionIsReportedAndTheCountStillRuns)
 TEST_F(DataPages, MyFoldersMissingSelectionLeavesTheTreeUntickedWithoutAWord)
 {
     qxtest::ScriptedPrompts prompts;  // any box fails the test
+    // A job converted from the previous version: its marks are worked out
+    // on the first activation, once.
+    theBackupManager.m_ProjectDataManager.m_bImportedSelection = TRUE;
     AddPages();
     ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
     WaitForSizeCount();
     EXPECT_TRUE(prompts.Seen().empty());
+    EXPECT_FALSE(theBackupManager.m_ProjectDataManager.m_bImportedSelection);
     EXPECT_EQ(CKPage_DataFolderView::kPageId, (UINT)theBackupManager.m_nCurrentDataPage);
     EXPECT_EQ((UINT)2033, m_wnd.host.GetNextOverride());
     EXPECT_EQ((UINT)2174, m_wnd.host.GetPreviousOverride());
@@ -422,4 +426,37 @@ TEST_F(DataPages, MyFoldersFilterButtonGoesThroughTheFileFiltersHook)
                              (LPARAM)MyFolders()->GetDlgItem(IDC_FOLDERS_FILTERS)->m_hWnd);
     SetLaterDialogRunner(LaterDialog::FileFilters, previous);
     EXPECT_STREQ(root.c_str(), seen);
+}
+
+TEST_F(DataPages, HighContrastGivesTheDataPagesCaptionedButtons)
+{
+    SavedColors colors;
+    theColors.m_Slots[CColorScheme::kHighContrastSlot - 1] = 1;
+    AddPages();
+    ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+    ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
+    WaitForSizeCount();
+    qxtest::SaveWindowShot(m_wnd.m_hWnd, "my_folders_high_contrast");
+    struct Case
+    {
+        CWnd* pPage;
+        UINT id;
+        const char* text;
+        CRect rect;
+    };
+    const Case kCases[] = {
+        {DataView(), IDC_DATA_MY_FOLDERS, "My Folders", CRect(106, 0, 210, 25)},
+        {DataView(), IDC_DATA_MY_PROGRAMS, "My Programs", CRect(213, 0, 317, 25)},
+        {MyFolders(), IDC_DATA_MY_PROFILE, "My Profile", CRect(2, 0, 106, 25)},
+        {MyFolders(), IDC_DATA_MY_PROGRAMS, "My Programs", CRect(213, 0, 317, 25)},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.text);
+        CWnd* pButton = k.pPage->GetDlgItem(k.id);
+        ASSERT_NE(nullptr, pButton);
+        CString text;
+        pButton->GetWindowText(text);
+        EXPECT_STREQ(k.text, text);
+        EXPECT_EQ(k.rect, ChildOf(k.pPage, pButton));
+    }
 }
