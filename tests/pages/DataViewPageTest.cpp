@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CKPage_ItemNotAvailable.h"
 #include "CTreeItemData.h"
 #include "DataPageParts.h"
@@ -61,6 +63,42 @@ void Click(CWnd* pPage, UINT nID)
 {
     pPage->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)pPage->GetDlgItem(nID)->m_hWnd);
 }
+
+// The job summary panel as the pages reach it: which lines they refresh,
+// and from which thread the call arrived.
+class SummaryProbe : public CWnd, public CJobSummarySink
+{
+public:
+    SummaryProbe()
+    {
+        CreateEx(0, "STATIC", "summary", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0);
+        m_hPrevious = theBackupManager.m_ProjectDataManager.GetPageWnd(CProjectDataManager::PAGE_SUMMARY);
+        theBackupManager.m_ProjectDataManager.SetSummaryWnd(m_hWnd);
+    }
+    ~SummaryProbe() override
+    {
+        theBackupManager.m_ProjectDataManager.SetSummaryWnd(m_hPrevious);
+        DestroyWindow();
+    }
+    int Update(int item, HWND) override
+    {
+        items.push_back(item);
+        return 0;
+    }
+    int Count(int item) const { return (int)std::count(items.begin(), items.end(), item); }
+    std::vector<int> items;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CJobSummarySink::UpdateMessage())
+            return Update((int)wParam, (HWND)lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    HWND m_hPrevious = NULL;
+};
 
 }  // namespace
 
@@ -246,4 +284,53 @@ TEST_F(DataPages, DataViewWideningGivesTheTreeAQuarter)
     EXPECT_EQ(tree.Width() + 25, tree2.Width());
     EXPECT_EQ(host.Width() + 75, host2.Width());
     EXPECT_EQ(tree2.right - tree.right, host2.left - host.left);
+}
+
+TEST_F(DataPages, SummaryLinesFollowTheDataPages)
+{
+    SummaryProbe summary;
+    AddPages();
+    ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+    EXPECT_EQ(1, summary.Count(5)) << "the whole summary after the first activation";
+    CItemsTreeWnd& tree = DataView()->GetTree();
+    HTREEITEM hDesktop = ItemOfType(tree, 27);
+    tree.SelectItem(hDesktop);
+    tree.CheckItem(hDesktop, CItemsTreeWnd::CT_CHECK);
+    NMHDR nm = {tree.m_hWnd, IDC_DATA_ITEM_TREE, ITN_CHECKCHANGED};
+    const int before = summary.Count(4);
+    DataView()->SendMessage(WM_NOTIFY, IDC_DATA_ITEM_TREE, (LPARAM)&nm);
+    EXPECT_EQ(before + 1, summary.Count(4));
+
+    // The My Folders count reports from its worker through the panel's message.
+    const std::string root = MakeTree();
+    ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
+    WaitForSizeCount();
+    summary.items.clear();
+    TickWithSpace(Reach(root));
+    WaitForSizeCount();
+    EXPECT_GE(summary.Count(4), 1);
+    ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+    EXPECT_EQ(0, summary.Count(5)) << "later activations leave the summary alone";
+}
+
+TEST_F(DataPages, NextGoesToTheSettingsAndPreviousToTheMediaPage)
+{
+    AddPages();
+    m_wnd.host.InsertPage(IDD_MEDIA_TYPE, new FrameSubPage(IDD_MEDIA_TYPE), KPAGE_SHOWBAR, FALSE);
+    m_wnd.host.InsertPage(IDD_BACKUP_SETTINGS, new FrameSubPage(IDD_BACKUP_SETTINGS), KPAGE_SHOWBAR, FALSE);
+    const std::string root = MakeTree();
+    for (UINT page : {(UINT)CKPage_DataView::kPageId, (UINT)CKPage_DataFolderView::kPageId}) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(Show(page));
+        WaitForSizeCount();
+        if (page == CKPage_DataFolderView::kPageId) {
+            TickWithSpace(Reach(root));
+            WaitForSizeCount();
+        }
+        m_wnd.host.GoNextPage();
+        EXPECT_EQ((UINT)IDD_BACKUP_SETTINGS, m_wnd.host.GetCurrentPageDlg());
+        ASSERT_TRUE(Show(page));
+        m_wnd.host.GoPreviousPage();
+        EXPECT_EQ((UINT)IDD_MEDIA_TYPE, m_wnd.host.GetCurrentPageDlg());
+    }
 }
