@@ -101,8 +101,6 @@ static_assert(ID_FOLDERS_INCLUDE_LAST < ID_FOLDERS_EXCLUDE_FIRST, "the two range
 CKPage_DataFolderView::CKPage_DataFolderView()
     : CKPageFrame(IDD_MY_FOLDERS, KPageCaption::TopLevel, 0, "CKPage_DataFolderView"),
       m_hBand(NULL),
-      m_pTree(NULL),
-      m_pList(NULL),
       m_nSplitterTemplateX(0)
 {
 }
@@ -250,36 +248,32 @@ void CKPage_DataFolderView::LoadSelection()
 BOOL CKPage_DataFolderView::CreateShellTreeCtrl()
 {
     const CRect rc = ChildRectOf(this, GetDlgItem(IDC_DATA_TREE_PLACE));
-    CFolderTreeCtrl* pTree = new CFolderTreeCtrl;
+    std::unique_ptr<CFolderTreeCtrl> pTree(new CFolderTreeCtrl);
     pTree->m_bShowLoading = TRUE;
     const DWORD dwStyle = WS_CHILD | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
     if (!pTree->Create(dwStyle, rc, this, IDC_FOLDERS_TREE)) {
         LogError("Failed to create Tree Shell Control");
-        delete pTree;
         return FALSE;
     }
-    m_pTree = pTree;
     pTree->Intilize();
     pTree->EnableRightClickCheckBox(FALSE);
     pTree->InitializeControl();
     pTree->RefreshShellRoot(NULL, TRUE, theGlobals.m_Registry.ShowHiddenFolders);
     AddAnchor(pTree->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_LEFT);
+    m_pTree = std::move(pTree);
     return TRUE;
 }
 
 BOOL CKPage_DataFolderView::CreateShellListCtrl()
 {
     const CRect rc = ChildRectOf(this, GetDlgItem(IDC_FOLDERS_LIST_PLACE));
-    CShellListCtrl* pList = new CShellListCtrl;
+    std::unique_ptr<CShellListCtrl> pList(new CShellListCtrl);
     const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                           LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED;
-    if (!pList->Create(this, rc, dwStyle, IDC_FOLDERS_LIST)) {
-        delete pList;
+    if (!pList->Create(this, rc, dwStyle, IDC_FOLDERS_LIST))
         return FALSE;
-    }
-    m_pList = pList;
     pList->EnableCheckBoxes(TRUE);
-    pList->SetTree(m_pTree);
+    pList->SetTree(m_pTree.get());
     const struct { UINT text; int width; } kColumns[] = {
         {IDS_FOLDERS_COL_NAME, 160}, {IDS_FOLDERS_COL_SIZE, 80}, {IDS_FOLDERS_COL_TYPE, 80},
         {IDS_FOLDERS_COL_MODIFIED, 100}, {0, 100},
@@ -291,13 +285,14 @@ BOOL CKPage_DataFolderView::CreateShellListCtrl()
         pList->AddColumn(text, column.width);
     }
     AddAnchor(pList->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
+    m_pList = std::move(pList);
     return TRUE;
 }
 
 void CKPage_DataFolderView::DestroyPanes()
 {
     CDataShellFolders& folders = theBackupManager.m_DataShellFolders;
-    if (m_pTree != NULL && folders.GetShellTree() == m_pTree) {
+    if (m_pTree != NULL && folders.GetShellTree() == m_pTree.get()) {
         // The count reads the tree: it ends before the tree does.
         folders.StopSizeThread();
         folders.SetShellTree(NULL);
@@ -307,16 +302,14 @@ void CKPage_DataFolderView::DestroyPanes()
             RemoveAnchor(m_pList->m_hWnd);
             m_pList->DestroyWindow();
         }
-        delete m_pList;
-        m_pList = NULL;
+        m_pList.reset();
     }
     if (m_pTree != NULL) {
         if (m_pTree->m_hWnd != NULL) {
             RemoveAnchor(m_pTree->m_hWnd);
             m_pTree->DestroyWindow();
         }
-        delete m_pTree;
-        m_pTree = NULL;
+        m_pTree.reset();
     }
 }
 
@@ -337,8 +330,8 @@ void CKPage_DataFolderView::ResizePanes(int nDelta)
 {
     if (m_pTree == NULL || m_pList == NULL)
         return;
-    CSplitterBar::ChangeWidth(m_pTree, nDelta, 1);   // right edge
-    CSplitterBar::ChangeWidth(m_pList, -nDelta, 2);  // left edge
+    CSplitterBar::ChangeWidth(m_pTree.get(), nDelta, 1);   // right edge
+    CSplitterBar::ChangeWidth(m_pList.get(), -nDelta, 2);  // left edge
     RemoveAnchor(m_pTree->m_hWnd);
     RemoveAnchor(m_pList->m_hWnd);
     AddAnchor(m_pTree->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_LEFT);

@@ -7,6 +7,8 @@
 #pragma once
 #include "CKPageFrame.h"
 
+#include <memory>
+
 #include "CImageButton.h"
 #include "CSplitterBar.h"
 
@@ -33,8 +35,8 @@ public:
     void OnSetActive() override;
     BOOL OnKillActive(int nNewIndex, UINT nNewTemplateID) override;
 
-    CFolderTreeCtrl* GetTree() const { return m_pTree; }
-    CShellListCtrl* GetList() const { return m_pList; }
+    CFolderTreeCtrl* GetTree() const { return m_pTree.get(); }
+    CShellListCtrl* GetList() const { return m_pList.get(); }
     CSplitterBar& GetSplitter() { return m_splitter; }
 
     // The list's context menu for a row, as it is about to be shown.
@@ -100,7 +102,8 @@ protected:
     CImageButton m_btnMyProfile;
     CImageButton m_btnMyPrograms;
     HBITMAP m_hBand;
-    CFolderTreeCtrl* m_pTree;
-    CShellListCtrl* m_pList;
+    // Made on the first activation, NULL until then.
+    std::unique_ptr<CFolderTreeCtrl> m_pTree;
+    std::unique_ptr<CShellListCtrl> m_pList;
     int m_nSplitterTemplateX;
 };
