@@ -70,11 +70,11 @@ BOOL CFixturePage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CKPageDlg::OnCommand(wParam, lParam);
 }
 
-FixturePages::FixturePages(bool bNone)
+FixturePages::FixturePages(BOOL bNone)
 {
     for (int i = 0; i < CQXRProDlg::kPageCount; i++)
         m_previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId,
-                                                   bNone ? [] { return static_cast<CKPageDlg*>(NULL); } : kFactories[i]);
+                                                   bNone ? NULL : kFactories[i]);
 }
 
 FixturePages::~FixturePages()

@@ -250,7 +250,7 @@ public:
     TraceCapture() : m_pPrevious(theGlobals.m_pLogger)
     {
         theGlobals.m_pLogger = new CLogger(this, CLogger::LOG_INFO, 1);
-        theGlobals.m_pLogger->m_bOwnsSink = 0;  // the capture lives on the test's stack
+        theGlobals.m_pLogger->m_bOwnsSink = FALSE;  // the sink lives on the test's stack
     }
     ~TraceCapture() override
     {
