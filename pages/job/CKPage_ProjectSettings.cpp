@@ -57,6 +57,8 @@ void CKPage_ProjectSettings::OnJobChoice()
 
 void CKPage_ProjectSettings::OnSetActive()
 {
+    // Loading a job forgets the registered pages; this one stays built.
+    theBackupManager.m_ProjectDataManager.SetProjectSettingsWnd(m_hWnd);
     jobpages::ArmTargets();
     if (CWizardHost* pHost = GetWizardHost())
         pHost->UpdateSideBarPage(1, jobpages::kJobPage);
