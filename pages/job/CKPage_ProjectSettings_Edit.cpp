@@ -36,6 +36,9 @@ BOOL CKPage_ProjectSettings_Edit::OnInitDialog()
 
 void CKPage_ProjectSettings_Edit::OnSetActive()
 {
+    // A job loaded while this page was built (from the side bar, say) has
+    // forgotten it; unregistered, a changed name would be neither checked nor used.
+    theBackupManager.m_ProjectDataManager.SetProjectSettingsEditWnd(m_hWnd);
     jobpages::ArmTargets();
     if (CWizardHost* pHost = GetWizardHost())
         pHost->UpdateSideBarPage(1, jobpages::kLoadedJobPage);

@@ -193,6 +193,45 @@ TEST_F(ProjectDataManagerTest, JobNamesNeverLeaveTheJobsFolder)
     EXPECT_TRUE(Exists(outside));
 }
 
+// A job renamed in the job list keeps its old name in its file; loaded, it
+// is the job of its folder, so that saving it does not bring back the old one.
+TEST_F(ProjectDataManagerTest, RenamingMovesTheFolderAndTheLoadedJobTakesItsName)
+{
+    WriteJob("Weekly", CTime(2004, 3, 4, 10, 0, 0));
+    WriteJob("Daily", CTime(2004, 3, 4, 10, 0, 0));
+    struct Case
+    {
+        const char* to;
+        BOOL renamed;
+    };
+    const std::string tooLong(61, 'x');
+    const Case kCases[] = {
+        {"Daily", FALSE},                       // taken
+        {"", FALSE},                            // the Jobs folder itself
+        {"a.b", FALSE},                         // the job-name rule
+        {"..\\Out", FALSE},                     // outside the Jobs folder
+        {tooLong.c_str(), FALSE},  // too long
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.to);
+        EXPECT_EQ(c.renamed, m_job.RenameJob("Weekly", c.to));
+        EXPECT_TRUE(Exists(JobsFolder() + "\\Weekly\\JobSettings.dat"));
+    }
+    EXPECT_FALSE(Exists(AppData() + "\\Brannock\\QXRZada\\Out"));
+    EXPECT_FALSE(m_job.RenameJob("..", "Escaped"));
+    ASSERT_TRUE(m_job.RenameJob("Weekly", "Monthly"));
+    EXPECT_FALSE(Exists(JobsFolder() + "\\Weekly"));
+    EXPECT_TRUE(Exists(JobsFolder() + "\\Monthly\\JobSettings.dat"));
+
+    ASSERT_EQ(0, m_job.LoadPreviousProject("Monthly"));
+    EXPECT_STREQ("Monthly", m_job.GetJobName());
+    ASSERT_TRUE(m_job.SaveJob());
+    EXPECT_FALSE(Exists(JobsFolder() + "\\Weekly"));
+    // A name that differs only in case keeps the file's spelling.
+    EXPECT_EQ(0, m_job.LoadPreviousProject("DAILY"));
+    EXPECT_STREQ("Daily", m_job.GetJobName());
+}
+
 TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
 {
     CString archive = Folder() + "\\Beta.qxr";

@@ -246,8 +246,11 @@ TEST_F(JobDialogs, ManageEscapeClosesWithoutDeleting)
              ::SetFocus(List());
              ::PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 0);
          }},
+        // Only when Esc left the dialog open.
+        {Always, [] { ::PostMessageA(Dialog(kManage), WM_CLOSE, 0, 0); }},
     });
     EXPECT_EQ(IDOK, dialog.DoModal());
+    EXPECT_EQ(1u, Script::Taken());
     EXPECT_TRUE(JobExists("Alpha"));
     EXPECT_FALSE(dialog.m_bJobsChanged);
 }

@@ -466,4 +466,100 @@ TEST_F(JobPages, JobInformationPageComesFromThePagesModule)
     EXPECT_STREQ(Text(IDS_JOB_INFO_FAILED), prompts.Seen()[0].text.c_str());
 }
 
+// The radio buttons show the sub-page that is shown: a new job whose name is
+// refused keeps its sub-page and its radio button.
+TEST_F(JobPages, ARefusedNameKeepsTheNewJobSubPageAndItsRadio)
+{
+    Show(2002);
+    CreatePage()->SetDlgItemText(IDC_JOB_NAME, "a|b");
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
+    ChooseSavedJobs();
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_STREQ(Text(IDS_JOB_NAME_INVALID), prompts.Seen()[0].text.c_str());
+    EXPECT_EQ(0, m_pJobPage->GetInnerHost()->GetCurrentIndex());
+    EXPECT_EQ(BST_CHECKED, m_pJobPage->IsDlgButtonChecked(IDC_JOB_NEW));
+    EXPECT_EQ(BST_UNCHECKED, m_pJobPage->IsDlgButtonChecked(IDC_JOB_SAVED));
+}
+
+// The purge settings open only for a page the job manager accepts.
+TEST_F(JobPages, PurgeSettingsOpenOnlyAfterTheNameWasAccepted)
+{
+    Show(2002);
+    CreatePage()->SetDlgItemText(IDC_JOB_NAME, "");
+    {
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        CreatePage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_PURGE, BN_CLICKED),
+                                  (LPARAM)CreatePage()->GetDlgItem(IDC_JOB_PURGE)->m_hWnd);
+        ASSERT_EQ(1u, prompts.Seen().size());
+        EXPECT_STREQ(Text(IDS_INVALID_NAME), prompts.Seen()[0].text.c_str());
+    }
+    CreatePage()->SetDlgItemText(IDC_JOB_NAME, "Weekly");
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);  // the dialog, as if confirmed unchanged
+    CreatePage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_PURGE, BN_CLICKED),
+                              (LPARAM)CreatePage()->GetDlgItem(IDC_JOB_PURGE)->m_hWnd);
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(AFX_PROMPT::dialog, prompts.Seen()[0].kind);
+    EXPECT_EQ(static_cast<UINT>(IDD_PURGE_SETTINGS), prompts.Seen()[0].templateId);
+    EXPECT_STREQ("Weekly", Job().GetJobName());
+    EXPECT_STREQ("Weekly.qxr", Job().m_csJobFileName);
+}
+
+// A loaded job's new name moves its folder; a taken name or a folder that
+// cannot move keeps the page with the targets armed again.
+TEST_F(JobPages, RenamingTheLoadedJobMovesItsFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        bool removeFolder;
+        UINT message;
+    };
+    const Case kCases[] = {
+        {"free name", "Evening", false, 0},
+        {"another job's name", "Other", false, IDS_JOB_NAME_EXISTS},
+        {"the folder is gone", "Evening", true, IDS_JOB_RENAME_FAILED},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        qxtest::RemoveTree(std::string(JobsFolder()));
+        WriteJob("Nightly", CTime(2004, 1, 2, 9, 30, 0), CTime(2004, 3, 4, 10, 0, 0));
+        WriteJob("Other", CTime(2004, 1, 2, 9, 30, 0), CTime(2004, 3, 4, 10, 0, 0));
+        ASSERT_EQ(CProjectData::kLoadOk, Job().LoadPreviousProject("Nightly"));
+        Job().m_dwLoadedJob = 1;
+        Show(2243);
+        if (c.removeFolder)
+            qxtest::RemoveTree(std::string(JobsFolder() + "\\Nightly"));
+        m_pLoadedPage->SetDlgItemText(IDC_JOB_NAME, c.typed);
+        qxtest::ScriptedPrompts prompts;
+        if (c.message != 0)
+            prompts.Answer(IDOK);
+        m_wnd.pages.GoNextPage();
+        if (c.message == 0) {
+            EXPECT_EQ(2174u, m_wnd.pages.GetCurrentPageDlg());
+            EXPECT_TRUE(prompts.Seen().empty());
+            EXPECT_FALSE(Exists(JobsFolder() + "\\Nightly"));
+            EXPECT_TRUE(Exists(JobsFolder() + "\\Evening\\JobSettings.dat"));
+            CProjectData saved;
+            ASSERT_TRUE(Job().LoadJobByName(&saved, "Evening"));
+            EXPECT_STREQ("Evening", saved.m_csJobName);
+            EXPECT_STREQ("Evening", Job().GetJobName());
+            continue;
+        }
+        EXPECT_EQ(2243u, m_wnd.pages.GetCurrentPageDlg());
+        ASSERT_EQ(1u, prompts.Seen().size());
+        EXPECT_STREQ(Text(c.message), prompts.Seen()[0].text.c_str());
+        EXPECT_STREQ("Nightly", Job().GetJobName());
+        EXPECT_EQ(2174u, m_wnd.pages.GetNextOverride());
+        EXPECT_EQ(2001u, m_wnd.pages.GetPreviousOverride());
+        EXPECT_FALSE(Exists(JobsFolder() + "\\Evening"));
+        EXPECT_TRUE(Exists(JobsFolder() + "\\Other\\JobSettings.dat"));
+        if (c.message == IDS_JOB_NAME_EXISTS)
+            EXPECT_EQ(m_pLoadedPage->GetDlgItem(IDC_JOB_NAME)->m_hWnd, ::GetFocus());
+    }
+}
+
 }  // namespace
