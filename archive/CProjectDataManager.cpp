@@ -19,7 +19,8 @@
 namespace {
 
 const int kJobFolderImage = 47;
-// Rows of the saved-jobs list: rounded selection frame (and bit 0x02).
+// Rows of the saved-jobs list: a rounded selection frame; bit 0x02 would put
+// an image above the text, and the rows have none.
 const UINT kJobListItemStyle = 0x12;
 
 CString LoadText(UINT id)

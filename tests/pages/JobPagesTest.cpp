@@ -3,6 +3,8 @@
 // wizard host that stands for the main window.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <string>
 #include <vector>
 
@@ -560,6 +562,43 @@ TEST_F(JobPages, RenamingTheLoadedJobMovesItsFolder)
         if (c.message == IDS_JOB_NAME_EXISTS)
             EXPECT_EQ(m_pLoadedPage->GetDlgItem(IDC_JOB_NAME)->m_hWnd, ::GetFocus());
     }
+}
+
+void CALLBACK DeleteFirstJobAndClose(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND hDlg = ::FindWindowA("#32770", "Manage Backup Jobs");
+    if (hDlg == NULL)
+        return;
+    ::KillTimer(NULL, id);
+    HWND hList = ::GetDlgItem(hDlg, IDC_MANAGE_LIST);
+    ListView_SetItemState(hList, 0, LVIS_SELECTED, LVIS_SELECTED);
+    ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_MANAGE_DELETE, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(hDlg, IDC_MANAGE_DELETE));
+    ::PostMessageA(hDlg, WM_CLOSE, 0, 0);
+}
+
+// The manage dialog changed the saved jobs: the list is filled again. Its
+// own behaviour is tested with the dialogs.
+TEST_F(JobPages, ManageJobsRefillsTheListAfterAChange)
+{
+    WriteJob("Alpha", CTime(2004, 1, 2, 9, 30, 0), CTime(2004, 3, 4, 10, 0, 0));
+    WriteJob("Beta", CTime(2004, 1, 2, 9, 30, 0), CTime(2004, 3, 5, 10, 0, 0));
+    Show(2002);
+    ChooseSavedJobs();
+    ASSERT_EQ((std::vector<std::string>{"Beta", "Alpha"}), ListTexts());
+    SavedPage()->GetJobList().SetCurSel(0);
+    SavedPage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_LIST, LBN_SELCHANGE),
+                             (LPARAM)SavedPage()->GetJobList().m_hWnd);
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);
+    // The dialog deletes the first job of its list and is closed.
+    const UINT_PTR timer = ::SetTimer(NULL, 0, 10, DeleteFirstJobAndClose);
+    SavedPage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_MANAGE, BN_CLICKED),
+                             (LPARAM)SavedPage()->GetDlgItem(IDC_JOB_MANAGE)->m_hWnd);
+    ::KillTimer(NULL, timer);
+    EXPECT_FALSE(Exists(JobsFolder() + "\\Alpha"));
+    EXPECT_EQ(std::vector<std::string>{"Beta"}, ListTexts());
+    EXPECT_FALSE(Enabled(SavedPage(), IDC_JOB_LOAD));
 }
 
 }  // namespace
