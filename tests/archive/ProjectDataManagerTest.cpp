@@ -254,6 +254,7 @@ TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
     SendMessageA(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale row"));
 
     g_insertedRows.clear();
+    theDateTimeFormat.Load();
     m_job.FillJobListBox(hList);
     ASSERT_EQ(3, SendMessageA(hList, LB_GETCOUNT, 0, 0));
     char text[256] = "";
@@ -261,8 +262,9 @@ TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
     EXPECT_STREQ("Beta", text);  // the most recently saved job comes first
     ASSERT_EQ(3u, g_insertedRows.size());
     // Created and last-backup lines; the last backup is the job time.
-    EXPECT_NE(std::string::npos,
-              g_insertedRows[1].subText.find(theDateTimeFormat.FormatDate(CTime(2004, 3, 6, 10, 0, 0)).GetString()));
+    const CString lastDate = theDateTimeFormat.FormatDate(CTime(2004, 3, 6, 10, 0, 0));
+    ASSERT_NE(-1, lastDate.Find("2004"));
+    EXPECT_NE(std::string::npos, g_insertedRows[1].subText.find(lastDate.GetString()));
     EXPECT_EQ(0x12u, g_insertedRows[1].style);
 
     m_job.FillJobFolderList(hView);

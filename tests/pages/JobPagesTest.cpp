@@ -79,6 +79,7 @@ protected:
 
     void SetUp() override
     {
+        theDateTimeFormat.Load();  // as the program does at start-up
         // The pages find the main window through the thread.
         m_pPreviousThread = AfxGetThread();
         AfxSetThread(&m_thread);
@@ -299,6 +300,7 @@ TEST_F(JobPages, SavedJobsAreListedNewestFirstWithTheirDates)
                      theDateTimeFormat.FormatTime(CTime(2004, 1, 3, 9, 30, 0)));
     AfxFormatString2(last, IDS_JOB_LAST_BACKUP, theDateTimeFormat.FormatDate(CTime(2004, 3, 6, 10, 0, 0)),
                      theDateTimeFormat.FormatTime(CTime(2004, 3, 6, 10, 0, 0)));
+    ASSERT_NE(-1, created.Find("2004"));
     EXPECT_EQ(std::string(created + last), ListTexts(true)[0]);
     ITEMLISTBOX_ITEM item = {};
     item.nMask = ILBIF_STYLE | ILBIF_FORMAT | ILBIF_IMAGE;
