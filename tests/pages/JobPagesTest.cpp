@@ -603,4 +603,54 @@ TEST_F(JobPages, ManageJobsRefillsTheListAfterAChange)
     EXPECT_FALSE(Enabled(SavedPage(), IDC_JOB_LOAD));
 }
 
+CRect g_infoTip;
+
+BOOL CALLBACK FindInfoTip(HWND hWnd, LPARAM)
+{
+    CRect rc;
+    ::GetWindowRect(hWnd, &rc);
+    if (!::IsWindowVisible(hWnd) || rc.Size() != CSize(460, 260))
+        return TRUE;
+    g_infoTip = rc;
+    return FALSE;
+}
+
+int g_infoTicks = 0;
+
+// Closes the job information tip once it is seen, or after two seconds
+// whatever opened, so that a wrong tip fails the test rather than hangs it.
+void CALLBACK CloseInfoTip(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindInfoTip, 0);
+    if (g_infoTip.IsRectEmpty() && ++g_infoTicks < 100)
+        return;
+    ::KillTimer(NULL, id);
+    HWND hActive = ::GetActiveWindow();
+    ::PostMessageA(::GetFocus() != NULL ? ::GetFocus() : hActive, WM_KEYDOWN, VK_ESCAPE, 1);
+}
+
+TEST_F(JobPages, JobInformationOpensATipBelowItsButton)
+{
+    WriteJob("Nightly", CTime(2004, 1, 2, 9, 30, 0), CTime(2004, 3, 4, 10, 0, 0));
+    Show(2002);
+    ChooseSavedJobs();
+    SavedPage()->GetJobList().SetCurSel(0);
+    const CString saved = theGlobals.m_strPagesModule;
+    theGlobals.m_strPagesModule = "QXRPages.dll";
+    g_infoTip.SetRectEmpty();
+    g_infoTicks = 0;
+    const UINT_PTR timer = ::SetTimer(NULL, 0, 20, CloseInfoTip);
+    qxtest::ScriptedPrompts none;
+    SavedPage()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JOB_INFO, BN_CLICKED),
+                             (LPARAM)SavedPage()->GetDlgItem(IDC_JOB_INFO)->m_hWnd);
+    ::KillTimer(NULL, timer);
+    theGlobals.m_strPagesModule = saved;
+    CRect button;
+    SavedPage()->GetDlgItem(IDC_JOB_INFO)->GetWindowRect(&button);
+    ASSERT_FALSE(g_infoTip.IsRectEmpty());
+    // Below the button, or above it when the screen has no room there.
+    EXPECT_TRUE(g_infoTip.top >= button.bottom || g_infoTip.bottom <= button.top);
+    EXPECT_TRUE(SavedPage()->IsWindowVisible());
+}
+
 }  // namespace
