@@ -15,6 +15,7 @@
 #include "CDlg_PurgeSettings.h"
 #include "COutsideActions.h"
 #include "FileFunctions.h"
+#include "LaterDialogs.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -329,6 +330,17 @@ TEST_F(JobDialogs, RenameThroughTheManageDialog)
         if (message != 0)
             EXPECT_STREQ(qxtest::ResourceText(message), prompts.Seen()[2].text.c_str());
     }
+}
+
+// The main window's Manage Jobs command runs the dialog through its hook.
+TEST_F(JobDialogs, ManageJobsIsPartOfThisBuild)
+{
+    EXPECT_TRUE(IsLaterDialogAvailable(LaterDialog::ManageJobs));
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
+    EXPECT_EQ(IDOK, RunLaterDialog(LaterDialog::ManageJobs));
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(static_cast<UINT>(IDD_MANAGE_JOBS), prompts.Seen()[0].templateId);
 }
 
 class PurgeSettings : public JobDialogs
