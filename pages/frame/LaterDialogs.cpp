@@ -1,6 +1,7 @@
 #include "LaterDialogs.h"
 
 #include "CDlg_EraseDisc.h"
+#include "CDlg_ManageJobs.h"
 #include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -12,6 +13,12 @@ namespace {
 int RunEraseDisc(const CString&)
 {
     CDlg_EraseDisc dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+int RunManageJobs(const CString&)
+{
+    CDlg_ManageJobs dialog(AfxGetMainWnd());
     return static_cast<int>(dialog.DoModal());
 }
 
@@ -27,6 +34,7 @@ LaterDialogRunner* Runners()
     static LaterDialogRunner runners[static_cast<int>(LaterDialog::Count)];
     static const bool built = [] {
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
+        runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         return true;
     }();
