@@ -618,6 +618,29 @@
 #define IDC_RUNNOW_TEXT            1000
 
 // Backup wizard, home page.
+#define IDD_HOME                   2001
+#define IDC_HOME_BACKUP            2000
+#define IDC_HOME_RESTORE           2001
+#define IDC_HOME_CATALOGUE         2002
+#define IDC_HOME_SAVED_JOBS        2003
+#define IDC_HOME_SCHEDULE          2089
+#define IDB_HOME_BAND              2113
+#define IDB_HOME_BACKUP_HOT        2132
+#define IDB_HOME_BACKUP            2133
+#define IDB_HOME_RESTORE_HOT       2134
+#define IDB_HOME_RESTORE           2135
+#define IDB_HOME_CATALOGUE         2136
+#define IDB_HOME_CATALOGUE_HOT     2137
+#define IDB_HOME_SAVED_JOBS_HOT    2176
+#define IDB_HOME_SAVED_JOBS        2177
+#define IDB_HOME_SCHEDULE_HOT      2178
+#define IDB_HOME_SCHEDULE          2179
+#define IDS_NO_JOBS_TO_EDIT        81
+#define IDS_HOME_BACKUP_TEXT       193
+#define IDS_HOME_RESTORE_TEXT      194
+#define IDS_HOME_CATALOGUE_TEXT    197
+#define IDS_HOME_SAVED_JOBS_TEXT   448
+#define IDS_HOME_SCHEDULE_TEXT     449
 
 // Backup wizard, job pages and job dialogs.
 

@@ -4,9 +4,11 @@
 
 // Home page
 
+#include "CKPage_Zada.h"
+
 CKPageDlg* NewHomePage()
 {
-    return NULL;
+    return new CKPage_Zada;
 }
 
 // Job pages
