@@ -1,0 +1,581 @@
+// qxdriver [script]
+// Drives QXRST's windows from inside the prefix for the whole-program checks,
+// as a person at the keyboard would. Reads one command a line from the file or
+// from standard input, prints one line for each, and stops with exit code 1 at
+// the first command that fails ("FAIL ..."). Arguments are separated by blanks;
+// "double quotes" keep blanks in one, and \" a quote.
+//
+// Windows and waiting:
+//   window <title> [s]        waits for the visible top-level window; it becomes the current window
+//   dialog <title|*> [s]      waits for a visible owned dialog (a box or a modal dialog) and makes it current
+//   box [s]                   as dialog *, and prints its title and texts: box <title>|<text>
+//   answer <id>               presses the current dialog's button and waits for the dialog to go
+//   back                      the window chosen with `window` is current again
+//   gone <title> [s]          waits until no visible window has that title
+//   no-dialog [ms]            fails when an owned dialog shows within ms (default 300)
+//   close                     posts WM_CLOSE to the current window
+//   rect                      prints the current window's rectangle: rect x y cx cy
+//   sleep <ms>
+//   menu <key>...             waits for a popup menu and sends it key strokes (down, return, escape, ...)
+// Controls (found by id among the current window's visible descendants; n
+// counts from 0 among several):
+//   click <id> [n]            the button's BN_CLICKED, as its parent receives it from a click
+//   press <id>                a mouse click on a standard button (BM_CLICK): radios and check boxes
+//   check <id> 0|1            sets a check box by pressing it when it differs
+//   type <id> <text>          replaces an edit's text by typing (its selection, backspace, the characters)
+//   keys <id> <key>...        key strokes: space down up left right home end return tab delete back f5,
+//                             or c:<text> for characters (incremental search)
+//   combo <id> <index>        selects a combo-box item and notifies its parent
+//   text <id>                 prints the control's text
+//   checked <id>, enabled <id>, visible <id>
+//   wait-text <id> <part> [s] waits until the control's text holds the part
+//   wait-enabled <id> [s]     waits until the control is enabled
+//   wait-visible <id> [s]     waits until a visible control has that id
+// Tree controls (the item texts are read through memory given to the tree's
+// process, since a tree's messages carry pointers):
+//   tree-selected <id>        prints the selected item: tree <text>|<check state>
+//   tree-find <id> <path>     walks from the root by keys: for each part of the
+//                             backslash-separated path, incremental search,
+//                             then Right to open it; fails when the selected
+//                             item's text is not the part
+#include <windows.h>
+#include <commctrl.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const DWORD kDefaultWaitMs = 20000;
+
+HWND g_hMain = NULL;     // the window chosen with `window`
+HWND g_hCurrent = NULL;  // where controls are looked for
+
+struct Failure
+{
+    std::string text;
+};
+
+[[noreturn]] void Fail(const std::string& text)
+{
+    throw Failure{text};
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> args;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size())
+            break;
+        std::string arg;
+        if (line[i] == '"') {
+            ++i;
+            while (i < line.size() && line[i] != '"') {
+                if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '"')
+                    ++i;
+                arg += line[i++];
+            }
+            ++i;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                arg += line[i++];
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+DWORD Seconds(const std::vector<std::string>& args, size_t index)
+{
+    return args.size() > index ? static_cast<DWORD>(atoi(args[index].c_str())) * 1000 : kDefaultWaitMs;
+}
+
+std::string ClassOf(HWND hWnd)
+{
+    char name[64] = "";
+    ::GetClassNameA(hWnd, name, sizeof(name));
+    return name;
+}
+
+// The text of a window of another process: WM_GETTEXT is one of the messages
+// the system carries across processes with its buffer.
+std::string TextOf(HWND hWnd)
+{
+    char text[4096] = "";
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                               5000, &result))
+        ::GetWindowTextA(hWnd, text, sizeof(text));
+    return text;
+}
+
+template <class F>
+bool WaitFor(DWORD ms, F ready)
+{
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (ready())
+            return true;
+        if (::GetTickCount() - start >= ms)
+            return false;
+        ::Sleep(50);
+    }
+}
+
+struct TopSearch
+{
+    std::string title;  // "*" for any
+    bool ownedDialog;
+    HWND found;
+};
+
+BOOL CALLBACK FindTop(HWND hWnd, LPARAM lParam)
+{
+    TopSearch& s = *reinterpret_cast<TopSearch*>(lParam);
+    if (!::IsWindowVisible(hWnd))
+        return TRUE;
+    if (s.ownedDialog && (ClassOf(hWnd) != "#32770" || ::GetWindow(hWnd, GW_OWNER) == NULL))
+        return TRUE;
+    char title[512] = "";
+    ::GetWindowTextA(hWnd, title, sizeof(title));
+    if (s.title != "*" && s.title != title)
+        return TRUE;
+    s.found = hWnd;
+    return FALSE;
+}
+
+HWND FindTopWindow(const std::string& title, bool ownedDialog)
+{
+    TopSearch s{title, ownedDialog, NULL};
+    ::EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+struct ControlSearch
+{
+    int id;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK FindChild(HWND hWnd, LPARAM lParam)
+{
+    ControlSearch& s = *reinterpret_cast<ControlSearch*>(lParam);
+    if (::GetDlgCtrlID(hWnd) == s.id && ::IsWindowVisible(hWnd))
+        s.found.push_back(hWnd);
+    return TRUE;
+}
+
+std::vector<HWND> Controls(int id)
+{
+    if (g_hCurrent == NULL || !::IsWindow(g_hCurrent))
+        Fail("no current window");
+    ControlSearch s{id, {}};
+    ::EnumChildWindows(g_hCurrent, FindChild, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+int Number(const std::string& text)
+{
+    return static_cast<int>(strtol(text.c_str(), NULL, 0));
+}
+
+HWND Control(const std::vector<std::string>& args, size_t idIndex = 1, size_t nIndex = 0)
+{
+    if (args.size() <= idIndex)
+        Fail("no control id");
+    const int id = Number(args[idIndex]);
+    const size_t n = nIndex != 0 && args.size() > nIndex ? static_cast<size_t>(atoi(args[nIndex].c_str())) : 0;
+    // A page that is being built shows its controls a moment later.
+    std::vector<HWND> found;
+    WaitFor(3000, [&] {
+        found = Controls(id);
+        return found.size() > n;
+    });
+    if (found.size() <= n)
+        Fail("no visible control " + args[idIndex]);
+    return found[n];
+}
+
+void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!::PostMessageA(hWnd, message, wParam, lParam))
+        Fail("cannot post to the window");
+}
+
+// Lets the program take what was posted before the next command looks.
+void Settle()
+{
+    DWORD_PTR result = 0;
+    if (g_hCurrent != NULL)
+        ::SendMessageTimeoutA(g_hCurrent, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
+}
+
+void ClickButton(HWND hButton)
+{
+    Post(::GetParent(hButton), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hButton), BN_CLICKED),
+         reinterpret_cast<LPARAM>(hButton));
+}
+
+UINT KeyCode(const std::string& name)
+{
+    static const struct { const char* name; UINT vk; } kKeys[] = {
+        {"space", VK_SPACE}, {"down", VK_DOWN},     {"up", VK_UP},         {"left", VK_LEFT},
+        {"right", VK_RIGHT}, {"home", VK_HOME},     {"end", VK_END},       {"return", VK_RETURN},
+        {"tab", VK_TAB},     {"delete", VK_DELETE}, {"back", VK_BACK},     {"f5", VK_F5},
+        {"escape", VK_ESCAPE},
+    };
+    for (const auto& k : kKeys) {
+        if (name == k.name)
+            return k.vk;
+    }
+    Fail("unknown key " + name);
+}
+
+void PostKey(HWND hWnd, UINT vk)
+{
+    const UINT scan = ::MapVirtualKeyA(vk, 0);
+    Post(hWnd, WM_KEYDOWN, vk, 1 | (scan << 16));
+    // The characters that the keyboard makes of these keys.
+    if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
+        Post(hWnd, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_SPACE ? ' ' : vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : 27,
+             1 | (scan << 16));
+    Post(hWnd, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+}
+
+void PostChars(HWND hWnd, const std::string& text)
+{
+    for (unsigned char c : text)
+        Post(hWnd, WM_CHAR, c, 1);
+}
+
+// A tree item's text and state, read through memory given to the tree's process.
+struct RemoteTreeItem
+{
+    std::string text;
+    UINT state;
+};
+
+RemoteTreeItem ReadTreeItem(HWND hTree, HTREEITEM hItem)
+{
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hTree, &pid);
+    HANDLE hProcess = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (hProcess == NULL)
+        Fail("cannot open the tree's process");
+    const SIZE_T textSize = 1024;
+    // The item record as the tree's process lays it out (pointers of its size).
+    BOOL wow64 = FALSE;
+    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, PBOOL);
+    auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(::GetProcAddress(::GetModuleHandleA("kernel32"), "IsWow64Process"));
+    if (isWow64 != NULL)
+        isWow64(hProcess, &wow64);
+    BOOL selfWow64 = FALSE;
+    if (isWow64 != NULL)
+        isWow64(::GetCurrentProcess(), &selfWow64);
+    if (wow64 != selfWow64) {
+        ::CloseHandle(hProcess);
+        Fail("the tree's process is of another word size");
+    }
+    char* remote = static_cast<char*>(
+        ::VirtualAllocEx(hProcess, NULL, sizeof(TVITEMA) + textSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (remote == NULL) {
+        ::CloseHandle(hProcess);
+        Fail("no memory in the tree's process");
+    }
+    TVITEMA item = {};
+    item.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
+    item.hItem = hItem;
+    item.stateMask = TVIS_STATEIMAGEMASK | TVIS_SELECTED;
+    item.pszText = remote + sizeof(TVITEMA);
+    item.cchTextMax = static_cast<int>(textSize);
+    SIZE_T done = 0;
+    ::WriteProcessMemory(hProcess, remote, &item, sizeof(item), &done);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(hTree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000, &result);
+    char text[1024] = "";
+    ::ReadProcessMemory(hProcess, remote, &item, sizeof(item), &done);
+    ::ReadProcessMemory(hProcess, remote + sizeof(TVITEMA), text, sizeof(text) - 1, &done);
+    ::VirtualFreeEx(hProcess, remote, 0, MEM_RELEASE);
+    ::CloseHandle(hProcess);
+    return RemoteTreeItem{text, (item.state & TVIS_STATEIMAGEMASK) >> 12};
+}
+
+HTREEITEM SelectedItem(HWND hTree)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void TreeFind(HWND hTree, const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); i++) {
+        if (i == path.size() || path[i] == '\\') {
+            if (i > start)
+                parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (size_t p = 0; p < parts.size(); p++) {
+        if (p > 0) {
+            // Open the item reached (its children are filled on the way) and go to its first child.
+            PostKey(hTree, VK_RIGHT);
+            Settle();
+            PostKey(hTree, VK_RIGHT);
+        } else {
+            PostKey(hTree, VK_HOME);
+        }
+        Settle();
+        // Incremental search starts anew after a pause.
+        ::Sleep(1100);
+        PostChars(hTree, parts[p]);
+        Settle();
+        std::string seen;
+        if (!WaitFor(3000, [&] {
+                HTREEITEM h = SelectedItem(hTree);
+                seen = h != NULL ? ReadTreeItem(hTree, h).text : "";
+                return Lower(seen) == Lower(parts[p]);
+            }))
+            Fail("tree: looked for \"" + parts[p] + "\", the selected item is \"" + seen + "\"");
+    }
+}
+
+void PrintDialog(HWND hDlg)
+{
+    std::string texts;
+    for (HWND h = ::GetWindow(hDlg, GW_CHILD); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (ClassOf(h) != "Static" || !::IsWindowVisible(h))
+            continue;
+        std::string t = TextOf(h);
+        if (t.empty())
+            continue;
+        for (char& c : t)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        texts += (texts.empty() ? "" : "|") + t;
+    }
+    char title[512] = "";
+    ::GetWindowTextA(hDlg, title, sizeof(title));
+    printf("box %s|%s\n", title, texts.c_str());
+}
+
+void Run(const std::vector<std::string>& a)
+{
+    const std::string& cmd = a[0];
+    auto need = [&](size_t n) {
+        if (a.size() < n + 1)
+            Fail(cmd + " needs " + std::to_string(n) + " arguments");
+    };
+    if (cmd == "window") {
+        need(1);
+        HWND h = NULL;
+        if (!WaitFor(Seconds(a, 2), [&] { return (h = FindTopWindow(a[1], false)) != NULL; }))
+            Fail("no window \"" + a[1] + "\"");
+        g_hMain = g_hCurrent = h;
+        printf("window %s\n", a[1].c_str());
+    } else if (cmd == "dialog" || cmd == "box") {
+        const std::string title = cmd == "box" ? "*" : (need(1), a[1]);
+        HWND h = NULL;
+        if (!WaitFor(Seconds(a, cmd == "box" ? 1 : 2), [&] { return (h = FindTopWindow(title, true)) != NULL; }))
+            Fail("no dialog \"" + title + "\"");
+        g_hCurrent = h;
+        // Its controls are made before it shows; its texts may come just after.
+        ::Sleep(200);
+        if (cmd == "box") {
+            PrintDialog(h);
+        } else {
+            char text[512] = "";
+            ::GetWindowTextA(h, text, sizeof(text));
+            printf("dialog %s\n", text);
+        }
+    } else if (cmd == "no-dialog") {
+        const DWORD ms = a.size() > 1 ? static_cast<DWORD>(atoi(a[1].c_str())) : 300;
+        HWND h = NULL;
+        if (WaitFor(ms, [&] { return (h = FindTopWindow("*", true)) != NULL; })) {
+            PrintDialog(h);
+            Fail("a dialog showed");
+        }
+        printf("no-dialog\n");
+    } else if (cmd == "answer") {
+        need(1);
+        HWND hDlg = g_hCurrent;
+        if (hDlg == g_hMain)
+            Fail("no dialog is current");
+        const int id = Number(a[1]);
+        Post(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, id)));
+        if (!WaitFor(10000, [&] { return !::IsWindow(hDlg) || !::IsWindowVisible(hDlg); }))
+            Fail("the dialog stayed");
+        g_hCurrent = g_hMain;
+        printf("answer %s\n", a[1].c_str());
+    } else if (cmd == "back") {
+        g_hCurrent = g_hMain;
+        printf("back\n");
+    } else if (cmd == "gone") {
+        need(1);
+        if (!WaitFor(Seconds(a, 2), [&] { return FindTopWindow(a[1], false) == NULL; }))
+            Fail("window \"" + a[1] + "\" stayed");
+        printf("gone %s\n", a[1].c_str());
+    } else if (cmd == "close") {
+        Post(g_hCurrent, WM_CLOSE, 0, 0);
+        printf("close\n");
+    } else if (cmd == "rect") {
+        RECT rc;
+        ::GetWindowRect(g_hCurrent, &rc);
+        printf("rect %ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+    } else if (cmd == "menu") {
+        need(1);
+        HWND hMenu = NULL;
+        if (!WaitFor(kDefaultWaitMs, [&] {
+                hMenu = ::FindWindowA("#32768", NULL);
+                return hMenu != NULL && ::IsWindowVisible(hMenu);
+            }))
+            Fail("no menu");
+        // The menu loop reads the keys from its thread's queue.
+        for (size_t i = 1; i < a.size(); i++) {
+            PostKey(hMenu, KeyCode(a[i]));
+            ::Sleep(100);
+        }
+        if (!WaitFor(5000, [&] { return !::IsWindowVisible(hMenu); }))
+            Fail("the menu stayed");
+        printf("menu\n");
+    } else if (cmd == "sleep") {
+        need(1);
+        ::Sleep(static_cast<DWORD>(atoi(a[1].c_str())));
+        printf("sleep\n");
+    } else if (cmd == "click") {
+        ClickButton(Control(a, 1, 2));
+        Settle();
+        printf("click %s\n", a[1].c_str());
+    } else if (cmd == "press" || cmd == "radio") {
+        Post(Control(a), BM_CLICK, 0, 0);
+        Settle();
+        printf("%s %s\n", cmd.c_str(), a[1].c_str());
+    } else if (cmd == "check") {
+        need(2);
+        HWND h = Control(a);
+        const LRESULT state = ::SendMessageA(h, BM_GETCHECK, 0, 0);
+        if ((state == BST_CHECKED) != (atoi(a[2].c_str()) != 0))
+            Post(h, BM_CLICK, 0, 0);
+        Settle();
+        printf("check %s %s\n", a[1].c_str(), a[2].c_str());
+    } else if (cmd == "type") {
+        need(2);
+        HWND h = Control(a);
+        Post(h, EM_SETSEL, 0, -1);
+        Post(h, WM_CHAR, 8, 1);
+        PostChars(h, a[2]);
+        Settle();
+        printf("type %s\n", a[1].c_str());
+    } else if (cmd == "keys") {
+        need(2);
+        HWND h = Control(a);
+        for (size_t i = 2; i < a.size(); i++) {
+            if (a[i].compare(0, 2, "c:") == 0)
+                PostChars(h, a[i].substr(2));
+            else
+                PostKey(h, KeyCode(a[i]));
+            Settle();
+        }
+        printf("keys %s\n", a[1].c_str());
+    } else if (cmd == "combo") {
+        need(2);
+        HWND h = Control(a);
+        if (::SendMessageA(h, CB_SETCURSEL, atoi(a[2].c_str()), 0) == CB_ERR)
+            Fail("no item " + a[2]);
+        Post(::GetParent(h), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
+        Settle();
+        printf("combo %s %s\n", a[1].c_str(), a[2].c_str());
+    } else if (cmd == "text") {
+        printf("text %s %s\n", a.size() > 1 ? a[1].c_str() : "", TextOf(Control(a)).c_str());
+    } else if (cmd == "checked") {
+        printf("checked %s %d\n", a.size() > 1 ? a[1].c_str() : "",
+               static_cast<int>(::SendMessageA(Control(a), BM_GETCHECK, 0, 0)));
+    } else if (cmd == "enabled") {
+        printf("enabled %s %d\n", a.size() > 1 ? a[1].c_str() : "", ::IsWindowEnabled(Control(a)) ? 1 : 0);
+    } else if (cmd == "visible") {
+        need(1);
+        printf("visible %s %d\n", a[1].c_str(), Controls(Number(a[1])).empty() ? 0 : 1);
+    } else if (cmd == "wait-text") {
+        need(2);
+        std::string seen;
+        if (!WaitFor(Seconds(a, 3), [&] {
+                std::vector<HWND> found = Controls(Number(a[1]));
+                seen = found.empty() ? "" : TextOf(found[0]);
+                return seen.find(a[2]) != std::string::npos;
+            }))
+            Fail("control " + a[1] + " shows \"" + seen + "\", not \"" + a[2] + "\"");
+        printf("wait-text %s %s\n", a[1].c_str(), seen.c_str());
+    } else if (cmd == "wait-enabled") {
+        need(1);
+        if (!WaitFor(Seconds(a, 2), [&] {
+                std::vector<HWND> found = Controls(Number(a[1]));
+                return !found.empty() && ::IsWindowEnabled(found[0]);
+            }))
+            Fail("control " + a[1] + " stayed disabled");
+        printf("wait-enabled %s\n", a[1].c_str());
+    } else if (cmd == "wait-visible") {
+        need(1);
+        if (!WaitFor(Seconds(a, 2), [&] { return !Controls(Number(a[1])).empty(); }))
+            Fail("control " + a[1] + " never showed");
+        printf("wait-visible %s\n", a[1].c_str());
+    } else if (cmd == "tree-selected") {
+        HWND h = Control(a);
+        HTREEITEM hItem = SelectedItem(h);
+        if (hItem == NULL)
+            Fail("no selected item");
+        RemoteTreeItem item = ReadTreeItem(h, hItem);
+        printf("tree %s|%u\n", item.text.c_str(), item.state);
+    } else if (cmd == "tree-find") {
+        need(2);
+        HWND h = Control(a);
+        TreeFind(h, a[2]);
+        printf("tree-find %s\n", a[2].c_str());
+    } else {
+        Fail("unknown command " + cmd);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    FILE* in = stdin;
+    if (argc > 1 && (in = fopen(argv[1], "r")) == NULL) {
+        fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    char line[4096];
+    int number = 0;
+    while (fgets(line, sizeof(line), in) != NULL) {
+        ++number;
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        std::vector<std::string> args = Split(text);
+        if (args.empty() || args[0][0] == '#')
+            continue;
+        try {
+            Run(args);
+        } catch (const Failure& f) {
+            printf("FAIL line %d: %s: %s\n", number, text.c_str(), f.text.c_str());
+            fflush(stdout);
+            return 1;
+        }
+        fflush(stdout);
+    }
+    return 0;
+}
