@@ -9,7 +9,8 @@
 //   window <title> [s]        waits for the visible top-level window; it becomes the current window
 //   dialog <title|*> [s]      waits for a visible owned dialog (a box or a modal dialog) and makes it current
 //   box [s]                   as dialog *, and prints its title and texts: box <title>|<text>
-//   answer <id>               presses the current dialog's button and waits for the dialog to go
+//   answer <id>               presses the current dialog's button (or that of the dialog showing)
+//                             and waits for the dialog to go
 //   back                      the window chosen with `window` is current again
 //   gone <title> [s]          waits until no visible window has that title
 //   no-dialog [ms]            fails when an owned dialog shows within ms (default 300)
@@ -17,6 +18,7 @@
 //   rect                      prints the current window's rectangle: rect x y cx cy
 //   sleep <ms>
 //   menu <key>...             waits for a popup menu and sends it key strokes (down, return, escape, ...)
+//   next, previous            the main window's Next and Previous buttons
 // Controls (found by id among the current window's visible descendants; n
 // counts from 0 among several):
 //   click <id> [n]            the button's BN_CLICKED, as its parent receives it from a click
@@ -28,6 +30,7 @@
 //   combo <id> <index>        selects a combo-box item and notifies its parent
 //   text <id>                 prints the control's text
 //   checked <id>, enabled <id>, visible <id>
+//   focus                     prints the id of the control that has the keyboard focus
 //   wait-text <id> <part> [s] waits until the control's text holds the part
 //   wait-enabled <id> [s]     waits until the control is enabled
 //   wait-visible <id> [s]     waits until a visible control has that id
@@ -37,7 +40,8 @@
 //   tree-find <id> <path>     walks from the root by keys: for each part of the
 //                             backslash-separated path, incremental search,
 //                             then Right to open it; fails when the selected
-//                             item's text is not the part
+//                             item's text is not the part (a part ending in *
+//                             names the start of the text)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -164,12 +168,36 @@ struct ControlSearch
     std::vector<HWND> found;
 };
 
+const int kPageHostId = 0xFFFF;
+const int kNextId = 2001;
+const int kPreviousId = 2002;
+
+// The Next, Previous and third buttons of a page host share their ids with
+// page controls; only `next` and `previous` reach them.
+bool IsHostBarButton(HWND hWnd)
+{
+    const int id = ::GetDlgCtrlID(hWnd);
+    HWND hParent = ::GetParent(hWnd);
+    return id >= kNextId && id <= kNextId + 2 && hParent != NULL && ::GetDlgCtrlID(hParent) == kPageHostId &&
+           ClassOf(hWnd) == "Button";
+}
+
 BOOL CALLBACK FindChild(HWND hWnd, LPARAM lParam)
 {
     ControlSearch& s = *reinterpret_cast<ControlSearch*>(lParam);
-    if (::GetDlgCtrlID(hWnd) == s.id && ::IsWindowVisible(hWnd))
+    if (::GetDlgCtrlID(hWnd) == s.id && ::IsWindowVisible(hWnd) && !IsHostBarButton(hWnd))
         s.found.push_back(hWnd);
     return TRUE;
+}
+
+// The main window's own page host button.
+HWND BarButton(int id)
+{
+    HWND hHost = g_hMain != NULL ? ::GetDlgItem(g_hMain, kPageHostId) : NULL;
+    HWND hButton = hHost != NULL ? ::GetDlgItem(hHost, id) : NULL;
+    if (hButton == NULL || !::IsWindowVisible(hButton))
+        Fail(id == kNextId ? "no Next button" : "no Previous button");
+    return hButton;
 }
 
 std::vector<HWND> Controls(int id)
@@ -242,10 +270,10 @@ void PostKey(HWND hWnd, UINT vk)
 {
     const UINT scan = ::MapVirtualKeyA(vk, 0);
     Post(hWnd, WM_KEYDOWN, vk, 1 | (scan << 16));
-    // The characters that the keyboard makes of these keys.
-    if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
-        Post(hWnd, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_SPACE ? ' ' : vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : 27,
-             1 | (scan << 16));
+    // The characters that the keyboard makes of these keys (a space's would
+    // start an incremental search in a tree: its key down is what counts).
+    if (vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
+        Post(hWnd, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : 27, 1 | (scan << 16));
     Post(hWnd, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
 }
 
@@ -348,7 +376,11 @@ void TreeFind(HWND hTree, const std::string& path)
         if (!WaitFor(3000, [&] {
                 HTREEITEM h = SelectedItem(hTree);
                 seen = h != NULL ? ReadTreeItem(hTree, h).text : "";
-                return Lower(seen) == Lower(parts[p]);
+                // A part ending in * names the start of the item's text.
+                const std::string want = Lower(parts[p]);
+                if (!want.empty() && want.back() == '*')
+                    return Lower(seen).compare(0, want.size() - 1, want, 0, want.size() - 1) == 0;
+                return Lower(seen) == want;
             }))
             Fail("tree: looked for \"" + parts[p] + "\", the selected item is \"" + seen + "\"");
     }
@@ -412,9 +444,10 @@ void Run(const std::vector<std::string>& a)
         printf("no-dialog\n");
     } else if (cmd == "answer") {
         need(1);
-        HWND hDlg = g_hCurrent;
-        if (hDlg == g_hMain)
-            Fail("no dialog is current");
+        // The current dialog, or the one showing now (a new driver run).
+        HWND hDlg = g_hCurrent != NULL && g_hCurrent != g_hMain ? g_hCurrent : FindTopWindow("*", true);
+        if (hDlg == NULL)
+            Fail("no dialog shows");
         const int id = Number(a[1]);
         Post(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, id)));
         if (!WaitFor(10000, [&] { return !::IsWindow(hDlg) || !::IsWindowVisible(hDlg); }))
@@ -456,6 +489,13 @@ void Run(const std::vector<std::string>& a)
         need(1);
         ::Sleep(static_cast<DWORD>(atoi(a[1].c_str())));
         printf("sleep\n");
+    } else if (cmd == "next" || cmd == "previous") {
+        HWND hButton = BarButton(cmd == "next" ? kNextId : kPreviousId);
+        if (!::IsWindowEnabled(hButton))
+            Fail(cmd + " is disabled");
+        ClickButton(hButton);
+        Settle();
+        printf("%s\n", cmd.c_str());
     } else if (cmd == "click") {
         ClickButton(Control(a, 1, 2));
         Settle();
@@ -509,6 +549,14 @@ void Run(const std::vector<std::string>& a)
     } else if (cmd == "visible") {
         need(1);
         printf("visible %s %d\n", a[1].c_str(), Controls(Number(a[1])).empty() ? 0 : 1);
+    } else if (cmd == "focus") {
+        // The keyboard focus of the program's thread, whatever window holds it.
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        const DWORD thread = ::GetWindowThreadProcessId(g_hMain != NULL ? g_hMain : g_hCurrent, NULL);
+        if (!::GetGUIThreadInfo(thread, &info) || info.hwndFocus == NULL)
+            Fail("no focus");
+        printf("focus %d\n", ::GetDlgCtrlID(info.hwndFocus));
     } else if (cmd == "wait-text") {
         need(2);
         std::string seen;

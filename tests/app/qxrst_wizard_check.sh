@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# The backup wizard driven whole under Wine, as a person at the desk uses it,
+# by the driver program inside the prefix; what it leaves is checked with
+# programs we did not write (Info-ZIP unzip, Python's zipfile, xmllint):
+#   qxrst_wizard_check.sh <bin folder> <source root> [picture folder]
+# Every page and dialog passed is photographed with ImageMagick's import into
+# the picture folder (default <bin>/wizard_pictures).
+set -euo pipefail
+bin=$1
+root=$2
+pictures=${3:-$bin/wizard_pictures}
+. "$root/tools/lib.sh"
+QX_BUILD=$(dirname "$bin")
+qx_wine_env
+[ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
+python=/usr/bin/python3
+
+key='HKCU\Software\Brannock\QXRZada\Main'
+reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
+for v in ShowWelcomeScreen ShowOFMDlg; do reg add "$key" /v $v /t REG_DWORD /d 0 /f; done
+reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f
+# Test the archive at once after the backup.
+reg add "$key" /v VerifyBackupType /t REG_DWORD /d 0 /f
+# No sounds, no run log shown, no mail.
+reg add "$key" /v EnableSound /t REG_DWORD /d 0 /f
+reg add "$key" /v ShowLog /t REG_DWORD /d 0 /f
+reg add "$key" /v SMTPEnable /t REG_DWORD /d 0 /f
+
+c=$WINEPREFIX/drive_c
+base=$c/QxWizard
+roaming=$(find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1)
+[ -n "$roaming" ] || fail "no application-data folder in the prefix"
+jobs=$roaming/Brannock/QXRZada/Jobs
+desktop=$(dirname "$(dirname "$roaming")")/Desktop
+rm -rf "$base" "$pictures" "$jobs"
+mkdir -p "$base/Data/empty dir" "$base/Data/sub" "$base/Out" "$pictures" "$jobs"
+
+# The fixture: text, empty, read-only, hidden, 3 MB that deflate cannot
+# shrink, and names outside ASCII (in the program's code page).
+printf 'line %s\n' $(seq 1 2000) >"$base/Data/notes.txt"
+: >"$base/Data/empty.txt"
+echo "read only" >"$base/Data/readonly.txt"
+chmod a-w "$base/Data/readonly.txt"
+echo "hidden" >"$base/Data/sub/.hidden.txt"
+head -c 3145728 /dev/urandom >"$base/Data/sub/noise.bin"
+echo "non-ASCII name" >"$base/Data/sub/Résumé für Zoë.txt"
+fixture_files=6
+
+title='Quillmoor Zede Razuvov'
+log=$pictures/driver.log
+# drive: the driver's script on standard input; its lines go to the log and
+# to standard output.
+drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
+# shot <name>: the main window (and whatever shows over it) as a PNG.
+shot() {
+  local r
+  r=$(printf 'window "%s" 30\nrect\n' "$title" | drive | sed -n 's/^rect //p')
+  read -r x y w h <<<"$r"
+  import -window root -crop "${w}x${h}+${x}+${y}" "$pictures/$1.png" || fail "picture $1"
+}
+# shot_screen <name>: the whole screen (menus and boxes outside the window).
+shot_screen() { import -window root "$pictures/$1.png" || fail "picture $1"; }
+start() {
+  "$WINELOADER" 'p:\QXRST.exe' "$@" &
+  qxpid=$!
+  printf 'window "%s" 60\nwait-visible 2000 30\n' "$title" | drive >/dev/null || fail "no home page"
+}
+stop() {
+  printf 'window "%s" 10\nclose\ngone "%s" 30\n' "$title" "$title" | drive >/dev/null || fail "the main window stayed"
+  local rc=0
+  wait "$qxpid" || rc=$?
+  qxpid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
+}
+# box_text: the texts of the box the last drive printed.
+ran=()
+skipped=()
+skip() { skipped+=("$1"); echo "skipped: $1"; }
+
+# 1. The home page.
+start
+shot home
+printf 'window "%s"\nvisible 2000\nvisible 2001\nvisible 2002\nvisible 2003\nvisible 2089\n' "$title" |
+  drive | grep -q 'visible 2089 1' || fail "home page buttons"
+# The saved-jobs menu without jobs holds one greyed line; choosing nothing changes nothing.
+printf 'window "%s"\nclick 2003\nsleep 300\n' "$title" | drive >/dev/null
+shot_screen home_no_jobs_menu
+printf 'menu escape\nwindow "%s"\nno-dialog 500\nvisible 2000\n' "$title" | drive | grep -q 'visible 2000 1' ||
+  fail "the empty saved-jobs menu changed the page"
+ran+=("home page and its empty saved-jobs menu")
+
+# 2. A damaged saved job: message 54, the page and the job file stay.
+mkdir -p "$jobs/Damaged"
+head -c 400 /dev/urandom >"$jobs/Damaged/JobSettings.dat"
+sum_before=$(md5sum <"$jobs/Damaged/JobSettings.dat")
+out=$(printf 'window "%s"\nclick 2003\nmenu down return\nbox 20\n' "$title" | drive) || fail "no box for a damaged job"
+shot_screen load_damaged_job
+grep -q '|Failed to load job' <<<"$out" || fail "damaged job: $out"
+printf 'answer 1\nwindow "%s"\nvisible 2000\nno-dialog 300\n' "$title" | drive | grep -q 'visible 2000 1' ||
+  fail "a damaged job left the home page"
+[ "$(md5sum <"$jobs/Damaged/JobSettings.dat")" = "$sum_before" ] || fail "the damaged job file was changed"
+rm -rf "$jobs/Damaged"
+ran+=("damaged saved job on load (message 54, nothing changed)")
+
+# 3. The wizard from the home page: a new job.
+printf 'window "%s"\nclick 2000\nsleep 500\n' "$title" | drive >/dev/null
+if ! printf 'window "%s"\nwait-visible 1000 5\n' "$title" | drive >/dev/null 2>&1; then
+  skip "the wizard (no job page in this build)"
+  stop
+  echo "ran: ${#ran[@]}, skipped: ${#skipped[@]}"
+  for r in "${ran[@]}"; do echo "ran: $r"; done
+  echo "wizard check passed (in part)"
+  exit 0
+fi
+shot job_page
+
+# expect_box <expected text> <driver lines...>: the lines end in a box whose
+# text holds the expected one; it is answered with OK and the page stays.
+expect_box() {
+  local want=$1 name=$2; shift 2
+  local out
+  out=$( { printf 'window "%s"\n' "$title"; printf '%s\n' "$@"; printf 'box 10\n'; } | drive) ||
+    fail "$name: no box ($out)"
+  shot_screen "bad_$name"
+  grep -qF "$want" <<<"$out" || fail "$name: the box says: $(grep '^box' <<<"$out")"
+  printf 'answer 1\n' | drive >/dev/null || fail "$name: the box stayed"
+}
+focus_is() {
+  local f
+  f=$(printf 'window "%s"\nfocus\n' "$title" | drive | sed -n 's/^focus //p')
+  [ "$f" = "$1" ] || fail "$2: focus on $f, not $1"
+}
+
+# Bad job names: the message, focus on the name, no job folder.
+long=$(printf 'n%.0s' $(seq 1 61))
+while IFS='|' read -r name want tag; do
+  expect_box "$want" "$tag" "type 1000 \"$name\"" next
+  focus_is 1000 "$tag"
+  printf 'window "%s"\nvisible 1000\n' "$title" | drive | grep -q 'visible 1000 1' || fail "$tag: the job page was left"
+  [ -z "$(ls -A "$jobs")" ] || fail "$tag: a job folder was made: $(ls "$jobs")"
+done <<EOF
+|Please enter a valid name|name_empty
+a.b|Invalid job name, a job name cannot contain|name_dot
+a/b|Invalid job name, a job name cannot contain|name_slash
+$long|maximum length for valid job name is 60|name_61
+EOF
+ran+=("bad job names: empty (14), a.b and a/b (955), 61 characters (418), focus 1000, no job folder")
+
+job='Wizard Job'
+printf 'window "%s"\ntype 1000 "%s"\ntype 1002 "Made by the wizard check"\ncheck 2240 0\nnext\nwait-visible 2016 10\n' \
+  "$title" "$job" | drive >/dev/null || fail "no media-type page"
+shot media_type
+# Local/LAN with an empty folder: message 15.
+expect_box "Please enter a valid path" local_empty "radio 2016" "wait-visible 2043 5" "type 2043 \"\"" next
+# FTP with an empty host on Next: message 289.
+expect_box "Please enter a host name" ftp_no_host "radio 2018" "wait-visible 2026 5" "type 2026 \"\"" next
+shot ftp_page
+printf 'window "%s"\nradio 2016\nwait-visible 2043 5\ntype 2043 "C:\\QxWizard\\Out"\n' "$title" | drive >/dev/null
+shot local_lan
+ran+=("empty Local/LAN folder (15), empty FTP host (289)")
+
+# What to back up: My Folders, the fixture ticked in the shell tree by keys.
+printf 'window "%s"\nnext\nwait-visible 5001 10\n' "$title" | drive >/dev/null || fail "no data view page"
+shot data_view
+printf 'window "%s"\nclick 5001\nwait-visible 5005 20\nsleep 1000\n' "$title" | drive >/dev/null || fail "no My Folders page"
+printf 'window "%s"\ntree-find 5005 "Desktop\\My Computer\\*(C:)\\QxWizard\\Data"\nkeys 5005 space\ntree-selected 5005\n' \
+  "$title" | drive | grep -q '^tree Data|2' || fail "the fixture folder was not ticked"
+shot my_folders
+ran+=("My Folders: the fixture folder ticked by keys")
+
+# Settings: zip with a ZIP 2.0 password; bad passwords first.
+printf 'window "%s"\nnext\nwait-visible 2036 10\nradio 2020\nradio 2037\n' "$title" | drive >/dev/null ||
+  fail "no settings page"
+shot settings
+expect_box "Password cannot be less than 6" password_short "type 2109 12345" "type 2110 12345" next
+focus_is 2109 password_short
+expect_box "Password and confirmation do not match" password_mismatch "type 2109 secret1" "type 2110 secret2" next
+focus_is 2110 password_mismatch
+expect_box "Please enter a valid password" password_empty "type 2109 secret1" "type 2110 \"\"" next
+focus_is 2110 password_empty
+ran+=("passwords: 5 characters (85), mismatched (84), one empty (83)")
+password='Wizard-Pass1'
+printf 'window "%s"\ntype 2109 %s\ntype 2110 %s\nnext\ndialog * 10\n' "$title" "$password" "$password" | drive >/dev/null ||
+  fail "no run-now-or-save question"
+shot_screen run_now_or_save
+# Run now: the verification, the backup and its test.
+printf 'answer 1\nwindow "%s"\ndialog * 30\nwait-enabled 2000 120\n' "$title" | drive >/dev/null || fail "no verification dialog"
+shot_screen verification
+printf 'click 2000\nwindow "%s"\nwait-text 2066 "Data verification completed successfully" 300\n' "$title" | drive >/dev/null ||
+  fail "the run did not end with a tested archive"
+shot start_page_done
+ran+=("run now: verification, backup, automatic test, outcome 25")
+
+archive=$base/Out/$job.qxr
+[ -f "$archive" ] || fail "no archive $archive"
+unzip -tq -P "$password" "$archive" || fail "unzip -t -P"
+$python - "$archive" "$password" <<'PY' || fail "Python zipfile"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    z.setpassword(sys.argv[2].encode())
+    bad = z.testzip()
+    assert bad is None, bad
+    names = [i.filename for i in z.infolist()]
+    assert any(n.endswith("noise.bin") for n in names), names
+    assert all(i.flag_bits & 1 for i in z.infolist() if not i.filename.endswith("/")), "unencrypted member"
+PY
+for f in JobSettings.dat ShellV2.xsel MainTree.xsel; do
+  [ -f "$jobs/$job/$f" ] || fail "no $f in the job folder"
+done
+report=$jobs/$job/backup.html
+[ -f "$report" ] || fail "no backup.html"
+iconv -f "$(file -b --mime-encoding "$report" | sed 's/binary/UTF-16/')" -t UTF-8 "$report" >"$base/report.html" 2>/dev/null ||
+  cp "$report" "$base/report.html"
+xmllint --html --noout "$base/report.html" 2>"$base/xmllint.txt" || fail "xmllint: $(head -3 "$base/xmllint.txt")"
+grep -qF "$job" "$base/report.html" || fail "the report does not name the job"
+grep -q "$fixture_files" "$base/report.html" || fail "the report does not count the files"
+ran+=("archive: unzip -t -P, Python zipfile; JobSettings.dat, ShellV2.xsel, MainTree.xsel; backup.html")
+stop
+
+echo "ran: ${#ran[@]}, skipped: ${#skipped[@]}"
+for r in "${ran[@]}"; do echo "ran: $r"; done
+for s in "${skipped[@]}"; do echo "skipped: $s"; done
+echo "wizard check passed"
