@@ -148,45 +148,76 @@ $long|maximum length for valid job name is 60|name_61
 EOF
 ran+=("bad job names: empty (14), a.b and a/b (955), 61 characters (418), focus 1000, no job folder")
 
+# Steps of the wizard, each from where the one before leaves it.
+w() { printf 'window "%s" 10\n' "$title"; printf '%s\n' "$@"; }
+# job_page_next <name> <shortcut>: on the job page, to the media-type page.
+job_page_next() {
+  w "type 1000 \"$1\"" "type 1002 \"Made by the wizard check\"" "check 2240 $2" next "wait-visible 2016 10" |
+    drive >/dev/null || fail "$1: no media-type page"
+}
+# media_next <folder>: Local/LAN to the folder, on to My Folders with the
+# fixture ticked (by keys in the shell tree), on to the settings page.
+media_next() {
+  w "radio 2016" "wait-visible 2043 5" "type 2043 \"$1\"" next "wait-visible 5002 10" | drive >/dev/null ||
+    fail "no data page after the media-type page"
+  if w "visible 5005" | drive | grep -q 'visible 5005 0'; then
+    w "click 5001" "wait-visible 5005 20" | drive >/dev/null || fail "no My Folders page"
+    shot my_folders
+  fi
+  local state
+  state=$(w "sleep 1000" 'tree-find 5005 "Desktop\My Computer\*(C:)\QxWizard\Data"' "tree-selected 5005" | drive |
+    sed -n 's/^tree Data|//p') || fail "the fixture folder is not in the tree"
+  [ "$state" = 2 ] || w "keys 5005 space" | drive >/dev/null
+  w "tree-selected 5005" | drive | grep -q '^tree Data|2' || fail "the fixture folder was not ticked"
+  w next "wait-visible 2036 10" | drive >/dev/null || fail "no settings page"
+}
+# settings_next <password>: zip with a ZIP 2.0 password, Next, the run-now-or-save question.
+settings_next() {
+  w "radio 2020" "radio 2037" "type 2109 $1" "type 2110 $1" next "dialog * 10" | drive >/dev/null ||
+    fail "no run-now-or-save question"
+}
+# home: back on the home page from the start page or wherever the wizard is.
+on_home() { w "wait-visible 2089 20" "no-dialog 300" | drive >/dev/null; }
+
 job='Wizard Job'
-printf 'window "%s"\ntype 1000 "%s"\ntype 1002 "Made by the wizard check"\ncheck 2240 0\nnext\nwait-visible 2016 10\n' \
-  "$title" "$job" | drive >/dev/null || fail "no media-type page"
+password='Wizard-Pass1'
+job_page_next "$job" 0
 shot media_type
 # Local/LAN with an empty folder: message 15.
 expect_box "Please enter a valid path" local_empty "radio 2016" "wait-visible 2043 5" "type 2043 \"\"" next
 # FTP with an empty host on Next: message 289.
 expect_box "Please enter a host name" ftp_no_host "radio 2018" "wait-visible 2026 5" "type 2026 \"\"" next
 shot ftp_page
-printf 'window "%s"\nradio 2016\nwait-visible 2043 5\ntype 2043 "C:\\QxWizard\\Out"\n' "$title" | drive >/dev/null
+w "radio 2016" "wait-visible 2043 5" | drive >/dev/null
 shot local_lan
 ran+=("empty Local/LAN folder (15), empty FTP host (289)")
 
-# What to back up: My Folders, the fixture ticked in the shell tree by keys.
-printf 'window "%s"\nnext\nwait-visible 5001 10\n' "$title" | drive >/dev/null || fail "no data view page"
-shot data_view
-printf 'window "%s"\nclick 5001\nwait-visible 5005 20\nsleep 1000\n' "$title" | drive >/dev/null || fail "no My Folders page"
-printf 'window "%s"\ntree-find 5005 "Desktop\\My Computer\\*(C:)\\QxWizard\\Data"\nkeys 5005 space\ntree-selected 5005\n' \
-  "$title" | drive | grep -q '^tree Data|2' || fail "the fixture folder was not ticked"
-shot my_folders
-ran+=("My Folders: the fixture folder ticked by keys")
-
-# Settings: zip with a ZIP 2.0 password; bad passwords first.
-printf 'window "%s"\nnext\nwait-visible 2036 10\nradio 2020\nradio 2037\n' "$title" | drive >/dev/null ||
-  fail "no settings page"
+# A destination on a drive that does not exist: the verification says so and
+# the wizard goes back to the media-type page with nothing written.
+media_next 'Q:\QxOut'
 shot settings
-expect_box "Password cannot be less than 6" password_short "type 2109 12345" "type 2110 12345" next
+expect_box "Password cannot be less than 6" password_short "radio 2020" "radio 2037" "type 2109 12345" "type 2110 12345" next
 focus_is 2109 password_short
 expect_box "Password and confirmation do not match" password_mismatch "type 2109 secret1" "type 2110 secret2" next
 focus_is 2110 password_mismatch
 expect_box "Please enter a valid password" password_empty "type 2109 secret1" "type 2110 \"\"" next
 focus_is 2110 password_empty
 ran+=("passwords: 5 characters (85), mismatched (84), one empty (83)")
-password='Wizard-Pass1'
-printf 'window "%s"\ntype 2109 %s\ntype 2110 %s\nnext\ndialog * 10\n' "$title" "$password" "$password" | drive >/dev/null ||
-  fail "no run-now-or-save question"
+settings_next "$password"
 shot_screen run_now_or_save
+out=$(printf 'answer 1\nbox 60\n' | drive) || fail "missing drive: no box ($out)"
+shot_screen missing_drive
+grep -qiF 'Q:\QxOut' <<<"$out" || fail "missing drive: the box does not name the destination: $(grep '^box' <<<"$out")"
+printf 'answer 1\n' | drive >/dev/null
+w "no-dialog 1000" "wait-visible 2016 20" "wait-visible 2043 5" | drive >/dev/null ||
+  fail "missing drive: not back on the media-type page"
+[ ! -e "$jobs/$job" ] || [ -z "$(ls -A "$jobs/$job")" ] || fail "missing drive: the job folder holds $(ls "$jobs/$job")"
+ran+=("destination on a missing drive: the engine's box naming it, back to the media-type page, nothing written")
+
 # Run now: the verification, the backup and its test.
-printf 'answer 1\nwindow "%s"\ndialog * 30\nwait-enabled 2000 120\n' "$title" | drive >/dev/null || fail "no verification dialog"
+media_next 'C:\QxWizard\Out'
+settings_next "$password"
+w "answer 1" "dialog * 30" "wait-enabled 2000 120" | drive >/dev/null || fail "no verification dialog"
 shot_screen verification
 printf 'click 2000\nwindow "%s"\nwait-text 2066 "Data verification completed successfully" 300\n' "$title" | drive >/dev/null ||
   fail "the run did not end with a tested archive"
@@ -211,13 +242,60 @@ for f in JobSettings.dat ShellV2.xsel MainTree.xsel; do
 done
 report=$jobs/$job/backup.html
 [ -f "$report" ] || fail "no backup.html"
-iconv -f "$(file -b --mime-encoding "$report" | sed 's/binary/UTF-16/')" -t UTF-8 "$report" >"$base/report.html" 2>/dev/null ||
-  cp "$report" "$base/report.html"
+case "$(file -b --mime-encoding "$report")" in
+  utf-16*) iconv -f UTF-16 -t UTF-8 "$report" >"$base/report.html" ;;
+  *) cp "$report" "$base/report.html" ;;
+esac
 xmllint --html --noout "$base/report.html" 2>"$base/xmllint.txt" || fail "xmllint: $(head -3 "$base/xmllint.txt")"
 grep -qF "$job" "$base/report.html" || fail "the report does not name the job"
-grep -q "$fixture_files" "$base/report.html" || fail "the report does not count the files"
+grep -q ">$fixture_files<\|>$fixture_files \| $fixture_files<" "$base/report.html" || fail "the report does not count the $fixture_files files"
 ran+=("archive: unzip -t -P, Python zipfile; JobSettings.dat, ShellV2.xsel, MainTree.xsel; backup.html")
+
+# Save the job (answer 3): the home page, JobSettings.dat, the desktop
+# shortcut only when asked; then the saved job run by switches.
+w "click 2048" | drive >/dev/null
+on_home || fail "the start page's home button"
+for row in "Saved Job|1" "Saved Plain|0"; do
+  name=${row%|*}; shortcut=${row#*|}
+  w "click 2000" "wait-visible 1000 10" | drive >/dev/null || fail "$name: no job page"
+  job_page_next "$name" "$shortcut"
+  media_next 'C:\QxWizard\Out'
+  settings_next "$password"
+  w "answer 3" | drive >/dev/null
+  on_home || fail "$name: saving did not show the home page"
+  [ -f "$jobs/$name/JobSettings.dat" ] || fail "$name: no JobSettings.dat"
+  if [ "$shortcut" = 1 ]; then
+    [ -f "$desktop/$name.lnk" ] || fail "$name: no desktop shortcut"
+  else
+    [ ! -e "$desktop/$name.lnk" ] || fail "$name: a desktop shortcut nobody asked for"
+  fi
+  [ ! -e "$base/Out/$name.qxr" ] || fail "$name: saving ran a backup"
+done
+shot home_after_save
+ran+=("save job (answer 3): home page, JobSettings.dat, desktop shortcut only when asked")
+
+# A job file that cannot be written: the message, the settings page stays, no shortcut.
+mkdir -p "$jobs/Unwritable/JobSettings.dat"
+w "click 2000" "wait-visible 1000 10" | drive >/dev/null || fail "no job page"
+job_page_next Unwritable 1
+media_next 'C:\QxWizard\Out'
+settings_next "$password"
+out=$(printf 'answer 3\nbox 20\n' | drive) || fail "unwritable job: no box ($out)"
+shot_screen save_failed
+printf 'answer 1\n' | drive >/dev/null
+w "no-dialog 500" "visible 2036" | drive | grep -q 'visible 2036 1' || fail "unwritable job: the settings page was left"
+[ -d "$jobs/Unwritable/JobSettings.dat" ] || fail "unwritable job: the folder in its place went"
+[ ! -e "$desktop/Unwritable.lnk" ] || fail "unwritable job: a shortcut to a job that was not saved"
+ran+=("save job that cannot be written: $(grep '^box' <<<"$out" | cut -d'|' -f2-), the page stays, no shortcut")
 stop
+rm -rf "$jobs/Unwritable"
+
+# The saved job run unattended by its switches, as its shortcut does.
+rc=0
+"$WINELOADER" 'p:\QXRST.exe' -e -job "Saved Job" || rc=$?
+[ "$rc" -eq 0 ] || fail "-e -job \"Saved Job\": exit code $rc"
+unzip -tq -P "$password" "$base/Out/Saved Job.qxr" || fail "unzip -t of the saved job's archive"
+ran+=("QXRST.exe -e -job \"Saved Job\": exit code 0, the archive passes unzip -t")
 
 echo "ran: ${#ran[@]}, skipped: ${#skipped[@]}"
 for r in "${ran[@]}"; do echo "ran: $r"; done
