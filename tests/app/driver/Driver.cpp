@@ -30,6 +30,7 @@
 //   combo <id> <index>        selects a combo-box item and notifies its parent
 //   text <id>                 prints the control's text
 //   checked <id>, enabled <id>, visible <id>
+//   controls                  lists the visible controls: control <id> <class> <text>
 //   focus                     prints the id of the control that has the keyboard focus
 //   wait-text <id> <part> [s] waits until the control's text holds the part
 //   wait-enabled <id> [s]     waits until the control is enabled
@@ -549,6 +550,17 @@ void Run(const std::vector<std::string>& a)
     } else if (cmd == "visible") {
         need(1);
         printf("visible %s %d\n", a[1].c_str(), Controls(Number(a[1])).empty() ? 0 : 1);
+    } else if (cmd == "controls") {
+        struct Lister
+        {
+            static BOOL CALLBACK Print(HWND hWnd, LPARAM)
+            {
+                if (::IsWindowVisible(hWnd))
+                    printf("control %d %s %s\n", ::GetDlgCtrlID(hWnd), ClassOf(hWnd).c_str(), TextOf(hWnd).c_str());
+                return TRUE;
+            }
+        };
+        ::EnumChildWindows(g_hCurrent, Lister::Print, 0);
     } else if (cmd == "focus") {
         // The keyboard focus of the program's thread, whatever window holds it.
         GUITHREADINFO info = {};
