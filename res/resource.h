@@ -645,6 +645,23 @@
 // Backup wizard, job pages and job dialogs.
 
 // Backup wizard, media type and destination pages.
+#define IDS_WHERE_TO_BACKUP        11
+#define IDS_SELECT_FOLDER          16
+#define IDS_FTP_CONNECTED          290
+#define IDS_FTP_CONNECT_FAILED     291
+#define IDS_BTYPE_LOCALLAN         308
+#define IDS_BTYPE_FTP              309
+#define IDS_BTYPE_REMOVABLE        310
+#define IDS_BTYPE_DVDCD            311
+#define IDC_MEDIA_TITLE            2003
+#define IDC_LOCAL_BROWSE           2044
+#define IDC_LOCAL_SPLIT            2006
+#define IDC_REMOVABLE_NOTE         2003
+#define IDC_FTP_TEST               2022
+#define IDC_FTP_ADVANCED           2006
+#define IDC_DVD_HELP               2109
+#define IDC_DVD_OPTIONS            2220
+#define IDC_DVD_SPEEDS             2221
 
 // Backup wizard, data view and My Folders pages.
 

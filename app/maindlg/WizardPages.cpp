@@ -25,9 +25,11 @@ CKPageDlg* NewLoadedJobPage()
 
 // Where to back up
 
+#include "CKPage_MediaType.h"
+
 CKPageDlg* NewMediaTypePage()
 {
-    return NULL;
+    return new CKPage_MediaType;
 }
 
 // What to back up

@@ -70,11 +70,11 @@ BOOL CFixturePage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CKPageDlg::OnCommand(wParam, lParam);
 }
 
-FixturePages::FixturePages(BOOL bNone)
+FixturePages::FixturePages(bool bNone)
 {
     for (int i = 0; i < CQXRProDlg::kPageCount; i++)
         m_previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId,
-                                                   bNone ? NULL : kFactories[i]);
+                                                   bNone ? [] { return static_cast<CKPageDlg*>(NULL); } : kFactories[i]);
 }
 
 FixturePages::~FixturePages()

@@ -63,12 +63,12 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-// Registers a fixture page under every top-level id (or none) while it lives.
+// Registers a fixture page under every top-level id while it lives.
 class FixturePages
 {
 public:
-    // bNone: no page at all, whatever pages the build has.
-    explicit FixturePages(BOOL bNone = FALSE);
+    // bNone: every page is left out, whatever the program's own table makes.
+    explicit FixturePages(bool bNone = false);
     ~FixturePages();
 
 private:
