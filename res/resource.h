@@ -664,6 +664,48 @@
 #define IDC_DVD_SPEEDS             2221
 
 // Backup wizard, data view and My Folders pages.
+#define IDD_DATA_VIEW              2022
+#define IDD_MY_FOLDERS             2031
+#define IDC_DATA_TREE_PLACE        2032
+#define IDC_DATA_HOST_PLACE        2033
+#define IDC_FOLDERS_LIST_PLACE     2034
+#define IDC_FOLDERS_FILTERS        2035
+#define IDC_FOLDERS_SPLITTER       2079
+#define IDC_FOLDERS_CLEAR_ALL      2145
+#define IDC_FOLDERS_SELECT_ALL     2146
+#define IDC_DATA_ITEM_TREE         5000
+#define IDC_DATA_MY_FOLDERS        5001
+#define IDC_DATA_MY_PROGRAMS       5002
+#define IDC_DATA_MY_PROFILE        5003
+#define IDC_FOLDERS_LIST           5004
+#define IDC_FOLDERS_TREE           5005
+#define IDB_DATA_TAB_FOLDERS       2025
+#define IDB_DATA_TAB_PROGRAMS      2027
+#define IDB_DATA_BAND_PROFILE      2028
+#define IDB_DATA_TAB_PROFILE       2029
+#define IDB_DATA_BAND_FOLDERS      2030
+#define IDR_FOLDERS_MENU           2150
+#define IDS_DATA_MY_PROFILE        859
+#define ID_FOLDERS_INCLUDE_EMPTY   32800
+#define ID_FOLDERS_RUN             32802
+#define ID_FOLDERS_OPEN            32803
+#define ID_FOLDERS_EXPLORE         32804
+#define ID_FOLDERS_PROPERTIES      32805
+#define ID_FOLDERS_EXCLUDE_EMPTY   32806
+#define ID_FOLDERS_SELECT_ALL      32835
+#define ID_FOLDERS_CLEAR_ALL       32836
+#define ID_FOLDERS_FILES_ONLY      32837
+#define ID_FOLDERS_FOLDERS_ONLY    32838
+#define ID_FOLDERS_INVERSE         32839
+#define ID_FOLDERS_INCLUDE_FIRST   5500
+#define ID_FOLDERS_INCLUDE_LAST    5900
+#define ID_FOLDERS_EXCLUDE_FIRST   6000
+#define ID_FOLDERS_EXCLUDE_LAST    6400
+#define IDS_FOLDERS_COL_NAME       22400
+#define IDS_FOLDERS_COL_SIZE       22401
+#define IDS_FOLDERS_COL_TYPE       22402
+#define IDS_FOLDERS_COL_MODIFIED   22403
+#define IDS_FOLDERS_BUILD_FAILED   22404
 
 // Backup wizard, settings page and advanced settings.
 

@@ -34,14 +34,17 @@ CKPageDlg* NewMediaTypePage()
 
 // What to back up
 
+#include "CKPage_DataFolderView.h"
+#include "CKPage_DataView.h"
+
 CKPageDlg* NewDataViewPage()
 {
-    return NULL;
+    return new CKPage_DataView;
 }
 
 CKPageDlg* NewMyFoldersPage()
 {
-    return NULL;
+    return new CKPage_DataFolderView;
 }
 
 // Backup settings
