@@ -626,5 +626,26 @@
 // Backup wizard, data view and My Folders pages.
 
 // Backup wizard, settings page and advanced settings.
+#define IDS_PAGE_BACKUP_SETTINGS   12
+#define IDC_SETTINGS_TITLE_TYPE    2003
+#define IDC_SETTINGS_TITLE_COMPRESSION 2004
+#define IDC_SETTINGS_TITLE_SECURITY 2005
+#define IDC_SETTINGS_TITLE_ROLLBACK 2006
+#define IDC_SETTINGS_TITLE_REPORT  2007
+#define IDC_SETTINGS_PREFERENCES   2039
+#define IDC_SETTINGS_ADVANCED      2040
+#define IDC_SETTINGS_AES_HELP      2041
+#define IDC_SETTINGS_LEVEL_LABEL   2106
+#define IDC_SETTINGS_TIP_COMPRESSION 2107
+#define IDC_SETTINGS_TIP_ROLLBACK  2111
+#define IDS_SETTINGS_LEVEL_0       20330  // 20330..20339: items of the level combo, level 0 to 9
+#define IDD_ADVANCED_BACKUP_SETTINGS 2155
+#define IDC_ADVANCED_LABEL_TEXT    2003
+#define IDC_ADVANCED_HELP_SECURITY 2008
+#define IDC_ADVANCED_EXIT          2025
+#define IDC_ADVANCED_SHUTDOWN      2061
+#define IDC_ADVANCED_HELP          2109
+#define IDC_ADVANCED_LABEL         2230
+#define IDC_ADVANCED_OWN_LABEL     2231
 
 // Backup wizard, start page and verification.
