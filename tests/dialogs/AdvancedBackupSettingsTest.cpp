@@ -112,6 +112,7 @@ TEST_F(AdvancedBackupSettingsTest, TheLabelRule)
         const INT_PTR result = DoModalWith(dlg, [&] {
             HWND h = dlg.GetSafeHwnd();
             shown = ItemText(h, IDC_ADVANCED_LABEL);
+            qxtest::SaveWindowShot(h, "advanced_backup_settings");
             enabledAtStart = Enabled(h, IDC_ADVANCED_LABEL);
             EXPECT_EQ(enabledAtStart, Enabled(h, IDC_ADVANCED_LABEL_TEXT));
             if (c.typed != NULL)

@@ -39,7 +39,8 @@ public:
 
 // The main window as the pages see it: it goes to pages the way the program's
 // does (through the host, from inside a move when a page asks during its leave).
-class WizardWindow : public FrameWindow, public CWizardHost
+// Not a dialog, so the test net still closes every box the test did not answer.
+class WizardWindow : public CWnd, public CWizardHost
 {
 public:
     void GoToPage(UINT pageId) override
@@ -135,14 +136,9 @@ protected:
         job.m_csJobName = "Settings Job";
         theBackupManager.m_nCurrentDataPage = kDataPage;
 
-        {
-            // The window itself is the one dialog the test net must let be.
-            qxtest::AllowDialogs allow;
-            m_wnd.Create(IDD_FRAME_WINDOW, NULL);
-            SetClientSize(m_wnd.m_hWnd, 560, 460);
-            m_wnd.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-            qxtest::PumpMessages();
-        }
+        ASSERT_TRUE(m_wnd.CreateEx(0, AfxRegisterWndClass(0), "Settings page", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                   CRect(0, 0, 580, 500), NULL, 0));
+        SetClientSize(m_wnd.m_hWnd, 560, 460);
         m_host.Create(&m_wnd, CRect(0, 0, 560, 460), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF);
         m_wnd.m_pPages = &m_host;
         m_thread.m_pMainWnd = &m_wnd;
@@ -226,6 +222,7 @@ TEST_F(SettingsPageTest, ActivationArmsTheButtonsMarksTheSideBarAndFillsTheLevel
     EXPECT_EQ(kSettingsPage, m_host.GetCurrentPageDlg());
     EXPECT_EQ(m_pPage->m_hWnd, Job().GetPageWnd(CProjectDataManager::PAGE_BACKUP_SETTINGS));
     EXPECT_STREQ("Backup Settings", m_pPage->GetCaptionPanel().GetTitle());
+    qxtest::SaveWindowShot(m_wnd.m_hWnd, "settings_page");
 }
 
 TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetting)
@@ -279,6 +276,8 @@ TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetti
         job.m_nReportCondition = 1;
         theGlobals.m_Registry.SMTPEnable = c.smtp;
         Activate();
+        if (c.media == CProjectData::MEDIA_TAPE && c.security == 2)
+            qxtest::SaveWindowShot(m_wnd.m_hWnd, "settings_page_tape");
 
         EXPECT_EQ(c.wantCompression, m_pPage->m_nCompression);
         EXPECT_EQ(c.wantSecurity, m_pPage->m_nSecurity);
