@@ -20,28 +20,8 @@ std::string HelpTopicOf(const std::string& path)
 
 }  // namespace
 
-// Takes every page out of the table while it lives.
-class NoPages
-{
-public:
-    NoPages()
-    {
-        for (int i = 0; i < CQXRProDlg::kPageCount; i++)
-            m_previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, NULL);
-    }
-    ~NoPages()
-    {
-        for (int i = 0; i < CQXRProDlg::kPageCount; i++)
-            CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, m_previous[i]);
-    }
-
-private:
-    CQXRProDlg::PageFactory m_previous[CQXRProDlg::kPageCount];
-};
-
 TEST_F(MainDialogTest, WithoutPagesTheSideBarShowsItsHomeView)
 {
-    NoPages none;
     Open(FALSE);
     EXPECT_EQ(0, m_pDlg->m_SideBar.GetView());
     EXPECT_EQ(2, m_pDlg->m_SideBar.GetPanelCount());
