@@ -100,7 +100,6 @@ void CKPage_Settings::DoDataExchange(CDataExchange* pDX)
 BOOL CKPage_Settings::OnInitDialog()
 {
     CKPageFrame::OnInitDialog();
-    CTraceScope scope(theGlobals.m_pLogger, TraceName("OnInitDialog"));
     theGlobals.StylePanelButton2(&m_btnTipCompression, kImageTip);
     theGlobals.StylePanelButton2(&m_btnTipRollback, kImageTip);
     theGlobals.StyleToolButton(&m_btnAesHelp, kImageTip, (COLORREF)-1, GetPageBackground());

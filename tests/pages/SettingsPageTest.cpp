@@ -131,7 +131,7 @@ protected:
         theGlobals.m_Registry.SMTPEnable = 1;
         m_pPreviousActions = SetOutsideActions(&m_help);
         CProjectDataManager& job = Job();
-        job.Reset();
+        job.ResetPages();
         job.LoadDefaults();
         job.m_csJobName = "Settings Job";
         theBackupManager.m_nCurrentDataPage = kDataPage;
