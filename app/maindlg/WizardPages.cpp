@@ -49,9 +49,11 @@ CKPageDlg* NewMyFoldersPage()
 
 // Backup settings
 
+#include "CKPage_Settings.h"
+
 CKPageDlg* NewSettingsPage()
 {
-    return NULL;
+    return new CKPage_Settings;
 }
 
 // Start backup
