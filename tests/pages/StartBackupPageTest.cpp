@@ -67,12 +67,13 @@ public:
                 verification.pop_front();
                 return answer;
             }
-            return IDCANCEL;
+            return showDialogs ? AFX_PROMPT_SHOW : IDCANCEL;
         }
         boxes.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
         return IDOK;
     }
     std::deque<int> verification;
+    BOOL showDialogs = FALSE;  // dialogs without a queued answer are shown
     std::vector<UINT> dialogs;
     std::vector<std::string> boxes;
 
@@ -721,4 +722,126 @@ TEST_F(StartBackupPageTest, ProgressShowsBytesAndTheCompressedSizeOverVolumes)
     notifier.m_nActionKind = CProgressNotifier::kAddTemp;
     m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
     EXPECT_EQ(qxtest::ResourceText(IDS_MON_UPDATING_BACKUP), Text(IDC_SB_STATUS));
+}
+
+// A real backup through the page: the verification dialog collects a small
+// tree on the engine's worker and starts by itself, the engine writes the
+// archive and tests it. The archive and the report are left for Info-ZIP
+// unzip, Python's zipfile and xmllint (start_page_archive_check.sh).
+TEST(StartBackupPageRun, ARealBackupRunsThroughThePageToATestedArchive)
+{
+    const std::string folder = qxtest::TestFolder();
+    qxtest::AppDataRedirect appData(folder + "\\AppData");
+    CBackupManager& engine = theBackupManager;
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const CMRegistryData saved = settings;
+    // The report's template is in the pages module beside the program.
+    const CString savedPages = theGlobals.m_strPagesModule;
+    char exe[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, exe, MAX_PATH);
+    *strrchr(exe, '\\') = 0;
+    theGlobals.m_strPagesModule = CString(exe) + "\\QXRPages.dll";
+    settings.TempType = 1;
+    settings.TempUserPath = (folder + "\\Temp").c_str();
+    CreateDirectoryA(settings.TempUserPath, NULL);
+    settings.EnableCataloging = 0;
+    settings.Cata_Index = 0;
+    settings.AutoExclude = 0;
+    settings.BVeriTime = 1;
+    settings.IVeriTime = 0;
+    settings.VerifyBackupType = 0;
+    settings.ShowLog = 0;
+    settings.SFXEnable = 0;
+
+    const std::string src = folder + "\\Src";
+    CreateDirectoryA(src.c_str(), NULL);
+    CreateDirectoryA((src + "\\Sub Dir").c_str(), NULL);
+    qxtest::WriteFileBytes(src + "\\a.txt", "alpha alpha alpha alpha");
+    qxtest::WriteFileBytes(src + "\\empty.dat", "");
+    qxtest::WriteFileBytes(src + "\\Sub Dir\\b.txt", "bravo");
+    qxtest::WriteFileBytes(src + "\\Sub Dir\\noise.bin", qxtest::Noise(30000, 5));
+
+    CProjectDataManager& job = engine.m_ProjectDataManager;
+    job.CreateNewProject();
+    job.m_csJobName = "PageRun";
+    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
+    job.m_csLocalLanPath = (folder + "\\Out").c_str();
+    CreateDirectoryA(job.m_csLocalLanPath, NULL);
+    job.SetJobFileName("page.qxr");
+    job.m_bTimeStamp = FALSE;
+    job.m_nCompressionType = 1;
+    job.m_nCompressionLevel = 6;
+    job.m_nSecurity = 0;
+    job.m_nBackupType = 0;
+    job.m_ullSplitSize = 2000000000ULL;
+    job.m_bDesktopShortcut = FALSE;
+    job.m_bSelfExtracting = FALSE;
+    job.m_csJobOutputFilePath.Empty();
+    // What My Folders would have ticked: the tree.
+    engine.m_fnCollectSelection = [&] {
+        engine.m_DataMainFiles.BuildSelectedItems();
+        engine.EmptySourcePaths();
+        engine.m_DataShellFolders.ClearAll();
+        engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
+        engine.m_DataShellFolders.S_AddFolder(src.c_str(), TRUE);
+        return engine.m_DataShellFolders.BuildSelectedItems();
+    };
+
+    RecordedActions actions;
+    FakeMainWindow main;
+    Answers answers;
+    answers.showDialogs = TRUE;
+    {
+        FrameFixture frame(760, 520);
+        CKPage_StartBackup* pPage = frame.Add(IDD_START_BACKUP, new CKPage_StartBackup, KPAGE_HIDEBAR);
+        frame.host.SetPage(0);
+        const DWORD until = ::GetTickCount() + 60000;
+        while (pPage->m_arrOutcomes.GetSize() < 2 && static_cast<int>(until - ::GetTickCount()) > 0) {
+            ::MsgWaitForMultipleObjectsEx(0, NULL, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            qxtest::PumpMessages();
+        }
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        ASSERT_EQ(2, pPage->m_arrOutcomes.GetSize());
+        EXPECT_EQ(DWORD(CKPage_StartBackup::kBackupComplete), pPage->m_arrOutcomes[0]);
+        EXPECT_EQ(DWORD(CKPage_StartBackup::kTestPassed), pPage->m_arrOutcomes[1]);
+        EXPECT_EQ(std::vector<UINT>{CDlg_Verification::IDD}, answers.dialogs);
+        EXPECT_TRUE(answers.boxes.empty()) << answers.boxes[0];
+        CString files;
+        pPage->GetDlgItemText(IDC_SB_FILES, files);
+        EXPECT_EQ("4 " + qxtest::ResourceText(IDS_SB_OF) + " 4", files);
+        EXPECT_TRUE(pPage->GetDlgItem(IDC_SB_TEST)->IsWindowEnabled());
+        qxtest::SaveWindowShot(frame.wnd.m_hWnd, "start_backup_page");
+    }
+
+    const CString archive = engine.m_csWrittenArchivePath;
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(archive)) << archive.GetString();
+    const CString report = job.GetJobFilePath("backup.html", FALSE);
+    // The report file is UTF-16, as the engine writes its reports.
+    EXPECT_NE(std::string::npos, qxtest::ReadFileBytes(report.GetString()).find(std::string("P\0a\0g\0e\0R\0u\0n", 13)));
+    const std::string oracle = qxtest::OracleFolder();
+    if (!oracle.empty()) {
+        CreateDirectoryA(oracle.c_str(), NULL);
+        ::CopyFileA(archive, (oracle + "\\page-run.qxr").c_str(), FALSE);
+        ::CopyFileA(report, (oracle + "\\page-run.html").c_str(), FALSE);
+        qxtest::WriteFileBytes(oracle + "\\page-run.names", "a.txt\nempty.dat\nSub Dir/b.txt\nSub Dir/noise.bin\n");
+    }
+
+    engine.m_fnCollectSelection = nullptr;
+    engine.Zip_CloseZipFile();
+    engine.m_DataShellFolders.ClearAll();
+    engine.WireRunScriptHooks();
+    engine.m_DataMainFiles.ClearAll();
+    engine.EmptySourcePaths();
+    engine.m_DBManager.RemoveAll();
+    engine.m_DBManager.Reset();
+    engine.m_Notifier.m_pWnd = NULL;
+    engine.m_bRunFailed = FALSE;
+    engine.m_RunState.Reset();
+    engine.m_csWrittenArchivePath.Empty();
+    engine.m_arrWrittenVolumes.RemoveAll();
+    engine.m_HtmlReport.Empty();
+    engine.m_HtmlReport.SetInsertTag("");
+    engine.m_arrRunReport.RemoveAll();
+    settings = saved;
+    theGlobals.m_strPagesModule = savedPages;
 }
