@@ -58,7 +58,8 @@ CKPageDlg* NewSettingsPage()
 
 // Start backup
 
+#include "CKPage_StartBackup.h"
 CKPageDlg* NewStartBackupPage()
 {
-    return NULL;
+    return new CKPage_StartBackup;
 }
