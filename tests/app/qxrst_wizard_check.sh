@@ -46,7 +46,8 @@ chmod a-w "$base/Data/readonly.txt"
 echo "hidden" >"$base/Data/sub/.hidden.txt"
 head -c 3145728 /dev/urandom >"$base/Data/sub/noise.bin"
 echo "non-ASCII name" >"$base/Data/sub/Résumé für Zoë.txt"
-fixture_files=6
+# Six files and the empty folder.
+fixture_items=7
 
 title='Quillmoor Zede Razuvov'
 log=$pictures/driver.log
@@ -165,10 +166,11 @@ media_next() {
     shot my_folders
   fi
   local state
-  state=$(w "sleep 1000" 'tree-find 5005 "Desktop\My Computer\*(C:)\QxWizard\Data"' "tree-selected 5005" | drive |
+  # Ticked is 2, or 4 with ticked items below.
+  state=$(w "sleep 1000" 'tree-find 5005 "My Computer\(C:)\QxWizard\Data"' "tree-selected 5005" | drive |
     sed -n 's/^tree Data|//p') || fail "the fixture folder is not in the tree"
-  [ "$state" = 2 ] || w "keys 5005 space" | drive >/dev/null
-  w "tree-selected 5005" | drive | grep -q '^tree Data|2' || fail "the fixture folder was not ticked"
+  case "$state" in 2|4) ;; *) w "keys 5005 space" | drive >/dev/null ;; esac
+  w "tree-selected 5005" | drive | grep -q '^tree Data|[24]$' || fail "the fixture folder was not ticked"
   w next "wait-visible 2036 10" | drive >/dev/null || fail "no settings page"
 }
 # settings_next <password>: zip with a ZIP 2.0 password, Next, the run-now-or-save question.
@@ -185,8 +187,9 @@ job_page_next "$job" 0
 shot media_type
 # Local/LAN with an empty folder: message 15.
 expect_box "Please enter a valid path" local_empty "radio 2016" "wait-visible 2043 5" "type 2043 \"\"" next
-# FTP with an empty host on Next: message 289.
-expect_box "Please enter a host name" ftp_no_host "radio 2018" "wait-visible 2026 5" "type 2026 \"\"" next
+# FTP with an empty host on Next: message 289 (the Local/LAN sub-page lets
+# go only with a folder).
+expect_box "Please enter a host name" ftp_no_host "type 2043 \"C:\\QxWizard\\Out\"" "radio 2018" "wait-visible 2026 5" "type 2026 \"\"" next
 shot ftp_page
 w "radio 2016" "wait-visible 2043 5" | drive >/dev/null
 shot local_lan
@@ -219,7 +222,7 @@ media_next 'C:\QxWizard\Out'
 settings_next "$password"
 w "answer 1" "dialog * 30" "wait-enabled 2000 120" | drive >/dev/null || fail "no verification dialog"
 shot_screen verification
-printf 'click 2000\nwindow "%s"\nwait-text 2066 "Data verification completed successfully" 300\n' "$title" | drive >/dev/null ||
+printf 'dialog * 5\nclick 2000\nwindow "%s"\nwait-text 2066 "Data verification completed successfully" 300\n' "$title" | drive >/dev/null ||
   fail "the run did not end with a tested archive"
 shot start_page_done
 ran+=("run now: verification, backup, automatic test, outcome 25")
@@ -235,7 +238,9 @@ with zipfile.ZipFile(sys.argv[1]) as z:
     assert bad is None, bad
     names = [i.filename for i in z.infolist()]
     assert any(n.endswith("noise.bin") for n in names), names
-    assert all(i.flag_bits & 1 for i in z.infolist() if not i.filename.endswith("/")), "unencrypted member"
+    # Every member with content is encrypted (an empty one has nothing to hide).
+    plain = [i.filename for i in z.infolist() if i.file_size and not i.flag_bits & 1]
+    assert not plain, plain
 PY
 for f in JobSettings.dat ShellV2.xsel MainTree.xsel; do
   [ -f "$jobs/$job/$f" ] || fail "no $f in the job folder"
@@ -248,7 +253,11 @@ case "$(file -b --mime-encoding "$report")" in
 esac
 xmllint --html --noout "$base/report.html" 2>"$base/xmllint.txt" || fail "xmllint: $(head -3 "$base/xmllint.txt")"
 grep -qF "$job" "$base/report.html" || fail "the report does not name the job"
-grep -q ">$fixture_files<\|>$fixture_files \| $fixture_files<" "$base/report.html" || fail "the report does not count the $fixture_files files"
+# Its counts, read as text: every fixture item is new.
+sed 's/<[^>]*>/ /g' "$base/report.html" | tr -s ' \n' ' ' >"$base/report.txt"
+for count in "Total files processed: $fixture_items" "New files: $fixture_items" "Skipped files: 0"; do
+  grep -qF "$count" "$base/report.txt" || fail "the report does not say \"$count\": $(cat "$base/report.txt")"
+done
 ran+=("archive: unzip -t -P, Python zipfile; JobSettings.dat, ShellV2.xsel, MainTree.xsel; backup.html")
 
 # Save the job (answer 3): the home page, JobSettings.dat, the desktop

@@ -8,7 +8,8 @@
 // Windows and waiting:
 //   window <title> [s]        waits for the visible top-level window; it becomes the current window
 //   dialog <title|*> [s]      waits for a visible owned dialog (a box or a modal dialog) and makes it current
-//   box [s]                   as dialog *, and prints its title and texts: box <title>|<text>
+//   box [s]                   waits for a message box, makes it current and prints its title and
+//                             texts: box <title>|<text>
 //   answer <id>               presses the current dialog's button (or that of the dialog showing)
 //                             and waits for the dialog to go
 //   back                      the window chosen with `window` is current again
@@ -22,7 +23,8 @@
 // Controls (found by id among the current window's visible descendants; n
 // counts from 0 among several):
 //   click <id> [n]            the button's BN_CLICKED, as its parent receives it from a click
-//   press <id>                a mouse click on a standard button (BM_CLICK): radios and check boxes
+//   press <id>                a mouse click on a standard button (BM_CLICK)
+//   radio <id>                presses a radio button until it is on
 //   check <id> 0|1            sets a check box by pressing it when it differs
 //   type <id> <text>          replaces an edit's text by typing (its selection, backspace, the characters)
 //   keys <id> <key>...        key strokes: space down up left right home end return tab delete back f5,
@@ -38,11 +40,11 @@
 // Tree controls (the item texts are read through memory given to the tree's
 // process, since a tree's messages carry pointers):
 //   tree-selected <id>        prints the selected item: tree <text>|<check state>
-//   tree-find <id> <path>     walks from the root by keys: for each part of the
-//                             backslash-separated path, incremental search,
-//                             then Right to open it; fails when the selected
-//                             item's text is not the part (a part ending in *
-//                             names the start of the text)
+//   tree-find <id> <path>     walks from the top by keys: for each part of the
+//                             backslash-separated path, Down until the selected
+//                             item is the part, then Right into its
+//                             children (a part ending in * names the start of
+//                             the text); incremental search: keys <id> c:<text>
 #include <windows.h>
 #include <commctrl.h>
 
@@ -138,6 +140,7 @@ struct TopSearch
 {
     std::string title;  // "*" for any
     bool ownedDialog;
+    bool messageBox;  // an owned dialog with a message box's text (a static 0xFFFF)
     HWND found;
 };
 
@@ -146,8 +149,13 @@ BOOL CALLBACK FindTop(HWND hWnd, LPARAM lParam)
     TopSearch& s = *reinterpret_cast<TopSearch*>(lParam);
     if (!::IsWindowVisible(hWnd))
         return TRUE;
-    if (s.ownedDialog && (ClassOf(hWnd) != "#32770" || ::GetWindow(hWnd, GW_OWNER) == NULL))
+    if ((s.ownedDialog || s.messageBox) && (ClassOf(hWnd) != "#32770" || ::GetWindow(hWnd, GW_OWNER) == NULL))
         return TRUE;
+    if (s.messageBox) {
+        HWND hText = ::GetDlgItem(hWnd, 0xFFFF);
+        if (hText == NULL || ClassOf(hText) != "Static")
+            return TRUE;
+    }
     char title[512] = "";
     ::GetWindowTextA(hWnd, title, sizeof(title));
     if (s.title != "*" && s.title != title)
@@ -156,9 +164,9 @@ BOOL CALLBACK FindTop(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
-HWND FindTopWindow(const std::string& title, bool ownedDialog)
+HWND FindTopWindow(const std::string& title, bool ownedDialog, bool messageBox = false)
 {
-    TopSearch s{title, ownedDialog, NULL};
+    TopSearch s{title, ownedDialog, messageBox, NULL};
     ::EnumWindows(FindTop, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
@@ -238,18 +246,24 @@ void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         Fail("cannot post to the window");
 }
 
-// Lets the program take what was posted before the next command looks.
-void Settle()
+// Hands a message to the control's window procedure and waits until it was
+// handled, or for a short while when the handling opens something modal (a
+// box, a dialog, a menu): the program goes on with it, and so does the next
+// command.
+const DWORD kHandlingMs = 1500;
+
+void Deliver(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR result = 0;
-    if (g_hCurrent != NULL)
-        ::SendMessageTimeoutA(g_hCurrent, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result);
+    if (!::SendMessageTimeoutA(hWnd, message, wParam, lParam, SMTO_NORMAL, kHandlingMs, &result) &&
+        !::IsWindow(hWnd) && message != WM_COMMAND)
+        Fail("the window went away");
 }
 
 void ClickButton(HWND hButton)
 {
-    Post(::GetParent(hButton), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hButton), BN_CLICKED),
-         reinterpret_cast<LPARAM>(hButton));
+    Deliver(::GetParent(hButton), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(hButton), BN_CLICKED),
+            reinterpret_cast<LPARAM>(hButton));
 }
 
 UINT KeyCode(const std::string& name)
@@ -267,21 +281,29 @@ UINT KeyCode(const std::string& name)
     Fail("unknown key " + name);
 }
 
-void PostKey(HWND hWnd, UINT vk)
+// A key stroke. A menu's loop reads its keys from the thread's queue; a
+// control takes them in its window procedure.
+void Key(HWND hWnd, UINT vk, bool queued = false)
 {
+    auto send = [&](UINT message, WPARAM wParam, LPARAM lParam) {
+        if (queued)
+            Post(hWnd, message, wParam, lParam);
+        else
+            Deliver(hWnd, message, wParam, lParam);
+    };
     const UINT scan = ::MapVirtualKeyA(vk, 0);
-    Post(hWnd, WM_KEYDOWN, vk, 1 | (scan << 16));
+    send(WM_KEYDOWN, vk, 1 | (scan << 16));
     // The characters that the keyboard makes of these keys (a space's would
     // start an incremental search in a tree: its key down is what counts).
     if (vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE)
-        Post(hWnd, WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : 27, 1 | (scan << 16));
-    Post(hWnd, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+        send(WM_CHAR, vk == VK_RETURN ? '\r' : vk == VK_BACK ? 8 : vk == VK_TAB ? 9 : 27, 1 | (scan << 16));
+    send(WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
 }
 
-void PostChars(HWND hWnd, const std::string& text)
+void Chars(HWND hWnd, const std::string& text)
 {
     for (unsigned char c : text)
-        Post(hWnd, WM_CHAR, c, 1);
+        Deliver(hWnd, WM_CHAR, c, 1);
 }
 
 // A tree item's text and state, read through memory given to the tree's process.
@@ -360,30 +382,41 @@ void TreeFind(HWND hTree, const std::string& path)
         }
     }
     for (size_t p = 0; p < parts.size(); p++) {
+        // Open the item reached (its children are filled on the way) and go
+        // to its first child; the first part starts at the top.
         if (p > 0) {
-            // Open the item reached (its children are filled on the way) and go to its first child.
-            PostKey(hTree, VK_RIGHT);
-            Settle();
-            PostKey(hTree, VK_RIGHT);
+            HTREEITEM h = SelectedItem(hTree);
+            const LRESULT state = ::SendMessageA(hTree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(h), TVIS_EXPANDED);
+            if (!(state & TVIS_EXPANDED))
+                Key(hTree, VK_RIGHT);
+            Key(hTree, VK_RIGHT);
+            if (SelectedItem(hTree) == h)
+                Fail("tree: \"" + parts[p - 1] + "\" has no children");
         } else {
-            PostKey(hTree, VK_HOME);
+            Key(hTree, VK_HOME);
         }
-        Settle();
-        // Incremental search starts anew after a pause.
-        ::Sleep(1100);
-        PostChars(hTree, parts[p]);
-        Settle();
+        // Then down through the items that show until the part's: the shell
+        // tree's texts come on demand, which the incremental search of the
+        // tree control does not see.
+        const std::string want = Lower(parts[p]);
+        const bool prefix = !want.empty() && want.back() == '*';
+        // Blanks around a text do not count (a drive without a label shows " (C:)").
+        auto matches = [&](std::string text) {
+            const size_t first = text.find_first_not_of(' ');
+            text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+            return prefix ? Lower(text).compare(0, want.size() - 1, want, 0, want.size() - 1) == 0
+                          : Lower(text) == want;
+        };
         std::string seen;
-        if (!WaitFor(3000, [&] {
-                HTREEITEM h = SelectedItem(hTree);
-                seen = h != NULL ? ReadTreeItem(hTree, h).text : "";
-                // A part ending in * names the start of the item's text.
-                const std::string want = Lower(parts[p]);
-                if (!want.empty() && want.back() == '*')
-                    return Lower(seen).compare(0, want.size() - 1, want, 0, want.size() - 1) == 0;
-                return Lower(seen) == want;
-            }))
-            Fail("tree: looked for \"" + parts[p] + "\", the selected item is \"" + seen + "\"");
+        for (int step = 0;; step++) {
+            HTREEITEM h = SelectedItem(hTree);
+            seen = h != NULL ? ReadTreeItem(hTree, h).text : "";
+            if (matches(seen))
+                break;
+            Key(hTree, VK_DOWN);
+            if (SelectedItem(hTree) == h || step > 2000)
+                Fail("tree: no item \"" + parts[p] + "\" (the walk ended on \"" + seen + "\")");
+        }
     }
 }
 
@@ -423,7 +456,8 @@ void Run(const std::vector<std::string>& a)
     } else if (cmd == "dialog" || cmd == "box") {
         const std::string title = cmd == "box" ? "*" : (need(1), a[1]);
         HWND h = NULL;
-        if (!WaitFor(Seconds(a, cmd == "box" ? 1 : 2), [&] { return (h = FindTopWindow(title, true)) != NULL; }))
+        const bool messageBox = cmd == "box";
+        if (!WaitFor(Seconds(a, messageBox ? 1 : 2), [&] { return (h = FindTopWindow(title, true, messageBox)) != NULL; }))
             Fail("no dialog \"" + title + "\"");
         g_hCurrent = h;
         // Its controls are made before it shows; its texts may come just after.
@@ -451,8 +485,12 @@ void Run(const std::vector<std::string>& a)
             Fail("no dialog shows");
         const int id = Number(a[1]);
         Post(hDlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, id)));
+        HWND hOwner = ::GetWindow(hDlg, GW_OWNER);
         if (!WaitFor(10000, [&] { return !::IsWindow(hDlg) || !::IsWindowVisible(hDlg); }))
             Fail("the dialog stayed");
+        // The window under it takes input again only once its modal loop has ended.
+        if (hOwner != NULL && !WaitFor(10000, [&] { return !::IsWindow(hOwner) || ::IsWindowEnabled(hOwner); }))
+            Fail("the window under the dialog stayed disabled");
         g_hCurrent = g_hMain;
         printf("answer %s\n", a[1].c_str());
     } else if (cmd == "back") {
@@ -480,7 +518,7 @@ void Run(const std::vector<std::string>& a)
             Fail("no menu");
         // The menu loop reads the keys from its thread's queue.
         for (size_t i = 1; i < a.size(); i++) {
-            PostKey(hMenu, KeyCode(a[i]));
+            Key(hMenu, KeyCode(a[i]), true);
             ::Sleep(100);
         }
         if (!WaitFor(5000, [&] { return !::IsWindowVisible(hMenu); }))
@@ -495,41 +533,50 @@ void Run(const std::vector<std::string>& a)
         if (!::IsWindowEnabled(hButton))
             Fail(cmd + " is disabled");
         ClickButton(hButton);
-        Settle();
         printf("%s\n", cmd.c_str());
     } else if (cmd == "click") {
         ClickButton(Control(a, 1, 2));
-        Settle();
         printf("click %s\n", a[1].c_str());
-    } else if (cmd == "press" || cmd == "radio") {
-        Post(Control(a), BM_CLICK, 0, 0);
-        Settle();
+    } else if (cmd == "radio") {
+        // A click that comes while the window is still taking its activation
+        // back from a closed box can be lost: a radio is clicked until it is on.
+        HWND h = Control(a);
+        if (!WaitFor(3000, [&] {
+                Deliver(h, BM_CLICK, 0, 0);
+                return ::SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }))
+            Fail("the radio stayed off");
+        printf("radio %s\n", a[1].c_str());
+    } else if (cmd == "press") {
+        Deliver(Control(a), BM_CLICK, 0, 0);
         printf("%s %s\n", cmd.c_str(), a[1].c_str());
     } else if (cmd == "check") {
         need(2);
         HWND h = Control(a);
         const LRESULT state = ::SendMessageA(h, BM_GETCHECK, 0, 0);
-        if ((state == BST_CHECKED) != (atoi(a[2].c_str()) != 0))
-            Post(h, BM_CLICK, 0, 0);
-        Settle();
+        const bool want = atoi(a[2].c_str()) != 0;
+        if ((state == BST_CHECKED) != want &&
+            !WaitFor(3000, [&] {
+                Deliver(h, BM_CLICK, 0, 0);
+                return (::SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED) == want;
+            }))
+            Fail("the check box did not change");
         printf("check %s %s\n", a[1].c_str(), a[2].c_str());
     } else if (cmd == "type") {
         need(2);
         HWND h = Control(a);
-        Post(h, EM_SETSEL, 0, -1);
-        Post(h, WM_CHAR, 8, 1);
-        PostChars(h, a[2]);
-        Settle();
+        Deliver(h, EM_SETSEL, 0, -1);
+        Deliver(h, WM_CHAR, 8, 1);
+        Chars(h, a[2]);
         printf("type %s\n", a[1].c_str());
     } else if (cmd == "keys") {
         need(2);
         HWND h = Control(a);
         for (size_t i = 2; i < a.size(); i++) {
             if (a[i].compare(0, 2, "c:") == 0)
-                PostChars(h, a[i].substr(2));
+                Chars(h, a[i].substr(2));
             else
-                PostKey(h, KeyCode(a[i]));
-            Settle();
+                Key(h, KeyCode(a[i]));
         }
         printf("keys %s\n", a[1].c_str());
     } else if (cmd == "combo") {
@@ -537,8 +584,7 @@ void Run(const std::vector<std::string>& a)
         HWND h = Control(a);
         if (::SendMessageA(h, CB_SETCURSEL, atoi(a[2].c_str()), 0) == CB_ERR)
             Fail("no item " + a[2]);
-        Post(::GetParent(h), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
-        Settle();
+        Deliver(::GetParent(h), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(h), CBN_SELCHANGE), reinterpret_cast<LPARAM>(h));
         printf("combo %s %s\n", a[1].c_str(), a[2].c_str());
     } else if (cmd == "text") {
         printf("text %s %s\n", a.size() > 1 ? a[1].c_str() : "", TextOf(Control(a)).c_str());
