@@ -643,6 +643,49 @@
 #define IDS_HOME_SCHEDULE_TEXT     449
 
 // Backup wizard, job pages and job dialogs.
+#define IDC_JOB_NEW                 2001
+#define IDC_JOB_SAVED               2002
+#define IDC_JOB_TITLE               2003
+#define IDC_JOB_PURGE               2006
+#define IDC_JOB_MANAGE              2010
+#define IDC_JOB_LOAD                2011
+#define IDC_JOB_INFO                2012
+#define IDS_JOB_PAGE_TITLE          2
+#define IDS_CREATE_JOB_TITLE        3
+#define IDS_JOB_LOADED              55
+#define IDS_MANAGE_JOBS_COLUMN      79
+#define IDS_DELETE_ALL_JOBS         158
+#define IDS_RENAME_JOB_EXISTS       159
+#define IDS_RENAME_JOB_FAILED       160
+#define IDS_JOB_INFO_FAILED         295
+#define IDS_LOAD_JOB_TITLE          656
+#define IDS_EDIT_JOB_TITLE          659
+#define IDS_OUTPUT_NAME_INVALID     954
+#define IDD_MANAGE_JOBS             2061
+#define IDC_MANAGE_PLACE            2060
+#define IDC_MANAGE_LIST             5005
+#define IDC_MANAGE_DELETE           2
+#define IDC_MANAGE_DELETE_ALL       3
+#define IDC_MANAGE_SHORTCUT         4
+#define IDC_MANAGE_VIEW_LOG         5
+#define IDC_MANAGE_RENAME           6
+#define IDC_MANAGE_HELP             7
+#define IDD_RENAME_JOB              2107
+#define IDC_RENAME_NAME             2156
+#define IDD_PURGE_SETTINGS          2013
+#define IDC_PURGE_FOLLOW_JOB        2012
+#define IDC_PURGE_FILE_NAME         2042
+#define IDC_PURGE_TIME_STAMP        2175
+#define IDC_PURGE_STAMP_FORMAT      2015
+#define IDC_PURGE_NONE              2016
+#define IDC_PURGE_KEEP_RUNS         2017
+#define IDC_PURGE_OLDER_THAN        2018
+#define IDC_PURGE_RUNS              2019
+#define IDC_PURGE_DAYS              2021
+#define IDC_PURGE_RUNS_SPIN         2241
+#define IDC_PURGE_DAYS_SPIN         2022
+#define IDC_PURGE_RUNS_LABEL        2003
+#define IDC_PURGE_DAYS_LABEL        2004
 
 // Backup wizard, media type and destination pages.
 #define IDS_WHERE_TO_BACKUP        11

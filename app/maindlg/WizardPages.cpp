@@ -13,14 +13,17 @@ CKPageDlg* NewHomePage()
 
 // Job pages
 
+#include "CKPage_ProjectSettings.h"
+#include "CKPage_ProjectSettings_Edit.h"
+
 CKPageDlg* NewJobPage()
 {
-    return NULL;
+    return new CKPage_ProjectSettings;
 }
 
 CKPageDlg* NewLoadedJobPage()
 {
-    return NULL;
+    return new CKPage_ProjectSettings_Edit;
 }
 
 // Where to back up

@@ -10,14 +10,35 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CDateTimeFormat.h"
 #include "CSortedObArray.h"
 #include "FileFunctions.h"
+#include "ItemListBoxItem.h"
 #include "JobTestFixture.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 namespace {
+
+struct InsertedRow
+{
+    std::string text;
+    std::string subText;
+    UINT style;
+};
+std::vector<InsertedRow> g_insertedRows;
+
+LRESULT CALLBACK ItemListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (msg != ILBM_INSERTITEM)
+        return DefSubclassProc(hWnd, msg, wParam, lParam);
+    const ITEMLISTBOX_ITEM* pItem = reinterpret_cast<const ITEMLISTBOX_ITEM*>(lParam);
+    g_insertedRows.push_back({pItem->pszText, pItem->pszSubText, pItem->nStyle});
+    return DefSubclassProc(hWnd, LB_INSERTSTRING, static_cast<WPARAM>(pItem->nIndex),
+                           reinterpret_cast<LPARAM>(pItem->pszText));
+}
 
 class ProjectDataManagerTest : public JobTestFixture
 {
@@ -186,15 +207,24 @@ TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
     qxtest::AllowDialogs allow;
     HWND hHost = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
     HWND hList = CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 200, 200, hHost, NULL, NULL, NULL);
+    // The job list is an item list box: its rows come by its own insert
+    // message, which this list box answers with the row's title.
+    SetWindowSubclass(hList, ItemListBoxProc, 1, 0);
     HWND hView = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT, 0, 0, 200, 200, hHost, NULL, NULL, NULL);
     ASSERT_TRUE(hList != NULL && hView != NULL);
     SendMessageA(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale row"));
 
+    g_insertedRows.clear();
     m_job.FillJobListBox(hList);
     ASSERT_EQ(3, SendMessageA(hList, LB_GETCOUNT, 0, 0));
     char text[256] = "";
     SendMessageA(hList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ("Beta", text);  // the most recently saved job comes first
+    ASSERT_EQ(3u, g_insertedRows.size());
+    // Created and last-backup lines; the last backup is the job time.
+    EXPECT_NE(std::string::npos,
+              g_insertedRows[1].subText.find(theDateTimeFormat.FormatDate(CTime(2004, 3, 6, 10, 0, 0)).GetString()));
+    EXPECT_EQ(0x12u, g_insertedRows[1].style);
 
     m_job.FillJobFolderList(hView);
     ASSERT_EQ(4, ListView_GetItemCount(hView));
