@@ -489,7 +489,10 @@ void Run(const std::vector<std::string>& a)
         if (!WaitFor(10000, [&] { return !::IsWindow(hDlg) || !::IsWindowVisible(hDlg); }))
             Fail("the dialog stayed");
         // The window under it takes input again only once its modal loop has ended.
-        if (hOwner != NULL && !WaitFor(10000, [&] { return !::IsWindow(hOwner) || ::IsWindowEnabled(hOwner); }))
+        // (or another dialog came in its place).
+        if (hOwner != NULL && !WaitFor(10000, [&] {
+                return !::IsWindow(hOwner) || ::IsWindowEnabled(hOwner) || FindTopWindow("*", true) != NULL;
+            }))
             Fail("the window under the dialog stayed disabled");
         g_hCurrent = g_hMain;
         printf("answer %s\n", a[1].c_str());
