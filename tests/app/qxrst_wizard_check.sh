@@ -306,6 +306,21 @@ rc=0
 unzip -tq -P "$password" "$base/Out/Saved Job.qxr" || fail "unzip -t of the saved job's archive"
 ran+=("QXRST.exe -e -job \"Saved Job\": exit code 0, the archive passes unzip -t")
 
+# A good saved job chosen from the home page's menu (alone in the jobs folder,
+# so that it is the menu's first line) opens the loaded-job page with its name.
+mkdir -p "$base/jobs-aside"
+for d in "$jobs"/*/; do
+  [ "$(basename "$d")" = "Saved Job" ] || mv "$d" "$base/jobs-aside/"
+done
+start
+out=$(w "click 2003" "menu down return" "wait-visible 1000 10" "text 1000" | drive) || fail "saved job: no loaded-job page ($out)"
+shot loaded_job
+grep -q '^text 1000 Saved Job$' <<<"$out" || fail "saved job: the loaded-job page shows $(grep '^text' <<<"$out")"
+w "visible 2016" "visible 2000" | drive | grep -q 'visible 2000 0' || fail "saved job: the home page stayed"
+stop
+mv "$base/jobs-aside/"* "$jobs/"
+ran+=("a saved job loaded from the home page's menu opens the loaded-job page")
+
 echo "ran: ${#ran[@]}, skipped: ${#skipped[@]}"
 for r in "${ran[@]}"; do echo "ran: $r"; done
 for s in "${skipped[@]}"; do echo "skipped: $s"; done
