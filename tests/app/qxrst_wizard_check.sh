@@ -162,6 +162,7 @@ media_next() {
   w "radio 2016" "wait-visible 2043 5" "type 2043 \"$1\"" next "wait-visible 5002 10" | drive >/dev/null ||
     fail "no data page after the media-type page"
   if w "visible 5005" | drive | grep -q 'visible 5005 0'; then
+    shot data_view
     w "click 5001" "wait-visible 5005 20" | drive >/dev/null || fail "no My Folders page"
     shot my_folders
   fi
