@@ -396,12 +396,9 @@ void CKPage_DataFolderView::OnSelChangedTreeShell(NMHDR* pNMHDR, LRESULT* pResul
         tvi.mask = TVIF_CHILDREN;
         tvi.hItem = hItem;
         m_pTree->GetItem(&tvi);
-        if (tvi.cChildren > 0) {
-            CWaitCursor wait;
-            m_pTree->EnsureItemPopulated(hItem);
-        } else {
-            m_pTree->EnsureItemPopulated(hItem);
-        }
+        // A folder that announces children may take a while to read.
+        std::unique_ptr<CWaitCursor> wait(tvi.cChildren > 0 ? new CWaitCursor : NULL);
+        m_pTree->EnsureItemPopulated(hItem);
     }
     m_pList->FillFromTreeItem(pRecord, hItem);
 }

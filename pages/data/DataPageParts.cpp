@@ -8,6 +8,7 @@
 #include "CImageButton.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
+#include "CTextColorSelector.h"
 #include "CWizardHost.h"
 
 namespace {
@@ -70,14 +71,14 @@ void PaintDataPageBand(CDC* pDC, const CRect& rcClient, HBITMAP hBand, const CRe
         pDC->Rectangle(&rcNameBox);
         CFontSelector font(pDC);
         font.SetFont(11, "Arial");
-        const COLORREF clrOld = pDC->SetTextColor(::GetSysColor(COLOR_CAPTIONTEXT));
+        CTextColorSelector text(pDC);
+        text.SetColor(::GetSysColor(COLOR_CAPTIONTEXT));
         const int nOldMode = pDC->SetBkMode(TRANSPARENT);
         CString name;
         name.LoadString(nNameID);
         CRect rcText = rcNameBox;
         pDC->DrawText(name, &rcText, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         pDC->SetBkMode(nOldMode);
-        pDC->SetTextColor(clrOld);
         return;
     }
     if (hBand == NULL)

@@ -209,19 +209,55 @@ TEST_F(DataPages, MyFoldersLoadingBarIsDrawnBesideTheLoadingItem)
 
 TEST_F(DataPages, MyFoldersDamagedSelectionIsReportedAndTheCountStillRuns)
 {
-    qxtest::WriteFileBytes(JobFile("ShellV2.xsel").GetString(), std::string("\x05\x00\x00\x00garbage", 11));
-    theBackupManager.SetItemSize(999, CDataShellFolders::kSizeSlot, CString());
-    qxtest::ScriptedPrompts prompts;
-    prompts.Answer(IDOK);
+    // A good selection file to damage: one ticked folder.
+    const std::string root = MakeTree();
     AddPages();
     ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
     WaitForSizeCount();
-    ASSERT_EQ(1u, prompts.Seen().size());
-    EXPECT_EQ("Failed to build tree, please try again", prompts.Seen()[0].text);
-    EXPECT_EQ(0u, theBackupManager.GetItemSize(CDataShellFolders::kSizeSlot, CString())) << "the count ran";
-    CFolderTreeCtrl* pTree = MyFolders()->GetTree();
-    for (HTREEITEM h = pTree->GetRootItem(); h != NULL; h = pTree->GetNextItemEx(h))
-        EXPECT_FALSE(pTree->IsItemCheckedOrSubChecked(h)) << pTree->GetItemText(h);
+    TickWithSpace(Reach(root));
+    WaitForSizeCount();
+    ASSERT_EQ(0, theBackupManager.SaveSelections());
+    const std::string path = JobFile("ShellV2.xsel").GetString();
+    const std::string good = qxtest::ReadFileBytes(path);
+    ASSERT_GT(good.size(), 8u);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case kCases[] = {
+        {"empty", std::string()},
+        {"garbage after a count", std::string("\x05\x00\x00\x00garbage", 11)},
+        {"cut in half", good.substr(0, good.size() / 2)},
+        {"last byte missing", good.substr(0, good.size() - 1)},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.name);
+        qxtest::WriteFileBytes(path, k.bytes);
+        theBackupManager.SetItemSize(999, CDataShellFolders::kSizeSlot, CString());
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(IDOK);
+        RebuildPages();
+        ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+        ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
+        WaitForSizeCount();
+        ASSERT_EQ(1u, prompts.Seen().size());
+        EXPECT_EQ("Failed to build tree, please try again", prompts.Seen()[0].text);
+        EXPECT_EQ(0u, theBackupManager.GetItemSize(CDataShellFolders::kSizeSlot, CString())) << "the count ran";
+        CFolderTreeCtrl* pTree = MyFolders()->GetTree();
+        EXPECT_FALSE(pTree->IsItemCheckedOrSubChecked(Reach(root)));
+    }
+
+    // The good file again: the tick comes back and nobody is asked anything.
+    qxtest::WriteFileBytes(path, good);
+    qxtest::ScriptedPrompts prompts;
+    RebuildPages();
+    ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
+    WaitForSizeCount();
+    EXPECT_TRUE(prompts.Seen().empty());
+    EXPECT_TRUE(MyFolders()->GetTree()->IsItemChecked(Reach(root)));
+    EXPECT_EQ(19u, theBackupManager.GetItemSize(CDataShellFolders::kSizeSlot, CString()));
 }
 
 TEST_F(DataPages, MyFoldersMissingSelectionLeavesTheTreeUntickedWithoutAWord)
