@@ -168,8 +168,9 @@ protected:
     // Comes to the page from the data page, as the wizard does.
     void Activate()
     {
-        if (m_host.GetCurrentPageDlg() != kSettingsPage)
+        if (m_host.GetCurrentPageDlg() != kSettingsPage) {
             ASSERT_TRUE(m_host.SetPage(1));
+        }
         qxtest::PumpMessages();
     }
     HWND Item(int id) { return ::GetDlgItem(m_pPage->m_hWnd, id); }
@@ -263,8 +264,9 @@ TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetti
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        if (m_host.GetCurrentPageDlg() == kSettingsPage)
+        if (m_host.GetCurrentPageDlg() == kSettingsPage) {
             ASSERT_TRUE(m_host.SetPage(0));
+        }
         CProjectDataManager& job = Job();
         job.m_nMediaType = c.media;
         job.m_bDiscPacketWriting = c.packetWriting;
@@ -290,8 +292,9 @@ TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetti
         EXPECT_EQ(c.rollbackChecked, Checked(IDC_SETTINGS_NEW_ARCHIVE));
         EXPECT_EQ(c.rollbackEnabled, Enabled(IDC_SETTINGS_NEW_ARCHIVE));
         EXPECT_EQ(c.tipRollback, Shown(IDC_SETTINGS_TIP_ROLLBACK));
-        if (c.tipRollback)
+        if (c.tipRollback) {
             EXPECT_TRUE(job.m_bNewArchiveEachRun);
+        }
         EXPECT_EQ(c.zipPasswordEnabled, Enabled(IDC_SETTINGS_ZIP_PASSWORD));
         EXPECT_EQ(c.passwordEnabled, Enabled(IDC_SETTINGS_PASSWORD));
         EXPECT_EQ(c.passwordEnabled, Enabled(IDC_SETTINGS_CONFIRM));
@@ -426,8 +429,9 @@ TEST_F(SettingsPageTest, SavingTheJobShowsTheHomePageAndMakesTheShortcutOnlyWhen
 {
     for (BOOL shortcut : {FALSE, TRUE}) {
         SCOPED_TRACE(shortcut ? "with shortcut" : "without shortcut");
-        if (m_host.GetCurrentPageDlg() != kDataPage)
+        if (m_host.GetCurrentPageDlg() != kDataPage) {
             ASSERT_TRUE(m_host.SetPage(0));
+        }
         m_wnd.wentTo.clear();
         m_pHome->m_nActivations = 0;
         Job().m_csJobName = shortcut ? "Saved With Link" : "Saved Plain";
