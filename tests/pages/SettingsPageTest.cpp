@@ -226,6 +226,23 @@ TEST_F(SettingsPageTest, ActivationArmsTheButtonsMarksTheSideBarAndFillsTheLevel
     qxtest::SaveWindowShot(m_wnd.m_hWnd, "settings_page");
 }
 
+TEST_F(SettingsPageTest, TheSectionTitlesTakeTheirColoursAgainAfterAColourChange)
+{
+    Activate();
+    SavedColors saved;
+    theColors.m_Slots[13 - 1] = RGB(1, 2, 3);
+    theColors.m_Slots[14 - 1] = RGB(4, 5, 6);
+    m_pPage->SendMessage(WM_COLORS_CHANGED, 0, 0);
+    for (int id = IDC_SETTINGS_TITLE_TYPE; id <= IDC_SETTINGS_TITLE_REPORT; ++id) {
+        SCOPED_TRACE(id);
+        CStaticTitle* pTitle = dynamic_cast<CStaticTitle*>(CWnd::FromHandlePermanent(Item(id)));
+        ASSERT_NE(nullptr, pTitle);
+        EXPECT_EQ(theColors.GetColor(2), pTitle->m_clrFace);
+        EXPECT_EQ(RGB(1, 2, 3), pTitle->m_clrHighlight);
+        EXPECT_EQ(RGB(4, 5, 6), pTitle->m_clrText);
+    }
+}
+
 TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetting)
 {
     struct Case
