@@ -168,8 +168,9 @@ protected:
     // Comes to the page from the data page, as the wizard does.
     void Activate()
     {
-        if (m_host.GetCurrentPageDlg() != kSettingsPage)
+        if (m_host.GetCurrentPageDlg() != kSettingsPage) {
             ASSERT_TRUE(m_host.SetPage(1));
+        }
         qxtest::PumpMessages();
     }
     HWND Item(int id) { return ::GetDlgItem(m_pPage->m_hWnd, id); }
@@ -225,6 +226,23 @@ TEST_F(SettingsPageTest, ActivationArmsTheButtonsMarksTheSideBarAndFillsTheLevel
     qxtest::SaveWindowShot(m_wnd.m_hWnd, "settings_page");
 }
 
+TEST_F(SettingsPageTest, TheSectionTitlesTakeTheirColoursAgainAfterAColourChange)
+{
+    Activate();
+    SavedColors saved;
+    theColors.m_Slots[13 - 1] = RGB(1, 2, 3);
+    theColors.m_Slots[14 - 1] = RGB(4, 5, 6);
+    m_pPage->SendMessage(WM_COLORS_CHANGED, 0, 0);
+    for (int id = IDC_SETTINGS_TITLE_TYPE; id <= IDC_SETTINGS_TITLE_REPORT; ++id) {
+        SCOPED_TRACE(id);
+        CStaticTitle* pTitle = dynamic_cast<CStaticTitle*>(CWnd::FromHandlePermanent(Item(id)));
+        ASSERT_NE(nullptr, pTitle);
+        EXPECT_EQ(theColors.GetColor(2), pTitle->m_clrFace);
+        EXPECT_EQ(RGB(1, 2, 3), pTitle->m_clrHighlight);
+        EXPECT_EQ(RGB(4, 5, 6), pTitle->m_clrText);
+    }
+}
+
 TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetting)
 {
     struct Case
@@ -263,8 +281,9 @@ TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetti
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        if (m_host.GetCurrentPageDlg() == kSettingsPage)
+        if (m_host.GetCurrentPageDlg() == kSettingsPage) {
             ASSERT_TRUE(m_host.SetPage(0));
+        }
         CProjectDataManager& job = Job();
         job.m_nMediaType = c.media;
         job.m_bDiscPacketWriting = c.packetWriting;
@@ -290,8 +309,9 @@ TEST_F(SettingsPageTest, TheControlsFollowTheMediumTheCompressionAndTheMailSetti
         EXPECT_EQ(c.rollbackChecked, Checked(IDC_SETTINGS_NEW_ARCHIVE));
         EXPECT_EQ(c.rollbackEnabled, Enabled(IDC_SETTINGS_NEW_ARCHIVE));
         EXPECT_EQ(c.tipRollback, Shown(IDC_SETTINGS_TIP_ROLLBACK));
-        if (c.tipRollback)
+        if (c.tipRollback) {
             EXPECT_TRUE(job.m_bNewArchiveEachRun);
+        }
         EXPECT_EQ(c.zipPasswordEnabled, Enabled(IDC_SETTINGS_ZIP_PASSWORD));
         EXPECT_EQ(c.passwordEnabled, Enabled(IDC_SETTINGS_PASSWORD));
         EXPECT_EQ(c.passwordEnabled, Enabled(IDC_SETTINGS_CONFIRM));
@@ -426,8 +446,9 @@ TEST_F(SettingsPageTest, SavingTheJobShowsTheHomePageAndMakesTheShortcutOnlyWhen
 {
     for (BOOL shortcut : {FALSE, TRUE}) {
         SCOPED_TRACE(shortcut ? "with shortcut" : "without shortcut");
-        if (m_host.GetCurrentPageDlg() != kDataPage)
+        if (m_host.GetCurrentPageDlg() != kDataPage) {
             ASSERT_TRUE(m_host.SetPage(0));
+        }
         m_wnd.wentTo.clear();
         m_pHome->m_nActivations = 0;
         Job().m_csJobName = shortcut ? "Saved With Link" : "Saved Plain";
