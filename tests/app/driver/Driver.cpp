@@ -30,7 +30,7 @@
 //   keys <id> <key>...        key strokes: space down up left right home end return tab delete back f5,
 //                             or c:<text> for characters (incremental search)
 //   combo <id> <index>        selects a combo-box item and notifies its parent
-//   text <id>                 prints the control's text
+//   text <id>                 prints the control's text (an edit's is selected and copied out)
 //   checked <id>, enabled <id>, visible <id>
 //   controls                  lists the visible controls: control <id> <class> <text>
 //   focus                     prints the id of the control that has the keyboard focus
@@ -111,15 +111,41 @@ std::string ClassOf(HWND hWnd)
     return name;
 }
 
-// The text of a window of another process: WM_GETTEXT is one of the messages
-// the system carries across processes with its buffer.
+void Deliver(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+std::string Lower(std::string s);
+
+// An edit's text, as a person reads it out: everything selected and copied,
+// then taken from the clipboard. An edit keeps its text to itself, and no
+// message with a buffer has to cross to the program.
+std::string EditText(HWND hEdit)
+{
+    if (::OpenClipboard(NULL)) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    Deliver(hEdit, EM_SETSEL, 0, -1);
+    Deliver(hEdit, WM_COPY, 0, 0);
+    std::string text;
+    if (::OpenClipboard(NULL)) {
+        if (HANDLE hData = ::GetClipboardData(CF_TEXT)) {
+            if (const char* p = static_cast<const char*>(::GlobalLock(hData))) {
+                text = p;
+                ::GlobalUnlock(hData);
+            }
+        }
+        ::CloseClipboard();
+    }
+    return text;
+}
+
+// The text of a window of another process: for labels, buttons and boxes the
+// one the system keeps (what was last set into it); for an edit, read out.
 std::string TextOf(HWND hWnd)
 {
+    if (Lower(ClassOf(hWnd)) == "edit")
+        return EditText(hWnd);
     char text[4096] = "";
-    DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutA(hWnd, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                               5000, &result))
-        ::GetWindowTextA(hWnd, text, sizeof(text));
+    ::GetWindowTextA(hWnd, text, sizeof(text));
     return text;
 }
 
