@@ -2,6 +2,7 @@
 
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
@@ -21,6 +22,12 @@ int RunManageJobs(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+int RunUninstallRestored(const CString&)
+{
+    CDlg_UninstallRestored dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -28,6 +35,7 @@ LaterDialogRunner* Runners()
     static const bool built = [] {
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
         runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
+        runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         return true;
     }();
     (void)built;
