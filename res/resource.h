@@ -618,6 +618,29 @@
 #define IDC_RUNNOW_TEXT            1000
 
 // Backup wizard, home page.
+#define IDD_HOME                   2001
+#define IDC_HOME_BACKUP            2000
+#define IDC_HOME_RESTORE           2001
+#define IDC_HOME_CATALOGUE         2002
+#define IDC_HOME_SAVED_JOBS        2003
+#define IDC_HOME_SCHEDULE          2089
+#define IDB_HOME_BAND              2113
+#define IDB_HOME_BACKUP_HOT        2132
+#define IDB_HOME_BACKUP            2133
+#define IDB_HOME_RESTORE_HOT       2134
+#define IDB_HOME_RESTORE           2135
+#define IDB_HOME_CATALOGUE         2136
+#define IDB_HOME_CATALOGUE_HOT     2137
+#define IDB_HOME_SAVED_JOBS_HOT    2176
+#define IDB_HOME_SAVED_JOBS        2177
+#define IDB_HOME_SCHEDULE_HOT      2178
+#define IDB_HOME_SCHEDULE          2179
+#define IDS_NO_JOBS_TO_EDIT        81
+#define IDS_HOME_BACKUP_TEXT       193
+#define IDS_HOME_RESTORE_TEXT      194
+#define IDS_HOME_CATALOGUE_TEXT    197
+#define IDS_HOME_SAVED_JOBS_TEXT   448
+#define IDS_HOME_SCHEDULE_TEXT     449
 
 // Backup wizard, job pages and job dialogs.
 #define IDC_JOB_NEW                 2001
@@ -728,8 +751,80 @@
 #define IDS_FOLDERS_BUILD_FAILED   22404
 
 // Backup wizard, settings page and advanced settings.
+#define IDS_PAGE_BACKUP_SETTINGS   12
+#define IDC_SETTINGS_TITLE_TYPE    2003
+#define IDC_SETTINGS_TITLE_COMPRESSION 2004
+#define IDC_SETTINGS_TITLE_SECURITY 2005
+#define IDC_SETTINGS_TITLE_ROLLBACK 2006
+#define IDC_SETTINGS_TITLE_REPORT  2007
+#define IDC_SETTINGS_PREFERENCES   2039
+#define IDC_SETTINGS_ADVANCED      2040
+#define IDC_SETTINGS_AES_HELP      2041
+#define IDC_SETTINGS_LEVEL_LABEL   2106
+#define IDC_SETTINGS_TIP_COMPRESSION 2107
+#define IDC_SETTINGS_TIP_ROLLBACK  2111
+#define IDS_SETTINGS_LEVEL_0       20330  // 20330..20339: items of the level combo, level 0 to 9
+#define IDD_ADVANCED_BACKUP_SETTINGS 2155
+#define IDC_ADVANCED_LABEL_TEXT    2003
+#define IDC_ADVANCED_HELP_SECURITY 2008
+#define IDC_ADVANCED_EXIT          2025
+#define IDC_ADVANCED_SHUTDOWN      2061
+#define IDC_ADVANCED_HELP          2109
+#define IDC_ADVANCED_LABEL         2230
+#define IDC_ADVANCED_OWN_LABEL     2231
 
 // Backup wizard, start page and verification.
+#define IDD_START_BACKUP           2039
+#define IDC_SB_PROGRESS            2059
+#define IDC_SB_VIEW_LOG            2046
+#define IDC_SB_TEST                2047
+#define IDC_SB_HOME                2048
+#define IDC_SB_EXIT                2049
+#define IDC_SB_ABORT               2050
+#define IDC_SB_LOG_ICON            2008
+#define IDC_SB_LABEL_A             2062
+#define IDC_SB_LABEL_B             2053
+#define IDC_SB_SKIPPED             2077
+#define IDC_SB_SKIPPED_LABEL       2058
+#define IDC_SB_SHUTDOWN            2061
+#define IDC_SB_PANEL               2060
+#define IDC_SB_JOB_NAME            2063
+#define IDC_SB_DESTINATION         2064
+#define IDC_SB_MEDIA               2065
+#define IDC_SB_STATUS              2066
+#define IDC_SB_NEW                 2067
+#define IDC_SB_SAME                2070
+#define IDC_SB_MISSING             2071
+#define IDC_SB_UPDATED             2072
+#define IDC_SB_BYTES               2069
+#define IDC_SB_FILES               2074
+#define IDC_SB_COMPRESSED_LABEL    2075
+#define IDC_SB_COMPRESSED          2076
+#define IDC_SB_ELAPSED             2073
+#define IDC_SB_LABEL_C             2056
+#define IDC_SB_LABEL_D             2057
+#define IDD_VERIFICATION           2040
+#define IDC_VER_STATUS             2062
+#define IDC_VER_TOTAL_SIZE         2065
+#define IDC_VER_ITEM_COUNT         2066
+#define IDC_VER_ESTIMATE           2067
+#define IDC_VER_FREE_SPACE         2075
+#define IDC_VER_DISKS              2275
+#define IDC_VER_DISKS_LABEL        2276
+#define IDC_VER_START              2000
+#define ID_NODATATOBACKUP          5009
+#define ID_NOENOUGH_SPACE          5011
+#define IDS_VER_COMPLETE           40
+#define IDS_VER_STARTING_IN        41
+#define IDS_SB_OF                  95
+#define IDS_VER_NO_DATA            396
+#define IDS_SB_TITLE               447
+#define IDS_VER_NO_CHANGES         663
+#define IDS_VER_CDS                853
+#define IDS_VER_DVDS               854
+#define IDS_VER_DISKS              862
+#define IDS_SB_TAPE_NO_TEST        913
+#define IDS_SB_FTP_NO_TEST         924
 
 // My Programs: uninstall dialog.
 #define IDD_UNINSTALL_PROGRAMS     2228

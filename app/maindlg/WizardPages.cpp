@@ -4,9 +4,11 @@
 
 // Home page
 
+#include "CKPage_Zada.h"
+
 CKPageDlg* NewHomePage()
 {
-    return NULL;
+    return new CKPage_Zada;
 }
 
 // Job pages
@@ -50,14 +52,17 @@ CKPageDlg* NewMyFoldersPage()
 
 // Backup settings
 
+#include "CKPage_Settings.h"
+
 CKPageDlg* NewSettingsPage()
 {
-    return NULL;
+    return new CKPage_Settings;
 }
 
 // Start backup
 
+#include "CKPage_StartBackup.h"
 CKPageDlg* NewStartBackupPage()
 {
-    return NULL;
+    return new CKPage_StartBackup;
 }

@@ -280,6 +280,25 @@ TEST_F(Collect, TicksComeBackFromTheJobsSelectionFile)
     again.DestroyWindow();
 }
 
+TEST_F(Collect, AJobFileThatCannotBeWrittenLeavesTheSavedSelectionAsItWas)
+{
+    CBackupManager& engine = theBackupManager;
+    engine.FillDataView(m_tree.m_hWnd);
+    Tick(kTypeRegistry);
+    const CString folder = CProjectDataManager::GetJobFolderPath("CollectJob", TRUE);
+    ::CreateDirectoryA(folder, NULL);
+    const std::string selection = std::string(folder) + "\\MainTree.xsel";
+    qxtest::WriteFileBytes(selection, "the saved job's selection");
+    ASSERT_TRUE(::CreateDirectoryA(folder + "\\JobSettings.dat", NULL));
+
+    EXPECT_NE(0, engine.SaveSelections());
+    EXPECT_EQ("the saved job's selection", qxtest::ReadFileBytes(selection));
+
+    ASSERT_TRUE(::RemoveDirectoryA(folder + "\\JobSettings.dat"));
+    EXPECT_EQ(0, engine.SaveSelections());
+    EXPECT_NE("the saved job's selection", qxtest::ReadFileBytes(selection));
+}
+
 TEST_F(Collect, ARunScriptTicksWhatItSelects)
 {
     CBackupManager& engine = theBackupManager;
