@@ -125,6 +125,8 @@ int CBackupManager::SaveSelections()
     // theirs here in this order: My Folders, fonts, desktop, My Documents,
     // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
+    m_DataMediaPlaylist.SaveCheckState();
+    m_DataMyPrograms.SaveCheckState();
     return 0;
 }
 

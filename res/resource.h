@@ -649,3 +649,18 @@
 #define IDC_ADVANCED_OWN_LABEL     2231
 
 // Backup wizard, start page and verification.
+
+// My Programs: uninstall dialog.
+#define IDD_UNINSTALL_PROGRAMS     2228
+#define IDC_UNINSTALL_PLACE        2060
+#define IDC_UNINSTALL_LIST         5005
+#define IDC_UNINSTALL_BUTTON       2263
+#define IDS_READING_MY_PROGRAMS    528
+#define IDS_READING_PROGRAM        529
+#define IDS_UNINSTALL_ASK          535
+#define IDS_UNINSTALL_DONE         536
+#define IDS_UNINSTALL_FAILED       537
+#define IDS_UNINSTALL_COLUMN       538
+#define IDS_PROGRAMS_READ_FAILED   622
+#define IDS_PROGRAMS_SAVE_FAILED   623
+#define IDS_RESTORED_LIST_DAMAGED  1970

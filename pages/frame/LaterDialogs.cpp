@@ -1,6 +1,7 @@
 #include "LaterDialogs.h"
 
 #include "CDlg_EraseDisc.h"
+#include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
@@ -14,12 +15,19 @@ int RunEraseDisc(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+int RunUninstallRestored(const CString&)
+{
+    CDlg_UninstallRestored dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
     static LaterDialogRunner runners[static_cast<int>(LaterDialog::Count)];
     static const bool built = [] {
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
+        runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         return true;
     }();
     (void)built;

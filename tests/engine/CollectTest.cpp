@@ -351,8 +351,8 @@ TEST_F(Collect, BuildSelectedItemsTotalsAndReportsEachHandler)
     EXPECT_EQ(4, engine.GetTotalFiles());
     EXPECT_FALSE(engine.m_bRunFailed);
     // Both handlers' lists went to the control files, the scripted My
-    // Folders list too.
-    EXPECT_EQ(2, engine.m_DataMainFiles.GetItemCount());
+    // Folders list too, and My Programs' list of programs (none).
+    EXPECT_EQ(3, engine.m_DataMainFiles.GetItemCount());
 }
 
 TEST_F(Collect, UntickedUnavailableAndMissingItems)
