@@ -67,7 +67,11 @@ struct Script
 class ScriptedVerification : public CDlg_Verification
 {
 public:
-    explicit ScriptedVerification(const Script& script) : m_script(script) { m_nTickMs = 10; }
+    explicit ScriptedVerification(const Script& script) : m_script(script)
+    {
+        m_nTickMs = 10;
+        m_nStatusMs = 0;
+    }
     int m_nCollections = 0;
     CString m_strStatus, m_strDisks, m_strStart, m_strItems, m_strSize;
     BOOL m_bStartEnabled = FALSE, m_bStartDefault = FALSE, m_bDisksShown = FALSE;
@@ -365,7 +369,7 @@ TEST(VerificationMediaCount, DiscsFollowTheFirstCapacityAndTheDiscInTheDrive)
     }
     const struct { ULONGLONG capacity, estimate; int n; } disks[] = {
         {100000000, 200000000, 3}, {100000000, 199999999, 2}, {100000000, 0, 1}, {0, 5, 0},
-        {1, 0xFFFFFFFFULL * 2, static_cast<int>(0xFFFFFFFFULL * 2 + 1)},
+        {1000000000ULL, 5000000000ULL, 6},  // sizes beyond 32 bits
     };
     for (const auto& d : disks)
         EXPECT_EQ(d.n, CDlg_Verification::CountDisks(d.capacity, d.estimate)) << d.capacity << " " << d.estimate;
