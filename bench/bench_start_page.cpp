@@ -31,6 +31,33 @@ const int kDefaultRuns = 3;
 const int kPerFolder = 500;
 double g_verifySeconds = 0;  // of the engine's last run: the collection
 
+// Processor time (user and kernel) of the process and of this thread, in
+// seconds: on a busy machine the wall clock mostly measures the neighbours.
+double ProcessCpu()
+{
+    FILETIME created, exited, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
+double ThreadCpu()
+{
+    FILETIME created, exited, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
+}
+
+// Of the last run: processor time of the process and of the window's thread.
+struct Cpu
+{
+    double process = 0, thread = 0;
+};
+Cpu g_cpu;
+
 // Runs the thread's messages until done() or the time-out; FALSE on time-out.
 BOOL PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
 {
@@ -83,6 +110,7 @@ double EngineRun()
     CBackupManager& engine = theBackupManager;
     engine.m_ProjectDataManager.m_csJobOutputFilePath.Empty();
     BareRunWindow window;
+    const double cpu0 = ProcessCpu(), thread0 = ThreadCpu();
     const double t = Now();
     if (!engine.VerifySelectedItems_Start(&window, -1))
         return -1;
@@ -97,6 +125,8 @@ double EngineRun()
         return -1;
     const double seconds = Now() - t;
     engine.m_Notifier.m_evRunning.WaitUntilReset(60000);
+    g_cpu.process = ProcessCpu() - cpu0;
+    g_cpu.thread = ThreadCpu() - thread0;
     return seconds;
 }
 
@@ -105,6 +135,7 @@ double g_pageStart = 0;
 
 double g_handlerSeconds = 0;  // of the page's last run: inside its engine-message handlers
 int g_handlerCalls = 0;
+double g_noteMicroseconds = 0;  // the page's handling of one file's notes, alone
 
 class TimedPage : public CKPage_StartBackup
 {
@@ -139,12 +170,23 @@ double PageRun()
     host.InsertPage(IDD_START_BACKUP, pPage, KPAGE_HIDEBAR, FALSE);
     g_handlerSeconds = 0;
     g_handlerCalls = 0;
+    const double cpu0 = ProcessCpu(), thread0 = ThreadCpu();
     const double t = g_pageStart = Now();
     host.SetPage(0);
     const BOOL ended = PumpUntil([&] { return pPage->m_arrOutcomes.GetSize() > 0; }, 600000);
     const double seconds = Now() - t;
     const BOOL complete = ended && pPage->m_arrOutcomes[0] == CKPage_StartBackup::kBackupComplete;
     engine.m_Notifier.m_evRunning.WaitUntilReset(60000);
+    g_cpu.process = ProcessCpu() - cpu0;
+    g_cpu.thread = ThreadCpu() - thread0;
+    // The page's own cost of the two notes every file brings, on this thread.
+    const char* path = "C:\\Documents\\Reports\\2004\\quarterly-summary.txt";
+    const double h = Now();
+    for (int i = 0; i < 10000; i++) {
+        pPage->SendMessage(WM_ENGINE_NOTIFY, 4, i);
+        pPage->SendMessage(WM_ENGINE_NOTIFY, 0, reinterpret_cast<LPARAM>(path));
+    }
+    g_noteMicroseconds = (Now() - h) * 1e6 / 10000;
     host.DestroyWindow();
     frame.DestroyWindow();
     return complete ? seconds : -1;
@@ -235,12 +277,23 @@ int main(int argc, char** argv)
     };
 
     double bestEngine = 1e9, bestPage = 1e9;
+    Cpu engineCpu = {1e9, 1e9}, pageCpu = {1e9, 1e9};
     for (int run = 0; run < runs; run++) {
         const double e = EngineRun();
+        const Cpu ec = g_cpu;
         const double p = PageRun();
+        const Cpu pc = g_cpu;
+        engineCpu.process = std::min(engineCpu.process, ec.process);
+        engineCpu.thread = std::min(engineCpu.thread, ec.thread);
+        pageCpu.process = std::min(pageCpu.process, pc.process);
+        pageCpu.thread = std::min(pageCpu.thread, pc.thread);
         printf("  run %d: engine alone %.3f s (collection %.3f s), through the page %.3f s (collection %.3f s)\n",
                run + 1, e, g_verifySeconds, p, g_pageVerifySeconds);
-        printf("         page handlers: %d calls, %.3f s\n", g_handlerCalls, g_handlerSeconds);
+        printf("         processor time: engine alone %.3f s (window thread %.3f s), through the page %.3f s "
+               "(window thread %.3f s)\n",
+               ec.process, ec.thread, pc.process, pc.thread);
+        printf("         page handlers: %d calls, %.3f s; one file's notes alone: %.1f us\n", g_handlerCalls,
+               g_handlerSeconds, g_noteMicroseconds);
         if (e < 0 || p < 0) {
             printf("a run failed\n");
             RemoveTree(dir);
@@ -252,7 +305,12 @@ int main(int argc, char** argv)
     printf("%d small files, best of %d runs each:\n", files, runs);
     printf("  engine alone         %7.3f s  %6.3f ms a file\n", bestEngine, bestEngine * 1000.0 / files);
     printf("  through the page     %7.3f s  %6.3f ms a file\n", bestPage, bestPage * 1000.0 / files);
-    printf("  the page adds        %6.2f %%   (goal: under 5 %%)\n", 100.0 * (bestPage - bestEngine) / bestEngine);
+    printf("  the page adds        %6.2f %% of the time   (goal: under 5 %%)\n",
+           100.0 * (bestPage - bestEngine) / bestEngine);
+    printf("  processor time, least of the runs: engine alone %.3f s, through the page %.3f s: the page adds "
+           "%.2f %%\n",
+           engineCpu.process, pageCpu.process, 100.0 * (pageCpu.process - engineCpu.process) / engineCpu.process);
+    printf("  of which the window's thread: %.3f s against %.3f s\n", pageCpu.thread, engineCpu.thread);
 
     engine.m_fnCollectSelection = nullptr;
     engine.Zip_CloseZipFile();

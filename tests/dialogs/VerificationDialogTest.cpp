@@ -77,6 +77,7 @@ public:
     BOOL m_bStartEnabled = FALSE, m_bStartDefault = FALSE, m_bDisksShown = FALSE;
     std::vector<CString> m_captions;  // of Start, each countdown tick
     std::function<void(ScriptedVerification&)> m_fnAfterInit;
+    const char* m_pszShot = nullptr;  // photographed when the texts are read
 
 protected:
     BOOL OnInitDialog() override
@@ -122,6 +123,8 @@ protected:
             m_bStartEnabled = GetDlgItem(IDC_VER_START)->IsWindowEnabled();
             m_bStartDefault = (GetDlgItem(IDC_VER_START)->GetStyle() & 0x0F) == BS_DEFPUSHBUTTON;
             m_bDisksShown = GetDlgItem(IDC_VER_DISKS)->IsWindowVisible();
+            if (m_pszShot != nullptr)
+                qxtest::SaveWindowShot(m_hWnd, m_pszShot);
             // A countdown runs to its end by itself.
             if (m_nCountdown == 0)
                 EndDialog(kClosedByTest);
@@ -217,6 +220,7 @@ TEST_F(VerificationDialogTest, AFinishedCollectionShowsTotalsAndHandsTheDefaultT
     script.files = 12;
     script.bytes = 5 * kMiB;
     ScriptedVerification dlg(script);
+    dlg.m_pszShot = "verification_dialog";
     EXPECT_EQ(kClosedByTest, Run(dlg));
     EXPECT_EQ(qxtest::ResourceText(IDS_VER_COMPLETE), dlg.m_strStatus);
     EXPECT_EQ("12 " + qxtest::ResourceText(IDS_ITEMS), dlg.m_strItems);
@@ -399,6 +403,8 @@ TEST_F(VerificationDialogTest, TheMediaCountIsShownForDiscsAndDisks)
         script.capacity = c.capacity;
         script.estimate = c.estimate;
         ScriptedVerification dlg(script);
+        if (&c == &cases[0])
+            dlg.m_pszShot = "verification_dialog_discs";
         EXPECT_EQ(kClosedByTest, Run(dlg));
         EXPECT_TRUE(dlg.m_bDisksShown);
         EXPECT_EQ(c.shown, dlg.m_strDisks);
