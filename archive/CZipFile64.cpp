@@ -151,42 +151,13 @@ BOOL CZipFile64::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         return FALSE;
     m_strFileName = full;
 
-    DWORD dwAccess = 0;
-    switch (nOpenFlags & 3) {
-    case modeRead: dwAccess = GENERIC_READ; break;
-    case modeWrite: dwAccess = GENERIC_WRITE; break;
-    case modeReadWrite: dwAccess = GENERIC_READ | GENERIC_WRITE; break;
-    default: break;
-    }
-    DWORD dwShare = 0;
-    switch (nOpenFlags & 0x70) {
-    case shareDenyWrite: dwShare = FILE_SHARE_READ; break;
-    case shareDenyRead: dwShare = FILE_SHARE_WRITE; break;
-    case shareDenyNone: dwShare = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
-    default: break;
-    }
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, (nOpenFlags & modeNoInherit) ? FALSE : TRUE};
-    DWORD dwCreate = OPEN_EXISTING;
-    if (nOpenFlags & modeCreate)
-        dwCreate = (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-    DWORD dwFlags = FILE_ATTRIBUTE_NORMAL;
-    if (nOpenFlags & osNoBuffer)
-        dwFlags |= FILE_FLAG_NO_BUFFERING;
-    if (nOpenFlags & osWriteThrough)
-        dwFlags |= FILE_FLAG_WRITE_THROUGH;
-    if (nOpenFlags & osRandomAccess)
-        dwFlags |= FILE_FLAG_RANDOM_ACCESS;
-    if (nOpenFlags & osSequentialScan)
-        dwFlags |= FILE_FLAG_SEQUENTIAL_SCAN;
-
-    HANDLE h = CreateFile(lpszFileName, dwAccess, dwShare, &sa, dwCreate, dwFlags, NULL);
+    static_assert(modeCreate == CFile::modeCreate && shareDenyNone == CFile::shareDenyNone &&
+                      osSequentialScan == CFile::osSequentialScan && modeNoInherit == CFile::modeNoInherit,
+                  "the open flags are CFile's");
+    HANDLE h = CFile::CreateForFlags(full, nOpenFlags, pError);
     if (h == INVALID_HANDLE_VALUE) {
-        LONG err = static_cast<LONG>(GetLastError());
-        if (pError != NULL) {
-            pError->m_lOsError = err;
-            pError->m_cause = CFileException::OsErrorToException(err);
+        if (pError != NULL)
             pError->m_strFileName = lpszFileName;
-        }
         return FALSE;
     }
     m_hFile = h;

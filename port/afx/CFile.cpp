@@ -85,12 +85,8 @@ CFile::~CFile()
         Abort();
 }
 
-BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+HANDLE PASCAL CFile::CreateForFlags(LPCSTR lpszFullPath, UINT nOpenFlags, CFileException* pError)
 {
-    if (m_hFile != hFileNull)
-        Abort();
-    m_strFileName = FullPath(lpszFileName);
-
     DWORD dwAccess;
     switch (nOpenFlags & 3) {
     case modeRead: dwAccess = GENERIC_READ; break;
@@ -120,14 +116,28 @@ BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     if (nOpenFlags & osSequentialScan)
         dwFlags |= FILE_FLAG_SEQUENTIAL_SCAN;
 
-    HANDLE h = CreateFileA(lpszFileName, dwAccess, dwShare, &sa, dwCreate, dwFlags, NULL);
+    HANDLE h = CreateFileA(lpszFullPath, dwAccess, dwShare, &sa, dwCreate, dwFlags, NULL);
     if (h == INVALID_HANDLE_VALUE) {
         LONG err = static_cast<LONG>(GetLastError());
         if (pError != NULL) {
             pError->m_lOsError = err;
             pError->m_cause = CFileException::OsErrorToException(err);
-            pError->m_strFileName = lpszFileName;
+            pError->m_strFileName = lpszFullPath;
         }
+    }
+    return h;
+}
+
+BOOL CFile::Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    if (m_hFile != hFileNull)
+        Abort();
+    m_strFileName = FullPath(lpszFileName);
+
+    HANDLE h = CreateForFlags(m_strFileName, nOpenFlags, pError);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (pError != NULL)
+            pError->m_strFileName = lpszFileName;
         return FALSE;
     }
     m_hFile = h;

@@ -66,6 +66,9 @@ public:
     operator HANDLE() const { return m_hFile; }
 
     virtual BOOL Open(LPCSTR lpszFileName, UINT nOpenFlags, CFileException* pError = NULL);
+    // The CreateFile call behind Open: access, sharing, creation and caching
+    // from the open flags; INVALID_HANDLE_VALUE with pError filled on failure.
+    static HANDLE PASCAL CreateForFlags(LPCSTR lpszFullPath, UINT nOpenFlags, CFileException* pError);
 
     virtual ULONGLONG GetPosition() const;
     virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
