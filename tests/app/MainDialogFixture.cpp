@@ -70,10 +70,11 @@ BOOL CFixturePage::OnCommand(WPARAM wParam, LPARAM lParam)
     return CKPageDlg::OnCommand(wParam, lParam);
 }
 
-FixturePages::FixturePages()
+FixturePages::FixturePages(BOOL bNone)
 {
     for (int i = 0; i < CQXRProDlg::kPageCount; i++)
-        m_previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, kFactories[i]);
+        m_previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId,
+                                                   bNone ? NULL : kFactories[i]);
 }
 
 FixturePages::~FixturePages()
@@ -155,8 +156,7 @@ void MainDialogTest::TearDown()
 
 void MainDialogTest::Open(BOOL withPages, const CString& restorePath)
 {
-    if (withPages)
-        m_pages = std::make_unique<FixturePages>();
+    m_pages = std::make_unique<FixturePages>(!withPages);
     m_pApp = std::make_unique<CQXRProApp>();
     m_pPreviousThread = AfxGetThread();
     AfxSetThread(m_pApp.get());

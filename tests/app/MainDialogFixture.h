@@ -63,11 +63,12 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-// Registers a fixture page under every top-level id while it lives.
+// Registers a fixture page under every top-level id (or none) while it lives.
 class FixturePages
 {
 public:
-    FixturePages();
+    // bNone: no page at all, whatever pages the build has.
+    explicit FixturePages(BOOL bNone = FALSE);
     ~FixturePages();
 
 private:
