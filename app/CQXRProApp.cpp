@@ -1,4 +1,5 @@
 #include "CQXRProApp.h"
+#include "CDataApplicationObject.h"
 
 #include <objbase.h>
 #include <stdlib.h>
@@ -167,6 +168,9 @@ BOOL CQXRProApp::InitInstance()
         theGlobals.m_Registry.RegisterFilesExtension();
     ::SetCurrentDirectoryA(theGlobals.m_Registry.m_strProgramFolder);
     theGlobals.LoadResources();
+    // Program lists read from archives and from restored.dat hold program
+    // objects, not bare records.
+    CDataApplicationObject::UseForLoadedDefinitions();
 
     StartChoice choice = ChooseStartRoad(m_strArguments, theGlobals.m_Registry.m_strProgramFile);
     if (choice.road == StartRoad::Restore)

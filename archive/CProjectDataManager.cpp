@@ -13,13 +13,15 @@
 #include "CSortedObArray.h"
 #include "CTraceScope.h"
 #include "FileFunctions.h"
+#include "ItemListBoxItem.h"
 #include "resource.h"
 
 namespace {
 
 const int kJobFolderImage = 47;
-// Item values of a row of the start page's job list.
-const DWORD kJobListItemValue = 18;
+// Rows of the saved-jobs list: a rounded selection frame; bit 0x02 would put
+// an image above the text, and the rows have none.
+const UINT kJobListItemStyle = 0x12;
 
 CString LoadText(UINT id)
 {
@@ -131,7 +133,12 @@ int CProjectDataManager::LoadPreviousProject(CString jobName)
         return kLoadFailed;
     }
     GetJobFolderPath(CString(), TRUE);
-    return LoadProject(GetJobFolderPath(jobName, FALSE), TRUE);
+    int result = LoadProject(GetJobFolderPath(jobName, FALSE), TRUE);
+    // The folder names the job: a job renamed in the job list still holds
+    // its old name in its file.
+    if (result == kLoadOk && m_csJobName.CompareNoCase(jobName) != 0)
+        m_csJobName = jobName;
+    return result;
 }
 
 BOOL CProjectDataManager::LoadJobByName(CProjectData* pJob, CString jobName)
@@ -159,6 +166,16 @@ BOOL CProjectDataManager::DeleteJob(CString jobName)
     // A folder that still holds something (hidden files, sub-folders) stays.
     ::RemoveDirectoryA(folder);
     return TRUE;
+}
+
+BOOL CProjectDataManager::RenameJob(CString oldName, CString newName)
+{
+    if (!IsJobFolderName(oldName) || CheckJobName(newName) != 0)
+        return FALSE;
+    CString to = GetJobFolderPath(newName, FALSE);
+    if (::GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    return ::MoveFileA(GetJobFolderPath(oldName, FALSE), to);
 }
 
 int CProjectDataManager::CheckJobNameAvailable(CString oldName, CString newName)
@@ -207,9 +224,16 @@ void CProjectDataManager::FillJobListBox(HWND hListBox)
             newest = job->m_tJobTime;
             haveNewest = true;
         }
-        LRESULT row = ::SendMessageA(hListBox, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(jobs[i].GetString()));
-        if (row >= 0)
-            ::SendMessageA(hListBox, LB_SETITEMDATA, row, kJobListItemValue);
+        // The list box copies both texts into the row it makes.
+        CString subText = FormatJobListSubText(*job);
+        ITEMLISTBOX_ITEM item = {};
+        item.nIndex = index;
+        item.nMask = ILBIF_TEXT | ILBIF_SUBTEXT | ILBIF_STYLE | ILBIF_FORMAT;
+        item.nStyle = kJobListItemStyle;
+        item.nFormat = 0;
+        item.pszText = const_cast<LPSTR>(jobs[i].GetString());
+        item.pszSubText = const_cast<LPSTR>(subText.GetString());
+        ::SendMessageA(hListBox, ILBM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item));
     }
 }
 

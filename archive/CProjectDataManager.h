@@ -75,6 +75,9 @@ public:
     BOOL LoadJobByName(CProjectData* pJob, CString jobName);
     BOOL SaveJob();
     BOOL DeleteJob(CString jobName);
+    // Renames the job's folder; FALSE when the new name breaks the job-name
+    // rule, a folder of that name exists or the folder cannot be renamed.
+    BOOL RenameJob(CString oldName, CString newName);
     // 0 when a job folder of the new name exists, else 1.
     int CheckJobNameAvailable(CString oldName, CString newName);
     void FillJobListBox(HWND hListBox);

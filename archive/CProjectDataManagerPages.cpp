@@ -369,8 +369,10 @@ int CProjectDataManager::Check_Leave_MediaTypes()
     CWnd* pPage = GetShownPage(PAGE_MEDIA_TYPES);
     if (pPage == NULL)
         return kPageOk;
+    // No radio is checked for a tape job: it stays one.
     int type = GetRadioIndex(pPage, IDC_MEDIA_LOCALLAN, IDC_MEDIA_TAPE);
-    m_nMediaType = type < 0 ? MEDIA_LOCALLAN : type;
+    if (type >= 0)
+        m_nMediaType = type;
     m_bSelfExtracting = IsChecked(pPage, IDC_MEDIA_SFX);
     return kPageOk;
 }

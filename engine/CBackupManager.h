@@ -12,6 +12,8 @@
 #include "CAutoExcludeArray.h"
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
+#include "CDataMediaPlaylist.h"
+#include "CDataMyPrograms.h"
 #include "CDiscUnitInfo.h"
 #include "CRododEngine.h"
 #include "CHtmlReport.h"
@@ -346,6 +348,10 @@ public:
     CDataRegistry m_DataRegistry;
     // My Folders: the files and folders ticked in the shell tree.
     CDataShellFolders m_DataShellFolders;
+    // Media playlists with their media files.
+    CDataMediaPlaylist m_DataMediaPlaylist;
+    // My Programs: last in the handler order.
+    CDataMyPrograms m_DataMyPrograms;
 
     // Open File Manager link (theOFMManager). Start-up: releases a snapshot
     // left over from an earlier run, or turns the link off for this program

@@ -176,12 +176,15 @@ int CBackupManager::CollectItems(CObArray& items)
     // The handlers in their fixed order; a handler without items adds none.
     CDataBase* const handlers[] = {
         &m_DataRegistry,
+        &m_DataMediaPlaylist,
         &m_DataShellFolders,
     };
     for (CDataBase* pHandler : handlers) {
         if (pHandler->GetItemCount() > 0)
             items.Append(pHandler->m_arrItems);
     }
+    if (m_DataMyPrograms.GetProgramCount() > 0)
+        m_DataMyPrograms.CollectItems(items);
     if (!bTape)
         items.Append(m_DataMainFiles.m_arrItems);
     return 1;

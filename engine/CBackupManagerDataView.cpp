@@ -110,9 +110,12 @@ int CBackupManager::SaveSelections()
     if (m_bUnattendedRun)
         return 0;
     m_ProjectDataManager.m_bImportedSelection = FALSE;
-    const BOOL bSaved = m_ProjectDataManager.SaveJob();
-    if (!bSaved)
+    // The selection files belong to the job file: without a new job file
+    // they keep the selection of the job that is still saved.
+    if (!m_ProjectDataManager.SaveJob()) {
         AddLogText("Failed to save the job", 2);
+        return 1;
+    }
     if (m_pDataView != NULL && ::IsWindow(m_pDataView->m_hWnd)) {
         CString path = m_ProjectDataManager.GetJobFilePath(kSelectionFile, TRUE);
         if (!m_pDataView->SaveCheckStateToFileEx(path))
@@ -122,7 +125,9 @@ int CBackupManager::SaveSelections()
     // theirs here in this order: My Folders, fonts, desktop, My Documents,
     // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
-    return bSaved ? 0 : 1;
+    m_DataMediaPlaylist.SaveCheckState();
+    m_DataMyPrograms.SaveCheckState();
+    return 0;
 }
 
 void CBackupManager::Backup_SaveSelections()

@@ -24,6 +24,8 @@ int CBackupManager::Initialize()
     m_DataMainFiles.Initialize();
     m_ProjectDataManager.Reset();
     m_DataRegistry.Initialize();
+    m_DataMediaPlaylist.Initialize();
+    m_DataMyPrograms.Initialize();
     m_nCurrentDataPage = kFirstDataPage;
     return 0;
 }
@@ -38,6 +40,8 @@ void CBackupManager::ClearAll()
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
     m_DataRegistry.ClearAll();
+    m_DataMediaPlaylist.ClearAll();
+    m_DataMyPrograms.ClearAll();
 
     m_ullVerifyBytes = 0;
     m_nVerifyFiles = 0;

@@ -5,6 +5,7 @@
 #include <afxwin.h>
 
 #include "CCatalogNode.h"
+#include "CDataApplicationObject.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
 #include "CLogger.h"
@@ -53,6 +54,11 @@ struct RestoreCategory
     CString (*name)(const CTreeItemData& unit);
 };
 
+CDataApplicationObject* ProgramOfUnit(const CTreeItemData& unit)
+{
+    return reinterpret_cast<CDataApplicationObject*>(unit.data);
+}
+
 // In the order of the restore tree's categories.
 const RestoreCategory kCategories[] = {
     {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK, NULL, NULL, NULL},
@@ -71,9 +77,14 @@ const RestoreCategory kCategories[] = {
     {44, IDS_PREP_IE, IDS_REST_IE, NULL, NULL, NULL},
     {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS, NULL, NULL, NULL},
     {64, IDS_PREP_MSN, IDS_REST_MSN, NULL, NULL, NULL},
-    {kTypeMyPrograms, IDS_PREP_MY_PROGRAMS, IDS_REST_MY_PROGRAM, NULL, NULL, NULL},
+    // One unit per program, which the My Programs handler adds itself.
+    {kTypeMyPrograms, IDS_PREP_MY_PROGRAMS, IDS_REST_MY_PROGRAM,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* { return ProgramOfUnit(unit); }, NULL,
+     [](const CTreeItemData& unit) { return ProgramOfUnit(unit)->m_csName; }},
     {84, IDS_PREP_MY_DOCUMENTS, IDS_REST_MY_DOCUMENTS, NULL, NULL, NULL},
-    {85, IDS_PREP_PLAYLISTS, IDS_REST_PLAYLISTS, NULL, NULL, NULL},
+    {85, IDS_PREP_PLAYLISTS, IDS_REST_PLAYLISTS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataMediaPlaylist; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataMediaPlaylist.R_StartRestore(); }, NULL},
 };
 
 const RestoreCategory* FindCategory(int type)
@@ -196,8 +207,10 @@ int CBackupManager::R_StartRestore(HWND hWnd)
         AddLogString(IDS_PREP_MY_FOLDERS, 0);
         addUnit(0, kTypeMyFolders, &m_DataShellFolders);
     }
-    // My Programs goes here once its handler exists: it appends one unit of
-    // type 69 per program itself.
+    // My Programs last: it appends one unit of type 69 per program itself.
+    result = m_DataMyPrograms.R_StartRestore();
+    if (result != 0)
+        return result;
 
     if (m_arrRestoreUnits.GetSize() == 0)
         return kNothingToRestore;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "CBackupFilterManager.h"
+#include "CDataApp_Registry.h"
+#include "CDataApplicationObject.h"
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CNTFSStreamSet.h"
@@ -189,10 +191,32 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
         m_bCursorChanged = TRUE;
         break;
+    case CDataApplicationObject::kTypeProgramReg:
+    case CDataApplicationObject::kTypeFilteredFile: {
+        // A program's registry file or filtered file: its macros stand for
+        // the folder the program was restored to.
+        CDataApplicationObject* pProgram = reinterpret_cast<CDataApplicationObject*>(data);
+        if (pProgram == NULL)
+            break;
+        theFilterManager.SetAppPath(pProgram->m_csProgramFolder, pProgram->m_csProgramFile);
+        const BOOL bRegistry = type == CDataApplicationObject::kTypeProgramReg;
+        if (!theFilterManager.FilterFile(path, TRUE, bRegistry)) {
+            AddLogString(IDS_FILTER_FAILED, 1);
+            AddLogText((bRegistry ? "Refused to import " : "Failed to expand the path macros of ") + path, 1);
+            m_bRestoreErrors = TRUE;
+            break;
+        }
+        if (bRegistry) {
+            CStringArray keys;
+            for (INT_PTR i = 0; i < pProgram->m_arrRegistryKeys.GetSize(); ++i)
+                keys.Add(static_cast<CDataApp_Registry*>(pProgram->m_arrRegistryKeys[i])->m_csKeyPath);
+            RunRegistryFile(path, keys, TRUE);
+        }
+        break;
+    }
     // Identity files (19 to 24) are rewritten for the target identity and
     // imported, the wallpaper (48) is set, MSN settings (66) imported and its
-    // store root reset, and program files (72, 75) expanded for the program's
-    // folder, each with its handler once it exists in this program.
+    // store root reset, each with its handler once it exists in this program.
     default:
         (void)data;
         break;
@@ -203,10 +227,24 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
 int CBackupManager::R_CheckAfterRestore_Item(CTreeItemData* pItem)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckAfterRestore_Item");
-    // An Outlook profile (3) is recreated and a program (69) gets its
-    // shortcuts, ini values and registrations through their handlers once
-    // those exist in this program; no other category has a closing step.
-    (void)pItem;
+    // A program (69) gets its shortcuts, ini values and registrations; an
+    // Outlook profile (3) is recreated through its handler once it exists in
+    // this program; no other category has a closing step.
+    if (pItem == NULL || pItem->type != CDataApplicationObject::kTypeProgramUnit || pItem->data == 0)
+        return 0;
+    CDataApplicationObject* pProgram = reinterpret_cast<CDataApplicationObject*>(pItem->data);
+    CString text;
+    AfxFormatString1(text, IDS_CREATING_SHORTCUTS, pProgram->m_csName);
+    AddLogText(text, 0);
+    AddLogText(CString(), 0);
+    if (m_Notifier.m_pWnd != NULL && ::IsWindow(m_Notifier.m_pWnd->m_hWnd))
+        m_Notifier.SendNotify(13, reinterpret_cast<LPARAM>(new CString(text)));
+    // Each failure is an error line of the run already.
+    const int links = pProgram->R_CreateLinks();
+    const int values = pProgram->R_WriteIniValues();
+    const int registered = pProgram->R_RegisterFiles();
+    if (!links || !values || !registered)
+        m_bRestoreErrors = TRUE;
     return 0;
 }
 

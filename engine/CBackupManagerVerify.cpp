@@ -83,7 +83,7 @@ int CBackupManager::BuildSelectedItems()
         {IDS_READING_WAB, 15, 0, NULL, nullptr},
         {IDS_READING_DESKTOP, 27, 0, NULL, nullptr},
         {IDS_READING_FONTS, 25, 0, NULL, nullptr},
-        {IDS_READING_PLAYLISTS, 85, 85, NULL, nullptr},
+        {IDS_READING_PLAYLISTS, 85, 85, &m_DataMediaPlaylist, [this] { return m_DataMediaPlaylist.BuildSelectedItems(); }},
     };
     int result = 0;
     for (const Step& step : steps) {
@@ -117,8 +117,15 @@ int CBackupManager::BuildSelectedItems()
             line.Format("%s: failed (%d)", LoadText(IDS_READING_MY_FOLDERS).GetString(), result);
             AddLogText(line, 1);
         }
-        // My Programs runs last once it is part of this program.
-        ReportMissingHandler(LoadText(IDS_TREE_MY_PROGRAMS), CKRSEngine::kProgramElements, FALSE);
+    }
+    // My Programs last; it logs and counts each program itself.
+    if (result != kCancelled) {
+        result = m_DataMyPrograms.BuildSelectedItems();
+        if (result != 0 && result != kCancelled) {
+            CString line;
+            line.Format("%s: failed (%d)", LoadText(IDS_TREE_MY_PROGRAMS).GetString(), result);
+            AddLogText(line, 1);
+        }
     }
 
     if (pTempTree != NULL) {

@@ -187,10 +187,12 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
         for (INT_PTR i = 0; i < m.m_arrMacros.GetSize(); ++i)
             AddRule(rules, ToText(m.m_arrMacros[i]), Doubled(m.m_arrPaths[i], bDoubleBackslash), false);
         if (bAppMacros) {
+            // In a registry file the program's paths are written with
+            // doubled backslashes like every other path.
             if (!m.m_strAppPathExe.IsEmpty())
-                AddRule(rules, kAppPathExeMacro, ToText(m.m_strAppPathExe), false);
+                AddRule(rules, kAppPathExeMacro, Doubled(m.m_strAppPathExe, bDoubleBackslash), false);
             if (!m.m_strAppPath.IsEmpty())
-                AddRule(rules, kAppPathMacro, ToText(m.m_strAppPath), false);
+                AddRule(rules, kAppPathMacro, Doubled(m.m_strAppPath, bDoubleBackslash), false);
         }
         return rules;
     }
@@ -209,9 +211,30 @@ std::vector<Rule<S>> MakeRules(const CBackupFilterManager& m, BOOL bExpand, BOOL
             {m.m_strAppPathExeShort, kAppPathExeMacro},
             {m.m_strAppPathShort, kAppPathMacro},
         };
-        for (const auto& a : kApp)
-            if (!a.path.IsEmpty())
-                AddRule(rules, ToText(a.path), a.macro, false);
+        // In a registry file a value holds the path with doubled backslashes
+        // and a key name holds it as it is: both become the macro.
+        std::vector<Rule<S>> app;
+        for (const auto& a : kApp) {
+            if (a.path.IsEmpty())
+                continue;
+            AddRule(app, Doubled(a.path, bDoubleBackslash), a.macro, false);
+            if (bDoubleBackslash)
+                AddRule(app, ToText(a.path), a.macro, false);
+        }
+        // The program's folder goes before a general folder it lies in (the
+        // temporary or the programs folder), or the general macro would take
+        // its start and the rest would point at the old place after a restore
+        // elsewhere; after one that lies in it.
+        std::vector<Rule<S>> first, last;
+        for (Rule<S>& r : app) {
+            bool bInner = false;
+            for (const Rule<S>& g : rules)
+                bInner = bInner || (!g.component && g.findUpper.size() > r.findUpper.size() &&
+                                    g.findUpper.compare(0, r.findUpper.size(), r.findUpper) == 0);
+            (bInner ? last : first).push_back(std::move(r));
+        }
+        rules.insert(rules.begin(), first.begin(), first.end());
+        rules.insert(rules.end(), last.begin(), last.end());
     }
     return rules;
 }

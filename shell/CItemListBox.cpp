@@ -27,6 +27,7 @@ BEGIN_MESSAGE_MAP(CItemListBox, CListBox)
     ON_WM_CREATE()
     ON_WM_DESTROY()
     ON_WM_ERASEBKGND()
+    ON_MESSAGE(ILBM_INSERTITEM, &CItemListBox::OnInsertItemMessage)
 END_MESSAGE_MAP()
 
 CItemListBox::CItemListBox()
@@ -123,6 +124,12 @@ int CItemListBox::InsertItem(const ITEMLISTBOX_ITEM* pItem)
     }
     SetItemData(nIndex, (DWORD_PTR)pRec);
     return nIndex;
+}
+
+LRESULT CItemListBox::OnInsertItemMessage(WPARAM, LPARAM lParam)
+{
+    const ITEMLISTBOX_ITEM* pItem = reinterpret_cast<const ITEMLISTBOX_ITEM*>(lParam);
+    return pItem != NULL ? InsertItem(pItem) : LB_ERR;
 }
 
 BOOL CItemListBox::GetItem(ITEMLISTBOX_ITEM* pItem) const

@@ -6,34 +6,7 @@
 #include <afxwin.h>
 #include <commctrl.h>
 
-// Which fields of a row record are valid.
-const UINT ILBIF_TEXT = 0x01;
-const UINT ILBIF_SUBTEXT = 0x02;
-const UINT ILBIF_IMAGE = 0x04;
-const UINT ILBIF_SELIMAGE = 0x08;
-const UINT ILBIF_STYLE = 0x10;
-const UINT ILBIF_FORMAT = 0x20;
-const UINT ILBIF_PARAM = 0x40;
-
-// Drawing styles of a row.
-const UINT ILBS_IMGRIGHT = 0x01;  // image at the right edge
-const UINT ILBS_IMGTOP = 0x02;    // image above the text
-const UINT ILBS_SELROUND = 0x10;  // selection drawn as a rounded frame
-
-struct ITEMLISTBOX_ITEM
-{
-    int nIndex;  // insert position (-1 appends); in GetItem the row to read
-    UINT nMask;
-    UINT nStyle;
-    UINT nFormat;  // DrawText format of both lines; DT_NOPREFIX without ILBIF_FORMAT
-    LPSTR pszText;
-    int cchTextMax;  // in GetItem: the capacity of pszText
-    LPSTR pszSubText;
-    int cchSubTextMax;
-    int nImage;
-    int nSelImage;
-    DWORD dwParam;
-};
+#include "ItemListBoxItem.h"
 
 class CItemListBox : public CListBox
 {
@@ -75,6 +48,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg LRESULT OnInsertItemMessage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
     HIMAGELIST m_hImages;

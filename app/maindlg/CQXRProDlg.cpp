@@ -229,7 +229,8 @@ BOOL CQXRProDlg::CreateKPages()
     // The host owns the footer from here on and deletes it with its window.
     m_hFooterBitmap = ::LoadBitmapA(hResources, MAKEINTRESOURCEA(IDB_PAGES_FOOTER));
     m_Pages.SetFooterImage(m_hFooterBitmap, TRUE);
-    m_Pages.SetControlColorBg(theColors[49]);
+    // The bar in the light face of its buttons (slot 49 is the red of error texts).
+    m_Pages.SetControlColorBg(theColors[51]);
     m_Pages.SetControlVisible(FALSE);
     m_nInserted = 0;
     for (const PageRow& row : g_pageTable) {

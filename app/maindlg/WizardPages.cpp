@@ -4,47 +4,59 @@
 
 // Home page
 
+#include "CKPage_Zada.h"
+
 CKPageDlg* NewHomePage()
 {
-    return NULL;
+    return new CKPage_Zada;
 }
 
 // Job pages
 
+#include "CKPage_ProjectSettings.h"
+#include "CKPage_ProjectSettings_Edit.h"
+
 CKPageDlg* NewJobPage()
 {
-    return NULL;
+    return new CKPage_ProjectSettings;
 }
 
 CKPageDlg* NewLoadedJobPage()
 {
-    return NULL;
+    return new CKPage_ProjectSettings_Edit;
 }
 
 // Where to back up
 
+#include "CKPage_MediaType.h"
+
 CKPageDlg* NewMediaTypePage()
 {
-    return NULL;
+    return new CKPage_MediaType;
 }
 
 // What to back up
 
+#include "CKPage_DataFolderView.h"
+#include "CKPage_DataView.h"
+
 CKPageDlg* NewDataViewPage()
 {
-    return NULL;
+    return new CKPage_DataView;
 }
 
 CKPageDlg* NewMyFoldersPage()
 {
-    return NULL;
+    return new CKPage_DataFolderView;
 }
 
 // Backup settings
 
+#include "CKPage_Settings.h"
+
 CKPageDlg* NewSettingsPage()
 {
-    return NULL;
+    return new CKPage_Settings;
 }
 
 // Start backup

@@ -1,6 +1,8 @@
 #include "LaterDialogs.h"
 
 #include "CDlg_EraseDisc.h"
+#include "CDlg_ManageJobs.h"
+#include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
@@ -14,12 +16,26 @@ int RunEraseDisc(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+int RunManageJobs(const CString&)
+{
+    CDlg_ManageJobs dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+int RunUninstallRestored(const CString&)
+{
+    CDlg_UninstallRestored dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
     static LaterDialogRunner runners[static_cast<int>(LaterDialog::Count)];
     static const bool built = [] {
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
+        runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
+        runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         return true;
     }();
     (void)built;

@@ -22,7 +22,13 @@ std::string HelpTopicOf(const std::string& path)
 
 TEST_F(MainDialogTest, WithoutPagesTheSideBarShowsItsHomeView)
 {
+    // No row of the page table has a constructor.
+    CQXRProDlg::PageFactory previous[CQXRProDlg::kPageCount];
+    for (int i = 0; i < CQXRProDlg::kPageCount; i++)
+        previous[i] = CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, NULL);
     Open(FALSE);
+    for (int i = 0; i < CQXRProDlg::kPageCount; i++)
+        CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, previous[i]);
     EXPECT_EQ(0, m_pDlg->m_SideBar.GetView());
     EXPECT_EQ(2, m_pDlg->m_SideBar.GetPanelCount());
     EXPECT_EQ(0u, Current());
@@ -59,9 +65,9 @@ TEST_F(MainDialogTest, StartsOnTheHomePageWithTheSideBarBesideTheHost)
     EXPECT_EQ(CSize(720, 540), window.Size());
     // Greyed until their parts are built.
     for (UINT id : {ID_CMD_TEST, ID_CMD_CATALOGUE, ID_CMD_SCHEDULE, ID_CMD_PREFERENCES, ID_CMD_WELCOME,
-                    ID_CMD_EXTRACT_EXE, ID_CMD_MANAGE_JOBS, ID_CMD_UNINSTALL})
+                    ID_CMD_EXTRACT_EXE})
         EXPECT_TRUE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC})
+    for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC, ID_CMD_UNINSTALL, ID_CMD_MANAGE_JOBS})
         EXPECT_FALSE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     qxtest::SaveWindowShot(m_pDlg->m_hWnd, "main_dialog_home");
 }

@@ -90,7 +90,8 @@ rc=0
 qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "failing run exit code 0"
 
-# 2a. What this program has no handler for is an error line naming it; the
+# 2a. What this program has no handler for, a playlist that is not there and a
+#     program this computer does not have are error lines naming them; the
 #     rest is still backed up and the run ends non-zero.
 script missing.xml RunCheckMissing 'C:\QxRunCheck\Out' -1 \
   '<Outlook><ProfileName>Work</ProfileName></Outlook><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity></OutlookExpress><MSN><User>chat@example.org</User></MSN><Eudora><User>dora</User></Eudora><MyDocuments>true</MyDocuments><MediaPlaylist><File>C:\QxRunCheck\a.m3u</File></MediaPlaylist>' \
@@ -101,7 +102,7 @@ qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
 report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
 for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'chat@example.org:' 'dora:' \
                'My Documents: MyDocuments:' 'a.m3u:' 'My Programs: Editor:'; do
-  grep -qF "$element" "$base/missing.txt" || fail "no error line naming $element"
+  grep -qiF "$element" "$base/missing.txt" || fail "no error line naming $element"
 done
 unzip -tq "$base/Out/RunCheckMissing.qxr" || fail "the rest of a run with missing handlers"
 

@@ -402,8 +402,9 @@ TEST_F(ProjectDataManagerPagesTest, MediaPages)
         bool sfx;
         int mediaType;
     };
+    // No radio is checked for a tape job, which stays one.
     const Case kCases[] = {
-        {"none checked", 0, false, 0},
+        {"none checked", 0, false, 4},
         {"removable", IDC_MEDIA_REMOVABLE, true, 1},
         {"FTP", IDC_MEDIA_FTP, false, 2},
         {"DVD/CD", IDC_MEDIA_DVDCD, true, 3},

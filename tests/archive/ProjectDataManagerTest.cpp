@@ -10,14 +10,35 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CDateTimeFormat.h"
 #include "CSortedObArray.h"
 #include "FileFunctions.h"
+#include "ItemListBoxItem.h"
 #include "JobTestFixture.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 namespace {
+
+struct InsertedRow
+{
+    std::string text;
+    std::string subText;
+    UINT style;
+};
+std::vector<InsertedRow> g_insertedRows;
+
+LRESULT CALLBACK ItemListBoxProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (msg != ILBM_INSERTITEM)
+        return DefSubclassProc(hWnd, msg, wParam, lParam);
+    const ITEMLISTBOX_ITEM* pItem = reinterpret_cast<const ITEMLISTBOX_ITEM*>(lParam);
+    g_insertedRows.push_back({pItem->pszText, pItem->pszSubText, pItem->nStyle});
+    return DefSubclassProc(hWnd, LB_INSERTSTRING, static_cast<WPARAM>(pItem->nIndex),
+                           reinterpret_cast<LPARAM>(pItem->pszText));
+}
 
 class ProjectDataManagerTest : public JobTestFixture
 {
@@ -172,6 +193,45 @@ TEST_F(ProjectDataManagerTest, JobNamesNeverLeaveTheJobsFolder)
     EXPECT_TRUE(Exists(outside));
 }
 
+// A job renamed in the job list keeps its old name in its file; loaded, it
+// is the job of its folder, so that saving it does not bring back the old one.
+TEST_F(ProjectDataManagerTest, RenamingMovesTheFolderAndTheLoadedJobTakesItsName)
+{
+    WriteJob("Weekly", CTime(2004, 3, 4, 10, 0, 0));
+    WriteJob("Daily", CTime(2004, 3, 4, 10, 0, 0));
+    struct Case
+    {
+        const char* to;
+        BOOL renamed;
+    };
+    const std::string tooLong(61, 'x');
+    const Case kCases[] = {
+        {"Daily", FALSE},                       // taken
+        {"", FALSE},                            // the Jobs folder itself
+        {"a.b", FALSE},                         // the job-name rule
+        {"..\\Out", FALSE},                     // outside the Jobs folder
+        {tooLong.c_str(), FALSE},  // too long
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.to);
+        EXPECT_EQ(c.renamed, m_job.RenameJob("Weekly", c.to));
+        EXPECT_TRUE(Exists(JobsFolder() + "\\Weekly\\JobSettings.dat"));
+    }
+    EXPECT_FALSE(Exists(AppData() + "\\Brannock\\QXRZada\\Out"));
+    EXPECT_FALSE(m_job.RenameJob("..", "Escaped"));
+    ASSERT_TRUE(m_job.RenameJob("Weekly", "Monthly"));
+    EXPECT_FALSE(Exists(JobsFolder() + "\\Weekly"));
+    EXPECT_TRUE(Exists(JobsFolder() + "\\Monthly\\JobSettings.dat"));
+
+    ASSERT_EQ(0, m_job.LoadPreviousProject("Monthly"));
+    EXPECT_STREQ("Monthly", m_job.GetJobName());
+    ASSERT_TRUE(m_job.SaveJob());
+    EXPECT_FALSE(Exists(JobsFolder() + "\\Weekly"));
+    // A name that differs only in case keeps the file's spelling.
+    EXPECT_EQ(0, m_job.LoadPreviousProject("DAILY"));
+    EXPECT_STREQ("Daily", m_job.GetJobName());
+}
+
 TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
 {
     CString archive = Folder() + "\\Beta.qxr";
@@ -186,15 +246,26 @@ TEST_F(ProjectDataManagerTest, JobListsShowSavedJobs)
     qxtest::AllowDialogs allow;
     HWND hHost = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL, NULL);
     HWND hList = CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 200, 200, hHost, NULL, NULL, NULL);
+    // The job list is an item list box: its rows come by its own insert
+    // message, which this list box answers with the row's title.
+    SetWindowSubclass(hList, ItemListBoxProc, 1, 0);
     HWND hView = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT, 0, 0, 200, 200, hHost, NULL, NULL, NULL);
     ASSERT_TRUE(hList != NULL && hView != NULL);
     SendMessageA(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("stale row"));
 
+    g_insertedRows.clear();
+    theDateTimeFormat.Load();
     m_job.FillJobListBox(hList);
     ASSERT_EQ(3, SendMessageA(hList, LB_GETCOUNT, 0, 0));
     char text[256] = "";
     SendMessageA(hList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ("Beta", text);  // the most recently saved job comes first
+    ASSERT_EQ(3u, g_insertedRows.size());
+    // Created and last-backup lines; the last backup is the job time.
+    const CString lastDate = theDateTimeFormat.FormatDate(CTime(2004, 3, 6, 10, 0, 0));
+    ASSERT_NE(-1, lastDate.Find("2004"));
+    EXPECT_NE(std::string::npos, g_insertedRows[1].subText.find(lastDate.GetString()));
+    EXPECT_EQ(0x12u, g_insertedRows[1].style);
 
     m_job.FillJobFolderList(hView);
     ASSERT_EQ(4, ListView_GetItemCount(hView));

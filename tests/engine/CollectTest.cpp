@@ -280,6 +280,25 @@ TEST_F(Collect, TicksComeBackFromTheJobsSelectionFile)
     again.DestroyWindow();
 }
 
+TEST_F(Collect, AJobFileThatCannotBeWrittenLeavesTheSavedSelectionAsItWas)
+{
+    CBackupManager& engine = theBackupManager;
+    engine.FillDataView(m_tree.m_hWnd);
+    Tick(kTypeRegistry);
+    const CString folder = CProjectDataManager::GetJobFolderPath("CollectJob", TRUE);
+    ::CreateDirectoryA(folder, NULL);
+    const std::string selection = std::string(folder) + "\\MainTree.xsel";
+    qxtest::WriteFileBytes(selection, "the saved job's selection");
+    ASSERT_TRUE(::CreateDirectoryA(folder + "\\JobSettings.dat", NULL));
+
+    EXPECT_NE(0, engine.SaveSelections());
+    EXPECT_EQ("the saved job's selection", qxtest::ReadFileBytes(selection));
+
+    ASSERT_TRUE(::RemoveDirectoryA(folder + "\\JobSettings.dat"));
+    EXPECT_EQ(0, engine.SaveSelections());
+    EXPECT_NE("the saved job's selection", qxtest::ReadFileBytes(selection));
+}
+
 TEST_F(Collect, ARunScriptTicksWhatItSelects)
 {
     CBackupManager& engine = theBackupManager;
@@ -332,8 +351,8 @@ TEST_F(Collect, BuildSelectedItemsTotalsAndReportsEachHandler)
     EXPECT_EQ(4, engine.GetTotalFiles());
     EXPECT_FALSE(engine.m_bRunFailed);
     // Both handlers' lists went to the control files, the scripted My
-    // Folders list too.
-    EXPECT_EQ(2, engine.m_DataMainFiles.GetItemCount());
+    // Folders list too, and My Programs' list of programs (none).
+    EXPECT_EQ(3, engine.m_DataMainFiles.GetItemCount());
 }
 
 TEST_F(Collect, UntickedUnavailableAndMissingItems)

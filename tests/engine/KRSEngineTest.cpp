@@ -158,7 +158,8 @@ TEST_F(KRSEngineTest, ScriptErrorsGiveTheirCodeAndReport)
 }
 
 // What this program has no handler for is no reason to refuse the script: the
-// run backs up the rest and names each such element in an error line.
+// run backs up the rest and names each such element in an error line; so are
+// a playlist that is not there and a program this computer does not have.
 TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
 {
     const std::string data =
@@ -171,7 +172,7 @@ TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
         "<MyPrograms><Program>Editor</Program></MyPrograms>";
     CString message;
     ASSERT_EQ(0, RunScript(LocalScript(data), message)) << message;
-    EXPECT_FALSE(Engine().m_bMediaPlaylist);  // nothing took the file
+    EXPECT_TRUE(Engine().m_bMediaPlaylist);  // the playlist handler took the file
 
     CBackupManager& engine = theBackupManager;
     engine.m_arrRunReport.RemoveAll();
@@ -181,7 +182,7 @@ TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
     const char* const named[] = {"Outlook (2002/2003): Work:", "Outlook Express: Main Identity:",
                                  "Outlook Express: {1234}:", "Reading MSN data: chat@example.org:",
                                  "Reading Eudora data: dora:", "Reading My Documents: MyDocuments:",
-                                 "Reading Media Playlists: C:\\music\\a.m3u:", "My Programs: Editor:"};
+                                 "Reading Media Playlists: C:\\MUSIC\\A.M3U:", "My Programs: Editor:"};
     for (const char* line : named) {
         SCOPED_TRACE(line);
         int found = 0;

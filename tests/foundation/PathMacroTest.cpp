@@ -179,6 +179,27 @@ TEST(PathMacros, CollapseTexts)
     }
 }
 
+// A program installed below a folder with a macro of its own: its paths
+// become the program's macro, so that they follow it to another folder.
+TEST(PathMacros, ProgramFolderInsideAnotherMacroFolderCollapsesToTheProgramMacro)
+{
+    CBackupFilterManager m;
+    LoadTable(m);
+    m.SetAppPath("C:\\Program Files\\Tool", "C:\\Program Files\\Tool\\run.exe");
+    CString text = "Dir=c:\\program files\\tool\\data;Exe=C:\\Program Files\\Tool\\run.exe;"
+                   "Other=c:\\program files\\Other";
+    EXPECT_TRUE(m.CollapseMacros(text, TRUE, FALSE));
+    EXPECT_STREQ("Dir=$$P_APPPATH$$\\data;Exe=$$P_APPPATHEXE$$;Other=$$P_PROGRAM_FILES$$\\Other", text);
+
+    // A registry file's doubled backslashes, both ways.
+    text = "\"Dir\"=\"C:\\\\Program Files\\\\Tool\\\\data\"";
+    EXPECT_TRUE(m.CollapseMacros(text, TRUE, TRUE));
+    EXPECT_STREQ("\"Dir\"=\"$$P_APPPATH$$\\\\data\"", text);
+    m.SetAppPath("D:\\New\\Tool", "D:\\New\\Tool\\run.exe");
+    EXPECT_TRUE(m.ExpandMacros(text, TRUE, TRUE));
+    EXPECT_STREQ("\"Dir\"=\"D:\\\\New\\\\Tool\\\\data\"", text);
+}
+
 TEST(PathMacros, ExpandTexts)
 {
     struct Case {

@@ -6,6 +6,8 @@
 #define IDD_FRAME_SUB_B 4203
 #define IDD_FRAME_ITEM 4204
 #define IDD_FRAME_WINDOW 4220
+// Stands for the home page where a wizard page goes back to it.
+#define IDD_FRAME_HOME 2001
 #define IDC_FRAME_HEADING 4250
 #define IDC_FRAME_EDIT 4251
 #define IDC_FRAME_TREE_PLACE 2032
