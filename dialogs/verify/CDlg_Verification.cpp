@@ -58,7 +58,15 @@ BEGIN_MESSAGE_MAP(CDlg_Verification, CDialog)
     ON_MESSAGE(WM_ENGINE_VERIFYDONE, &CDlg_Verification::OnVerifyDone)
 END_MESSAGE_MAP()
 
-CDlg_Verification::CDlg_Verification(CWnd* pParent) : CDialog(IDD, pParent), m_nTickMs(1000), m_nCountdown(0) {}
+CDlg_Verification::CDlg_Verification(CWnd* pParent)
+    : CDialog(IDD, pParent),
+      m_nTickMs(1000),
+      m_nStatusMs(100),
+      m_nCountdown(0),
+      m_bStatusWaiting(FALSE),
+      m_dwLastStatus(0)
+{
+}
 
 int CDlg_Verification::CountDiscs(ULONGLONG firstCapacity, int discCode, ULONGLONG estimate, UINT* pFormatId)
 {
@@ -102,6 +110,7 @@ void CDlg_Verification::DoDataExchange(CDataExchange* pDX)
 BOOL CDlg_Verification::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_strVerifying = LoadText(IDS_VERIFYING_ITEM);
     const int media = theBackupManager.m_ProjectDataManager.GetMediaType();
     const BOOL bCounted = media == CProjectData::MEDIA_REMOVABLE || media == CProjectData::MEDIA_DVDCD;
     GetDlgItem(IDC_VER_DISKS)->ShowWindow(bCounted ? SW_SHOW : SW_HIDE);
@@ -190,6 +199,10 @@ void CDlg_Verification::OnTimer(UINT_PTR nIDEvent)
         SetDlgItemText(IDC_VER_ITEM_COUNT, m_strItemCount);
         return;
     }
+    if (nIDEvent == kStatusTimer) {
+        FlushStatus();
+        return;
+    }
     if (nIDEvent == kCountdownTimer) {
         if (--m_nCountdown <= 0) {
             OnStart();
@@ -211,9 +224,33 @@ LRESULT CDlg_Verification::OnStatusText(WPARAM wParam, LPARAM lParam)
     ::GlobalUnlock(hText);
     ::GlobalFree(hText);
     if (IsNamedItemType(static_cast<int>(wParam)))
-        text = LoadText(IDS_VERIFYING_ITEM) + " " + text;
-    SetDlgItemText(IDC_VER_STATUS, text);
+        text = m_strVerifying + " " + text;
+    ShowStatus(text);
     return 0;
+}
+
+void CDlg_Verification::ShowStatus(const CString& text)
+{
+    m_strWaitingStatus = text;
+    const DWORD now = ::GetTickCount();
+    if (m_nStatusMs == 0 || now - m_dwLastStatus >= m_nStatusMs) {
+        FlushStatus();
+        return;
+    }
+    if (!m_bStatusWaiting) {
+        m_bStatusWaiting = TRUE;
+        SetTimer(kStatusTimer, m_nStatusMs, NULL);
+    }
+}
+
+void CDlg_Verification::FlushStatus()
+{
+    if (m_bStatusWaiting) {
+        KillTimer(kStatusTimer);
+        m_bStatusWaiting = FALSE;
+    }
+    m_dwLastStatus = ::GetTickCount();
+    SetDlgItemText(IDC_VER_STATUS, m_strWaitingStatus);
 }
 
 LRESULT CDlg_Verification::OnVerifyDone(WPARAM wParam, LPARAM)
@@ -239,7 +276,8 @@ LRESULT CDlg_Verification::OnVerifyDone(WPARAM wParam, LPARAM)
     }
 
     ShowTotals();
-    SetDlgItemText(IDC_VER_STATUS, LoadText(IDS_VER_COMPLETE));
+    m_strWaitingStatus = LoadText(IDS_VER_COMPLETE);
+    FlushStatus();
     UpdateData(FALSE);
     CString line;
     line.Format("%s %s", LoadText(IDS_MON_TOTAL_ITEMS).GetString(), m_strItemCount.GetString());

@@ -12,7 +12,7 @@ public:
     enum { IDD = 2040 };
     // Results besides IDOK and IDCANCEL: nothing to back up, no room.
     enum { kNoData = 5009, kNoSpace = 5011 };
-    enum { kCollectTimer = 1, kCountdownTimer = 2 };
+    enum { kCollectTimer = 1, kCountdownTimer = 2, kStatusTimer = 3 };
 
     explicit CDlg_Verification(CWnd* pParent = NULL);
 
@@ -25,6 +25,9 @@ public:
 
     // Period of the totals' refresh and of the countdown's tick (tests shorten it).
     UINT m_nTickMs;
+    // The collection names every file it reads: the status line follows at
+    // most this often (0: at once).
+    UINT m_nStatusMs;
 
     CString m_strFreeSpace;   // 2075
     CString m_strItemCount;   // 2066
@@ -56,4 +59,11 @@ protected:
     void ShowTotals();
     void ShowMediaCount();
     void ShowCountdown();
+    void ShowStatus(const CString& text);
+    void FlushStatus();
+
+    CString m_strWaitingStatus;
+    CString m_strVerifying;  // loaded once: the collection waits for each status text
+    BOOL m_bStatusWaiting;
+    DWORD m_dwLastStatus;
 };

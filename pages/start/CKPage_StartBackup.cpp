@@ -97,6 +97,7 @@ END_MESSAGE_MAP()
 CKPage_StartBackup::CKPage_StartBackup()
     : CKPageFrame(IDD, KPageCaption::TopLevel, IDS_SB_TITLE, "CKPage_StartBackup"),
       m_nTickMs(1000),
+      m_nRefreshMs(100),
       m_nNewFiles(0),
       m_nSameFiles(0),
       m_nMissingFiles(0),
@@ -108,7 +109,9 @@ CKPage_StartBackup::CKPage_StartBackup()
       m_ullClosedVolumes(0),
       m_ullOpenVolume(0),
       m_nElapsed(0),
-      m_bShutdown(FALSE)
+      m_bShutdown(FALSE),
+      m_dwLastFlush(0),
+      m_bFlushTimer(FALSE)
 {
 }
 
@@ -159,6 +162,11 @@ BOOL CKPage_StartBackup::OnInitDialog()
     m_Panel.SetRectFromDlgItem(IDC_SB_PANEL, this, FALSE, FALSE, kPanelTitleOffset);
     m_Panel.LoadTitle(IDS_SB_TITLE);
     ApplyPanelColors();
+    m_strAdding = LoadText(IDS_MON_ADDING);
+    m_strAddingEncrypting = LoadText(IDS_MON_ADDING_ENCRYPTING);
+    m_strUpdating = LoadText(IDS_MON_UPDATING);
+    m_strVerifying = LoadText(IDS_VERIFYING);
+    m_strOf = LoadText(IDS_SB_OF);
 
     m_Progress.SetRange(0, 100);
     m_Progress.SetPos(0);
@@ -240,7 +248,38 @@ LRESULT CKPage_StartBackup::OnColorsChanged(WPARAM wParam, LPARAM lParam)
 
 void CKPage_StartBackup::SetStatusText(const CString& text)
 {
-    SetDlgItemText(IDC_SB_STATUS, text);
+    SetRunText(IDC_SB_STATUS, text);
+}
+
+void CKPage_StartBackup::SetRunText(UINT nID, const CString& text)
+{
+    m_mapWaitingTexts.SetAt(nID, text);
+    const DWORD now = ::GetTickCount();
+    if (m_nRefreshMs == 0 || now - m_dwLastFlush >= m_nRefreshMs) {
+        FlushTexts();
+        return;
+    }
+    if (!m_bFlushTimer) {
+        m_bFlushTimer = TRUE;
+        SetTimer(kRefreshTimer, m_nRefreshMs, NULL);
+    }
+}
+
+void CKPage_StartBackup::FlushTexts()
+{
+    if (m_bFlushTimer) {
+        KillTimer(kRefreshTimer);
+        m_bFlushTimer = FALSE;
+    }
+    m_dwLastFlush = ::GetTickCount();
+    POSITION pos = m_mapWaitingTexts.GetStartPosition();
+    while (pos != NULL) {
+        UINT nID = 0;
+        CString text;
+        m_mapWaitingTexts.GetNextAssoc(pos, nID, text);
+        SetDlgItemText(nID, text);
+    }
+    m_mapWaitingTexts.RemoveAll();
 }
 
 void CKPage_StartBackup::SetStatus(UINT stringId)
@@ -252,7 +291,7 @@ void CKPage_StartBackup::SetCount(UINT nID, int value)
 {
     CString text;
     text.Format("%d", value);
-    SetDlgItemText(nID, text);
+    SetRunText(nID, text);
 }
 
 void CKPage_StartBackup::EnableButton(UINT nID, BOOL bEnable)
@@ -283,6 +322,7 @@ void CKPage_StartBackup::ResetDisplay()
     const UINT cleared[] = {IDC_SB_JOB_NAME, IDC_SB_DESTINATION, IDC_SB_MEDIA, IDC_SB_STATUS, IDC_SB_BYTES,
                             IDC_SB_NEW,      IDC_SB_UPDATED,     IDC_SB_SAME,  IDC_SB_MISSING, IDC_SB_FILES,
                             IDC_SB_COMPRESSED};
+    m_mapWaitingTexts.RemoveAll();
     for (UINT nID : cleared)
         SetDlgItemText(nID, "");
     SetDlgItemText(IDC_SB_ELAPSED, "00:00:00");
@@ -392,11 +432,16 @@ void CKPage_StartBackup::StartRun()
 BOOL CKPage_StartBackup::OnKillActive(int, UINT)
 {
     KillTimer(kElapsedTimer);
+    FlushTexts();
     return TRUE;
 }
 
 void CKPage_StartBackup::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == kRefreshTimer) {
+        FlushTexts();
+        return;
+    }
     if (nIDEvent != kElapsedTimer) {
         CKPageFrame::OnTimer(nIDEvent);
         return;
@@ -437,11 +482,11 @@ LRESULT CKPage_StartBackup::OnProgress(WPARAM wParam, LPARAM)
         m_Progress.SetPos((kind & kKindSubActions) ? pNotifier->m_ullActionDone : pNotifier->m_ullRunDone);
         CString number;
         number.Format("%I64u", m_Progress.GetPos_Total());
-        SetDlgItemText(IDC_SB_BYTES, FormatNumberLocale(number, 0));
+        SetRunText(IDC_SB_BYTES, FormatNumberLocale(number, 0));
         if (JobCompresses() && Job().GetMediaType() != CProjectData::MEDIA_TAPE) {
             m_ullOpenVolume = GetOpenVolumeSize();
             number.Format("%I64u", m_ullClosedVolumes + m_ullOpenVolume);
-            SetDlgItemText(IDC_SB_COMPRESSED, FormatNumberLocale(number, 0));
+            SetRunText(IDC_SB_COMPRESSED, FormatNumberLocale(number, 0));
         }
     }
     return 0;
@@ -454,8 +499,8 @@ LRESULT CKPage_StartBackup::OnNotify(WPARAM wParam, LPARAM lParam)
     case 0:
         SetCount(IDC_SB_NEW, ++m_nNewFiles);
         if (IsReadableText(lParam)) {
-            UINT verb = Job().m_nSecurity == kSecurityAES ? IDS_MON_ADDING_ENCRYPTING : IDS_MON_ADDING;
-            text.Format("%s %s", LoadText(verb).GetString(), reinterpret_cast<const char*>(lParam));
+            const CString& verb = Job().m_nSecurity == kSecurityAES ? m_strAddingEncrypting : m_strAdding;
+            text.Format("%s %s", verb.GetString(), reinterpret_cast<const char*>(lParam));
             SetStatusText(text);
         }
         break;
@@ -471,8 +516,8 @@ LRESULT CKPage_StartBackup::OnNotify(WPARAM wParam, LPARAM lParam)
         break;
     case 4:
         m_nFilesProcessed = static_cast<int>(lParam);
-        text.Format("%d %s %d", m_nFilesProcessed, LoadText(IDS_SB_OF).GetString(), m_nFilesTotal);
-        SetDlgItemText(IDC_SB_FILES, text);
+        text.Format("%d %s %d", m_nFilesProcessed, m_strOf.GetString(), m_nFilesTotal);
+        SetRunText(IDC_SB_FILES, text);
         break;
     case 5:
         SetStatus(IDS_MON_PREPARING);
@@ -499,7 +544,7 @@ LRESULT CKPage_StartBackup::OnNotify(WPARAM wParam, LPARAM lParam)
         break;
     case 11:
         if (IsReadableText(lParam)) {
-            text.Format("%s %s", LoadText(IDS_MON_UPDATING).GetString(), reinterpret_cast<const char*>(lParam));
+            text.Format("%s %s", m_strUpdating.GetString(), reinterpret_cast<const char*>(lParam));
             SetStatusText(text);
         }
         SetCount(IDC_SB_UPDATED, ++m_nUpdatedFiles);
@@ -520,7 +565,7 @@ LRESULT CKPage_StartBackup::OnNotify(WPARAM wParam, LPARAM lParam)
     }
     case 22:
         if (IsReadableText(lParam)) {
-            text.Format("%s %s", LoadText(IDS_VERIFYING).GetString(), reinterpret_cast<const char*>(lParam));
+            text.Format("%s %s", m_strVerifying.GetString(), reinterpret_cast<const char*>(lParam));
             SetStatusText(text);
         }
         break;
@@ -608,6 +653,7 @@ void CKPage_StartBackup::WriteReport()
 void CKPage_StartBackup::EndOfRun(int outcome)
 {
     CTraceScope scope(theGlobals.m_pLogger, TraceName("EndOfRun"));
+    FlushTexts();
     m_arrOutcomes.Add(static_cast<DWORD>(outcome));
     KillTimer(kElapsedTimer);
     CProjectDataManager& job = Job();
@@ -782,6 +828,7 @@ void CKPage_StartBackup::OnAbort()
         KillTimer(kElapsedTimer);
         AbortEngine();
     }
+    FlushTexts();
     theBackupManager.EnableMainMenu(TRUE);
     EnableNavigation(TRUE);
     EnableButton(IDC_SB_ABORT, FALSE);

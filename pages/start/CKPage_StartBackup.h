@@ -17,7 +17,7 @@ class CKPage_StartBackup : public CKPageFrame
 {
 public:
     enum { IDD = 2039 };
-    enum { kElapsedTimer = 1 };
+    enum { kElapsedTimer = 1, kRefreshTimer = 2 };
     // End-of-run outcomes: the engine's notification codes.
     enum { kBackupComplete = 6, kBackupIncomplete = 7, kTestPassed = 25, kTestFailed = 26, kSFXBuilt = 29,
            kSFXFailed = 30 };
@@ -30,6 +30,10 @@ public:
 
     // Period of the elapsed-time timer (tests shorten it).
     UINT m_nTickMs;
+    // The engine tells the page of every file, faster than anyone reads: the
+    // texts of the run are written at most this often (0: at once), and
+    // always when the run ends.
+    UINT m_nRefreshMs;
 
     // The run as shown.
     int m_nNewFiles;
@@ -85,6 +89,10 @@ protected:
     void ResetDisplay();
     void ShowJobInformation();
     void SetStatusText(const CString& text);
+    // A text of the run, written by the next refresh; FlushTexts writes the
+    // waiting ones now.
+    void SetRunText(UINT nID, const CString& text);
+    void FlushTexts();
     void SetStatus(UINT stringId);
     void SetCount(UINT nID, int value);
     void EnableButton(UINT nID, BOOL bEnable);
@@ -104,4 +112,9 @@ protected:
     void ExitProgram();
 
     CGradientBandPanel m_Panel;
+    CMap<UINT, UINT, CString, LPCSTR> m_mapWaitingTexts;
+    // Texts of the per-file notes, loaded once: the run waits for each note.
+    CString m_strAdding, m_strAddingEncrypting, m_strUpdating, m_strVerifying, m_strOf;
+    DWORD m_dwLastFlush;
+    BOOL m_bFlushTimer;
 };

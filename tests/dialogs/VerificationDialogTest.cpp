@@ -67,12 +67,17 @@ struct Script
 class ScriptedVerification : public CDlg_Verification
 {
 public:
-    explicit ScriptedVerification(const Script& script) : m_script(script) { m_nTickMs = 10; }
+    explicit ScriptedVerification(const Script& script) : m_script(script)
+    {
+        m_nTickMs = 10;
+        m_nStatusMs = 0;
+    }
     int m_nCollections = 0;
     CString m_strStatus, m_strDisks, m_strStart, m_strItems, m_strSize;
     BOOL m_bStartEnabled = FALSE, m_bStartDefault = FALSE, m_bDisksShown = FALSE;
     std::vector<CString> m_captions;  // of Start, each countdown tick
     std::function<void(ScriptedVerification&)> m_fnAfterInit;
+    const char* m_pszShot = nullptr;  // photographed when the texts are read
 
 protected:
     BOOL OnInitDialog() override
@@ -118,6 +123,8 @@ protected:
             m_bStartEnabled = GetDlgItem(IDC_VER_START)->IsWindowEnabled();
             m_bStartDefault = (GetDlgItem(IDC_VER_START)->GetStyle() & 0x0F) == BS_DEFPUSHBUTTON;
             m_bDisksShown = GetDlgItem(IDC_VER_DISKS)->IsWindowVisible();
+            if (m_pszShot != nullptr)
+                qxtest::SaveWindowShot(m_hWnd, m_pszShot);
             // A countdown runs to its end by itself.
             if (m_nCountdown == 0)
                 EndDialog(kClosedByTest);
@@ -213,6 +220,7 @@ TEST_F(VerificationDialogTest, AFinishedCollectionShowsTotalsAndHandsTheDefaultT
     script.files = 12;
     script.bytes = 5 * kMiB;
     ScriptedVerification dlg(script);
+    dlg.m_pszShot = "verification_dialog";
     EXPECT_EQ(kClosedByTest, Run(dlg));
     EXPECT_EQ(qxtest::ResourceText(IDS_VER_COMPLETE), dlg.m_strStatus);
     EXPECT_EQ("12 " + qxtest::ResourceText(IDS_ITEMS), dlg.m_strItems);
@@ -365,7 +373,7 @@ TEST(VerificationMediaCount, DiscsFollowTheFirstCapacityAndTheDiscInTheDrive)
     }
     const struct { ULONGLONG capacity, estimate; int n; } disks[] = {
         {100000000, 200000000, 3}, {100000000, 199999999, 2}, {100000000, 0, 1}, {0, 5, 0},
-        {1, 0xFFFFFFFFULL * 2, static_cast<int>(0xFFFFFFFFULL * 2 + 1)},
+        {1000000000ULL, 5000000000ULL, 6},  // sizes beyond 32 bits
     };
     for (const auto& d : disks)
         EXPECT_EQ(d.n, CDlg_Verification::CountDisks(d.capacity, d.estimate)) << d.capacity << " " << d.estimate;
@@ -395,6 +403,8 @@ TEST_F(VerificationDialogTest, TheMediaCountIsShownForDiscsAndDisks)
         script.capacity = c.capacity;
         script.estimate = c.estimate;
         ScriptedVerification dlg(script);
+        if (&c == &cases[0])
+            dlg.m_pszShot = "verification_dialog_discs";
         EXPECT_EQ(kClosedByTest, Run(dlg));
         EXPECT_TRUE(dlg.m_bDisksShown);
         EXPECT_EQ(c.shown, dlg.m_strDisks);

@@ -166,7 +166,11 @@ struct RunScript
 class ScriptedStartPage : public CKPage_StartBackup
 {
 public:
-    explicit ScriptedStartPage(const RunScript& script) : m_script(script) { m_nTickMs = 10; }
+    explicit ScriptedStartPage(const RunScript& script) : m_script(script)
+    {
+        m_nTickMs = 10;
+        m_nRefreshMs = 0;
+    }
     RunScript m_script;
     int m_nBackups = 0, m_nTests = 0, m_nAborts = 0;
     std::vector<int> m_sfxSteps;
