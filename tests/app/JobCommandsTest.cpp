@@ -35,7 +35,7 @@ protected:
             const UINT id = CQXRProDlg::GetPageTable()[i].templateId;
             previous[i] = CQXRProDlg::SetPageFactory(id, id == 2002 ? NewJobPage : kFixtures[i]);
         }
-        Open(FALSE);
+        OpenWithTheTableAsItIs();
         for (int i = 0; i < CQXRProDlg::kPageCount; i++)
             CQXRProDlg::SetPageFactory(CQXRProDlg::GetPageTable()[i].templateId, previous[i]);
     }

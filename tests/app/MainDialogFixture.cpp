@@ -157,6 +157,11 @@ void MainDialogTest::TearDown()
 void MainDialogTest::Open(BOOL withPages, const CString& restorePath)
 {
     m_pages = std::make_unique<FixturePages>(!withPages);
+    OpenWithTheTableAsItIs(restorePath);
+}
+
+void MainDialogTest::OpenWithTheTableAsItIs(const CString& restorePath)
+{
     m_pApp = std::make_unique<CQXRProApp>();
     m_pPreviousThread = AfxGetThread();
     AfxSetThread(m_pApp.get());

@@ -95,6 +95,8 @@ protected:
 
     // Creates the dialog (with fixture pages unless told otherwise).
     void Open(BOOL withPages = TRUE, const CString& restorePath = CString());
+    // Opens with the constructors the page table holds now (a test's own mix).
+    void OpenWithTheTableAsItIs(const CString& restorePath = CString());
     void Close();
     // Makes the page current the way a page does.
     void Show(UINT pageId);
