@@ -226,9 +226,11 @@ left=$(LC_ALL=C comm -13 <(echo "$work_before") <(work_listing))
 
 # 4. A second instance whose relay dialog is cancelled ends non-zero; the
 #    first one runs on.
-script hold.xml RelayHold 'C:\QxRunCheck\Out' 6
+# The first one's countdown is long enough that a loaded machine still starts
+# the second while the first is counted as running.
+script hold.xml RelayHold 'C:\QxRunCheck\Out' 20
 qxrst 'C:\QxRunCheck\hold.xml' & first=$!
-sleep 2
+sleep 5
 qxrst 'C:\QxRunCheck\second.xml' & second=$!
 "$WINELOADER" 'p:\windowdriver.exe' 'Waiting for Quillmoor' 2 60 || fail "no relay dialog"
 rc2=0; wait $second || rc2=$?
