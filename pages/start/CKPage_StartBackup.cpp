@@ -197,12 +197,6 @@ BOOL CKPage_StartBackup::OnInitDialog()
         {IDC_SB_DESTINATION, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT},
         {IDC_SB_MEDIA, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT},
         {IDC_SB_STATUS, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT},
-        {IDC_SB_COMPRESSED_LABEL, ANCHOR_TOP_CENTER, ANCHOR_NONE},
-        {IDC_SB_LABEL_C, ANCHOR_TOP_CENTER, ANCHOR_NONE},
-        {IDC_SB_LABEL_D, ANCHOR_TOP_CENTER, ANCHOR_NONE},
-        {IDC_SB_COMPRESSED, ANCHOR_TOP_CENTER, ANCHOR_TOP_RIGHT},
-        {IDC_SB_SAME, ANCHOR_TOP_CENTER, ANCHOR_TOP_RIGHT},
-        {IDC_SB_MISSING, ANCHOR_TOP_CENTER, ANCHOR_TOP_RIGHT},
     };
     for (const auto& a : anchors)
         if (CWnd* pControl = GetDlgItem(a.id))
@@ -484,7 +478,9 @@ LRESULT CKPage_StartBackup::OnProgress(WPARAM wParam, LPARAM)
         number.Format("%I64u", m_Progress.GetPos_Total());
         SetRunText(IDC_SB_BYTES, FormatNumberLocale(number, 0));
         if (JobCompresses() && Job().GetMediaType() != CProjectData::MEDIA_TAPE) {
-            m_ullOpenVolume = GetOpenVolumeSize();
+            // A closed archive reads 0: the last size seen of it still counts.
+            if (const ULONGLONG open = GetOpenVolumeSize())
+                m_ullOpenVolume = open;
             number.Format("%I64u", m_ullClosedVolumes + m_ullOpenVolume);
             SetRunText(IDC_SB_COMPRESSED, FormatNumberLocale(number, 0));
         }

@@ -172,11 +172,11 @@ public:
         m_nRefreshMs = 0;
     }
     RunScript m_script;
+    ULONGLONG m_ullArchiveSize = 0; // what the open archive reads; 0: none open
     int m_nBackups = 0, m_nTests = 0, m_nAborts = 0;
     std::vector<int> m_sfxSteps;
     std::vector<Mail> m_mails;
     std::vector<std::pair<CString, BOOL>> m_testArgs;
-    ULONGLONG m_ullOpenVolume = 0;
     // Called when the backup starts, before the script's messages are posted.
     std::function<void(ScriptedStartPage&)> m_fnBackupStarts;
 
@@ -227,7 +227,7 @@ protected:
         return TRUE;
     }
     void AbortEngine() override { m_nAborts++; }
-    ULONGLONG GetOpenVolumeSize() override { return m_ullOpenVolume; }
+    ULONGLONG GetOpenVolumeSize() override { return m_ullArchiveSize; }
 };
 
 // One showing of the page in its own host.
@@ -703,7 +703,7 @@ TEST_F(StartBackupPageTest, ProgressShowsBytesAndTheCompressedSizeOverVolumes)
     notifier.m_bRangeChanged = 1;
     notifier.m_ullRunTotal = 10000;
     notifier.m_ullRunDone = 2500;
-    m_pPage->m_ullOpenVolume = 300;
+    m_pPage->m_ullArchiveSize = 300;
     m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
     EXPECT_EQ(0, notifier.m_bRangeChanged);
     EXPECT_EQ(2500u, m_pPage->m_Progress.GetPos_Total());
@@ -711,8 +711,12 @@ TEST_F(StartBackupPageTest, ProgressShowsBytesAndTheCompressedSizeOverVolumes)
     EXPECT_EQ(FormatNumberLocale("300", 0), Text(IDC_SB_COMPRESSED));
     // A volume closes; the next one counts on top of it.
     m_pPage->SendMessage(WM_ENGINE_NOTIFY, 12, 0);
-    m_pPage->m_ullOpenVolume = 200;
+    m_pPage->m_ullArchiveSize = 200;
     notifier.m_ullRunDone = 4000;
+    m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
+    EXPECT_EQ(FormatNumberLocale("500", 0), Text(IDC_SB_COMPRESSED));
+    // The run closes the archive before its last progress: the size stays.
+    m_pPage->m_ullArchiveSize = 0;
     m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
     EXPECT_EQ(FormatNumberLocale("500", 0), Text(IDC_SB_COMPRESSED));
     // The range is taken once per stage.
