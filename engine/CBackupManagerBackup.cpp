@@ -106,7 +106,6 @@ int CBackupManager::CreateShortcutStep()
 int CBackupManager::StartBackup(HWND hWnd)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::StartBackup");
-    CProjectDataManager& job = m_ProjectDataManager;
     CreateShortcutStep();
     Zip_CloseZipFile();
     int result = Backup_CreateIniFile();

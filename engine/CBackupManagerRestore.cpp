@@ -96,13 +96,6 @@ const RestoreCategory* FindCategory(int type)
     return NULL;
 }
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 BOOL IsWindowObject(const CWnd* pWnd)
 {
     return pWnd != NULL && pWnd->m_hWnd != NULL && ::IsWindow(pWnd->m_hWnd);

@@ -150,6 +150,38 @@ BOOL RenameFile(CString from, CString to)
     return TRUE;
 }
 
+BOOL StoreFileReplacing(const CString& path, const std::function<void(CArchive&)>& store, CFile* pFile)
+{
+    const UINT kArchiveBufferSize = 4096;
+    CString folder = FolderPart(path);
+    if (folder.IsEmpty())
+        folder = ".";
+    else if (folder.GetLength() == 2 && folder[1] == ':')
+        folder += '\\';  // "C:" alone would be the drive's current folder
+    char temp[MAX_PATH] = "";
+    if (!::GetTempFileNameA(folder, "qxs", 0, temp))
+        return FALSE;
+    CFile plain;
+    CFile& file = pFile != NULL ? *pFile : plain;
+    BOOL bWritten = FALSE;
+    if (file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
+        try {
+            CArchive ar(&file, CArchive::store, kArchiveBufferSize);
+            store(ar);
+            ar.Close();
+            file.Close();
+            bWritten = TRUE;
+        } catch (CException* e) {
+            e->Delete();
+            file.Abort();
+        }
+    }
+    if (bWritten && ::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return TRUE;
+    ::DeleteFileA(temp);
+    return FALSE;
+}
+
 BOOL IsThreadRunning(HANDLE hThread)
 {
     if (!hThread)

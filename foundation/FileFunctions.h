@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <afx.h>
 
+#include <functional>
+
 // Formats a number text with the user's locale; digits -1 keeps as many
 // decimals as the input has. The input comes back unchanged on failure.
 CString FormatNumberLocale(CString number, int digits);
@@ -22,6 +24,11 @@ void DeleteFileForce(const CString& path, BOOL bForce);
 // read-only attribute cannot keep the time from being written.
 BOOL SetFileTimeAndAttributes(const CString& path, const CTime* time, const DWORD* attributes);
 BOOL RenameFile(CString from, CString to);
+// Stores a serialized file through a temporary file in the target's folder that
+// replaces the target only when the whole store succeeded: a failed write leaves
+// the earlier file as it was. pFile (closed) is the file class to write with;
+// NULL: a plain CFile.
+BOOL StoreFileReplacing(const CString& path, const std::function<void(CArchive&)>& store, CFile* pFile = NULL);
 // TRUE when a file or folder of that path exists.
 BOOL PathExists(const CString& path);
 

@@ -170,26 +170,7 @@ void CDataMediaPlaylist::SaveCheckState()
     if (GetTree() == NULL && m_lstPlaylists.IsEmpty())
         return;
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    const CString path = job.GetJobFilePath(kListFile, TRUE);
-    char temp[MAX_PATH] = "";
-    if (::GetTempFileNameA(FolderPart(path), "sel", 0, temp)) {
-        BOOL bWritten = FALSE;
-        CFile file;
-        if (file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-            try {
-                CArchive ar(&file, CArchive::store, kArchiveBufferSize);
-                m_lstPlaylists.Serialize(ar);
-                ar.Close();
-                file.Close();
-                bWritten = TRUE;
-            } catch (CException* e) {
-                e->Delete();
-                file.Abort();
-            }
-        }
-        if (!bWritten || !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            ::DeleteFileA(temp);
-    }
+    StoreFileReplacing(job.GetJobFilePath(kListFile, TRUE), [this](CArchive& ar) { m_lstPlaylists.Serialize(ar); });
     if (GetTree() != NULL)
         m_pTree->SaveCheckStateToFileEx(job.GetJobFilePath(kTreeFile, TRUE));
 }

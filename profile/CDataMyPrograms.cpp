@@ -36,11 +36,6 @@ CString LoadText(UINT id)
     return text;
 }
 
-void SetRowState(CCheckListCtrl* pList, int nRow, int state)
-{
-    pList->SetItemState(nRow, INDEXTOSTATEIMAGEMASK(state + 1), LVIS_STATEIMAGEMASK);
-}
-
 int AddRow(CCheckListCtrl* pList, const CString& text, int image, int state)
 {
     LVITEMA item = {};
@@ -312,26 +307,8 @@ void CDataMyPrograms::SaveCheckState()
         if (m_pList->GetCheck(row) == kRowChecked && RowProgram(row) != NULL)
             names.Add(RowProgram(row)->m_csName);
     }
-    const CString path = theBackupManager.m_ProjectDataManager.GetJobFilePath(kCheckStateFile, TRUE);
-    char temp[MAX_PATH] = "";
-    if (!::GetTempFileNameA(FolderPart(path), "sel", 0, temp))
-        return;
-    BOOL bWritten = FALSE;
-    CFile file;
-    if (file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-        try {
-            CArchive ar(&file, CArchive::store, kArchiveBufferSize);
-            names.Serialize(ar);
-            ar.Close();
-            file.Close();
-            bWritten = TRUE;
-        } catch (CException* e) {
-            e->Delete();
-            file.Abort();
-        }
-    }
-    if (!bWritten || !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ::DeleteFileA(temp);
+    StoreFileReplacing(theBackupManager.m_ProjectDataManager.GetJobFilePath(kCheckStateFile, TRUE),
+                       [&names](CArchive& ar) { names.Serialize(ar); });
 }
 
 int CDataMyPrograms::LoadCheckState()

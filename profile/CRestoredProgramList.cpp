@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "CDataAppDefinition.h"
+#include "FileFunctions.h"
 
 namespace {
 
@@ -12,33 +13,6 @@ CString FolderOf(const CString& path)
 {
     int slash = path.ReverseFind('\\');
     return slash < 0 ? CString(".") : path.Left(slash + (slash == 2 && path[1] == ':' ? 1 : 0));
-}
-
-// Writes a file through a temporary one in its folder that is then moved
-// over it; FALSE, with the old file as it was, when anything fails.
-BOOL ReplaceFile(const CString& path, const std::function<void(CArchive&)>& write)
-{
-    char temp[MAX_PATH] = "";
-    if (!::GetTempFileNameA(FolderOf(path), "rst", 0, temp))
-        return FALSE;
-    BOOL bWritten = FALSE;
-    CFile file;
-    if (file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-        try {
-            CArchive ar(&file, CArchive::store, kArchiveBufferSize);
-            write(ar);
-            ar.Close();
-            file.Close();
-            bWritten = TRUE;
-        } catch (CException* e) {
-            e->Delete();
-            file.Abort();
-        }
-    }
-    if (bWritten && ::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return TRUE;
-    ::DeleteFileA(temp);
-    return FALSE;
 }
 
 BOOL ReadFile(const CString& path, const std::function<void(CArchive&)>& read, BOOL& bExists)
@@ -167,7 +141,7 @@ int CRestoredProgramList::Load(const CString& listPath)
 
 BOOL CRestoredProgramList::Save(const CString& listPath) const
 {
-    BOOL bPaths = ReplaceFile(RecordedPathsFile(listPath), [this](CArchive& ar) {
+    BOOL bPaths = StoreFileReplacing(RecordedPathsFile(listPath), [this](CArchive& ar) {
         // In the list's order, for the programs that have paths.
         CStringArray names;
         for (INT_PTR i = 0; i < m_arrPrograms.GetSize(); ++i) {
@@ -185,7 +159,7 @@ BOOL CRestoredProgramList::Save(const CString& listPath) const
     });
     if (!bPaths)
         return FALSE;
-    return ReplaceFile(listPath, [this](CArchive& ar) {
+    return StoreFileReplacing(listPath, [this](CArchive& ar) {
         ar.WriteCount(m_arrPrograms.GetSize());
         for (INT_PTR i = 0; i < m_arrPrograms.GetSize(); ++i)
             ar.WriteObject(m_arrPrograms[i]);

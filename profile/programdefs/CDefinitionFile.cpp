@@ -6,6 +6,7 @@
 #include "CDataApp_IniFiles.h"
 #include "CDataApp_Links.h"
 #include "CDataApp_Registry.h"
+#include "FileFunctions.h"
 
 IMPLEMENT_SERIAL(CDefinitionFile, CObject, 0)
 
@@ -36,12 +37,6 @@ public:
 private:
     LONGLONG m_nLeft;
 };
-
-CString FolderOf(const CString& path)
-{
-    int slash = path.ReverseFind('\\');
-    return slash < 0 ? CString(".") : path.Left(slash + (slash == 2 && path[1] == ':' ? 1 : 0));
-}
 
 }  // namespace
 
@@ -89,29 +84,8 @@ void CDefinitionFile::Serialize(CArchive& ar)
 
 BOOL CDefinitionFile::SaveToFile(const CString& path)
 {
-    char temp[MAX_PATH] = "";
-    if (!::GetTempFileNameA(FolderOf(path), "kpc", 0, temp))
-        return FALSE;
-    BOOL bWritten = FALSE;
-    {
-        CLimitedFile file(g_nWriteLimit);
-        if (file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive)) {
-            try {
-                CArchive ar(&file, CArchive::store, kArchiveBufferSize);
-                Serialize(ar);
-                ar.Close();
-                file.Close();
-                bWritten = TRUE;
-            } catch (CException* e) {
-                e->Delete();
-                file.Abort();
-            }
-        }
-    }
-    if (bWritten && ::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return TRUE;
-    ::DeleteFileA(temp);
-    return FALSE;
+    CLimitedFile file(g_nWriteLimit);
+    return StoreFileReplacing(path, [this](CArchive& ar) { Serialize(ar); }, &file);
 }
 
 int CDefinitionFile::LoadFromFile(const CString& path)

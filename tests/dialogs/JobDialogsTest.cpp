@@ -321,14 +321,16 @@ TEST_F(JobDialogs, RenameThroughTheManageDialog)
         EXPECT_EQ(c.renamed ? std::string(c.typed) : std::string("Alpha"), row);
         EXPECT_EQ(!c.renamed, JobExists("Alpha"));
         EXPECT_TRUE(JobExists("Beta"));
-        if (c.renamed)
+        if (c.renamed) {
             EXPECT_TRUE(JobExists(c.typed));
+        }
         EXPECT_FALSE(::GetFileAttributesA(JobsFolder() + "\\..\\Out") != INVALID_FILE_ATTRIBUTES);
         const UINT message = c.renameDialogMessage != 0 ? c.renameDialogMessage : c.manageMessage;
         ASSERT_EQ(message != 0 ? 3u : 2u, prompts.Seen().size());
         EXPECT_EQ(static_cast<UINT>(IDD_RENAME_JOB), prompts.Seen()[1].templateId);
-        if (message != 0)
+        if (message != 0) {
             EXPECT_STREQ(qxtest::ResourceText(message), prompts.Seen()[2].text.c_str());
+        }
     }
 }
 

@@ -458,9 +458,10 @@ TEST_F(ProgramRoadTest, AProgramAndTwoPlaylistsAreBackedUpAndComeBackInAnotherFo
     const bool bUrl = PlatformMakesInternetShortcuts();
     ASSERT_EQ(bUrl ? 0 : 1, Restore(target, 2, flat, TRUE)) << Report();
     EXPECT_EQ(!bUrl, engine.m_bRunFailed) << Report();
-    if (!bUrl)
+    if (!bUrl) {
         EXPECT_NE(std::string::npos, Report().find("Failed to create shortcut " + std::string(target) +
                                                    "\\Links\\Home.url")) << Report();
+    }
 
     EXPECT_EQ("program bytes", qxtest::ReadFileBytes(std::string(target) + "\\prog.exe"));
     EXPECT_EQ("server bytes", qxtest::ReadFileBytes(std::string(target) + "\\reg.dll"));

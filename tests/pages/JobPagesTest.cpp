@@ -561,8 +561,9 @@ TEST_F(JobPages, RenamingTheLoadedJobMovesItsFolder)
         EXPECT_EQ(2001u, m_wnd.pages.GetPreviousOverride());
         EXPECT_FALSE(Exists(JobsFolder() + "\\Evening"));
         EXPECT_TRUE(Exists(JobsFolder() + "\\Other\\JobSettings.dat"));
-        if (c.message == IDS_JOB_NAME_EXISTS)
+        if (c.message == IDS_JOB_NAME_EXISTS) {
             EXPECT_EQ(m_pLoadedPage->GetDlgItem(IDC_JOB_NAME)->m_hWnd, ::GetFocus());
+        }
     }
 }
 
