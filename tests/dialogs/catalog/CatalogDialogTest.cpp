@@ -279,6 +279,7 @@ TEST_F(CatalogDialog, RunsListsAndRestores)
         ASSERT_EQ(9, dlg.m_pList->GetItemCount());
         EXPECT_EQ(CString("CatJob"), dlg.m_pList->GetItemText(0, 1));
         EXPECT_EQ(CString("Enabled"), dlg.m_pList->GetItemText(8, 1));
+        qxtest::SaveWindowShot(dlg.m_hWnd, "catalogue_run_properties");
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dlg.m_hWnd, IDC_CAT_RESTORE)));
         struct Case
         {
@@ -315,6 +316,7 @@ TEST_F(CatalogDialog, RunsListsAndRestores)
         ::SendMessageA(dlg.m_hWnd, WM_COMMAND, IDC_CAT_RESTORE, 0);
         EXPECT_EQ(0, m_actions.m_browsed);
         dlg.m_pList->SelectItem(RowOf(dlg, "keep.txt"));
+        qxtest::SaveWindowShot(dlg.m_hWnd, "catalogue_all_files_checked");
         ::SendMessageA(dlg.m_hWnd, WM_COMMAND, IDC_CAT_RESTORE, 0);
         WaitForQuickRestore(dlg);
         EXPECT_EQ(1, m_actions.m_browsed);
