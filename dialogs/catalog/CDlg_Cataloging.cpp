@@ -923,8 +923,9 @@ BOOL CDlg_Cataloging::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
         const int delta = reinterpret_cast<const SPLITTER_NOTIFY*>(lParam)->delta;
         CSplitterBar::ChangeWidth(&m_tree, delta, 1);
         if (m_pList)
-            CSplitterBar::ChangeWidth(m_pList.get(), delta, 2);
+            CSplitterBar::ChangeWidth(m_pList.get(), -delta, 2);
         ReAddAnchor(m_tree.GetSafeHwnd());
+        ReAddAnchor(m_splitter.GetSafeHwnd());
         if (m_pList)
             ReAddAnchor(m_pList->GetSafeHwnd());
         *pResult = 0;

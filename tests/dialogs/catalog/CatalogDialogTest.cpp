@@ -264,6 +264,17 @@ TEST_F(CatalogDialog, RunsListsAndRestores)
     const INT_PTR result = DoModalWith(dlg, [&] {
         CTreeCtrl& tree = dlg.m_tree;
         EXPECT_EQ(std::vector<std::string>{"CatJob"}, Children(tree, TVI_ROOT));
+        // The splitter shares the width between tree and list.
+        CRect treeBefore, listBefore, treeAfter, listAfter;
+        tree.GetWindowRect(&treeBefore);
+        dlg.m_pList->GetWindowRect(&listBefore);
+        SPLITTER_NOTIFY moved = {{dlg.m_splitter.m_hWnd, IDC_CAT_SPLITTER, SPN_MOVED}, 30};
+        ::SendMessageA(dlg.m_hWnd, WM_NOTIFY, IDC_CAT_SPLITTER, reinterpret_cast<LPARAM>(&moved));
+        tree.GetWindowRect(&treeAfter);
+        dlg.m_pList->GetWindowRect(&listAfter);
+        EXPECT_EQ(treeBefore.right + 30, treeAfter.right);
+        EXPECT_EQ(listBefore.left + 30, listAfter.left);
+        EXPECT_EQ(listBefore.right, listAfter.right);
         HTREEITEM hJob = tree.GetRootItem();
         const std::vector<std::string> runs = Children(tree, hJob);
         ASSERT_EQ(2u, runs.size());
