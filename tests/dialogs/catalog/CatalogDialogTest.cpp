@@ -431,3 +431,45 @@ TEST_F(CatalogDialog, TapeRunEndsWith5012AndLabelsWithoutRollback)
     EXPECT_EQ(CDlg_Cataloging::kResultTape, result);
     EXPECT_TRUE(theBackupManager.Zip_IsClosed());
 }
+
+TEST_F(CatalogDialog, MissingVolumeOpensNothingAndDeletingTheJobKeepsItsSettings)
+{
+    BackUpTwice();
+    // A damaged copy is left out without a word.
+    qxtest::WriteFileBytes((JobFolder() + "\\index_kix.999").GetString(), "not a catalogue");
+    ASSERT_TRUE(::DeleteFileA(m_secondArchive));
+    PromptScript prompts;
+    prompts.m_onDialog = [](const AFX_PROMPT& prompt) {
+        // The catalogue is shown; the question for the missing volume is cancelled.
+        return std::string(prompt.lpszText) == "CDlg_Cataloging" ? AFX_PROMPT_SHOW : IDCANCEL;
+    };
+    CDlg_Cataloging dlg;
+    const INT_PTR result = DoModalWith(dlg, [&] {
+        CTreeCtrl& tree = dlg.m_tree;
+        HTREEITEM hJob = tree.GetRootItem();
+        ASSERT_EQ(2u, Children(tree, hJob).size());
+        tree.SelectItem(Child(tree, Child(tree, hJob, 1), 3));
+        ASSERT_EQ(std::vector<std::string>{"a.txt"}, Rows(dlg));
+        dlg.m_pList->SelectItem(0);
+        prompts.Answer(IDOK);
+        ChooseFromMenu(ID_CAT_FILE_VIEW);
+        ::SendMessageA(dlg.m_hWnd, WM_CHECKLIST_RCLICK, 0, 0);
+        WaitForQuickRestore(dlg);
+        EXPECT_TRUE(m_actions.m_calls.empty());
+        ASSERT_FALSE(prompts.m_seen.empty());
+        EXPECT_EQ(std::string(EngineTestFixture::Text(IDS_ENGINE_ERROR_BASE + 15)), prompts.m_seen.back());
+
+        // The whole job leaves the catalogue: No keeps it, Yes deletes every copy.
+        prompts.Answer(IDNO);
+        tree.SelectItem(hJob);
+        ::SendMessageA(dlg.m_hWnd, WM_COMMAND, ID_CAT_DELETE_JOB, 0);
+        EXPECT_EQ(3u, CopiesInJobFolder().size());
+        prompts.Answer(IDYES);
+        ::SendMessageA(dlg.m_hWnd, WM_COMMAND, ID_CAT_DELETE_JOB, 0);
+        EXPECT_EQ(std::vector<std::string>{"index_kix.999"}, CopiesInJobFolder());
+        EXPECT_TRUE(PathExists(JobFolder() + "\\JobSettings.dat"));
+        EXPECT_EQ(NULL, tree.GetRootItem());
+        ::SendMessageA(dlg.m_hWnd, WM_COMMAND, ID_CAT_CLOSE, 0);
+    });
+    EXPECT_EQ(IDCANCEL, result);
+}
