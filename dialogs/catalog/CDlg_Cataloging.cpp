@@ -107,7 +107,7 @@ BEGIN_MESSAGE_MAP(CDlg_Cataloging, CResizableDialog)
 END_MESSAGE_MAP()
 
 CDlg_Cataloging::CDlg_Cataloging(CWnd* pParent)
-    : CResizableDialog(IDD_CATALOGING, pParent), m_ullShownSize(0), m_bLoadedRunCatalogue(FALSE)
+    : CResizableDialog(IDD_CATALOGING, pParent), m_strFileCount("0"), m_ullShownSize(0), m_bLoadedRunCatalogue(FALSE)
 {
 }
 
@@ -150,6 +150,12 @@ BOOL CDlg_Cataloging::OnInitDialog()
         AddAnchor(::GetDlgItem(m_hWnd, id), ANCHOR_BOTTOM_RIGHT);
     for (UINT id : {IDC_CAT_HELP, IDC_CAT_COUNT_LABEL, IDC_CAT_SIZE_LABEL, IDC_CAT_COUNT, IDC_CAT_SIZE})
         AddAnchor(::GetDlgItem(m_hWnd, id), ANCHOR_BOTTOM_LEFT);
+
+    // Nothing to restore until a file list is shown.
+    m_strTotalSize = theGlobals.FormatSize(0);
+    SetDlgItemText(IDC_CAT_SIZE, m_strTotalSize);
+    if (CWnd* pButton = GetDlgItem(IDC_CAT_RESTORE))
+        pButton->EnableWindow(FALSE);
 
     CenterWindow(CWnd::GetDesktopWindow());
     ShowWindow(SW_SHOW);
