@@ -314,3 +314,36 @@ TEST_F(QuickRestore, PasswordLoopAcrossItems)
         theBackupManager.m_dwPasswordExit = 0;
     }
 }
+
+TEST_F(QuickRestore, AbortStopsAfterTheCurrentItem)
+{
+    BackupBuilder backup;
+    for (const char* name : {"docs\\1.txt", "docs\\2.txt", "docs\\3.txt"})
+        backup.AddFile(name, name, "job.qxr");
+    OpenBackup(backup, 0);
+    PromptScript prompts;
+    CQuickRestoreMgr mgr;
+    mgr.ClearItems();
+    mgr.SetOwnsEntries(FALSE);
+    for (const char* name : {"docs\\1.txt", "docs\\2.txt", "docs\\3.txt"})
+        mgr.m_arrEntries.Add(Node(name));
+    mgr.m_strTargetFolder = Target().c_str();
+    // The person presses Abort while the first file is being extracted.
+    int extracted = 0;
+    theBackupManager.m_fnExtractSeam = [&](CString& outPath, const CString& name, const CString& folder) {
+        if (extracted++ == 0)
+            ::SendMessageA(mgr.m_dlgProgress.GetSafeHwnd(), WM_COMMAND, IDC_OPERATION_ABORT, 0);
+        CreateFolder(folder);
+        outPath = folder + "\\" + FileNamePart(name);
+        qxtest::WriteFileBytes(outPath.GetString(), "x");
+        return 0;
+    };
+    const bool ended = Run(mgr);
+    theBackupManager.m_fnExtractSeam = nullptr;
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(1, extracted);
+    EXPECT_EQ(std::vector<std::string>{"Restoring 1.txt..."}, StatusTexts());
+    EXPECT_FALSE(IsWindow(mgr.m_dlgProgress.GetSafeHwnd()));
+    EXPECT_TRUE(IsWindowEnabled(m_hOwner));
+    EXPECT_FALSE(PathExists((Target() + "\\2.txt").c_str()));
+}
