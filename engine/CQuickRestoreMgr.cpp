@@ -52,7 +52,7 @@ public:
 }  // namespace
 
 CQuickRestoreMgr::CQuickRestoreMgr()
-    : m_pOwner(NULL), m_pEngine(&theBackupManager), m_bOwnsEntries(TRUE), m_bOwnsFiles(TRUE), m_hOwner(NULL)
+    : m_pOwner(NULL), m_pEngine(&theBackupManager), m_bOwnsEntries(TRUE), m_bOwnsFiles(TRUE), m_hOwner(NULL), m_hMainWnd(NULL)
 {
 }
 
@@ -93,6 +93,10 @@ BOOL CQuickRestoreMgr::Start(CWnd* pOwner)
         return FALSE;
     m_pOwner = pOwner;
     m_hOwner = pOwner != NULL ? pOwner->GetSafeHwnd() : NULL;
+    CWnd* pMain = AfxGetMainWnd();
+    m_hMainWnd = pMain != NULL ? pMain->GetSafeHwnd() : NULL;
+    if (m_hMainWnd == NULL && m_hOwner != NULL)
+        m_hMainWnd = ::GetAncestor(m_hOwner, GA_ROOTOWNER);
     m_strLastFile.Empty();
     if (m_hOwner != NULL)
         ::EnableWindow(m_hOwner, FALSE);
@@ -248,6 +252,8 @@ int CQuickRestoreMgr::RestoreItems()
             }
             if (passwordPrompts > kMaxPasswordPrompts) {
                 engine.PasswordAttemptsExceeded();
+                if (AfxGetMainWnd() == NULL && m_hMainWnd != NULL && ::IsWindow(m_hMainWnd))
+                    ::PostMessageA(m_hMainWnd, WM_CLOSE, 0, 0);
                 return kWrongPassword;
             }
             passwordPrompts++;

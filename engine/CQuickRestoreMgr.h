@@ -65,4 +65,7 @@ private:
     BOOL m_bOwnsEntries;
     BOOL m_bOwnsFiles;
     HWND m_hOwner;
+    // The program's main window, closed after too many wrong passwords: the
+    // worker thread has none of its own.
+    HWND m_hMainWnd;
 };

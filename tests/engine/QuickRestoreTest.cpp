@@ -89,6 +89,10 @@ protected:
         while (GetTickCount() < until) {
             MSG msg;
             while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_CLOSE && msg.hwnd == m_hOwner) {
+                    m_closeRequests++;
+                    continue;
+                }
                 if (msg.message == WM_QUICKRESTORE_DONE && msg.hwnd == m_hOwner) {
                     mgr.m_evRunning.WaitUntilReset(10000);
                     return true;
@@ -123,6 +127,7 @@ protected:
 
     std::string m_folder;
     HWND m_hOwner = NULL;
+    int m_closeRequests = 0;  // WM_CLOSE posted to the owner, the top window here
     CWnd m_owner;
 };
 
@@ -309,6 +314,7 @@ TEST_F(QuickRestore, PasswordLoopAcrossItems)
         ASSERT_TRUE(Run(mgr));
         EXPECT_EQ(expected, prompts.m_seen);
         EXPECT_EQ(1u, theBackupManager.m_dwPasswordExit);
+        EXPECT_EQ(1, m_closeRequests);
         EXPECT_EQ(std::vector<LPARAM>{1}, Results());
         EXPECT_FALSE(PathExists((Target() + "\\locked\\a.txt").c_str()));
         theBackupManager.m_dwPasswordExit = 0;

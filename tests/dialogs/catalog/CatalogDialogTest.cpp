@@ -214,7 +214,7 @@ protected:
     {
         CDlg_Cataloging::s_fnTrackMenu = [this, command](CMenu* pMenu, CPoint, CWnd*) {
             m_greyed.clear();
-            for (int i = 0; i < pMenu->GetMenuItemCount(); i++) {
+            for (int i = 0; i < static_cast<int>(pMenu->GetMenuItemCount()); i++) {
                 const UINT id = pMenu->GetMenuItemID(i);
                 if (id != 0 && (pMenu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
                     m_greyed.push_back(id);
