@@ -13,6 +13,7 @@
 
 #include "CBackupManager.h"
 #include "CCatalogItemData.h"
+#include "CCatalogNode.h"
 #include "CCheckListCtrl.h"
 #include "CDateTimeFormat.h"
 #include "CDlg_Cataloging.h"
@@ -138,7 +139,7 @@ protected:
         job.m_nBackupType = 1;
         job.m_bNewArchiveEachRun = TRUE;
         Write("a.txt", "alpha alpha alpha");
-        Write("keep.txt", "kept as it is");
+        Write("keep.txt", "kept");
         Write("gone.txt", "removed before the second run");
         Write("Sub Dir\\b.bin", qxtest::Noise(30000, 5));
         ASSERT_EQ(0, Run());
@@ -315,6 +316,24 @@ TEST_F(CatalogDialog, RunsListsAndRestores)
         }
         tree.SelectItem(Child(tree, Child(tree, hJob, 0), 0));
         EXPECT_EQ((std::vector<std::string>{"a.txt", "b.bin", "gone.txt", "keep.txt"}), Rows(dlg));
+
+        // Size sorts by the stored 64-bit size, not by its text ("4 Bytes"
+        // would come after "29.30 KB"); a second click reverses the order.
+        tree.SelectItem(Child(tree, hRun2, 0));
+        auto sizes = [&] {
+            std::vector<ULONGLONG> values;
+            for (int i = 0; i < dlg.m_pList->GetItemCount(); i++)
+                values.push_back(reinterpret_cast<CCatalogNode*>(dlg.m_pList->GetItemValue(i))->GetFileSize());
+            return values;
+        };
+        dlg.m_pList->Sort(1);
+        std::vector<ULONGLONG> first = sizes();
+        dlg.m_pList->Sort(1);
+        std::vector<ULONGLONG> second = sizes();
+        EXPECT_TRUE(std::is_sorted(first.begin(), first.end()) || std::is_sorted(first.rbegin(), first.rend()));
+        std::reverse(second.begin(), second.end());
+        EXPECT_EQ(first, second);
+        EXPECT_NE(first.front(), first.back());
 
         // Checked files of the second run into a chosen folder, byte for byte;
         // b.bin lies in the first run's archive.
