@@ -1,5 +1,6 @@
 #include "LaterDialogs.h"
 
+#include "CDlg_Cataloging.h"
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
 #include "CDlg_UninstallRestored.h"
@@ -28,6 +29,16 @@ int RunUninstallRestored(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+int RunCatalogue(const CString&)
+{
+    CDlg_Cataloging dialog(AfxGetMainWnd());
+    dialog.m_fnIsHomePageShown = [] {
+        CWizardHost* pHost = GetWizardHost();
+        return pHost != NULL && pHost->GetCurrentPageId() == 2001 ? TRUE : FALSE;
+    };
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -36,6 +47,7 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
         runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
+        runners[static_cast<int>(LaterDialog::Catalogue)] = RunCatalogue;
         return true;
     }();
     (void)built;
