@@ -39,6 +39,7 @@ enum {
     kNotifyRange = 20,
 };
 
+const UINT_PTR kRefreshTimer = 1;
 const COLORREF kProgressBackground = RGB(0xC8, 0xC8, 0xC8);
 
 COLORREF Slot(int n)
@@ -69,6 +70,7 @@ const UINT kNavigation[] = {IDC_SR_VIEW_LOG, IDC_SR_HOME, IDC_SR_QUIT};
 BEGIN_MESSAGE_MAP(CKPage_StartRestore, CKPageFrame)
     ON_WM_PAINT()
     ON_WM_SIZE()
+    ON_WM_TIMER()
     ON_BN_CLICKED(IDC_SR_VIEW_LOG, &CKPage_StartRestore::OnViewLog)
     ON_BN_CLICKED(IDC_SR_HOME, &CKPage_StartRestore::OnZada)
     ON_BN_CLICKED(IDC_SR_QUIT, &CKPage_StartRestore::OnQuit)
@@ -82,7 +84,10 @@ CKPage_StartRestore::CKPage_StartRestore()
     : CKPageFrame(IDD, KPageCaption::TopLevel, IDS_SR_TITLE, "CKPage_StartRestore"),
       m_ullFinished(0),
       m_bSubAction(FALSE),
-      m_lLastResult(-1)
+      m_lLastResult(-1),
+      m_nRefreshMs(100),
+      m_dwLastFlush(0),
+      m_bFlushTimer(FALSE)
 {
 }
 
@@ -186,8 +191,54 @@ void CKPage_StartRestore::EnableButtons(BOOL bEnable)
         EnableButton(nID, bEnable);
 }
 
+void CKPage_StartRestore::SetRunText(UINT nID, const CString& text)
+{
+    m_mapWaitingTexts.SetAt(nID, text);
+    const DWORD now = ::GetTickCount();
+    if (m_nRefreshMs == 0 || now - m_dwLastFlush >= m_nRefreshMs) {
+        FlushTexts();
+        return;
+    }
+    if (!m_bFlushTimer) {
+        m_bFlushTimer = TRUE;
+        SetTimer(kRefreshTimer, m_nRefreshMs, NULL);
+    }
+}
+
+void CKPage_StartRestore::FlushTexts()
+{
+    POSITION pos = m_mapWaitingTexts.GetStartPosition();
+    while (pos != NULL) {
+        UINT nID = 0;
+        CString text;
+        m_mapWaitingTexts.GetNextAssoc(pos, nID, text);
+        SetDlgItemText(nID, text);
+    }
+    DropTexts();
+    m_dwLastFlush = ::GetTickCount();
+}
+
+void CKPage_StartRestore::DropTexts()
+{
+    if (m_bFlushTimer) {
+        KillTimer(kRefreshTimer);
+        m_bFlushTimer = FALSE;
+    }
+    m_mapWaitingTexts.RemoveAll();
+}
+
+void CKPage_StartRestore::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kRefreshTimer) {
+        FlushTexts();
+        return;
+    }
+    CKPageFrame::OnTimer(nIDEvent);
+}
+
 void CKPage_StartRestore::ResetProgress()
 {
+    DropTexts();
     for (UINT nID : kValueTexts)
         SetDlgItemText(nID, "");
     for (CKProgressCtrlXEX* pBar : {&m_ItemProgress, &m_OverallProgress}) {
@@ -286,6 +337,7 @@ void CKPage_StartRestore::OnSetActive()
 
 BOOL CKPage_StartRestore::OnKillActive(int, UINT)
 {
+    FlushTexts();
     return TRUE;
 }
 
@@ -329,6 +381,7 @@ ULONGLONG CKPage_StartRestore::WholeCount(LPARAM lParam)
 
 void CKPage_StartRestore::RunEnded(LPARAM result)
 {
+    DropTexts();
     m_lLastResult = result;
     theBackupManager.EnableMainMenu(TRUE);
     EnableButtons(TRUE);
@@ -354,17 +407,17 @@ LRESULT CKPage_StartRestore::OnEngineNotify(WPARAM wParam, LPARAM lParam)
         // The sender allocated the text and leaves it to this page.
         CString* pText = reinterpret_cast<CString*>(lParam);
         if (pText != NULL) {
-            SetDlgItemText(IDC_SR_CURRENT_ITEM, *pText);
+            SetRunText(IDC_SR_CURRENT_ITEM, *pText);
             delete pText;
         }
         break;
     }
     case kNotifyStatusId:
-        SetDlgItemText(IDC_SR_CURRENT_ITEM, LoadText(static_cast<UINT>(lParam)));
+        SetRunText(IDC_SR_CURRENT_ITEM, LoadText(static_cast<UINT>(lParam)));
         break;
     case kNotifyItemPath:
         if (IsReadableText(lParam))
-            SetDlgItemText(IDC_SR_CURRENT_FILE, reinterpret_cast<const char*>(lParam));
+            SetRunText(IDC_SR_CURRENT_FILE, reinterpret_cast<const char*>(lParam));
         break;
     case kNotifyCategoryDone:
         m_ullFinished += WholeCount(lParam);

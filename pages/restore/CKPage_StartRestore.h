@@ -35,6 +35,10 @@ public:
     BYTE m_bSubAction;
     // Of the last run shown: its end notification's parameter, -1 while none came.
     LPARAM m_lLastResult;
+    // The engine names every file it restores and waits for the page each
+    // time: the texts of the run are written at most this often (0: at
+    // once), and always when the run ends.
+    UINT m_nRefreshMs;
 
 protected:
     BOOL OnInitDialog() override;
@@ -42,6 +46,7 @@ protected:
 
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnViewLog();
     afx_msg void OnZada();
     afx_msg void OnQuit();
@@ -62,9 +67,17 @@ protected:
     void GoToPage(UINT pageId, BOOL bPost);
     void EnableButton(UINT nID, BOOL bEnable);
     void RunEnded(LPARAM result);
+    // A text of the run, written by the next refresh; FlushTexts writes the
+    // waiting ones now.
+    void SetRunText(UINT nID, const CString& text);
+    void FlushTexts();
+    void DropTexts();
     // A count the engine reports in 32 bits: the notifier's 64-bit total of
     // the category when it is that count, else the count.
     ULONGLONG WholeCount(LPARAM lParam);
 
     CGradientBandPanel m_Panel;
+    CMap<UINT, UINT, CString, LPCSTR> m_mapWaitingTexts;
+    DWORD m_dwLastFlush;
+    BOOL m_bFlushTimer;
 };

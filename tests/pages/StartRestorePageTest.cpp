@@ -162,6 +162,7 @@ private:
 class ScriptedRestorePage : public CKPage_StartRestore
 {
 public:
+    ScriptedRestorePage() { m_nRefreshMs = 0; }
     int m_nStartResult = 0;
     int m_nStarts = 0, m_nAborts = 0;
     std::vector<CString> m_textsWhenAsked;
@@ -521,6 +522,28 @@ TEST_F(StartRestorePageTest, ASecondRunStartsFromAnEmptyPage)
     Notify(17, 1);
     EXPECT_EQ(qxtest::ResourceText(IDS_SR_COMPLETE_ERRORS), Text(IDC_SR_CURRENT_FILE));
     EXPECT_EQ(kAllUp, Buttons());
+}
+
+// The file names come faster than anyone reads them: a name waits for the
+// next refresh, and the end of the run is never overwritten by one.
+TEST_F(StartRestorePageTest, FileNamesAreShownAtMostEveryRefreshAndNeverAfterTheEnd)
+{
+    Show(0);
+    m_pPage->m_nRefreshMs = 200;
+    Notify(18, 0);
+    std::string first = "C:\\Restored\\first.txt", second = "C:\\Restored\\second.txt";
+    Notify(15, (LPARAM)first.c_str());
+    Notify(15, (LPARAM)second.c_str());
+    // The engine's buffer is reused for the next file: the page kept a copy.
+    second = "C:\\Restored\\changed.txt";
+    EXPECT_STREQ("C:\\Restored\\first.txt", Text(IDC_SR_CURRENT_FILE));
+    qxtest::PumpMessages(400);
+    EXPECT_STREQ("C:\\Restored\\second.txt", Text(IDC_SR_CURRENT_FILE));
+
+    Notify(15, (LPARAM) "C:\\Restored\\third.txt");
+    Notify(17, 0);
+    qxtest::PumpMessages(400);
+    EXPECT_EQ(qxtest::ResourceText(IDS_SR_COMPLETE), Text(IDC_SR_CURRENT_FILE));
 }
 
 TEST_F(StartRestorePageTest, TheButtonsOfTheEndedRun)
