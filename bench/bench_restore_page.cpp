@@ -142,6 +142,10 @@ CString Backup(const std::string& source, const std::string& out, const char* na
     return ok ? archive : CString();
 }
 
+double g_noteMicroseconds = 0;      // the page's handling of one file's note, alone
+double g_progressMicroseconds = 0;  // and of one progress message
+double g_pageStart = 0;   // of the last page restore: when the page was shown
+double g_pageSetup = 0;   // and how long until it started the engine
 double g_runCpu = 0;     // of the last restore: processor time of the process
 double g_handlers = 0;   // of the last page restore: inside its engine-message handlers
 int g_handlerCalls = 0;
@@ -158,6 +162,11 @@ protected:
         g_handlers += Now() - t;
         g_handlerCalls++;
         return handled;
+    }
+    int BeginRestore() override
+    {
+        g_pageSetup = Now() - g_pageStart;
+        return CKPage_StartRestore::BeginRestore();
     }
 };
 
@@ -196,10 +205,32 @@ double Restore(const CString& archive, const std::string& target, BOOL bPage)
                 TimedPage* pPage = new TimedPage;
                 host.InsertPage(IDD_START_RESTORE, pPage, KPAGE_HIDEBAR, FALSE);
                 RestoreNow answers;
+                g_pageStart = Now();
                 host.SetPage(0);
                 if (PumpUntil([&] { return pPage->m_lLastResult >= 0; }, 1800000) && pPage->m_lLastResult == 0)
                     seconds = Now() - t;
                 engine.m_Notifier.m_evRunning.WaitUntilReset(60000);
+                // The page's own cost of the note every file brings, and of
+                // a progress message, on this thread (not counted as the run's).
+                const double runHandlers = g_handlers;
+                const int runCalls = g_handlerCalls;
+                const char* path = "C:\\Documents\\Reports\\2004\\quarterly-summary.txt";
+                double h = Now();
+                for (int i = 0; i < 2000; i++)
+                    pPage->SendMessage(WM_ENGINE_NOTIFY, 15, reinterpret_cast<LPARAM>(path));
+                g_noteMicroseconds = (Now() - h) * 1e6 / 2000;
+                CProgressNotifier notifier;
+                notifier.m_evRunning.Set();
+                notifier.m_nActionKind = CProgressNotifier::kExtract;
+                notifier.m_ullRunTotal = 2000;
+                h = Now();
+                for (int i = 0; i < 2000; i++) {
+                    notifier.m_ullRunDone = i;
+                    pPage->SendMessage(WM_ENGINE_PROGRESS, reinterpret_cast<WPARAM>(&notifier));
+                }
+                g_progressMicroseconds = (Now() - h) * 1e6 / 2000;
+                g_handlers = runHandlers;
+                g_handlerCalls = runCalls;
                 host.DestroyWindow();
             } else {
                 BareRunWindow window;
@@ -229,8 +260,11 @@ BOOL Compare(const char* what, const CString& archive, const std::string& target
         const double ce = g_runCpu;
         const double p = Restore(archive, target, TRUE);
         const double cp = g_runCpu;
-        printf("  %s run %d: engine alone %.3f s, through the page %.3f s (page handlers: %d calls, %.3f s)\n", what,
-               run + 1, e, p, g_handlerCalls, g_handlers);
+        printf("  %s run %d: engine alone %.3f s, through the page %.3f s (page handlers: %d calls, %.3f s; "
+               "page shown until the engine started %.3f s; alone: a file's note %.1f us, a progress message "
+               "%.1f us)\n",
+               what, run + 1, e, p, g_handlerCalls, g_handlers, g_pageSetup, g_noteMicroseconds,
+               g_progressMicroseconds);
         if (e < 0 || p < 0) {
             printf("a restore failed\n");
             return FALSE;

@@ -87,7 +87,10 @@ CKPage_StartRestore::CKPage_StartRestore()
       m_lLastResult(-1),
       m_nRefreshMs(100),
       m_dwLastFlush(0),
-      m_bFlushTimer(FALSE)
+      m_bFlushTimer(FALSE),
+      m_bBarsWaiting(FALSE),
+      m_ullItemWaiting(0),
+      m_ullOverallWaiting(0)
 {
 }
 
@@ -194,9 +197,21 @@ void CKPage_StartRestore::EnableButtons(BOOL bEnable)
 void CKPage_StartRestore::SetRunText(UINT nID, const CString& text)
 {
     m_mapWaitingTexts.SetAt(nID, text);
-    const DWORD now = ::GetTickCount();
-    if (m_nRefreshMs == 0 || now - m_dwLastFlush >= m_nRefreshMs) {
-        FlushTexts();
+    RefreshSoon();
+}
+
+void CKPage_StartRestore::SetBarPositions(ULONGLONG ullItem, ULONGLONG ullOverall)
+{
+    m_ullItemWaiting = ullItem;
+    m_ullOverallWaiting = ullOverall;
+    m_bBarsWaiting = TRUE;
+    RefreshSoon();
+}
+
+void CKPage_StartRestore::RefreshSoon()
+{
+    if (m_nRefreshMs == 0 || ::GetTickCount() - m_dwLastFlush >= m_nRefreshMs) {
+        Refresh();
         return;
     }
     if (!m_bFlushTimer) {
@@ -205,7 +220,7 @@ void CKPage_StartRestore::SetRunText(UINT nID, const CString& text)
     }
 }
 
-void CKPage_StartRestore::FlushTexts()
+void CKPage_StartRestore::Refresh()
 {
     POSITION pos = m_mapWaitingTexts.GetStartPosition();
     while (pos != NULL) {
@@ -214,23 +229,28 @@ void CKPage_StartRestore::FlushTexts()
         m_mapWaitingTexts.GetNextAssoc(pos, nID, text);
         SetDlgItemText(nID, text);
     }
-    DropTexts();
+    if (m_bBarsWaiting) {
+        m_ItemProgress.SetPos(m_ullItemWaiting);
+        m_OverallProgress.SetPos(m_ullOverallWaiting);
+    }
+    DropWaiting();
     m_dwLastFlush = ::GetTickCount();
 }
 
-void CKPage_StartRestore::DropTexts()
+void CKPage_StartRestore::DropWaiting()
 {
     if (m_bFlushTimer) {
         KillTimer(kRefreshTimer);
         m_bFlushTimer = FALSE;
     }
     m_mapWaitingTexts.RemoveAll();
+    m_bBarsWaiting = FALSE;
 }
 
 void CKPage_StartRestore::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kRefreshTimer) {
-        FlushTexts();
+        Refresh();
         return;
     }
     CKPageFrame::OnTimer(nIDEvent);
@@ -238,7 +258,7 @@ void CKPage_StartRestore::OnTimer(UINT_PTR nIDEvent)
 
 void CKPage_StartRestore::ResetProgress()
 {
-    DropTexts();
+    DropWaiting();
     for (UINT nID : kValueTexts)
         SetDlgItemText(nID, "");
     for (CKProgressCtrlXEX* pBar : {&m_ItemProgress, &m_OverallProgress}) {
@@ -337,7 +357,7 @@ void CKPage_StartRestore::OnSetActive()
 
 BOOL CKPage_StartRestore::OnKillActive(int, UINT)
 {
-    FlushTexts();
+    Refresh();
     return TRUE;
 }
 
@@ -365,6 +385,7 @@ void CKPage_StartRestore::OnAbort()
         CWaitCursorScope wait;
         AbortEngine();
     }
+    DropWaiting();
     m_ItemProgress.SetPosMin();
     m_OverallProgress.SetPosMin();
     theBackupManager.EnableMainMenu(TRUE);
@@ -381,7 +402,7 @@ ULONGLONG CKPage_StartRestore::WholeCount(LPARAM lParam)
 
 void CKPage_StartRestore::RunEnded(LPARAM result)
 {
-    DropTexts();
+    DropWaiting();
     m_lLastResult = result;
     theBackupManager.EnableMainMenu(TRUE);
     EnableButtons(TRUE);
@@ -426,6 +447,7 @@ LRESULT CKPage_StartRestore::OnEngineNotify(WPARAM wParam, LPARAM lParam)
         RunEnded(lParam);
         break;
     case kNotifyRestoreStart: {
+        Refresh();
         EnableButtons(FALSE);
         theBackupManager.EnableMainMenu(FALSE);
         const ULONGLONG total = theBackupManager.GetTotalSize();
@@ -438,6 +460,7 @@ LRESULT CKPage_StartRestore::OnEngineNotify(WPARAM wParam, LPARAM lParam)
         break;
     }
     case kNotifyCategoryRange:
+        Refresh();
         m_ItemProgress.SetRange(0, WholeCount(lParam));
         m_ItemProgress.SetPos(0);
         break;
@@ -445,6 +468,7 @@ LRESULT CKPage_StartRestore::OnEngineNotify(WPARAM wParam, LPARAM lParam)
         const short value = static_cast<short>(LOWORD(lParam));
         // A negative value gives an empty range, never a huge one.
         const ULONGLONG upper = value > 0 ? static_cast<ULONGLONG>(value) : 0;
+        Refresh();
         m_ItemProgress.SetRange(0, upper);
         m_OverallProgress.SetRange(0, upper);
         break;
@@ -471,7 +495,6 @@ LRESULT CKPage_StartRestore::OnEngineProgress(WPARAM wParam, LPARAM)
         m_ItemProgress.SetRange(0, bOwnRange ? pNotifier->m_ullActionTotal : pNotifier->m_ullRunTotal);
     }
     const ULONGLONG position = bSubAction ? pNotifier->m_ullActionDone : pNotifier->m_ullRunDone;
-    m_ItemProgress.SetPos(position);
-    m_OverallProgress.SetPos(m_ullFinished + position);
+    SetBarPositions(position, m_ullFinished + position);
     return 0;
 }

@@ -36,8 +36,9 @@ public:
     // Of the last run shown: its end notification's parameter, -1 while none came.
     LPARAM m_lLastResult;
     // The engine names every file it restores and waits for the page each
-    // time: the texts of the run are written at most this often (0: at
-    // once), and always when the run ends.
+    // time, and a progress bar repaints itself whenever it moves: the texts
+    // and bar positions of the run are written at most this often (0: at
+    // once); the end of the run is always shown.
     UINT m_nRefreshMs;
 
 protected:
@@ -67,17 +68,21 @@ protected:
     void GoToPage(UINT pageId, BOOL bPost);
     void EnableButton(UINT nID, BOOL bEnable);
     void RunEnded(LPARAM result);
-    // A text of the run, written by the next refresh; FlushTexts writes the
-    // waiting ones now.
+    // A text or the bar positions of the run, written by the next refresh;
+    // Refresh writes what waits now, DropWaiting forgets it.
     void SetRunText(UINT nID, const CString& text);
-    void FlushTexts();
-    void DropTexts();
+    void SetBarPositions(ULONGLONG ullItem, ULONGLONG ullOverall);
+    void RefreshSoon();
+    void Refresh();
+    void DropWaiting();
     // A count the engine reports in 32 bits: the notifier's 64-bit total of
     // the category when it is that count, else the count.
     ULONGLONG WholeCount(LPARAM lParam);
 
     CGradientBandPanel m_Panel;
     CMap<UINT, UINT, CString, LPCSTR> m_mapWaitingTexts;
+    BOOL m_bBarsWaiting;
+    ULONGLONG m_ullItemWaiting, m_ullOverallWaiting;
     DWORD m_dwLastFlush;
     BOOL m_bFlushTimer;
 };

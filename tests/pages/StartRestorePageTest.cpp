@@ -524,13 +524,14 @@ TEST_F(StartRestorePageTest, ASecondRunStartsFromAnEmptyPage)
     EXPECT_EQ(kAllUp, Buttons());
 }
 
-// The file names come faster than anyone reads them: a name waits for the
-// next refresh, and the end of the run is never overwritten by one.
-TEST_F(StartRestorePageTest, FileNamesAreShownAtMostEveryRefreshAndNeverAfterTheEnd)
+// The file names and the progress come faster than anyone reads them: they
+// wait for the next refresh, and the end of the run is never overwritten.
+TEST_F(StartRestorePageTest, TextsAndBarsAreShownAtMostEveryRefreshAndNeverAfterTheEnd)
 {
     Show(0);
     m_pPage->m_nRefreshMs = 200;
     Notify(18, 0);
+    qxtest::PumpMessages(250);
     std::string first = "C:\\Restored\\first.txt", second = "C:\\Restored\\second.txt";
     Notify(15, (LPARAM)first.c_str());
     Notify(15, (LPARAM)second.c_str());
@@ -540,10 +541,31 @@ TEST_F(StartRestorePageTest, FileNamesAreShownAtMostEveryRefreshAndNeverAfterThe
     qxtest::PumpMessages(400);
     EXPECT_STREQ("C:\\Restored\\second.txt", Text(IDC_SR_CURRENT_FILE));
 
-    Notify(15, (LPARAM) "C:\\Restored\\third.txt");
-    Notify(17, 0);
+    // Bar positions wait the same way.
+    CProgressNotifier notifier;
+    notifier.m_evRunning.Set();
+    notifier.m_nActionKind = CProgressNotifier::kExtract;
+    notifier.m_bRangeChanged = 1;
+    notifier.m_ullRunTotal = 1000;
+    notifier.m_ullRunDone = 100;
+    qxtest::PumpMessages(250);
+    m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
+    EXPECT_EQ(100u, m_pPage->m_ItemProgress.GetPos_Total());
+    notifier.m_ullRunDone = 300;
+    m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
+    EXPECT_EQ(100u, m_pPage->m_ItemProgress.GetPos_Total());
     qxtest::PumpMessages(400);
-    EXPECT_EQ(qxtest::ResourceText(IDS_SR_COMPLETE), Text(IDC_SR_CURRENT_FILE));
+    EXPECT_EQ(300u, m_pPage->m_ItemProgress.GetPos_Total());
+    EXPECT_EQ(300u, m_pPage->m_OverallProgress.GetPos_Total());
+
+    Notify(15, (LPARAM) "C:\\Restored\\third.txt");
+    notifier.m_ullRunDone = 500;
+    m_pPage->SendMessage(WM_ENGINE_PROGRESS, (WPARAM)&notifier);
+    Notify(17, 1);
+    qxtest::PumpMessages(400);
+    EXPECT_EQ(qxtest::ResourceText(IDS_SR_COMPLETE_ERRORS), Text(IDC_SR_CURRENT_FILE));
+    EXPECT_EQ(0, m_pPage->m_ItemProgress.GetPos());
+    EXPECT_EQ(0, m_pPage->m_OverallProgress.GetPos());
 }
 
 TEST_F(StartRestorePageTest, TheButtonsOfTheEndedRun)
