@@ -85,7 +85,7 @@ CKPage_StartRestore::CKPage_StartRestore()
       m_ullFinished(0),
       m_bSubAction(FALSE),
       m_lLastResult(-1),
-      m_nRefreshMs(100),
+      m_nRefreshMs(250),
       m_dwLastFlush(0),
       m_bFlushTimer(FALSE),
       m_bBarsWaiting(FALSE),
