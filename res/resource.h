@@ -908,3 +908,24 @@
 #define IDS_CAT_DELETE_RUN_ASK     280
 #define IDS_CAT_RESTORE_RUN_ASK    281
 #define IDS_CAT_DELETE_JOB_ASK     680
+// Restore wizard, start-restore page.
+#define IDD_START_RESTORE          2069
+#define IDC_SR_PANEL               2003
+#define IDC_SR_ITEM_BAR_LABEL      2004
+#define IDC_SR_OVERALL_BAR_LABEL   2005
+#define IDC_SR_VIEW_LOG            2046
+#define IDC_SR_HOME                2048
+#define IDC_SR_QUIT                2049
+#define IDC_SR_ABORT               2050
+#define IDC_SR_OVERALL_BAR         2115
+#define IDC_SR_ITEM_BAR            2118
+#define IDC_SR_FILE                2119
+#define IDC_SR_TOTAL_ITEMS         2120
+#define IDC_SR_TOTAL_SIZE          2121
+#define IDC_SR_CURRENT_ITEM        2122
+#define IDC_SR_CURRENT_FILE        2123
+#define IDS_SR_NOTHING_SELECTED    187
+#define IDS_SR_COMPLETE            189
+#define IDS_SR_COMPLETE_ERRORS     190
+#define IDS_SR_TITLE               901
+#define IDS_SR_INFO_TITLE          902

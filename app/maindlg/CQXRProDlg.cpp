@@ -38,7 +38,7 @@ CQXRProDlg::PageRow g_pageTable[CQXRProDlg::kPageCount] = {
     {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NULL},
     {2033, 2, NewSettingsPage},   {2243, 2, NewLoadedJobPage},  {2039, 4, NewStartBackupPage},
     {2054, 2, NULL},              {2058, 2, NULL},              {2056, 2, NULL},
-    {2225, 2, NULL},              {2069, 4, NULL},
+    {2225, 2, NULL},              {2069, 4, NewStartRestorePage},
 };
 
 // The order in which ResetPages looks at the pages; the home page stays.

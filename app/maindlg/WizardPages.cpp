@@ -66,3 +66,11 @@ CKPageDlg* NewStartBackupPage()
 {
     return new CKPage_StartBackup;
 }
+
+// Start restore
+
+#include "CKPage_StartRestore.h"
+CKPageDlg* NewStartRestorePage()
+{
+    return new CKPage_StartRestore;
+}
