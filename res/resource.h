@@ -908,6 +908,7 @@
 #define IDS_CAT_DELETE_RUN_ASK     280
 #define IDS_CAT_RESTORE_RUN_ASK    281
 #define IDS_CAT_DELETE_JOB_ASK     680
+
 // Restore wizard, start-restore page.
 #define IDD_START_RESTORE          2069
 #define IDC_SR_PANEL               2003
