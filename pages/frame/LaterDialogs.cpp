@@ -2,6 +2,7 @@
 
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -22,6 +23,12 @@ int RunManageJobs(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+int RunTestBackup(const CString&)
+{
+    CDlg_Test dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 int RunUninstallRestored(const CString&)
 {
     CDlg_UninstallRestored dialog(AfxGetMainWnd());
@@ -36,6 +43,7 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
         runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
+        runners[static_cast<int>(LaterDialog::Test)] = RunTestBackup;
         return true;
     }();
     (void)built;
