@@ -227,7 +227,7 @@ void CDlg_Test::AddCustomFile(const CString& path)
     if (m_pList == NULL)
         return;
     LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;  // the list keeps its row record there
     item.iItem = m_pList->GetItemCount();
     const CString name = LoadText(IDS_TEST_CUSTOM_FILE);
     item.pszText = const_cast<LPSTR>(name.GetString());
