@@ -15,6 +15,7 @@
 
 #include "CBackupManager.h"
 #include "CCheckListCtrl.h"
+#include "CColorScheme.h"
 #include "CDlg_Test.h"
 #include "COutsideActions.h"
 #include "EngineMessages.h"
@@ -98,6 +99,7 @@ protected:
     void SetUp() override
     {
         EngineTestFixture::SetUp();
+        theColors.SetSlots(FALSE);  // the palette the program loads at start-up
         CMRegistryData& settings = theGlobals.m_Registry;
         m_nCataloging = settings.EnableCataloging;
         m_nAutoExclude = settings.AutoExclude;
