@@ -930,3 +930,23 @@
 #define IDS_SR_COMPLETE_ERRORS     190
 #define IDS_SR_TITLE               901
 #define IDS_SR_INFO_TITLE          902
+
+// Test-a-backup dialog.
+#define IDD_TEST_BACKUP            2067
+#define IDC_TEST_PLACE             2034
+#define IDC_TEST_LIST              5005
+#define IDC_TEST_STATUS            2062
+#define IDC_TEST_PROGRESS          2114
+#define IDC_TEST_VIEW_LOG          2115
+#define IDC_TEST_NOW               2116
+#define IDC_TEST_HELP              2109
+#define IDC_TEST_CUSTOM            2113
+#define IDC_TEST_REFRESH           2112
+#define IDS_TEST_STATUS_COLUMN     107
+#define IDS_TEST_FILE_COLUMN       108
+#define IDS_TEST_LOG_TITLE         111
+#define IDS_TEST_FILE_LABEL        112
+#define IDS_TEST_CANCEL            113
+#define IDS_TEST_NOW               114
+#define IDS_TEST_ABORTED           115
+#define IDS_TEST_CUSTOM_FILE       116

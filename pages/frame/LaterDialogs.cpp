@@ -3,6 +3,7 @@
 #include "CDlg_Cataloging.h"
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -20,6 +21,12 @@ int RunEraseDisc(const CString&)
 int RunManageJobs(const CString&)
 {
     CDlg_ManageJobs dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+int RunTestBackup(const CString&)
+{
+    CDlg_Test dialog(AfxGetMainWnd());
     return static_cast<int>(dialog.DoModal());
 }
 
@@ -48,6 +55,7 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         runners[static_cast<int>(LaterDialog::Catalogue)] = RunCatalogue;
+        runners[static_cast<int>(LaterDialog::Test)] = RunTestBackup;
         return true;
     }();
     (void)built;
