@@ -66,3 +66,18 @@ CKPageDlg* NewStartBackupPage()
 {
     return new CKPage_StartBackup;
 }
+
+// Restore wizard: what to restore
+
+#include "CKPage_DataFolderViewRes.h"
+#include "CKPage_DataViewRestore.h"
+
+CKPageDlg* NewRestoreDataViewPage()
+{
+    return new CKPage_DataViewRestore;
+}
+
+CKPageDlg* NewRestoreFoldersPage()
+{
+    return new CKPage_DataFolderViewRes;
+}

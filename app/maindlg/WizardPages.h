@@ -12,3 +12,5 @@ CKPageDlg* NewDataViewPage();
 CKPageDlg* NewMyFoldersPage();
 CKPageDlg* NewSettingsPage();
 CKPageDlg* NewStartBackupPage();
+CKPageDlg* NewRestoreDataViewPage();
+CKPageDlg* NewRestoreFoldersPage();
