@@ -137,6 +137,8 @@ BOOL CKPage_DataFolderViewRes::OnInitDialog()
     for (UINT nID : kBottomLeft)
         AddAnchor(GetDlgItem(nID)->m_hWnd, ANCHOR_BOTTOM_LEFT);
     AddAnchor(m_btnOptions.m_hWnd, ANCHOR_BOTTOM_RIGHT);
+    if (CWnd* pHeading = GetDlgItem(IDC_RESTORE_HEADING))
+        AddAnchor(pHeading->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
     return TRUE;
 }
 

@@ -84,7 +84,7 @@ BOOL CKPage_DataViewRestore::OnInitDialog()
         AddAnchor(m_tree.m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_QUARTER);
     AddAnchor(GetDlgItem(IDC_DATA_HOST_PLACE)->m_hWnd, ANCHOR_TOP_QUARTER, ANCHOR_BOTTOM_RIGHT);
     if (CWnd* pHeading = GetDlgItem(IDC_RESTORE_HEADING))
-        AddAnchor(pHeading->m_hWnd, ANCHOR_TOP_LEFT);
+        AddAnchor(pHeading->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
     return TRUE;
 }
 
