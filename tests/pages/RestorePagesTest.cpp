@@ -947,3 +947,20 @@ TEST_F(RestoreSelectionCheck, TickingAParentTicksItsChildren)
     EXPECT_FALSE(tree.IsItemChecked(m_items[0]));
     EXPECT_FALSE(tree.IsItemChecked(m_items[1]));
 }
+
+TEST_F(RestoreSelectionCheck, SelectingTheMyFoldersItemLeavesForItsPageAfterTheCheck)
+{
+    Fill({{3, 1}, {3, 2}, {CKPage_DataViewRestore::kTypeMyFolders, 0}});
+    Boxes boxes;
+    Tick(0);
+    Tick(1);
+    m_pView->GetTree().SelectItem(m_items[2]);
+    qxtest::PumpMessages();
+    EXPECT_EQ(2058u, m_wnd.host.GetCurrentPageDlg());
+    EXPECT_EQ(1u, boxes.texts.size());
+    m_pView->GetTree().CheckItem(m_items[1], CItemsTreeWnd::CT_UNCHECK);
+    m_pView->GetTree().SelectItem(m_items[0]);
+    m_pView->GetTree().SelectItem(m_items[2]);
+    qxtest::PumpMessages();
+    EXPECT_EQ(2056u, m_wnd.host.GetCurrentPageDlg());
+}
