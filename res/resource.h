@@ -950,3 +950,24 @@
 #define IDS_TEST_NOW               114
 #define IDS_TEST_ABORTED           115
 #define IDS_TEST_CUSTOM_FILE       116
+
+// Restore wizard: restore data view and files-and-folders restore pages.
+#define IDD_RESTORE_DATA_VIEW      2058
+#define IDD_RESTORE_FOLDERS        2056
+#define IDC_RESTORE_HEADING        2003
+#define IDC_RESF_RESTORE_TO_LABEL  2004
+#define IDC_RESF_OPTIONS           2006
+#define IDC_RESF_BROWSE            2044
+#define IDC_RESF_RESTORE_TO        2098
+#define IDC_RESF_ALTERNATE         2124
+#define IDC_RESF_ALTERNATE_LABEL   2125
+#define IDR_RESTORE_FOLDERS_MENU   2158
+#define ID_RESF_RESTORE_SELECTED   32822
+#define ID_RESF_RESTORE_CHECKED    32823
+#define ID_RESF_CHECK_ALL          32824
+#define ID_RESF_CLEAR_ALL          32825
+#define ID_RESF_RUN                32827
+#define ID_RESF_VIEW_NOTEPAD       32840
+#define ID_SELECT_IDENTITY         2251
+#define IDS_RESTORE_ONE_PROFILE    863
+#define IDS_RESTORE_NEED_IDENTITY  624

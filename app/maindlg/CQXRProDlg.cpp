@@ -37,7 +37,7 @@ CQXRProDlg::PageRow g_pageTable[CQXRProDlg::kPageCount] = {
     {2001, 4, NewHomePage},       {2002, 2, NewJobPage},        {2174, 2, NewMediaTypePage},
     {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NULL},
     {2033, 2, NewSettingsPage},   {2243, 2, NewLoadedJobPage},  {2039, 4, NewStartBackupPage},
-    {2054, 2, NULL},              {2058, 2, NULL},              {2056, 2, NULL},
+    {2054, 2, NULL},              {2058, 2, NewRestoreDataViewPage}, {2056, 2, NewRestoreFoldersPage},
     {2225, 2, NULL},              {2069, 4, NewStartRestorePage},
 };
 

@@ -74,3 +74,18 @@ CKPageDlg* NewStartRestorePage()
 {
     return new CKPage_StartRestore;
 }
+
+// Restore wizard: what to restore
+
+#include "CKPage_DataFolderViewRes.h"
+#include "CKPage_DataViewRestore.h"
+
+CKPageDlg* NewRestoreDataViewPage()
+{
+    return new CKPage_DataViewRestore;
+}
+
+CKPageDlg* NewRestoreFoldersPage()
+{
+    return new CKPage_DataFolderViewRes;
+}

@@ -13,3 +13,5 @@ CKPageDlg* NewMyFoldersPage();
 CKPageDlg* NewSettingsPage();
 CKPageDlg* NewStartBackupPage();
 CKPageDlg* NewStartRestorePage();
+CKPageDlg* NewRestoreDataViewPage();
+CKPageDlg* NewRestoreFoldersPage();

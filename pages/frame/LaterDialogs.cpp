@@ -121,3 +121,30 @@ void OpenBackupInChoosePage(const CString& path)
     else
         Trace("No choose-backup page to open " + path);
 }
+
+namespace {
+
+QuickRestoreFactory& QuickRestore()
+{
+    static QuickRestoreFactory s_factory;
+    return s_factory;
+}
+
+}  // namespace
+
+QuickRestoreFactory SetQuickRestoreFactory(QuickRestoreFactory factory)
+{
+    QuickRestoreFactory previous = QuickRestore();
+    QuickRestore() = factory;
+    return previous;
+}
+
+std::unique_ptr<QuickRestoreSession> NewQuickRestoreSession()
+{
+    std::unique_ptr<QuickRestoreSession> session;
+    if (QuickRestore())
+        session = QuickRestore()();
+    if (!session)
+        Trace("Quick restore is not available in this build");
+    return session;
+}

@@ -7,6 +7,10 @@
 #include <afx.h>
 
 #include <functional>
+#include <memory>
+
+class CObjectInfo;
+class CWnd;
 
 enum class LaterDialog {
     Test,            // test a backup (2067)
@@ -40,3 +44,25 @@ const char* LaterDialogName(LaterDialog which);
 typedef std::function<void(HWND hPage, const CString& path)> OpenBackupHandler;
 OpenBackupHandler SetOpenBackupHandler(OpenBackupHandler handler);
 void OpenBackupInChoosePage(const CString& path);
+
+// The engine's quick restore: archived files put into a folder at once on its
+// own worker while a progress dialog shows (the engine brings it). The caller
+// keeps the records it adds.
+class QuickRestoreSession
+{
+public:
+    virtual ~QuickRestoreSession() = default;
+    virtual void ClearItems() = 0;
+    virtual void SetTargetFolder(const CString& folder) = 0;
+    virtual void AddFile(CObjectInfo* pObject) = 0;
+    // Disables the owner while the worker runs; FALSE when nothing started.
+    virtual BOOL Start(CWnd* pOwner) = 0;
+    // Returns when the run has ended, with this thread's messages flowing.
+    virtual void WaitUntilDone() = 0;
+    // The file the run extracted last; "" when it extracted none.
+    virtual CString GetLastFile() = 0;
+};
+typedef std::function<std::unique_ptr<QuickRestoreSession>()> QuickRestoreFactory;
+QuickRestoreFactory SetQuickRestoreFactory(QuickRestoreFactory factory);
+// A new session; NULL (and a trace line) while the engine has none.
+std::unique_ptr<QuickRestoreSession> NewQuickRestoreSession();
