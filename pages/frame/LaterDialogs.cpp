@@ -5,6 +5,7 @@
 #include "CDlg_ManageJobs.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
+#include "CQuickRestoreMgr.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
@@ -124,9 +125,27 @@ void OpenBackupInChoosePage(const CString& path)
 
 namespace {
 
+// The engine's quick restore behind the pages' session interface.
+class EngineQuickRestoreSession : public QuickRestoreSession
+{
+public:
+    EngineQuickRestoreSession() { m_restore.SetOwnsFiles(FALSE); }
+    void ClearItems() override { m_restore.ClearItems(); }
+    void SetTargetFolder(const CString& folder) override { m_restore.m_strTargetFolder = folder; }
+    void AddFile(CObjectInfo* pObject) override { m_restore.m_arrFiles.Add(pObject); }
+    BOOL Start(CWnd* pOwner) override { return m_restore.Start(pOwner); }
+    void WaitUntilDone() override { m_restore.m_evRunning.WaitUntilReset(INFINITE); }
+    CString GetLastFile() override { return m_restore.m_strLastFile; }
+
+private:
+    CQuickRestoreMgr m_restore;
+};
+
 QuickRestoreFactory& QuickRestore()
 {
-    static QuickRestoreFactory s_factory;
+    static QuickRestoreFactory s_factory = [] {
+        return std::unique_ptr<QuickRestoreSession>(new EngineQuickRestoreSession);
+    };
     return s_factory;
 }
 

@@ -407,12 +407,12 @@ protected:
     CKPage_DataViewRestore* m_pView = nullptr;
     CKPage_DataFolderViewRes* m_pFolders = nullptr;
     QuickRestoreLog m_quick;
+    QuickRestoreFactory m_previousFactory;  // the engine's own
 
 private:
     std::vector<int> m_savedSettings;
     std::vector<CString> m_savedStrings;
     CString m_savedPagesModule;
-    QuickRestoreFactory m_previousFactory;
 };
 
 TEST_F(RestorePages, TheArchiveComesBackWholeBelowANewAlternateFolder)
@@ -765,6 +765,47 @@ TEST_F(RestorePages, WithoutAQuickRestoreTheMenuStartsNothing)
     m_pFolders->RunListCommand(ID_RESF_RUN);
     EXPECT_TRUE(actions.executed.empty());
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(RestorePages, TheEnginesQuickRestorePutsCheckedFilesIntoTheFolderAndViewOpensTheOneExtracted)
+{
+    Boxes boxes;
+    RecordedActions actions;
+    BackUpAndOpen();
+    SetQuickRestoreFactory(m_previousFactory);  // the engine's own
+    OpenSourceFolderInList();
+    CRestoreShellListCtrl* pList = m_pFolders->GetList();
+    for (const char* name : {"hidden.txt", "readonly.txt"}) {
+        const int row = ListRow(name);
+        pList->SelectItem(row);
+        pList->SetCheck(row, CCheckListCtrl::CHECK_OP_CHECK);
+        NMHDR nm = {pList->m_hWnd, IDC_FOLDERS_LIST, CLN_CHECKCHANGED};
+        m_pFolders->SendMessage(WM_NOTIFY, IDC_FOLDERS_LIST, (LPARAM)&nm);
+    }
+    actions.folder = Folder() + "\\Quick";
+    m_pFolders->RunListCommand(ID_RESF_RESTORE_CHECKED);
+    // The page is given back when the worker has ended.
+    for (int i = 0; i < 1000 && !m_pFolders->IsWindowEnabled(); ++i)
+        qxtest::PumpMessages(20);
+    ASSERT_TRUE(m_pFolders->IsWindowEnabled());
+    for (const SourceFile& f : Sources()) {
+        const CString path = actions.folder + "\\" + f.relative;
+        const bool wanted = f.relative == "hidden.txt" || f.relative == "readonly.txt";
+        EXPECT_EQ(wanted, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << f.relative;
+        if (wanted)
+            EXPECT_TRUE(qxtest::ReadFileBytes(path.GetString()) == f.bytes) << f.relative;
+    }
+
+    pList->SelectItem(ListRow("a.txt"));
+    m_pFolders->RunListCommand(ID_RESF_VIEW_NOTEPAD);
+    ASSERT_EQ(1u, actions.executed.size());
+    const std::string& opened = actions.executed[0];
+    const size_t quote = opened.find('"');
+    ASSERT_NE(std::string::npos, quote) << opened;
+    const std::string file = opened.substr(quote + 1, opened.size() - quote - 2);
+    EXPECT_EQ("a.txt", file.substr(file.rfind('\\') + 1));
+    EXPECT_EQ("alpha alpha alpha", qxtest::ReadFileBytes(file));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts[0];
 }
 
 TEST_F(RestorePages, DoubleClickOpensFolderRowsAndTheSplitterKeepsTheListRoom)
