@@ -91,6 +91,13 @@ int CBackupManager::R_ResetRestore()
     return 0;
 }
 
+int CBackupManager::R_CloseBackup()
+{
+    R_ResetRestore();
+    m_ProjectDataManager.SetPassword(CString());
+    return 0;
+}
+
 int CBackupManager::R_OpenFile(CString path)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_OpenFile");

@@ -66,3 +66,12 @@ CKPageDlg* NewStartBackupPage()
 {
     return new CKPage_StartBackup;
 }
+
+// Restore wizard: choose the backup
+
+#include "CKPage_DataRestoreBrowse.h"
+
+CKPageDlg* NewRestoreBrowsePage()
+{
+    return new CKPage_DataRestoreBrowse;
+}

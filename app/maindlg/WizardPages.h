@@ -12,3 +12,4 @@ CKPageDlg* NewDataViewPage();
 CKPageDlg* NewMyFoldersPage();
 CKPageDlg* NewSettingsPage();
 CKPageDlg* NewStartBackupPage();
+CKPageDlg* NewRestoreBrowsePage();
