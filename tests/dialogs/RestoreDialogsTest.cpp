@@ -247,8 +247,7 @@ TEST_F(RestoreDialogsTest, OutlookOptionsCheckOnlyACustomPath)
         const INT_PTR result = DoModalWith(dlg, [&](HWND hDlg) {
             EXPECT_EQ("C:\\Before", ItemText(hDlg, IDC_OL_LOCATION));
             EXPECT_FALSE(Enabled(hDlg, IDC_OL_BROWSE));
-            ::CheckRadioButton(hDlg, IDC_OL_DEFAULT_LOCATION, IDC_OL_CUSTOM_LOCATION, c.choice);
-            Click(hDlg, c.choice);
+            ::SendDlgItemMessageA(hDlg, c.choice, BM_CLICK, 0, 0);
             EXPECT_EQ(c.choice == IDC_OL_CUSTOM_LOCATION, Enabled(hDlg, IDC_OL_BROWSE));
             EXPECT_TRUE(Enabled(hDlg, IDC_OL_LOCATION));
             ::CheckDlgButton(hDlg, IDC_OL_USE_FOR_ALL, c.useForAll ? BST_CHECKED : BST_UNCHECKED);
@@ -380,6 +379,12 @@ void PostPageCommand(HWND hDlg, const char* link)
 
 TEST_F(RestoreDialogsTest, IdentityWizardFollowsItsPageCommands)
 {
+    // The wizard's pages are in the pages module beside the program.
+    char exe[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, exe, MAX_PATH);
+    *strrchr(exe, '\\') = 0;
+    const CString savedPages = theGlobals.m_strPagesModule;
+    theGlobals.m_strPagesModule = CString(exe) + "\\QXRPages.dll";
     struct Case
     {
         const char* name;
@@ -411,6 +416,7 @@ TEST_F(RestoreDialogsTest, IdentityWizardFollowsItsPageCommands)
         if (!dlg.m_strPage.IsEmpty())
             EXPECT_EQ(c.wantPage, pageBeforeLast);
     }
+    theGlobals.m_strPagesModule = savedPages;
 }
 
 TEST_F(RestoreDialogsTest, FileInformationShowsWhatTheCallerSet)
@@ -495,6 +501,10 @@ TEST_F(MailAuthenticationTest, EnablesLoginOnlyForAMethodAndStoresTheUserAsUserN
     // Stored as the mailer reads it: the user in the clear, the password protected.
     const std::string key = "HKCU\\" + std::string(static_cast<LPCSTR>(settings.GetMainKeyPath()));
     qxtest::SavedKey saved(HKEY_CURRENT_USER, settings.GetMainKeyPath(), 1);
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, settings.GetMainKeyPath(), 0, NULL, 0, KEY_WRITE, NULL,
+                                               &hKey, NULL));
+    ::RegCloseKey(hKey);
     settings.SaveRegistry();
     const auto values = qxtest::RegQuery(key);
     ASSERT_EQ(1u, values.count("SmtpAuthName"));

@@ -186,11 +186,20 @@ class RestoreBrowsePageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = qxtest::TestFolder();
+        // Not a per-test folder: the archives serve every test of the suite.
+        char temp[MAX_PATH] = "";
+        ::GetTempPathA(MAX_PATH, temp);
+        s_folder = std::string(temp) + "qx-restore-browse-" + std::to_string(::GetCurrentProcessId());
+        qxtest::RemoveTree(s_folder);
+        ::CreateDirectoryA(s_folder.c_str(), NULL);
         s_plain = Backup("plain", 0, "");
         s_protected = Backup("protected", 1, kPassword);
     }
-    static void TearDownTestSuite() { theBackupManager.R_CloseBackup(); }
+    static void TearDownTestSuite()
+    {
+        theBackupManager.R_CloseBackup();
+        qxtest::RemoveTree(s_folder);
+    }
 
     // A real backup of a small tree to <folder>\<name>\<name>.qxr.
     static std::string Backup(const std::string& name, int security, const char* password)
@@ -451,14 +460,14 @@ TEST_F(RestoreBrowsePageTest, RefusedAndDamagedArchivesLeaveThePageEmpty)
     {
         const char* name;
         std::string path;
-        int answer;
-        std::string wantBox;  // "" : any text
+        std::vector<int> answers;
+        std::string wantLastBox;  // the last box; the engine may tell its detail before
         BOOL wantResult;
     };
     const Case cases[] = {
-        {"trailer cut off", cut, IDNO, Text(IDS_IMPORT_OLD_ARCHIVE), FALSE},
-        {"central directory damaged", flipped, IDOK, "", FALSE},
-        {"missing file", s_folder + "\\none.qxr", IDOK, Text(539 + 15), FALSE},
+        {"trailer cut off", cut, {IDNO}, Text(IDS_IMPORT_OLD_ARCHIVE), FALSE},
+        {"central directory damaged", flipped, {IDOK, IDOK}, Text(539 + 16), FALSE},
+        {"missing file", s_folder + "\\none.qxr", {IDOK}, Text(539 + 15), FALSE},
     };
     Show();
     // A good archive first: a failed second one clears what it showed.
@@ -469,11 +478,10 @@ TEST_F(RestoreBrowsePageTest, RefusedAndDamagedArchivesLeaveThePageEmpty)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prompts prompts;
-        prompts.answers.push_back(c.answer);
+        prompts.answers.assign(c.answers.begin(), c.answers.end());
         EXPECT_EQ(c.wantResult, m_pPage->OpenBackupFile(c.path.c_str()));
-        ASSERT_EQ(1u, prompts.boxes.size());
-        if (!c.wantBox.empty())
-            EXPECT_EQ(c.wantBox, prompts.boxes[0]);
+        ASSERT_EQ(c.answers.size(), prompts.boxes.size());
+        EXPECT_EQ(c.wantLastBox, prompts.boxes.back());
         EXPECT_TRUE(Empty());
         EXPECT_FALSE(NextEnabled());
         EXPECT_TRUE(theBackupManager.m_ArchiveState.m_csArchivePath.IsEmpty());
