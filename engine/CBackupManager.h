@@ -14,6 +14,8 @@
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
 #include "CDataMyPrograms.h"
+#include "CDataMSN.h"
+#include "CDataOEManager.h"
 #include "CDiscUnitInfo.h"
 #include "CRododEngine.h"
 #include "CHtmlReport.h"
@@ -176,6 +178,9 @@ public:
     int Zip_EndofFileRead(CString path);
     int R_InitializeRestore();
     int R_ResetRestore();
+    // Leaving the restore wizard: the archive is closed and its path, job
+    // name, flags, password and catalogue are forgotten.
+    int R_CloseBackup();
     int R_OpenFile(CString path);
     int R_LoadDBFile();
     int R_LocateFileAndOpenZip(CString path, BOOL bMustExist);
@@ -352,6 +357,9 @@ public:
     CDataMediaPlaylist m_DataMediaPlaylist;
     // My Programs: last in the handler order.
     CDataMyPrograms m_DataMyPrograms;
+    // Outlook Express identities and MSN users, as the restore dialogs ask them.
+    CDataOEManager m_DataOEManager;
+    CDataMSN m_DataMSN;
 
     // Open File Manager link (theOFMManager). Start-up: releases a snapshot
     // left over from an earlier run, or turns the link off for this program

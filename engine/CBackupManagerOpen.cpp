@@ -74,6 +74,9 @@ int CBackupManager::R_InitializeRestore()
     m_DBManager.RemoveAll();
     m_DBManager.Reset();
     m_ProjectDataManager.SetPassword(CString());
+    // A password the zip layer still holds from a backup or an earlier
+    // archive would open this one without asking.
+    m_ZipArchive.SetPassword(NULL);
     m_ZipArchive.SetSpanCallback(&m_DiskChangeCallback);
     m_Notifier.m_pOwner = this;
     m_Notifier.m_pWnd = NULL;
@@ -88,6 +91,13 @@ int CBackupManager::R_ResetRestore()
     m_DBManager.Reset();
     m_Notifier.m_pOwner = NULL;
     m_Notifier.m_pWnd = NULL;
+    return 0;
+}
+
+int CBackupManager::R_CloseBackup()
+{
+    R_ResetRestore();
+    m_ProjectDataManager.SetPassword(CString());
     return 0;
 }
 

@@ -971,3 +971,53 @@
 #define ID_SELECT_IDENTITY         2251
 #define IDS_RESTORE_ONE_PROFILE    863
 #define IDS_RESTORE_NEED_IDENTITY  624
+
+// Restore wizard, choose-backup page.
+#define IDD_RESTORE_BROWSE          2054
+#define IDC_RB_SELECT_FRAME         2004
+#define IDC_RB_ARCHIVE_PATH         2093
+#define IDC_RB_BROWSE               2044
+#define IDC_RB_JOB_FRAME            2095
+#define IDC_RB_JOB_NAME             2096
+#define IDC_RB_JOB_DATE             2097
+#define IDC_RB_JOB_TIME             1002
+#define IDC_RB_JOB_DESCRIPTION      1003
+#define IDC_RB_HELP                 2008
+#define IDS_RB_TITLE                681
+#define IDS_RB_JOB_TITLE            685
+
+// Restore-side, mail-data and mail-server dialogs.
+#define IDD_RESTORE_CONFIRMATION    2070
+#define IDB_RESTORE_BANNER          2247
+#define IDI_DESTINATION_ERROR       2074
+#define IDD_OUTLOOK_RESTORE_OPTIONS 2131
+#define IDC_OL_USE_FOR_ALL          2168
+#define IDC_OL_DEFAULT_LOCATION     2167
+#define IDC_OL_CUSTOM_LOCATION      2017
+#define IDC_OL_LOCATION             2124
+#define IDC_OL_BROWSE               2044
+#define IDC_OL_BACKUP_COPIES        2024
+#define IDD_MSN_USERS               2216
+#define IDC_MSN_USER_LIST           2121
+#define IDD_CREATE_IDENTITY         2267
+#define IDC_IDENTITY_NAME           1000
+#define IDD_RESTORE_IDENTITY_WIZARD 2197
+#define IDC_IDWIZ_PLACE             2060
+#define IDD_FILE_INFORMATION        2191
+#define IDC_FI_FOLDER_NAME          2248
+#define IDC_FI_FILE_NAME            2042
+#define IDC_FI_FILE_PATH            1002
+#define IDC_FI_FILE_SIZE            1003
+#define IDC_FI_MESSAGES             1004
+#define IDD_MAIL_AUTHENTICATION     2153
+#define IDC_MA_TYPE                 2191
+#define IDC_MA_USER                 2192
+#define IDC_MA_PASSWORD             2111
+#define IDC_MA_USER_LABEL           2003
+#define IDC_MA_PASSWORD_LABEL       2004
+#define IDS_OL_PATH_NOT_FOUND       192
+#define IDS_ENTER_USERNAME          265
+#define IDS_ENTER_PASSWORD          266
+#define IDS_IDENTITY_NAME_EMPTY     927
+#define IDS_IDENTITY_NAME_EXISTS    928
+#define IDS_IDENTITY_CREATE_FAILED  3971

@@ -6,6 +6,7 @@
 #include "CGlobals.h"
 #include "CInstanceSection.h"
 #include "CKPageDlg.h"
+#include "CKPage_DataRestoreBrowse.h"
 #include "CLogger.h"
 #include "COFMManager.h"
 #include "CTraceScope.h"
@@ -37,7 +38,7 @@ CQXRProDlg::PageRow g_pageTable[CQXRProDlg::kPageCount] = {
     {2001, 4, NewHomePage},       {2002, 2, NewJobPage},        {2174, 2, NewMediaTypePage},
     {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NULL},
     {2033, 2, NewSettingsPage},   {2243, 2, NewLoadedJobPage},  {2039, 4, NewStartBackupPage},
-    {2054, 2, NULL},              {2058, 2, NewRestoreDataViewPage}, {2056, 2, NewRestoreFoldersPage},
+    {2054, 2, NewRestoreBrowsePage}, {2058, 2, NewRestoreDataViewPage}, {2056, 2, NewRestoreFoldersPage},
     {2225, 2, NULL},              {2069, 4, NewStartRestorePage},
 };
 
@@ -171,8 +172,11 @@ BOOL CQXRProDlg::OnInitDialog()
     theBackupManager.m_KRSEngine.Reset();
     theBackupManager.InitializeOnStartup();
 
-    if (!m_strRestorePath.IsEmpty() && ::GetFileAttributesA(m_strRestorePath) != INVALID_FILE_ATTRIBUTES)
+    if (!m_strRestorePath.IsEmpty() && ::GetFileAttributesA(m_strRestorePath) != INVALID_FILE_ATTRIBUTES) {
+        // The whole path, however long: the shared buffer may hold it cut short.
+        CKPage_DataRestoreBrowse::SetCommandLinePath(m_strRestorePath);
         RunCommand(ID_CMD_RESTORE);
+    }
     else
         ShowStartupMessages();
     return TRUE;

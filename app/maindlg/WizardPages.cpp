@@ -89,3 +89,12 @@ CKPageDlg* NewRestoreFoldersPage()
 {
     return new CKPage_DataFolderViewRes;
 }
+
+// Restore wizard: choose the backup
+
+#include "CKPage_DataRestoreBrowse.h"
+
+CKPageDlg* NewRestoreBrowsePage()
+{
+    return new CKPage_DataRestoreBrowse;
+}

@@ -15,3 +15,4 @@ CKPageDlg* NewStartBackupPage();
 CKPageDlg* NewStartRestorePage();
 CKPageDlg* NewRestoreDataViewPage();
 CKPageDlg* NewRestoreFoldersPage();
+CKPageDlg* NewRestoreBrowsePage();
