@@ -406,9 +406,15 @@ int main(int argc, char** argv)
         RemoveTree(floorDir);
         CreateDirectoryA(floorDir.c_str(), NULL);
         floorWrite = std::min(floorWrite, FloorWrite(floorDir, contents, kSmallPerFolder));
+        // The marks split a trace of the system calls (WINEDEBUG=+server,
+        // +debugstr) into the roads, to count the calls made per file.
+        OutputDebugStringA("qxbench: small backup begins");
         const double backup = EngineBackup(smallDir, dir + "\\out");
+        OutputDebugStringA("qxbench: small backup ends");
         smallBackup = backup < 0 ? -1 : std::min(smallBackup, backup);
+        OutputDebugStringA("qxbench: small restore begins");
         const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
+        OutputDebugStringA("qxbench: small restore ends");
         smallRestore = restore < 0 ? -1 : std::min(smallRestore, restore);
     }
     RemoveTree(floorDir);
