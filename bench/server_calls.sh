@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 qx_start_display
 qx_prepare_prefix
+# The server traces for the server that the traced program starts itself.
+"$WINESERVER" -k >/dev/null 2>&1 || true
 WINEDEBUG=+server,+debugstr "$WINELOADER" 'p:\bench_engine.exe' small 1 "$files" </dev/null 2>"$trace" >/dev/null
 road() {
   # Requests only (not their replies), between the road's two marks.
