@@ -64,7 +64,12 @@ BOOL CFileInfo::GetInfo()
     if (h == INVALID_HANDLE_VALUE)
         return FALSE;
     ::FindClose(h);
+    SetFound(fd);
+    return TRUE;
+}
 
+void CFileInfo::SetFound(const WIN32_FIND_DATAA& fd)
+{
     m_dwAttributes = fd.dwFileAttributes;
     m_tCreation = FileTimeToTimeT(fd.ftCreationTime);
     m_tLastAccess = FileTimeToTimeT(fd.ftLastAccessTime);
@@ -73,7 +78,6 @@ BOOL CFileInfo::GetInfo()
                   ? 0
                   : (static_cast<ULONGLONG>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
     m_bFound = 1;
-    return TRUE;
 }
 
 BOOL CFileInfo::IsDirectory() const

@@ -16,6 +16,8 @@ public:
 
     // FALSE when the path is missing or a directory search cannot find it.
     BOOL GetInfo();
+    // Takes what a directory listing already told of the path.
+    void SetFound(const WIN32_FIND_DATAA& fd);
     BOOL IsDirectory() const;
     ULONGLONG GetEstimatedCompressedSize() const;
 

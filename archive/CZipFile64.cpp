@@ -165,6 +165,63 @@ BOOL CZipFile64::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
     return TRUE;
 }
 
+BOOL CZipFile64::OpenAsGiven(LPCTSTR lpszFileName, UINT nOpenFlags, DWORD dwExtraAccess, CFileException* pError)
+{
+    if (m_hFile != hFileNull && m_bCloseOnDelete)
+        CloseHandle(m_hFile);
+    m_hFile = hFileNull;
+    m_bCloseOnDelete = FALSE;
+    m_strFileName.Empty();
+
+    TCHAR full[MAX_PATH];
+    DWORD n = lstrlen(lpszFileName) >= MAX_PATH ? 0 : GetFullPathName(lpszFileName, MAX_PATH, full, NULL);
+    if (n == 0 || n >= MAX_PATH)
+        return FALSE;
+    m_strFileName = full;
+
+    HANDLE h;
+    if (dwExtraAccess == 0) {
+        h = CFile::CreateForFlags(full, nOpenFlags, pError);
+    } else {
+        // The same open as the class library's for these flags, with the rights added.
+        DWORD access = (nOpenFlags & 3) == modeRead    ? GENERIC_READ
+                       : (nOpenFlags & 3) == modeWrite ? GENERIC_WRITE
+                                                       : GENERIC_READ | GENERIC_WRITE;
+        DWORD share = 0;
+        switch (nOpenFlags & 0x70) {
+        case shareDenyWrite: share = FILE_SHARE_READ; break;
+        case shareDenyRead: share = FILE_SHARE_WRITE; break;
+        case shareDenyNone: share = FILE_SHARE_READ | FILE_SHARE_WRITE; break;
+        default: break;
+        }
+        SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, (nOpenFlags & modeNoInherit) ? FALSE : TRUE};
+        const DWORD create = !(nOpenFlags & modeCreate)       ? OPEN_EXISTING
+                             : (nOpenFlags & modeNoTruncate) ? OPEN_ALWAYS
+                                                             : CREATE_ALWAYS;
+        DWORD flags = FILE_ATTRIBUTE_NORMAL;
+        if (nOpenFlags & osSequentialScan)
+            flags |= FILE_FLAG_SEQUENTIAL_SCAN;
+        if (nOpenFlags & osRandomAccess)
+            flags |= FILE_FLAG_RANDOM_ACCESS;
+        if (nOpenFlags & osWriteThrough)
+            flags |= FILE_FLAG_WRITE_THROUGH;
+        h = CreateFileA(full, access | dwExtraAccess, share, &sa, create, flags, NULL);
+        if (h == INVALID_HANDLE_VALUE && pError != NULL) {
+            const LONG err = static_cast<LONG>(GetLastError());
+            pError->m_lOsError = err;
+            pError->m_cause = CFileException::OsErrorToException(err);
+        }
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        if (pError != NULL)
+            pError->m_strFileName = lpszFileName;
+        return FALSE;
+    }
+    m_hFile = h;
+    m_bCloseOnDelete = TRUE;
+    return TRUE;
+}
+
 ULONGLONG CZipFile64::GetPosition() const
 {
     LARGE_INTEGER zero = {}, pos;

@@ -42,6 +42,10 @@ public:
     virtual CString GetFileName() const;
     virtual CString GetFilePath() const;
     virtual BOOL Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError = NULL);
+    // Opens the path as it is given, without asking the volume how it spells
+    // the name (a directory search for each file on some volumes), and with
+    // further access rights (FILE_WRITE_ATTRIBUTES, say) beside the mode's.
+    BOOL OpenAsGiven(LPCTSTR lpszFileName, UINT nOpenFlags, DWORD dwExtraAccess, CFileException* pError = NULL);
     virtual CZipFile64* Duplicate() const;
     virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
     virtual void SetLength(ULONGLONG dwNewLen);

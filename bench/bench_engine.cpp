@@ -355,7 +355,8 @@ int main(int argc, char** argv)
         const std::vector<std::string> files = WriteCorpus(corpusDir);
         const double mb = static_cast<double>(kFileSize) * files.size() / 1048576.0;
         double floorRead = 1e9, floorDeflate = 1e9, zipAdd = 1e9, zipExtract = 1e9;
-        const std::string zipPath = dir + "\\layer.zip";
+        const std::string zipPath = dir + "\\layer\\layer.zip";
+        CreateDirectoryA((dir + "\\layer").c_str(), NULL);
         const std::string zipOut = dir + "\\layer-out";
         for (int run = 0; run < kRuns; run++) {
             floorRead = std::min(floorRead, FloorRead(corpusDir, 0));
@@ -372,6 +373,13 @@ int main(int argc, char** argv)
             engineBackup = backup < 0 ? -1 : std::min(engineBackup, backup);
             const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
             engineRestore = restore < 0 ? -1 : std::min(engineRestore, restore);
+            // The zip layer again after the engine, on a disk as busy with
+            // what the runs before wrote: the first extraction found the
+            // disk idle, and the order alone would make the engine look slower.
+            RemoveTree(dir + "\\restored");
+            RemoveTree(zipOut);
+            CreateDirectoryA(zipOut.c_str(), NULL);
+            zipExtract = std::min(zipExtract, ZipExtract(zipPath, zipOut));
         }
         printf("corpus: %.0f MB in %u files, best of %d runs\n", mb, static_cast<unsigned>(files.size()), kRuns);
         printf(" backup, against the read floor with deflate (level 6, one thread):\n");
@@ -406,9 +414,15 @@ int main(int argc, char** argv)
         RemoveTree(floorDir);
         CreateDirectoryA(floorDir.c_str(), NULL);
         floorWrite = std::min(floorWrite, FloorWrite(floorDir, contents, kSmallPerFolder));
+        // The marks split a trace of the system calls (WINEDEBUG=+server,
+        // +debugstr) into the roads, to count the calls made per file.
+        OutputDebugStringA("qxbench: small backup begins");
         const double backup = EngineBackup(smallDir, dir + "\\out");
+        OutputDebugStringA("qxbench: small backup ends");
         smallBackup = backup < 0 ? -1 : std::min(smallBackup, backup);
+        OutputDebugStringA("qxbench: small restore begins");
         const double restore = backup < 0 ? -1 : EngineRestore(dir + "\\restored");
+        OutputDebugStringA("qxbench: small restore ends");
         smallRestore = restore < 0 ? -1 : std::min(smallRestore, restore);
     }
     RemoveTree(floorDir);

@@ -183,8 +183,14 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
         return code;
     };
 
+    // The file takes the catalogue's time through the handle that writes it:
+    // stamping it afterwards would open it once more.
+    const bool stampNow = !copyMode && !appending && pObject != NULL && theGlobals.m_Registry.R_Attrib;
+    if (stampNow && pObject->m_tLastWrite > 0)
+        m_ZipArchive.SetNextExtractTime(static_cast<time_t>(pObject->m_tLastWrite));
     int code = copyMode ? ExtractStoredCopy(stored, target, writeName, plainLength)
                         : ExtractStoredEntry(stored, target, writeName, plainLength, errorText);
+    m_ZipArchive.SetNextExtractTime(0);
     // A file of the backup asked for by name alone (a handler's list) may lie
     // in another volume than the one open: the loaded catalogue knows which.
     if (code == kNotInArchive && !bUseCatalogue && !appending && m_DBManager.HasPathMap() &&

@@ -274,7 +274,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
             CObjectInfo* pObject = static_cast<CObjectInfo*>(working[i]);
             const ULONGLONG size = pObject->GetFileSize();
             engine.m_ZipArchive.SetAppendOnExtract(FALSE);
-            notifier.SendNotify(kNotifyItemPath, reinterpret_cast<LPARAM>(pObject->m_strRestorePath.GetString()));
+            notifier.NoteFile(kNotifyItemPath, pObject->m_strRestorePath);
             BOOL bGoOn = TRUE;
             if (!engine.R_CheckBeforeRestore_File(pObject)) {
                 bGoOn = notifier.AddProgress(size);

@@ -340,7 +340,7 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
             CompareWithCatalogue(pItem, bChanged, bFound);
             if (!bChanged) {
                 BOOL bGoOn = m_Notifier.AddProgress(size);
-                m_Notifier.SendNotify(3, pathParam);
+                m_Notifier.NoteFile(3, pItem->m_strSourcePath);
                 m_DBManager.SetNodeState(pItem, CCatalogNode::kUnchanged);
                 ++run.pos;
                 ++run.itemsInVolume;
@@ -351,9 +351,9 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
                 }
                 return 0;
             }
-            m_Notifier.SendNotify(bFound ? 11 : 0, pathParam);
+            m_Notifier.NoteFile(bFound ? 11 : 0, pItem->m_strSourcePath);
         } else {
-            m_Notifier.SendNotify(0, pathParam);
+            m_Notifier.NoteFile(0, pItem->m_strSourcePath);
         }
     }
 

@@ -33,6 +33,19 @@ void CProgressNotifier::TellNotify(int code, LPARAM value)
         ::SendNotifyMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
 }
 
+void CProgressNotifier::NoteFile(int code, LPCSTR lpszPath)
+{
+    if (m_pWnd == NULL || m_pWnd->GetSafeHwnd() == NULL)
+        return;
+    CString& slot = m_strNotes[m_nNotes % kNoteSlots];
+    slot = lpszPath != NULL ? lpszPath : "";
+    const LPARAM text = reinterpret_cast<LPARAM>(slot.GetString());
+    if (++m_nNotes % kNoteSyncEvery == 0)
+        SendNotify(code, text);
+    else
+        TellNotify(code, text);
+}
+
 void CProgressNotifier::PostNotify(int code, LPARAM value)
 {
     if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)

@@ -42,6 +42,13 @@ public:
     // whose answer nobody reads and on which nobody stops the run.
     void TellNotify(int code, LPARAM value);
     void PostNotify(int code, LPARAM value);
+    // A note with a path that a run gives on every file, for a receiver that
+    // reads the text while it handles the note. The worker does not wait for
+    // each: the text is copied into a ring of slots, and only every
+    // kNoteSyncEvery-th note is sent and waited for. Its answer means the
+    // window has handled all notes before it (sent messages are handled in
+    // order), so a slot is never rewritten while the window may still read it.
+    void NoteFile(int code, LPCSTR lpszPath);
     void PostProgress(BYTE code);
 
     // A new run forgets a stop given before it; called by the operation that
@@ -81,4 +88,8 @@ private:
     // Running progress is posted at most this often (ms).
     static const DWORD kProgressInterval = 40;
     DWORD m_dwLastProgressPost = 0;
+    static const UINT kNoteSlots = 64;
+    static const UINT kNoteSyncEvery = kNoteSlots / 2;
+    CString m_strNotes[kNoteSlots];
+    UINT m_nNotes = 0;
 };

@@ -102,11 +102,12 @@ CString CDataBase::ShellRelativeName(const CString& strPath)
     return name;
 }
 
-int CDataBase::NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject)
+int CDataBase::NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject,
+                             const WIN32_FIND_DATAA* pFound)
 {
     *ppObject = NULL;
     CFileInfo info;
-    int result = AddFile(strPath, &info, bSendStatus, nType);
+    int result = AddFile(strPath, &info, bSendStatus, nType, pFound);
     if (result == 6)
         return 6;
     if (result != 0)
@@ -147,16 +148,21 @@ void CDataBase::ResetItemList()
     m_arrItems.SetSize(0, kItemGrowBy);
 }
 
-int CDataBase::AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int nType)
+int CDataBase::AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int nType,
+                       const WIN32_FIND_DATAA* pFound)
 {
-    if (strPath.IsEmpty() || ::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES)
+    // A walk's listing has told what a look at the file would: a second
+    // look at every file of a folder costs a directory search each.
+    if (strPath.IsEmpty() || (pFound == NULL && ::GetFileAttributesA(strPath) == INVALID_FILE_ATTRIBUTES))
         return 6;
     pInfo->m_bFound = 0;
     pInfo->m_strPath = strPath;
     pInfo->m_nSize = 0;
     pInfo->m_dwAttributes = 0;
     pInfo->m_tCreation = pInfo->m_tLastAccess = pInfo->m_tLastWrite = 0;
-    if (!pInfo->GetInfo())
+    if (pFound != NULL)
+        pInfo->SetFound(*pFound);
+    else if (!pInfo->GetInfo())
         return 7;
     if (bSendStatus)
         theBackupManager.SendStatusText(strPath, nType);

@@ -47,7 +47,8 @@ public:
 
     // 0 added (or stat'ed but not counted), 6 empty or missing path, 7 stat
     // failed.
-    int AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int nType);
+    int AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int nType,
+                const WIN32_FIND_DATAA* pFound = NULL);
     // 0 added, 6 empty or missing path (go on), 9 unreadable (stop the run).
     int AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CString strSubFolder, HWND hTree,
                     BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra);
@@ -86,7 +87,8 @@ protected:
     // source path, directory flag, size (0 for a folder), last-write time and
     // attributes. 0 with *ppObject set (the caller owns it), 6 empty or
     // missing path, 9 unreadable.
-    int NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject);
+    int NewFileRecord(const CString& strPath, int nType, BOOL bSendStatus, CObjectInfo** ppObject,
+                      const WIN32_FIND_DATAA* pFound = NULL);
 
 private:
     CDataBase(const CDataBase&) = delete;

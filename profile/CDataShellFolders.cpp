@@ -163,12 +163,12 @@ CString CDataShellFolders::GetShellTreePath(const CString& path)
     return treePath;
 }
 
-int CDataShellFolders::AddShellItem(CString path)
+int CDataShellFolders::AddShellItem(CString path, const WIN32_FIND_DATAA* pFound)
 {
     if (!IsFiltered(path))
         return 0;
     CObjectInfo* pObject = NULL;
-    int result = NewFileRecord(path, kItemType, FALSE, &pObject);
+    int result = NewFileRecord(path, kItemType, FALSE, &pObject, pFound);
     if (result != 0)
         return result;
     pObject->m_dwAttributes = 0;  // not recorded for these files
@@ -199,7 +199,7 @@ int CDataShellFolders::AddFolderFiles(const char* folder, BOOL bRecurse)
                 // A stop inside a sub-folder must end this walk too.
                 if (AddFolderFiles(path, TRUE) == 9)
                     return 9;
-            } else if (AddShellItem(path) == 9) {
+            } else if (AddShellItem(path, &data) == 9) {
                 return 9;
             }
         } while (::FindNextFileA(find.Get(), &data));

@@ -59,7 +59,7 @@ public:
     int BuildSelectedItems();
     int BuildSelectedItems_Array();
     // One file or folder: 0 added or filtered out, 6 missing, 9 stop.
-    int AddShellItem(CString path);
+    int AddShellItem(CString path, const WIN32_FIND_DATAA* pFound = NULL);
     // The files of a folder (and with bRecurse its sub-folders): 0 or 9.
     int AddFolderFiles(const char* folder, BOOL bRecurse);
     // TRUE when the file is to be backed up.

@@ -191,6 +191,10 @@ public:
     bool IsEncryptionOn() const { return m_bEncryptionOn; }
     void SetAppendOnExtract(BOOL bAppend) { m_bAppendOnExtract = bAppend; }
     BOOL GetAppendOnExtract() const { return m_bAppendOnExtract; }
+    // The modification time (seconds since 1970, UTC) that the next
+    // extraction to a folder gives its file instead of the entry's, through
+    // the handle it writes with; 0 keeps the entry's. That extraction takes it.
+    void SetNextExtractTime(time_t t) { m_tNextExtractTime = t; }
     void SetVolumeSize(ULONGLONG uSize) { m_ullVolumeSize = uSize; }
     // Length of the file being written (buffered bytes included); 0 when none.
     ULONGLONG GetWrittenSize();
@@ -266,4 +270,5 @@ protected:
     ULONGLONG m_uNewHeaderPos;  // storage position of the entry being written
     int m_iNewReplaceIndex;
     WORD m_uReadIndex;
+    time_t m_tNextExtractTime = 0;
 };

@@ -123,9 +123,16 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 
     CZipFile file;
     CZipAbstractFile* pSource = info.m_pFile;
+    // The archive bit is cleared through the handle that reads the file, so
+    // the file is opened once; where that right is refused, by its name.
+    const bool bClearBit = m_bClearArchiveAttribute && (attributes & FILE_ATTRIBUTE_ARCHIVE);
+    bool bClearByHandle = false;
     if (pSource == NULL) {
         try {
-            file.Open(path, CZipFile::modeRead | CZipFile::shareDenyWrite, true);
+            const UINT mode = CZipFile::modeRead | CZipFile::shareDenyWrite;
+            bClearByHandle = bClearBit && file.OpenAsGiven(path, mode, FILE_WRITE_ATTRIBUTES, false);
+            if (!bClearByHandle)
+                file.OpenAsGiven(path, mode, 0, true);
         } catch (CFileException* e) {
             if (e->m_cause == CFileException::accessDenied || e->m_cause == CFileException::sharingViolation ||
                 e->m_cause == CFileException::lockViolation)
@@ -161,10 +168,14 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
         RemoveEntries(std::vector<int>(1, info.m_iReplaceIndex));
 
     if (info.m_pFile == NULL) {
+        const DWORD cleared = attributes & ~FILE_ATTRIBUTE_ARCHIVE;
+        FILE_BASIC_INFO basic = {};  // times of zero are left as they are
+        basic.FileAttributes = cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL;
+        const bool bCleared =
+            bClearByHandle && SetFileInformationByHandle(file.GetHandle(), FileBasicInfo, &basic, sizeof(basic));
         file.Close();
-        DWORD cleared = attributes & ~FILE_ATTRIBUTE_ARCHIVE;
-        if (m_bClearArchiveAttribute && (attributes & FILE_ATTRIBUTE_ARCHIVE))
-            SetFileAttributesA(path, cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL);
+        if (bClearBit && !bCleared)
+            SetFileAttributesA(path, basic.FileAttributes);
     }
     return true;
 }

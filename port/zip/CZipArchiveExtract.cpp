@@ -23,9 +23,9 @@ void CreateParentFolders(const CString& filePath)
     CZipArchive::CreateFolders(folder);
 }
 
-void ApplyTime(HANDLE hFile, const CZipFileHeader& h)
+void ApplyTime(HANDLE hFile, const CZipFileHeader& h, time_t given = 0)
 {
-    const time_t t = h.GetTime();
+    const time_t t = given > 0 ? given : h.GetTime();
     if (t > 0) {
         const ULONGLONG ticks = static_cast<ULONGLONG>(t) * 10000000ULL + 116444736000000000ULL;
         FILETIME utc = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
@@ -189,6 +189,8 @@ int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
 bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPCTSTR lpszNewName, DWORD nBufSize,
                               DWORD nPlainLength)
 {
+    const time_t givenTime = m_tNextExtractTime;
+    m_tNextExtractTime = 0;
     bool noFolder = lpszPath == NULL || *lpszPath == '\0';
     if (nBufSize == 0 && noFolder)
         return false;
@@ -252,11 +254,12 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
             if (existing & FILE_ATTRIBUTE_READONLY)
                 SetFileAttributesA(outPath, existing & ~FILE_ATTRIBUTE_READONLY);
-            opened = out.Open(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
+            opened = out.OpenAsGiven(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, 0, false);
             if (opened)
                 out.SeekToEnd();
         } else {
-            opened = out.Open(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, false);
+            opened = out.OpenAsGiven(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, 0,
+                                     false);
         }
         if (!opened) {
             CloseFile(NULL, true);
@@ -297,7 +300,7 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         ok = CloseFile(NULL) == 1;
         const bool stamp = ok && !m_bAppendOnExtract && abortCode == 0;
         if (stamp)
-            ApplyTime(out.GetHandle(), header);
+            ApplyTime(out.GetHandle(), header, givenTime);
         out.Close();
         if (stamp)
             ApplyAttributes(outPath, header);

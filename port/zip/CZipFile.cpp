@@ -18,6 +18,21 @@ bool CZipFile::Open(LPCTSTR lpszFileName, UINT openFlags, bool bThrow)
     CFileException error;
     if (m_file.Open(lpszFileName, openFlags, &error))
         return true;
+    return Failed(lpszFileName, error, bThrow);
+}
+
+bool CZipFile::OpenAsGiven(LPCTSTR lpszFileName, UINT openFlags, DWORD dwExtraAccess, bool bThrow)
+{
+    if (!IsClosed())
+        Close();
+    CFileException error;
+    if (m_file.OpenAsGiven(lpszFileName, openFlags, dwExtraAccess, &error))
+        return true;
+    return Failed(lpszFileName, error, bThrow);
+}
+
+bool CZipFile::Failed(LPCTSTR lpszFileName, const CFileException& error, bool bThrow)
+{
     if (bThrow) {
         // A path too long to open leaves the error object empty.
         int cause = error.m_cause != CFileException::none ? error.m_cause : CFileException::badPath;

@@ -28,6 +28,9 @@ public:
     CZipFile& operator=(const CZipFile&) = delete;
 
     bool Open(LPCTSTR lpszFileName, UINT openFlags, bool bThrow) override;
+    // The archive's own opens of the files it adds and extracts: the path as
+    // given, and rights beside the mode's (see CZipFile64::OpenAsGiven).
+    bool OpenAsGiven(LPCTSTR lpszFileName, UINT openFlags, DWORD dwExtraAccess, bool bThrow);
     void Close() override;
     void Flush() override;
     ULONGLONG GetPosition() const override;
@@ -43,5 +46,8 @@ public:
     HANDLE GetHandle() const { return m_file.m_hFile; }
 
 private:
+    // Raises the open's failure when asked to; false otherwise.
+    static bool Failed(LPCTSTR lpszFileName, const CFileException& error, bool bThrow);
+
     CZipFile64 m_file;
 };

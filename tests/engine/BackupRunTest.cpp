@@ -183,6 +183,30 @@ TEST_F(BackupRunTest, NormalZipRunWritesOneArchiveWithTrailerReportAndStatusCode
     HandOver("normal", {archive});
 }
 
+// The window hears of each file without the worker waiting for it: a run of
+// many more files than the notes it may fall behind on still names each
+// file once, under its own name.
+TEST_F(BackupRunTest, LongRunNamesEveryFileInItsOwnNote)
+{
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".txt";
+        Write(name.c_str(), "data " + name);
+        expected.push_back(name);
+    }
+    EngineRunWindow sink;
+    // A slow window: the worker runs ahead of it.
+    sink.m_onNotice = [](const EngineRunWindow::Notice& note) {
+        if (note.code == 0)
+            Sleep(1);
+    };
+    ASSERT_EQ(0, Run(sink));
+    std::vector<std::string> added = PathsOf(sink, 0);
+    std::sort(added.begin(), added.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, added);
+}
+
 TEST_F(BackupRunTest, PasswordAesAndPlainCopyJobs)
 {
     struct Case

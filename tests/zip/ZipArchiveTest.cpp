@@ -468,6 +468,58 @@ TEST(ZipArchive, SourceFileErrors)
     EXPECT_EQ(zip.GetCount(), 0);
 }
 
+// The source is read through a handle that may also clear its archive bit:
+// a read-only file, or one another program reads, is still added, and its
+// time and other attributes stay as they were.
+TEST(ZipArchive, AddedSourceKeepsItsTimeAndAttributes)
+{
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        bool heldOpen;  // by another reader that lets others read too
+    };
+    const Case kCases[] = {
+        {"plain.txt", FILE_ATTRIBUTE_NORMAL, false},
+        {"readonly.txt", FILE_ATTRIBUTE_READONLY, false},
+        {"hidden.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, false},
+        {"shared.txt", FILE_ATTRIBUTE_NORMAL, true},
+    };
+    const std::string folder = qxtest::TestFolder();
+    const FILETIME when = {0x12345670u, 0x01D9A000u};  // an odd second, not a DOS time
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "\\" + c.name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        const std::string data = std::string("contents of ") + c.name;
+        qxtest::WriteFileBytes(path, data);
+        HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        ASSERT_TRUE(SetFileTime(h, NULL, NULL, &when));
+        CloseHandle(h);
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        const DWORD before = GetFileAttributesA(path.c_str());
+        HANDLE reader = c.heldOpen ? CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0,
+                                                 NULL)
+                                   : INVALID_HANDLE_VALUE;
+
+        CZipMemFile mem;
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        EXPECT_TRUE(zip.AddNewFile(path.c_str(), c.name));
+        EXPECT_EQ(data, ReadEntry(zip, c.name));
+        zip.Close();
+        if (reader != INVALID_HANDLE_VALUE)
+            CloseHandle(reader);
+
+        WIN32_FILE_ATTRIBUTE_DATA after;
+        ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after));
+        EXPECT_EQ(0, CompareFileTime(&when, &after.ftLastWriteTime));
+        // Only the archive bit may go.
+        EXPECT_EQ(before & ~FILE_ATTRIBUTE_ARCHIVE, after.dwFileAttributes & ~FILE_ATTRIBUTE_ARCHIVE);
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 TEST(ZipArchive, ReadOnlyArchiveRefusesChanges)
 {
     CZipMemFile mem;
