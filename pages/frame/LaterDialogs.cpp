@@ -2,6 +2,7 @@
 
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_Scheduler.h"
 #include "CDlg_UninstallRestored.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -36,6 +37,7 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::EraseDisc)] = RunEraseDisc;
         runners[static_cast<int>(LaterDialog::ManageJobs)] = RunManageJobs;
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
+        runners[static_cast<int>(LaterDialog::Scheduler)] = RunSchedulerWizard;
         return true;
     }();
     (void)built;
