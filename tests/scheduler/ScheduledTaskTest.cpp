@@ -42,6 +42,8 @@ protected:
     void TearDown() override
     {
         qxtest::DeleteProgramTasks();
+        DeleteScheduledTask("Other task");
+        DeleteScheduledTask("QXRZada Task-");
         theGlobals.m_Registry.m_strProgramFile = m_savedFile;
         theGlobals.m_Registry.m_strProgramFolder = m_savedFolder;
         ::CoUninitialize();
@@ -307,8 +309,6 @@ TEST_F(ScheduledTasks, ListKeepsOnlyTheProgramsTasksInAnyLetterCase)
         names.push_back(std::string(listed[i]));
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"QXRZada Task - Upper.job", "qxrzada task - lower.job"}), names);
-    EXPECT_TRUE(SUCCEEDED(DeleteScheduledTask("Other task")));
-    EXPECT_TRUE(SUCCEEDED(DeleteScheduledTask("QXRZada Task-")));
 }
 
 TEST(ScheduleAccount, DomainAccountTest)

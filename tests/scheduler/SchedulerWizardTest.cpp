@@ -34,6 +34,7 @@ namespace {
 
 const char kWizard[] = "Schedule Backup Jobs";
 const char kProgram[] = "C:\\Program Files\\Quillmoor\\QXRST.exe";
+const char kOtherTask[] = "Someone else's task";
 
 class RecordedActions : public COutsideActions
 {
@@ -67,6 +68,7 @@ protected:
     void TearDown() override
     {
         qxtest::DeleteProgramTasks();
+        DeleteScheduledTask(kOtherTask);
         qxtest::RemoveTree(m_folder);
         ::CoUninitialize();
     }
@@ -376,7 +378,7 @@ TEST_F(SchedulerWizard, TheTaskListEditsDeletesAndOpensTheTasksFolder)
 {
     MakeTask("QXRZada Task - QxFirst");
     MakeTask("qxrzada task - QxSecond");
-    MakeTask("Someone else's task");
+    MakeTask(kOtherTask);
     RecordedActions actions;
     qxtest::RecordedSheet sheet;
     std::vector<std::vector<std::string>> menus;
@@ -423,8 +425,9 @@ TEST_F(SchedulerWizard, TheTaskListEditsDeletesAndOpensTheTasksFolder)
     std::sort(first.begin(), first.end());
     EXPECT_EQ((std::vector<std::string>{"QxFirst", "QxSecond"}), first);
     ASSERT_EQ(1u, sheet.shown.size());
-    EXPECT_EQ(0u, sheet.shown[0].find("QXRZada Task - ") == 0 || sheet.shown[0].find("qxrzada task - ") == 0 ? 0u : 1u);
-    EXPECT_EQ(std::string::npos, sheet.shown[0].find(".job"));
+    // The first listed task, named without its file's extension.
+    EXPECT_TRUE(sheet.shown[0] == "QXRZada Task - QxFirst" || sheet.shown[0] == "qxrzada task - QxSecond")
+        << sheet.shown[0];
     EXPECT_TRUE(firstGone || ::GetFileAttributesA(qxtest::TaskFile("qxrzada task - QxSecond").c_str()) ==
                                  INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(enabledBetween);
@@ -435,9 +438,7 @@ TEST_F(SchedulerWizard, TheTaskListEditsDeletesAndOpensTheTasksFolder)
     CStringArray left;
     theScheduleSettings.ListTasks(left);
     EXPECT_EQ(0, left.GetSize());
-    EXPECT_EQ(1, ScheduledTaskExists("Someone else's task"));
-    DeleteScheduledTask("Someone else's task");
-    // Windows' own property sheet is not there under Wine.
+    EXPECT_EQ(1, ScheduledTaskExists(kOtherTask));
 }
 
 TEST_F(SchedulerWizard, TheRealPropertySheetAnswersFalseWhereItCannotBeShown)
