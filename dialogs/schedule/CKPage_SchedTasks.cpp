@@ -78,7 +78,7 @@ BOOL CKPage_SchedTasks::OnInitDialog()
         b.pButton->m_bDrawFocus = TRUE;
         if (b.hImages != NULL) {
             // The picture carries the caption.
-            b.pButton->SetImageList(0, b.hImages);
+            b.pButton->SetImageList(b.hImages);  // the image follows the state
             b.pButton->SetImagelistOrder(0, b.pressed, b.disabled, 1);
             b.pButton->m_bShowText = FALSE;
         }

@@ -165,6 +165,21 @@ bool Shot(HWND h, const char* name)
     return true;
 }
 
+// A file that its writer may still hold open.
+std::string SharedFileBytes(const std::string& path)
+{
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                             NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string bytes(::GetFileSize(h, NULL), '\0');
+    DWORD n = 0;
+    ::ReadFile(h, &bytes[0], static_cast<DWORD>(bytes.size()), &n, NULL);
+    ::CloseHandle(h);
+    bytes.resize(n);
+    return bytes;
+}
+
 std::vector<std::string> PromptTexts(const qxtest::ScriptedPrompts& prompts)
 {
     std::vector<std::string> texts;
@@ -282,6 +297,11 @@ TEST_F(SchedulerWizard, ForAJobEachKindThenMonthlyMonthsAndADomainAccount)
     prompts.Answer(IDOK);             // 510
     prompts.Answer(IDOK);             // 511
     prompts.Answer(IDOK);             // 513
+    // The whole run writes the trace log with every trace on.
+    const int logging = theGlobals.m_Registry.EnableLogging, advanced = theGlobals.m_Registry.EnableAdvLogging;
+    theGlobals.m_Registry.EnableLogging = 1;
+    theGlobals.m_Registry.EnableAdvLogging = 1;
+    ASSERT_TRUE(theGlobals.StartLog(m_folder.c_str()));
     CDlg_Scheduler dialog;
     dialog.m_strJobName = "QxNightly";
     bool previousOnWhen = true, tasksPageExists = true, hostHiddenOnLogon = false, accountShown = false;
@@ -335,6 +355,10 @@ TEST_F(SchedulerWizard, ForAJobEachKindThenMonthlyMonthsAndADomainAccount)
          }},
     });
     dialog.DoModal();
+    delete theGlobals.m_pLogger;
+    theGlobals.m_pLogger = NULL;
+    theGlobals.m_Registry.EnableLogging = logging;
+    theGlobals.m_Registry.EnableAdvLogging = advanced;
     EXPECT_EQ(4u, Script::Taken());
     EXPECT_FALSE(previousOnWhen);
     EXPECT_FALSE(tasksPageExists);
@@ -358,6 +382,9 @@ TEST_F(SchedulerWizard, ForAJobEachKindThenMonthlyMonthsAndADomainAccount)
     EXPECT_EQ(30, task.trigger.wStartMinute);
 
     // The password went to the Task Scheduler only.
+    const std::string log = SharedFileBytes(m_folder + "\\QXRZada.log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(std::string::npos, log.find(kSecret));
     CStringArray files;
     theGlobals.FindFiles(GetTasksFolder(), files, "*.*", TRUE);
     for (INT_PTR i = 0; i < files.GetSize(); ++i)
