@@ -38,5 +38,6 @@ rc=0
 archive=$base/Out/QxTaskRun.qxr
 [ -f "$archive" ] || fail "no archive $archive"
 unzip -tq "$archive" || fail "unzip -t"
-unzip -l "$archive" | grep -q 'a.txt' || fail "a.txt is not in the archive"
+listing=$(unzip -l "$archive")
+grep -q 'QxTaskRun/Data/a.txt' <<<"$listing" || fail "a.txt is not in the archive"
 echo "scheduled run: ok"
