@@ -3,6 +3,7 @@
 #include "CDlg_Cataloging.h"
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_Scheduler.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
 #include "CQuickRestoreMgr.h"
@@ -57,6 +58,7 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::Uninstall)] = RunUninstallRestored;
         runners[static_cast<int>(LaterDialog::Catalogue)] = RunCatalogue;
         runners[static_cast<int>(LaterDialog::Test)] = RunTestBackup;
+        runners[static_cast<int>(LaterDialog::Scheduler)] = RunSchedulerWizard;
         return true;
     }();
     (void)built;

@@ -64,9 +64,10 @@ TEST_F(MainDialogTest, StartsOnTheHomePageWithTheSideBarBesideTheHost)
     m_pDlg->GetWindowRect(&window);
     EXPECT_EQ(CSize(720, 540), window.Size());
     // Greyed until their parts are built.
-    for (UINT id : {ID_CMD_SCHEDULE, ID_CMD_PREFERENCES, ID_CMD_WELCOME, ID_CMD_EXTRACT_EXE})
+    for (UINT id : {ID_CMD_PREFERENCES, ID_CMD_WELCOME, ID_CMD_EXTRACT_EXE})
         EXPECT_TRUE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
-    for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC, ID_CMD_UNINSTALL, ID_CMD_MANAGE_JOBS, ID_CMD_CATALOGUE, ID_CMD_TEST})
+    for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC, ID_CMD_UNINSTALL, ID_CMD_MANAGE_JOBS, ID_CMD_CATALOGUE, ID_CMD_TEST,
+                    ID_CMD_SCHEDULE})
         EXPECT_FALSE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     qxtest::SaveWindowShot(m_pDlg->m_hWnd, "main_dialog_home");
 }
@@ -210,7 +211,7 @@ TEST_F(MainDialogTest, HelpBrowserExplorerAndLaterDialogsFromTheMenu)
 
     // Greyed dialogs do nothing but log; once their part installs them they run.
     m_actions.Clear();
-    for (UINT id : {ID_CMD_PREFERENCES, ID_CMD_SCHEDULE})
+    for (UINT id : {ID_CMD_PREFERENCES})
         Command(id);
     EXPECT_TRUE(m_actions.executed.empty());
     EXPECT_TRUE(IsOpen());
@@ -219,11 +220,14 @@ TEST_F(MainDialogTest, HelpBrowserExplorerAndLaterDialogsFromTheMenu)
     Command(ID_CMD_MANAGE_JOBS);
     Command(ID_CMD_UNINSTALL);
     Command(ID_CMD_ERASE_DISC);
-    ASSERT_EQ(4u, later.calls.size());
+    Command(ID_CMD_SCHEDULE);
+    ASSERT_EQ(5u, later.calls.size());
     EXPECT_EQ(LaterDialog::Test, later.calls[0].first);
     EXPECT_EQ(LaterDialog::ManageJobs, later.calls[1].first);
     EXPECT_EQ(LaterDialog::Uninstall, later.calls[2].first);
     EXPECT_EQ(LaterDialog::EraseDisc, later.calls[3].first);
+    EXPECT_EQ(LaterDialog::Scheduler, later.calls[4].first);
+    EXPECT_EQ("", later.calls[4].second);  // the whole wizard, without a job
 }
 
 TEST_F(MainDialogTest, TheCatalogueRestoresTheChosenItemsOnlyOnItsAnswer)
