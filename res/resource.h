@@ -961,11 +961,13 @@
 #define IDC_RESF_RESTORE_TO        2098
 #define IDC_RESF_ALTERNATE         2124
 #define IDC_RESF_ALTERNATE_LABEL   2125
-#define IDR_RESTORE_FOLDERS_MENU   2158
+// The catalogue browser's file-list menu serves the restore folders page too.
+#define IDR_RESTORE_FOLDERS_MENU   IDR_CAT_LIST_MENU
 #define ID_RESF_RESTORE_SELECTED   32822
 #define ID_RESF_RESTORE_CHECKED    32823
 #define ID_RESF_CHECK_ALL          32824
 #define ID_RESF_CLEAR_ALL          32825
+#define ID_RESF_PROPERTIES         32826
 #define ID_RESF_RUN                32827
 #define ID_RESF_VIEW_NOTEPAD       32840
 #define ID_SELECT_IDENTITY         2251

@@ -407,6 +407,8 @@ void CKPage_DataFolderViewRes::PrepareListMenu(CMenu& popup)
 {
     if (m_pList == NULL || m_pList->GetCheckedCount() == 0)
         popup.EnableMenuItem(ID_RESF_RESTORE_CHECKED, MF_BYCOMMAND | MF_GRAYED);
+    // The shared menu's file properties have nothing to show on this page.
+    popup.EnableMenuItem(ID_RESF_PROPERTIES, MF_BYCOMMAND | MF_GRAYED);
 }
 
 LRESULT CKPage_DataFolderViewRes::OnListContextMenu(WPARAM, LPARAM)

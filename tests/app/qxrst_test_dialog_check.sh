@@ -57,10 +57,11 @@ printf 'window "%s" 60\nwait-visible 2000 30\n' "$title" | drive >/dev/null || f
 printf 'window "%s"\nclick 2165\ndialog "%s" 20\nwait-enabled 2116 10\n' "$title" "$dialog" | drive >/dev/null ||
   fail "no test dialog, or Test Now stays disabled"
 shot jobs
-# test <picture> <expected end text>: Test Now on the selected saved job.
+# test <picture> <expected end text>: Test Now on this check's saved job, picked
+# by typing its name in the list (other checks leave their jobs in the prefix).
 test_now() {
-  printf 'window "%s"\ndialog "%s" 10\nclick 2116\nwait-text 2062 "%s" 120\nwait-enabled 2115 10\n' \
-    "$title" "$dialog" "$2" | drive >/dev/null || fail "$1: the test did not end with \"$2\""
+  printf 'window "%s"\ndialog "%s" 10\nkeys 5005 home c:TestRun\nclick 2116\nwait-text 2062 "%s" 120\nwait-enabled 2115 10\n' \
+    "$title" "$dialog" "$2" | drive >/dev/null || { shot "$1-unfinished"; fail "$1: the test did not end with \"$2\""; }
   shot "$1"
 }
 test_now passed "Data verification completed successfully"

@@ -662,6 +662,7 @@ TEST_F(RestorePages, TheListMenuRestoresSelectedAndCheckedFilesIntoTheChosenFold
     m_pFolders->PrepareListMenu(*menu.GetSubMenu(0));
     EXPECT_TRUE(::GetMenuState(menu.GetSubMenu(0)->m_hMenu, ID_RESF_RESTORE_CHECKED, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_FALSE(::GetMenuState(menu.GetSubMenu(0)->m_hMenu, ID_RESF_RESTORE_SELECTED, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(::GetMenuState(menu.GetSubMenu(0)->m_hMenu, ID_RESF_PROPERTIES, MF_BYCOMMAND) & MF_GRAYED);
 
     // No folder picked: nothing happens.
     pList->SelectItem(rowA);
