@@ -51,13 +51,6 @@ bool IsScriptTickable(int type)
     return false;
 }
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 int CBackupManager::FillDataView(HWND hTree)

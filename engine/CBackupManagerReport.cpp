@@ -17,13 +17,6 @@ const char kBackupTemplate[] = "b_reg.html";
 const char kBackupInfoTag[] = "<!--$BackupInfo$-->";
 const char kBackupRunTag[] = "<!--$BackupSt$-->";
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 void CBackupManager::AddLogText(CString text, int kind)

@@ -62,13 +62,6 @@ int RootCategoryImage(int type)
     return -1;
 }
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 CString ExceptionText(CException* e)
 {
     char text[512] = "";

@@ -17,13 +17,6 @@ const int kCancelled = 9;
 const int kNoTempTree = 32;
 const int kHashExtraPercent = 30;
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
 }  // namespace
 
 int CBackupManager::BuildSelectedItems()
