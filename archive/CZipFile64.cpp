@@ -151,8 +151,9 @@ BOOL CZipFile64::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pEr
         return FALSE;
     m_strFileName = full;
 
-    static_assert(modeCreate == CFile::modeCreate && shareDenyNone == CFile::shareDenyNone &&
-                      osSequentialScan == CFile::osSequentialScan && modeNoInherit == CFile::modeNoInherit,
+    static_assert(int(modeCreate) == int(CFile::modeCreate) && int(shareDenyNone) == int(CFile::shareDenyNone) &&
+                      int(osSequentialScan) == int(CFile::osSequentialScan) &&
+                      int(modeNoInherit) == int(CFile::modeNoInherit),
                   "the open flags are CFile's");
     HANDLE h = CFile::CreateForFlags(full, nOpenFlags, pError);
     if (h == INVALID_HANDLE_VALUE) {

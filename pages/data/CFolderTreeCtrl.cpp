@@ -22,7 +22,7 @@ int CFolderTreeCtrl::LoadingBarWidth(int nTotal, int nDone)
     // short of full.
     const double d = nDone > 0 ? nDone : 0;
     const double share = 1.0 - 0.5 * std::log1p((std::exp(2.0) - 1.0) * std::exp(-0.4 * d));
-    const int width = static_cast<int>(kFillWidth * share);
+    const int width = static_cast<int>(static_cast<double>(kFillWidth) * share);
     return width < kFillWidth ? width : kFillWidth - 1;
 }
 
