@@ -288,3 +288,18 @@ TEST_F(ArchiveAccess, DecryptFileEndsAtThePlainSize)
     }
     EXPECT_EQ(0, theBackupManager.DecryptFile((out + "\\none.bf0").c_str(), (out + "\\d.txt").c_str()));
 }
+
+// A file split over two discs: the second piece appended to the first under
+// the caller's name, whatever the pieces are called on the discs.
+TEST_F(ArchiveAccess, SplitFileAcrossDiscs)
+{
+    UseCD("cd_split\\disc1", NULL);
+    CZipArchiveEx& zip = theBackupManager.m_ZipArchive;
+    theProjectManager.m_strBackupFile = Fixture("cd_split\\disc0").c_str();
+    ASSERT_TRUE(zip.ExtractFile(0, out.c_str(), false, "big.bin", "My Folders\\big.bin", 70000));
+    theProjectManager.m_strBackupFile = Fixture("cd_split\\disc1").c_str();
+    zip.SetAppendOnExtract(TRUE);
+    const DWORD rest = static_cast<DWORD>(theBackupManager.m_CDTOCItemManager.GetObjectSize(1));
+    ASSERT_TRUE(zip.ExtractFile(1, out.c_str(), false, "big.bin", "My Folders\\big.bin.001", rest));
+    EXPECT_EQ(Manifest("cd_split")[0].sha256, Sha256OfFile(out + "\\big.bin"));
+}

@@ -1,6 +1,9 @@
 // The utility's helpers, settings record, drive lists and work folder.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
+#include "COutsideActions.h"
 #include "CDriveList.h"
 #include "CProjectDataManager.h"
 #include "CSAStatusLog.h"
@@ -144,4 +147,44 @@ TEST(LegacyGlobals, WorkFolder)
     EXPECT_EQ(1, manager.DeleteWorkFolder());
     EXPECT_EQ("x", qxtest::ReadFileBytes(outside + "\\keep.txt"));
     qxtest::RemoveTree(outside);
+}
+
+namespace {
+
+struct RecordedActions : COutsideActions
+{
+    std::vector<std::string> urls;
+    void NavigateBrowser(LPCSTR url) override { urls.push_back(url); }
+};
+
+}  // namespace
+
+// The restore report and the restored-programs list live in the user's
+// application-data folder.
+TEST(LegacyGlobals, ReportAndListPaths)
+{
+    CProjectDataManager manager;
+    EXPECT_EQ(1, manager.InitializeOnStartup());
+    const CString appData = theGlobals.GetSpecialFolder(CSIDL_APPDATA);
+    ASSERT_FALSE(appData.IsEmpty());
+    EXPECT_STREQ(appData + "\\Brannock\\Quillmoor", manager.GetAppDataPath(""));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(manager.GetAppDataPath("")));
+    const CString report = manager.GetAppDataPath("Restore.html");
+    EXPECT_STREQ(appData + "\\Brannock\\Quillmoor\\Restore.html", report);
+    DeleteFileA(report);
+
+    RecordedActions actions;
+    COutsideActions* previous = SetOutsideActions(&actions);
+    manager.ShowRestoreReport();
+    EXPECT_TRUE(actions.urls.empty()) << "no report yet";
+    EXPECT_TRUE(manager.SaveRestoreReport("<html>done</html>"));
+    EXPECT_EQ("<html>done</html>", qxtest::ReadFileBytes(report.GetString()));
+    manager.ShowRestoreReport();
+    SetOutsideActions(previous);
+    EXPECT_EQ(std::vector<std::string>{report.GetString()}, actions.urls);
+    DeleteFileA(report);
+
+    const CString list = GetRestoredListPath();
+    EXPECT_STREQ(appData + "\\Brannock\\QXRData\\Restore\\restored.dat", list);
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(appData + "\\Brannock\\QXRData\\Restore"));
 }
