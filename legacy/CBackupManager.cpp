@@ -214,6 +214,7 @@ int CBackupManager::Zip_EndofFileRead(CString path)
 
     bool protectedTrailer = false;
     if (haveTrailer) {
+        const int count = trailer[kTrailerCountHigh] * 256 + trailer[kTrailerCountLow];
         if (trailer[kTrailerFlag] == kProtected) {
             const UINT length = trailer[kTrailerLength];
             if (!IsWholeDescriptorLength(length, kTrailerRoom)) {
@@ -226,7 +227,6 @@ int CBackupManager::Zip_EndofFileRead(CString path)
             if (result != headerOk)
                 return 0;
         }
-        const int count = trailer[kTrailerCountHigh] * 256 + trailer[kTrailerCountLow];
         if (count > 0)
             theProjectManager.m_nVolumeCount = count;
     }

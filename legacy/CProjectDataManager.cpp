@@ -138,14 +138,15 @@ int CProjectDataManager::DeleteWorkFolder()
 
 CString CProjectDataManager::GetMemberFile(CString member, CString altName, BOOL decipher)
 {
-    if (!m_bCDMode)
-        return WithBackslash(GetWorkFolder()) + member;
-
-    // Names from the disc's table stay below the disc root.
+    // Member names come from the archive's records and stay below the work
+    // folder or the disc root.
     if (!IsSafeRelativeName(member) || (!altName.IsEmpty() && !IsSafeRelativeName(altName))) {
         DebugPrintf("Refused member name outside the backup: %s", member.GetString());
         return CString();
     }
+    if (!m_bCDMode)
+        return WithBackslash(GetWorkFolder()) + member;
+
     CWaitCursor wait;
     CCDTOCItemManager& toc = theBackupManager.m_CDTOCItemManager;
     for (;;) {

@@ -258,6 +258,7 @@ TEST_F(ArchiveAccess, HostileDiscNames)
         EXPECT_FALSE(theBackupManager.m_ZipArchive.ExtractFile(0, out.c_str(), false, "x.txt", object.m_strName, 4));
     }
     legacytest::ResetBackup();
+    EXPECT_STREQ("", theProjectManager.GetMemberFile("..\\outside.txt", "", TRUE)) << "zip mode";
     UseCD("hostile\\discpath", NULL);
     EXPECT_FALSE(theBackupManager.m_ZipArchive.ExtractFile(0, out.c_str(), false, NULL, "ok.txt", 4));
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes(out + "\\ok.txt"));

@@ -188,3 +188,23 @@ TEST(LegacyGlobals, ReportAndListPaths)
     EXPECT_STREQ(appData + "\\Brannock\\QXRData\\Restore\\restored.dat", list);
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(appData + "\\Brannock\\QXRData\\Restore"));
 }
+
+TEST(LegacyGlobals, TemporaryNames)
+{
+    const std::string parent = qxtest::TestFolder();
+    const CString folder = theGlobals.CreateTempFolder(parent.c_str());
+    EXPECT_STREQ((parent + "\\").c_str(), folder.Left(static_cast<int>(parent.size()) + 1));
+    const CString name = folder.Mid(folder.ReverseFind('\\') + 1);
+    EXPECT_STREQ("QXR", name.Left(3));
+    EXPECT_STREQ("Temp", name.Right(4));
+    EXPECT_EQ(-1, name.Find('.'));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(folder));
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    EXPECT_STREQ((std::string(temp) + "x.txt").c_str(), theGlobals.GetTempFilePath("x.txt"));
+    const CString fresh = theGlobals.GetTempFilePath("");
+    EXPECT_FALSE(fresh.IsEmpty());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh)) << "the name only";
+    EXPECT_EQ(-2, theGlobals.GetSysIconIndex(7));
+}

@@ -106,6 +106,7 @@ TEST(OpenBackup, ZipTrailers)
         {"cancelled after a wrong one", "zip_prot/job.qxr", testKey, {"nope", PasswordScript::kCancel},
          {incorrect}, 0, 0, FALSE, FALSE},
         {"three volumes", "zip_multi/job.qxr", testKey, {}, {}, 1, 3, FALSE, FALSE},
+        {"protected, two volumes", "zip_prot_two/job.qxr", testKey, {kRight}, {}, 1, 2, FALSE, TRUE},
         {"volume count 258", "bad/count258/job.qxr", testKey, {}, {}, 1, 258, FALSE, FALSE},
         {"no magic, flag set", "bad/nomagic_flag/job.qxr", testKey, {}, {}, 1, 0, FALSE, FALSE},
         {"shorter than a trailer", "bad/cut/job.qxr", testKey, {}, {}, 1, 0, FALSE, FALSE},

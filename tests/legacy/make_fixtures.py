@@ -367,6 +367,11 @@ class Builder:
         self.zip_volume(p, members)
         with open(p, "ab") as f:
             f.write(trailer(0, "Secret123", self.key))
+        # The same members as the last of two volumes.
+        p = self.path("zip_prot_two", "job.qxr")
+        self.zip_volume(p, members)
+        with open(p, "ab") as f:
+            f.write(trailer(2, "Secret123", self.key))
         for n, d in files:
             self.expect("zip_prot", n, d)
         self.expect("zip_prot", "maindata.ini", MAINDATA)
