@@ -35,6 +35,9 @@ public:
     // folder; 0 as above.
     int ReadCDDescriptor(CString path);
     static BOOL IsCDDescriptor(CString path);
+    // Sets the disc flag when path lies on a CD-ROM drive whose disc the
+    // writer control reports as recordable; fails silently.
+    void DiscTest(CString path);
 
     // 1 ok, 0 failure (a debug line says which). Keyed by the archive
     // password; with realSize the output ends there, else the padding stays
@@ -60,7 +63,6 @@ private:
     // password check.
     HeaderResult CheckStoredPassword(const BYTE* enciphered, UINT length);
     BOOL PasswordCheck(const CString& stored);
-    void DiscTest(CString path);
     // Plain members stored only under ".bf0" names: the header says no
     // password, the members say otherwise.
     BOOL HasOnlyEncipheredMainFile(const CString& zipPath);
