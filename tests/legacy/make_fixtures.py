@@ -1,0 +1,548 @@
+#!/usr/bin/env python3
+"""Builds previous-version backups for the restore utility's tests: zip
+volume sets with and without the 80-byte "KM30" trailer, ".bf0" members,
+a traditional zip password (Info-ZIP zip -P), CD folders with the 128-byte
+descriptor and the index.kix / indexq.kix table of contents, job records
+(ProjectData.xdat), and damaged and hostile variants of each.
+
+Usage: make_fixtures.py OUTDIR TRAILERKEY
+TRAILERKEY is the 16-byte key text the tests configure; the repository keeps
+none. Every file a test compares is listed in OUTDIR/manifest.json with its
+sha256 and its target. The script checks its cipher first (published vectors
+and openssl) and stops when anything disagrees.
+"""
+import hashlib
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+
+
+# ---------------------------------------------------------------- Blowfish
+
+def _pi_words(count):
+    digits = count * 8 + 16
+    scale = 1 << (4 * digits)
+
+    def arctan_inv(x):
+        total = term = scale // x
+        x2, k, sign = x * x, 1, -1
+        while term:
+            term //= x2
+            total += sign * (term // (2 * k + 1))
+            sign, k = -sign, k + 1
+        return total
+
+    frac = 4 * (4 * arctan_inv(5) - arctan_inv(239)) - 3 * scale
+    text = format(frac, "x").zfill(digits)
+    return [int(text[i * 8:i * 8 + 8], 16) for i in range(count)]
+
+
+_PI = _pi_words(18 + 4 * 256)
+M32 = 0xFFFFFFFF
+
+
+class Blowfish:
+    """The published cipher; blocks as the previous version laid them out:
+    each 4-byte half read little-endian."""
+
+    def __init__(self, key):
+        key = bytes(key)[:99]
+        if 0 in key:
+            key = key[:key.index(0)]
+        assert key, "empty key"
+        self.p = list(_PI[:18])
+        self.s = [list(_PI[18 + 256 * b:18 + 256 * (b + 1)]) for b in range(4)]
+        k = 0
+        for i in range(18):
+            word = 0
+            for _ in range(4):
+                word = (word << 8) | key[k]
+                k = (k + 1) % len(key)
+            self.p[i] ^= word
+        l = r = 0
+        for i in range(0, 18, 2):
+            l, r = self.block(l, r)
+            self.p[i], self.p[i + 1] = l, r
+        for b in range(4):
+            for i in range(0, 256, 2):
+                l, r = self.block(l, r)
+                self.s[b][i], self.s[b][i + 1] = l, r
+
+    def f(self, x):
+        s = self.s
+        return ((((s[0][x >> 24] + s[1][(x >> 16) & 255]) & M32) ^ s[2][(x >> 8) & 255]) + s[3][x & 255]) & M32
+
+    def block(self, l, r, decrypt=False):
+        order = range(17, 1, -1) if decrypt else range(16)
+        p = self.p
+        for i in order:
+            l ^= p[i]
+            r ^= self.f(l)
+            l, r = r, l
+        l, r = r, l
+        if decrypt:
+            r ^= p[1]
+            l ^= p[0]
+        else:
+            r ^= p[16]
+            l ^= p[17]
+        return l, r
+
+    def _run(self, data, decrypt):
+        out = bytearray()
+        for off in range(0, len(data), 8):
+            l, r = struct.unpack("<II", data[off:off + 8])
+            out += struct.pack("<II", *self.block(l, r, decrypt))
+        return bytes(out)
+
+    def encrypt(self, data):
+        data = bytes(data) + b"\0" * (-len(data) % 8)
+        return self._run(data, False)
+
+    def decrypt(self, data):
+        return self._run(bytes(data), True)
+
+
+def _swap_words(data):
+    return b"".join(data[i:i + 4][::-1] for i in range(0, len(data), 4))
+
+
+VECTORS = [  # key, published plain, published cipher (big-endian words)
+    ("FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"),
+    ("0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"),
+    ("FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"),
+    ("F0E1D2C3B4A5968778695A4B3C2D1E0F", "FEDCBA9876543210", "93142887EE3BE15C"),
+]
+
+
+def self_check():
+    for key, plain, cipher in VECTORS:
+        bf = Blowfish(bytes.fromhex(key))
+        got = bf.encrypt(_swap_words(bytes.fromhex(plain)))
+        if got != _swap_words(bytes.fromhex(cipher)):
+            sys.exit("Blowfish vector failed for key " + key)
+        if bf.decrypt(got) != _swap_words(bytes.fromhex(plain)):
+            sys.exit("Blowfish decipher failed for key " + key)
+    if Blowfish(b"QxTestTrailerK16").encrypt(b"Secret123").hex().upper() != "347A33CDA078C8391F205D43DDB816E1":
+        sys.exit("trailer example failed")
+    if Blowfish(b"Secret123").encrypt(b"Hello, world!").hex().upper() != "C520127C217D048A05046832D4E80961":
+        sys.exit("member example failed")
+    # openssl agrees for 16-byte keys once every 4-byte word is reversed.
+    openssl = shutil.which("openssl")
+    if openssl is None:
+        sys.exit("openssl is not installed")
+    for key, text in [(b"QxTestTrailerK16", b"Secret123\0\0\0\0\0\0\0"),
+                      (bytes.fromhex(VECTORS[3][0]), bytes(range(64)))]:
+        ours = Blowfish(key).encrypt(text)
+        theirs = subprocess.run(
+            [openssl, "enc", "-provider", "legacy", "-provider", "default", "-bf-ecb", "-nopad",
+             "-K", key.hex()], input=_swap_words(text), capture_output=True, check=True).stdout
+        if _swap_words(theirs) != ours:
+            sys.exit("openssl disagrees for key " + key.hex())
+
+
+# ------------------------------------------------------ MFC archive streams
+
+class Arc:
+    """Writes MFC's CArchive byte format: CString lengths, counts, objects
+    with class tags."""
+
+    def __init__(self):
+        self.b = bytearray()
+        self.classes = {}
+        self.map_count = 1
+
+    def u32(self, v):
+        self.b += struct.pack("<I", v & M32)
+        return self
+
+    def u16(self, v):
+        self.b += struct.pack("<H", v)
+        return self
+
+    def string(self, s):
+        data = s.encode("latin-1") if isinstance(s, str) else s
+        n = len(data)
+        if n < 255:
+            self.b += bytes([n])
+        elif n < 0xFFFE:
+            self.b += b"\xFF" + struct.pack("<H", n)
+        else:
+            self.b += b"\xFF\xFF\xFF" + struct.pack("<I", n)
+        self.b += data
+        return self
+
+    def count(self, n):
+        if n < 0xFFFF:
+            self.u16(n)
+        else:
+            self.u16(0xFFFF).u32(n)
+        return self
+
+    def object(self, class_name, write_fields):
+        if class_name in self.classes:
+            self.u16(0x8000 | self.classes[class_name])
+        else:
+            self.u16(0xFFFF).u16(0).u16(len(class_name))
+            self.b += class_name.encode("ascii")
+            self.classes[class_name] = self.map_count
+            self.map_count += 1
+        self.map_count += 1
+        write_fields(self)
+        return self
+
+    def data(self):
+        return bytes(self.b)
+
+
+def add_info_list(items):
+    """A ".kdat" item list: CObArray of CAddInfo."""
+    a = Arc().count(len(items))
+    for it in items:
+        a.object("CAddInfo", lambda a, it=it: a.string(it["path"]).string(it["member"]).u32(it.get("folder", 0))
+                 .u32(it["size"]).string(it.get("tree", "")).u32(it.get("type", 0)))
+    return a.data()
+
+
+def tree_list(entries, class_name="CBackupTreeItem"):
+    """treeobj.kdat: CObArray of CBackupTreeItem (text, second text, type)."""
+    a = Arc().count(len(entries))
+    for text, code in entries:
+        a.object(class_name, lambda a, t=text, c=code: a.string(t).string("").u32(c))
+    return a.data()
+
+
+def cd_index(discs, disc_count=None, current=7, reserved=5, class_name="CCDObject"):
+    """index.kix: the manager's fields, then each disc record directly."""
+    a = Arc().u32(0).u32(len(discs) if disc_count is None else disc_count).u32(current).u32(reserved)
+    a.u32(len(discs))
+    for objects in discs:
+        a.u32(0).u32(len(objects)).count(len(objects))
+        for o in objects:
+            a.object(class_name, lambda a, o=o: a.u32(0).string(o.get("split", "")).string(o["name"])
+                     .string(o.get("restore", "")).string(o.get("disc_path", "")).u32(o["size"])
+                     .u32(o.get("time", 1104573600)).u32(o["disc"]))
+    return a.data()
+
+
+def cd_path_index(pairs):
+    """indexq.kix: a CMap<CString, int> in MFC's map format."""
+    a = Arc().count(len(pairs))
+    for path, index in pairs:
+        a.string(path).u32(index)
+    return a.data()
+
+
+def project_data(strings=None, numbers=None, lists=((), ())):
+    """ProjectData.xdat: items 1-28 in order, then two string lists."""
+    strings = dict(strings or {})
+    numbers = dict(numbers or {})
+    string_items = [1, 2, 3, 4, 5, 6, 7, 8, 14, 16, 19, 21, 22, 27, 28]
+    a = Arc()
+    for item in range(1, 29):
+        if item in string_items:
+            a.string(strings.get(item, ""))
+        else:
+            a.u32(numbers.get(item, 0))
+    for lst in lists:
+        a.count(len(lst))
+        for s in lst:
+            a.string(s)
+    return a.data()
+
+
+# ------------------------------------------------------------- the backups
+
+def trailer(count, password=None, key=None, length=None, flag=None, magic=b"KM30"):
+    t = bytearray(80)
+    t[0], t[1] = count >> 8, count & 255
+    t[4:8] = magic
+    if password is not None:
+        enc = Blowfish(key).encrypt(password.encode("latin-1"))
+        t[2] = 1
+        t[3] = len(enc) if length is None else length
+        t[8:8 + len(enc)] = enc
+    if flag is not None:
+        t[2] = flag
+    if length is not None:
+        t[3] = length
+    return bytes(t)
+
+
+def descriptor(password=None, key=None, length=None, flag=None):
+    d = bytearray(128)
+    d[0:3] = b"QXR"
+    if password is not None:
+        enc = Blowfish(key).encrypt(password.encode("latin-1"))
+        d[3], d[4] = 1, len(enc)
+        d[5:5 + len(enc)] = enc
+    if flag is not None:
+        d[3] = flag
+    if length is not None:
+        d[4] = length
+    return bytes(d)
+
+
+def sample_files():
+    """Plain files of every awkward size, with their stored member names."""
+    seed = hashlib.sha256(b"legacy fixtures").digest()
+    stream = b"".join(hashlib.sha256(seed + bytes([i, j])).digest() for i in range(8) for j in range(256))
+    return [
+        ("My Folders\\docs\\empty.txt", b""),
+        ("My Folders\\docs\\one.bin", b"\x01"),
+        ("My Folders\\docs\\seven.bin", stream[:7]),
+        ("My Folders\\docs\\eight.bin", stream[8:16]),
+        ("My Folders\\docs\\block.bin", stream[:65536]),
+        ("My Folders\\docs\\zeros.bin", b"ends in zeros" + b"\0" * 11),
+        ("My Folders\\docs\\hello.txt", b"Hello, world!"),
+    ]
+
+
+MAINDATA = (b"[Main]\r\nProjectName=Legacy job\r\nProjectDescription=Fixture backup\r\n"
+            b"ProjectDate=01/02/2005\r\nProjectTime=10:00:00\r\n")
+TREE = tree_list([("Desktop", 30), ("My Folders", 48)])
+
+
+class Builder:
+    def __init__(self, out, key):
+        self.out = out
+        self.key = key
+        self.manifest = {}
+
+    def path(self, *parts):
+        p = os.path.join(self.out, *parts)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        return p
+
+    def write(self, rel, data):
+        with open(self.path(*rel.split("/")), "wb") as f:
+            f.write(data)
+
+    def expect(self, fixture, member, data):
+        self.manifest.setdefault(fixture, []).append({
+            "member": member, "size": len(data), "sha256": hashlib.sha256(data).hexdigest(),
+            "target": member.split("\\")[-1]})
+
+    @staticmethod
+    def zip_volume(path, members):
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+            for name, data in members:
+                info = zipfile.ZipInfo(name.replace("\\", "/"), date_time=(2005, 1, 2, 10, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED if len(data) > 0 else zipfile.ZIP_STORED
+                z.writestr(info, data)
+
+    def members(self, password=None):
+        files = sample_files()
+        control = [("maindata.ini", MAINDATA), ("treeobj.kdat", TREE),
+                   ("Desktop.kdat", add_info_list([{"path": "C:\\old\\" + n.split("\\")[-1], "member": n,
+                                                    "size": len(d), "tree": n, "type": 30}
+                                                   for n, d in files]))]
+        out = []
+        for name, data in control + files:
+            if password:
+                out.append((name + ".bf0", Blowfish(password.encode()).encrypt(data)))
+            else:
+                out.append((name, data))
+        return out, files
+
+    def zip_sets(self):
+        # One volume, no trailer at all; one with an unprotected trailer.
+        members, files = self.members()
+        for name, tail in [("zip_plain", b""), ("zip_plain_trailer", trailer(0))]:
+            p = self.path(name, "job.qxr")
+            self.zip_volume(p, members)
+            with open(p, "ab") as f:
+                f.write(tail)
+            for n, d in files:
+                self.expect(name, n, d)
+            self.expect(name, "maindata.ini", MAINDATA)
+
+        # Protected: every member under ".bf0", the password in the trailer.
+        members, files = self.members("Secret123")
+        p = self.path("zip_prot", "job.qxr")
+        self.zip_volume(p, members)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        # The same members as the last of two volumes.
+        p = self.path("zip_prot_two", "job.qxr")
+        self.zip_volume(p, members)
+        with open(p, "ab") as f:
+            f.write(trailer(2, "Secret123", self.key))
+        for n, d in files:
+            self.expect("zip_prot", n, d)
+        self.expect("zip_prot", "maindata.ini", MAINDATA)
+
+        # Three volumes; the last carries the table, a file split over the
+        # last two (first piece plain, the next under ".001").
+        big = hashlib.sha256(b"split").digest() * 3000
+        first, rest = big[:50000], big[50000:]
+        self.zip_volume(self.path("zip_multi", "job.000"), [("My Folders\\a\\one.bin", b"\x01")])
+        self.zip_volume(self.path("zip_multi", "job.001"), [("My Folders\\a\\split.bin", first)])
+        objects = [[{"name": "My Folders\\a\\one.bin", "size": 1, "disc": 0}],
+                   [{"name": "My Folders\\a\\split.bin", "size": len(first), "disc": 1, "split": "split.bin"}],
+                   [{"name": "My Folders\\a\\split.bin.001", "size": len(rest), "disc": 2, "split": "split.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
+        index = cd_index(objects)
+        q = cd_path_index([("My Folders\\a\\one.bin", 0), ("My Folders\\a\\split.bin", 1),
+                           ("My Folders\\a\\split.bin.001", 2), ("maindata.ini", 3)])
+        p = self.path("zip_multi", "job.qxr")
+        self.zip_volume(p, [("My Folders\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA),
+                            ("treeobj.kdat", TREE), ("index.kix", index), ("indexq.kix", q)])
+        with open(p, "ab") as f:
+            f.write(trailer(3))
+        self.expect("zip_multi", "My Folders\\a\\split.bin", big)
+        self.expect("zip_multi", "My Folders\\a\\one.bin", b"\x01")
+
+        # Entries under the traditional zip password, made by Info-ZIP zip.
+        src = self.path("zip_trad_src", "maindata.ini")
+        with open(src, "wb") as f:
+            f.write(MAINDATA)
+        with open(self.path("zip_trad_src", "hello.txt"), "wb") as f:
+            f.write(b"Hello, world!")
+        target = os.path.abspath(self.path("zip_trad", "job.qxr"))
+        subprocess.run(["zip", "-q", "-P", "Zip Secret", target, "maindata.ini", "hello.txt"],
+                       cwd=os.path.dirname(src), check=True)
+        shutil.rmtree(os.path.dirname(src))
+        self.expect("zip_trad", "hello.txt", b"Hello, world!")
+
+    def cd_folders(self):
+        files = sample_files()
+        for name, password in [("cd_plain", None), ("cd_prot", "Secret123")]:
+            objects, pairs = [], []
+            for i, (member, data) in enumerate(files):
+                objects.append({"name": member, "size": len(data), "disc": 0})
+                pairs.append((member, i))
+            # A file kept on the disc under another path, restored by its
+            # stored name.
+            moved = b"moved on the disc\r\n"
+            objects.append({"name": "My Folders\\docs\\moved.txt", "size": len(moved), "disc": 0,
+                            "disc_path": "ALT\\M0001.DAT", "restore": "moved.txt"})
+            pairs.append(("My Folders\\docs\\moved.txt", len(files)))
+            objects.append({"name": "maindata.ini", "size": len(MAINDATA), "disc": 0})
+            pairs.append(("maindata.ini", len(files) + 1))
+            objects.append({"name": "treeobj.kdat", "size": len(TREE), "disc": 0})
+            pairs.append(("treeobj.kdat", len(files) + 2))
+            stored = [(m, d) for m, d in files] + [("ALT\\M0001.DAT", moved), ("maindata.ini", MAINDATA),
+                                                   ("treeobj.kdat", TREE)]
+            for member, data in stored:
+                rel = name + "/" + member.replace("\\", "/")
+                if password:
+                    self.write(rel + ".bf0", Blowfish(password.encode()).encrypt(data))
+                else:
+                    self.write(rel, data)
+            self.write(name + "/index.kix", cd_index([objects], current=0))
+            self.write(name + "/indexq.kix", cd_path_index(pairs))
+            self.write(name + "/backup.qxd", descriptor(password, self.key))
+            for member, data in files:
+                self.expect(name, member, data)
+            self.expect(name, "My Folders\\docs\\moved.txt", moved)
+            self.expect(name, "maindata.ini", MAINDATA)
+
+        # A file split over two disc folders (disc1 holds the table).
+        big = hashlib.sha256(b"cd split").digest() * 4000
+        first, rest = big[:70000], big[70000:]
+        objects = [[{"name": "My Folders\\big.bin", "size": len(first), "disc": 0, "split": "big.bin"}],
+                   [{"name": "My Folders\\big.bin.001", "size": len(rest), "disc": 1, "split": "big.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 1}]]
+        self.write("cd_split/disc0/My Folders/big.bin", first)
+        self.write("cd_split/disc1/My Folders/big.bin.001", rest)
+        self.write("cd_split/disc1/maindata.ini", MAINDATA)
+        self.write("cd_split/disc1/index.kix", cd_index(objects, current=0))
+        self.write("cd_split/disc1/indexq.kix", cd_path_index([("My Folders\\big.bin", 0),
+                                                              ("My Folders\\big.bin.001", 1),
+                                                              ("maindata.ini", 2)]))
+        self.write("cd_split/disc1/backup.qxd", descriptor())
+        self.expect("cd_split", "My Folders\\big.bin", big)
+
+    def job_records(self):
+        self.write("xdat/minimal.xdat", project_data())
+        self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
+        self.write("xdat/full.xdat", project_data(
+            {1: "E:\\Backups", 2: "Weekly", 3: "All my mail", 14: "2 GB", 16: "zip pw", 21: "A:\\",
+             22: "carried", 27: "Secret123", 28: "x"},
+            {9: 1104573600, 12: 6, 13: 3, 17: 1, 23: 7, 24: 8},
+            (["first", "second"], ["only"])))
+        self.write("xdat/short.xdat", project_data()[:-3])
+
+    def damaged(self):
+        members, _ = self.members()
+        prot, _ = self.members("Secret123")
+        cases = {
+            "len80": trailer(0, "Secret123", self.key, length=80),
+            "len13": trailer(0, "Secret123", self.key, length=13),
+            "len0": trailer(0, flag=1, length=0),
+            "count258": trailer(258),
+            "nomagic_flag": trailer(0, "Secret123", self.key, magic=b"XXXX"),
+        }
+        for name, tail in cases.items():
+            p = self.path("bad", name, "job.qxr")
+            self.zip_volume(p, members)
+            with open(p, "ab") as f:
+                f.write(tail)
+        # ".bf0" members behind a trailer that gives no password.
+        p = self.path("bad", "bf0_no_trailer", "job.qxr")
+        self.zip_volume(p, prot)
+        # A trailer cut short: the file ends inside it.
+        self.write("bad/cut/job.qxr", trailer(0, "Secret123", self.key)[:60])
+        self.write("bad/desc200/backup.qxd", descriptor("Secret123", self.key, length=200))
+        self.write("bad/desc_len13/backup.qxd", descriptor("Secret123", self.key, length=13))
+        self.write("bad/desc_bf0_plain/backup.qxd", descriptor())
+        self.write("bad/desc_bf0_plain/maindata.ini.bf0", Blowfish(b"Secret123").encrypt(MAINDATA))
+
+        good = cd_index([[{"name": "a.txt", "size": 1, "disc": 0}, {"name": "b.txt", "size": 2, "disc": 0}]])
+        self.write("bad/toc/index_cut.kix", good[:len(good) - 9])
+        self.write("bad/toc/index_class.kix", cd_index([[{"name": "a.txt", "size": 1, "disc": 0}]],
+                                                       class_name="CAddInfo"))
+        self.write("bad/toc/index_huge.kix", Arc().u32(0).u32(1).u32(0).u32(0).u32(1).u32(0).u32(5)
+                   .count(0xFFFFFFF0).data())
+        q = cd_path_index([("a.txt", 0), ("b.txt", 1)])
+        self.write("bad/toc/indexq_cut.kix", q[:-3])
+        tree = tree_list([("Desktop", 30), ("My Folders", 48)])
+        self.write("bad/treeobj_cut.kdat", tree[:-2])
+        self.write("bad/treeobj_class.kdat", tree_list([("Desktop", 30)], class_name="CAddInfo"))
+        lst = add_info_list([{"path": "C:\\x\\a.txt", "member": "a.txt", "size": 1}])
+        self.write("bad/list_cut.kdat", lst[:-5])
+
+        # Disc names that would leave the disc root.
+        for name, member in [("dotdot", "..\\outside.txt"), ("drive", "C:\\outside.txt"),
+                             ("unc", "\\\\server\\share\\outside.txt")]:
+            objects = [{"name": member, "size": 4, "disc": 0}]
+            self.write("hostile/%s/index.kix" % name, cd_index([objects], current=0))
+            self.write("hostile/%s/indexq.kix" % name, cd_path_index([(member, 0)]))
+            self.write("hostile/%s/backup.qxd" % name, descriptor())
+        objects = [{"name": "ok.txt", "size": 4, "disc": 0, "disc_path": "..\\..\\escape.txt", "restore": "ok.txt"}]
+        self.write("hostile/discpath/index.kix", cd_index([objects], current=0))
+        self.write("hostile/discpath/indexq.kix", cd_path_index([("ok.txt", 0)]))
+        self.write("hostile/discpath/backup.qxd", descriptor())
+
+    def run(self):
+        self.zip_sets()
+        self.cd_folders()
+        self.job_records()
+        self.damaged()
+        with open(os.path.join(self.out, "manifest.json"), "w") as f:
+            json.dump(self.manifest, f, indent=1, sort_keys=True)
+        # The same, one file a line, for the test programs.
+        with open(os.path.join(self.out, "manifest.txt"), "w", newline="\r\n") as f:
+            for fixture in sorted(self.manifest):
+                for e in self.manifest[fixture]:
+                    f.write("%s\t%s\t%d\t%s\t%s\n" % (fixture, e["member"], e["size"], e["sha256"], e["target"]))
+
+
+def main():
+    if len(sys.argv) != 3 or len(sys.argv[2].encode()) != 16:
+        sys.exit("usage: make_fixtures.py OUTDIR KEY16")
+    self_check()
+    out = sys.argv[1]
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    Builder(out, sys.argv[2].encode()).run()
+    print("legacy fixtures in", out)
+
+
+if __name__ == "__main__":
+    main()
