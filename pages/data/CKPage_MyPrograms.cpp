@@ -69,6 +69,7 @@ BOOL CKPage_MyProgramsBlank::OnInitDialog()
 
 BEGIN_MESSAGE_MAP(CKPage_MyProgramsDetails, CKPageFrame)
     ON_BN_CLICKED(IDC_PROG_LINKS, &CKPage_MyProgramsDetails::OnLinks)
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CKPage_MyProgramsDetails::CKPage_MyProgramsDetails()
@@ -117,6 +118,15 @@ void CKPage_MyProgramsDetails::ShowProgram(CDataApplicationObject* pProgram)
     SetDlgItemText(IDC_PROG_SUPPORT, pProgram->m_csSupportText);
     m_support.Invalidate();
     UpdateData(FALSE);
+}
+
+HBRUSH CKPage_MyProgramsDetails::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH hbr = CKPageFrame::OnCtlColor(pDC, pWnd, nCtlColor);
+    // The page's own text colour would cover the one the label was given.
+    if (pWnd != NULL && pWnd->m_hWnd == m_support.m_hWnd && (m_support.m_crText & 0xFF000000) == 0)
+        pDC->SetTextColor(m_support.m_crText);
+    return hbr;
 }
 
 void CKPage_MyProgramsDetails::OnLinks()

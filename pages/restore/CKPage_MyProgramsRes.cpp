@@ -61,6 +61,10 @@ CKPage_MyProgramsResInfo::CKPage_MyProgramsResInfo()
 
 // The details of one archived program.
 
+BEGIN_MESSAGE_MAP(CKPage_MyProgramsResDetails, CKPageFrame)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
 CKPage_MyProgramsResDetails::CKPage_MyProgramsResDetails()
     : CKPageFrame(IDD_MY_PROGRAMS_RES_DETAILS, KPageCaption::SubPage, IDS_PROGRAM_DETAILS,
                   "CKPage_MyProgramsResDetails"),
@@ -83,6 +87,15 @@ BOOL CKPage_MyProgramsResDetails::OnInitDialog()
     for (UINT nID : {IDC_PROG_NAME, IDC_PROG_VERSION, IDC_PROG_HOMEPAGE, IDC_PROG_RESTORE_INFO})
         AddAnchor(GetDlgItem(nID)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
     return TRUE;
+}
+
+HBRUSH CKPage_MyProgramsResDetails::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH hbr = CKPageFrame::OnCtlColor(pDC, pWnd, nCtlColor);
+    // The page's own text colour would cover the one the label was given.
+    if (pWnd != NULL && pWnd->m_hWnd == m_restoreInfo.m_hWnd && (m_restoreInfo.m_crText & 0xFF000000) == 0)
+        pDC->SetTextColor(m_restoreInfo.m_crText);
+    return hbr;
 }
 
 BOOL CKPage_MyProgramsResDetails::RestorePathExists(CDataApplicationObject* pProgram)

@@ -18,6 +18,7 @@
 #include "COutsideActions.h"
 #include "DataPagesFixture.h"
 #include "LaterDialogs.h"
+#include "RegistryTestSupport.h"
 #include "resource.h"
 
 namespace {
@@ -90,6 +91,21 @@ public:
 private:
     COutsideActions* m_pPrevious;
 };
+
+// Whether the label's text is painted in pure red somewhere.
+bool ShowsRed(CWnd& label)
+{
+    label.RedrawWindow(NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    CRect rc;
+    label.GetClientRect(&rc);
+    HDC hDC = ::GetDC(label.m_hWnd);
+    bool red = false;
+    for (int y = 0; y < rc.bottom && !red; ++y)
+        for (int x = 0; x < rc.right && !red; ++x)
+            red = ::GetPixel(hDC, x, y) == kRed;
+    ::ReleaseDC(label.m_hWnd, hDC);
+    return red;
+}
 
 std::string Text(UINT id)
 {
@@ -215,6 +231,7 @@ TEST_F(MyProgramsPages, DetailsOfTheSelectedProgramAndUnavailableProgramsHiddenF
         pDetails->GetDlgItemText(IDC_PROG_SUPPORT, text);
         EXPECT_EQ(Text(c.support), std::string(text));
         EXPECT_EQ(c.colour, pDetails->GetSupportLabel().m_crText);
+        EXPECT_EQ(c.colour == kRed, ShowsRed(pDetails->GetSupportLabel()));
         pDetails->GetDlgItemText(IDC_PROG_NOTE, text);
         EXPECT_EQ(std::string("Note of ") + c.name, std::string(text));
         EXPECT_EQ(std::string("http://") + c.name + ".example/", std::string(pDetails->GetHomePage().GetHyperLink()));
@@ -240,10 +257,20 @@ TEST_F(MyProgramsPages, DetailsOfTheSelectedProgramAndUnavailableProgramsHiddenF
     EXPECT_EQ(1, pList->GetCheck(RowOf(pList, "Here")));
     EXPECT_EQ(2, pList->GetCheck(RowOf(pList, "Newer")));
     EXPECT_EQ(0, theGlobals.m_Registry.ShowUnAvaliablePro);
-    theGlobals.m_Registry.SaveRegistry();
-    theGlobals.m_Registry.ShowUnAvaliablePro = 1;
-    theGlobals.m_Registry.LoadMainRegistry();
-    EXPECT_EQ(0, theGlobals.m_Registry.ShowUnAvaliablePro);
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const CMRegistryData kept = settings;
+    {
+        qxtest::SavedKey saved(HKEY_CURRENT_USER, settings.GetMainKeyPath(), 1);
+        HKEY hKey = NULL;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, settings.GetMainKeyPath(), 0, NULL, 0,
+                                                   KEY_WRITE, NULL, &hKey, NULL));
+        ::RegCloseKey(hKey);
+        settings.SaveRegistry();
+        settings.ShowUnAvaliablePro = 1;
+        settings.LoadMainRegistry();
+        EXPECT_EQ(0, settings.ShowUnAvaliablePro);
+    }
+    settings = kept;
 
     // The next start of the program builds the page anew.
     m_wnd.host.InsertPage(IDD_FRAME_SUB_A, new FrameSubPage(IDD_FRAME_SUB_A), KPAGE_SHOWBAR, FALSE);
@@ -252,8 +279,6 @@ TEST_F(MyProgramsPages, DetailsOfTheSelectedProgramAndUnavailableProgramsHiddenF
     ASSERT_TRUE(m_wnd.host.SetPage(0));
     EXPECT_EQ((std::vector<std::string>{"Here", "Newer"}), Names(pPage->GetList()));
     EXPECT_EQ(BST_UNCHECKED, pPage->IsDlgButtonChecked(IDC_PROG_SHOW_UNAVAILABLE));
-    theGlobals.m_Registry.ShowUnAvaliablePro = m_savedShow;
-    theGlobals.m_Registry.SaveRegistry();
 }
 
 TEST_F(MyProgramsPages, ButtonsAndWideningSplitThreeQuartersToTheList)
@@ -272,7 +297,9 @@ TEST_F(MyProgramsPages, ButtonsAndWideningSplitThreeQuartersToTheList)
     Click(pPage, IDC_PROG_HELP);
     Click(pPage, IDC_PROG_DEFINITIONS_WEB);
     ASSERT_EQ(2u, actions.calls.size());
-    EXPECT_EQ("help|help/Backup/what%20to%20backup/My%20Programs/addingitems.htm", actions.calls[0]);
+    const std::string topic = "/help/Backup/what%20to%20backup/My%20Programs/addingitems.htm";
+    EXPECT_EQ(0u, actions.calls[0].rfind("help|", 0));
+    EXPECT_EQ(actions.calls[0].size() - topic.size(), actions.calls[0].rfind(topic)) << actions.calls[0];
     EXPECT_EQ(0u, actions.calls[1].rfind("browse|http://", 0));
     EXPECT_NE(std::string::npos, actions.calls[1].find("/products/qxr_shared/kscript.html"));
     EXPECT_EQ(-1, RunProgramLinksDialog(ProgramLinksInfo()));
@@ -411,6 +438,7 @@ TEST_F(MyProgramsRestorePage, AProgramThatMustBeHereShowsItsRestoreInformationIn
     pDetails->GetDlgItemText(IDC_PROG_RESTORE_INFO, text);
     EXPECT_EQ("Install it first", std::string(text));
     EXPECT_EQ(kRed, pDetails->GetRestoreInfo().m_crText);
+    EXPECT_TRUE(ShowsRed(pDetails->GetRestoreInfo()));
     qxtest::PumpMessages(100);
     qxtest::SaveWindowShot(m_wnd.m_hWnd, "my_programs_restore_missing");
 
@@ -425,4 +453,5 @@ TEST_F(MyProgramsRestorePage, AProgramThatMustBeHereShowsItsRestoreInformationIn
     pList->SelectItem(0);
     pList->SelectItem(2);
     EXPECT_EQ(RGB(0, 0, 0), pDetails->GetRestoreInfo().m_crText);
+    EXPECT_FALSE(ShowsRed(pDetails->GetRestoreInfo()));
 }

@@ -77,13 +77,14 @@ protected:
     }
     static CDataMediaPlaylist& Handler() { return theBackupManager.m_DataMediaPlaylist; }
 
-    // A player's M3U beside its media: two that exist, one that is gone.
+    // A player's M3U beside its media: two that exist, one by its full path
+    // that is gone.
     std::string MakePlaylist(const char* name)
     {
         qxtest::WriteFileBytes(m_folder + "\\a.mp3", std::string(10, 'a'));
         qxtest::WriteFileBytes(m_folder + "\\b.mp3", std::string(20, 'b'));
         const std::string body = "#EXTM3U\r\n#EXTINF:10,Artist - A\r\na.mp3\r\n#EXTINF:20,Artist - B\r\nb.mp3\r\n"
-                                 "#EXTINF:5,Gone\r\nmissing.mp3\r\n";
+                                 "#EXTINF:5,Gone\r\n" + m_folder + "\\missing.mp3\r\n";
         qxtest::WriteFileBytes(m_folder + "\\" + name, body);
         m_playlistSize = body.size();
         return m_folder + "\\" + name;
@@ -144,6 +145,7 @@ TEST_F(PlaylistPages, APlaylistIsAddedOnceWithItsMediaCheckedAndRemovedWithThem)
     EXPECT_TRUE(tree.IsItemChecked(hList));
     EXPECT_EQ(m_playlistSize + 30, theBackupManager.GetItemSize(kCategory, ""));
     EXPECT_EQ(3, theBackupManager.GetItemCount(kCategory, ""));
+    tree.Expand(hList, TVE_EXPAND);
     qxtest::PumpMessages(100);
     qxtest::SaveWindowShot(f.wnd.m_hWnd, "playlist_backup_page");
 
