@@ -36,10 +36,10 @@ const UINT kPagesId = 0xFFFF;
 // The host's order; constructors come with the parts that build the pages.
 CQXRProDlg::PageRow g_pageTable[CQXRProDlg::kPageCount] = {
     {2001, 4, NewHomePage},       {2002, 2, NewJobPage},        {2174, 2, NewMediaTypePage},
-    {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NULL},
+    {2022, 2, NewDataViewPage},   {2031, 2, NewMyFoldersPage},  {2186, 2, NewMyProgramsPage},
     {2033, 2, NewSettingsPage},   {2243, 2, NewLoadedJobPage},  {2039, 4, NewStartBackupPage},
     {2054, 2, NewRestoreBrowsePage}, {2058, 2, NewRestoreDataViewPage}, {2056, 2, NewRestoreFoldersPage},
-    {2225, 2, NULL},              {2069, 4, NewStartRestorePage},
+    {2225, 2, NewRestoreProgramsPage},              {2069, 4, NewStartRestorePage},
 };
 
 // The order in which ResetPages looks at the pages; the home page stays.

@@ -39,10 +39,21 @@ CKPageDlg* NewMediaTypePage()
 
 #include "CKPage_DataFolderView.h"
 #include "CKPage_DataView.h"
+#include "CKPage_ItemMediaPlaylist.h"
+#include "CKPage_MyPrograms.h"
+#include "DataPageParts.h"
 
 CKPageDlg* NewDataViewPage()
 {
+    RegisterMediaPlaylistPages();
     return new CKPage_DataView;
+}
+
+CKPageDlg* NewMyProgramsPage()
+{
+    // The other data pages' "My Programs" buttons lead here from now on.
+    SetMyProgramsPageHook([](CWnd* pFrom) { GoToDataPage(pFrom, CKPage_MyPrograms::kPageId); });
+    return new CKPage_MyPrograms;
 }
 
 CKPageDlg* NewMyFoldersPage()
@@ -79,10 +90,17 @@ CKPageDlg* NewStartRestorePage()
 
 #include "CKPage_DataFolderViewRes.h"
 #include "CKPage_DataViewRestore.h"
+#include "CKPage_MyProgramsRes.h"
 
 CKPageDlg* NewRestoreDataViewPage()
 {
+    RegisterMediaPlaylistPages();
     return new CKPage_DataViewRestore;
+}
+
+CKPageDlg* NewRestoreProgramsPage()
+{
+    return new CKPage_MyProgramsRes;
 }
 
 CKPageDlg* NewRestoreFoldersPage()

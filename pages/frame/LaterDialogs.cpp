@@ -169,3 +169,28 @@ std::unique_ptr<QuickRestoreSession> NewQuickRestoreSession()
         Trace("Quick restore is not available in this build");
     return session;
 }
+
+namespace {
+
+ProgramLinksRunner& ProgramLinks()
+{
+    static ProgramLinksRunner s_runner;
+    return s_runner;
+}
+
+}  // namespace
+
+ProgramLinksRunner SetProgramLinksRunner(ProgramLinksRunner runner)
+{
+    ProgramLinksRunner previous = ProgramLinks();
+    ProgramLinks() = runner;
+    return previous;
+}
+
+int RunProgramLinksDialog(const ProgramLinksInfo& info)
+{
+    if (ProgramLinks())
+        return ProgramLinks()(info);
+    Trace("Program links is not available in this build");
+    return -1;
+}

@@ -66,3 +66,18 @@ typedef std::function<std::unique_ptr<QuickRestoreSession>()> QuickRestoreFactor
 QuickRestoreFactory SetQuickRestoreFactory(QuickRestoreFactory factory);
 // A new session; NULL (and a trace line) while the engine has none.
 std::unique_ptr<QuickRestoreSession> NewQuickRestoreSession();
+
+// The program-links dialog of a program definition (its author block); it
+// comes with the preferences dialogs. Until it is installed the call writes a
+// trace line and returns -1.
+struct ProgramLinksInfo
+{
+    CString author;
+    CString company;
+    CString date;
+    CString homePage;
+    CString email;
+};
+typedef std::function<int(const ProgramLinksInfo& info)> ProgramLinksRunner;
+ProgramLinksRunner SetProgramLinksRunner(ProgramLinksRunner runner);
+int RunProgramLinksDialog(const ProgramLinksInfo& info);
