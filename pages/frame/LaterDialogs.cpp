@@ -2,10 +2,13 @@
 
 #include "CDlg_Cataloging.h"
 #include "CDlg_EraseDisc.h"
+#include "CDlg_ExitConfirm.h"
+#include "CDlg_ExtractFromExe.h"
 #include "CDlg_ManageJobs.h"
 #include "CDlg_Scheduler.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
+#include "CDlg_VerifyAfterBackup.h"
 #include "CQuickRestoreMgr.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -48,6 +51,13 @@ int RunCatalogue(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+template <class Dialog>
+int RunPlain(const CString&)
+{
+    Dialog dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -59,6 +69,9 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::Catalogue)] = RunCatalogue;
         runners[static_cast<int>(LaterDialog::Test)] = RunTestBackup;
         runners[static_cast<int>(LaterDialog::Scheduler)] = RunSchedulerWizard;
+        runners[static_cast<int>(LaterDialog::ExitConfirm)] = RunPlain<CDlg_ExitConfirm>;
+        runners[static_cast<int>(LaterDialog::ExtractFromExe)] = RunPlain<CDlg_ExtractFromExe>;
+        runners[static_cast<int>(LaterDialog::VerifyAfterBackup)] = RunPlain<CDlg_VerifyAfterBackup>;
         return true;
     }();
     (void)built;
