@@ -204,11 +204,15 @@ TEST(StartupDialogs, ExitQuestionStoresItsCheckBox)
         EXPECT_EQ(c.after, settings.ShowExitConfirmDlg);
     }
     // Stored with the other settings: the value in the settings key.
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, settings.m_strMainKey, 0, NULL, 0, KEY_ALL_ACCESS,
+                                               NULL, &hKey, NULL));
+    ::RegCloseKey(hKey);
     settings.ShowExitConfirmDlg = 1;
     settings.SaveRegistry();
     DWORD value = 7, size = sizeof(value);
-    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueA(HKEY_CURRENT_USER, "SOFTWARE\\Brannock\\QXRZada\\Main",
-                                            "ShowExitConfirmDlg", RRF_RT_REG_DWORD, NULL, &value, &size));
+    EXPECT_EQ(ERROR_SUCCESS, ::RegGetValueA(HKEY_CURRENT_USER, settings.m_strMainKey, "ShowExitConfirmDlg",
+                                            RRF_RT_REG_DWORD, NULL, &value, &size));
     EXPECT_EQ(1u, value);
     settings.ShowExitConfirmDlg = saved;
     settings.SaveRegistry();
@@ -261,7 +265,8 @@ int ExtractIn(CDlg_ExtractFromExe& dialog, std::string& status, std::string& out
 {
     int result = -1;
     qxtest::ScriptedPrompts prompts;
-    prompts.Answer(IDOK);
+    prompts.Answer(AFX_PROMPT_SHOW);  // the dialog itself
+    prompts.Answer(IDOK);             // the outcome box
     Ticker drive([&] {
         HWND h = Dialog("Extract backup from a self-extracting backup");
         if (h == NULL || !::IsWindowVisible(h) || result != -1)
