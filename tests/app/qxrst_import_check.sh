@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # QXRST.exe started without arguments finds a job of the previous version and
-# offers its import; the box is answered Yes from the keyboard (xdotool), as
-# a person does. The job folder, its selection file and the next start
+# offers its import; the driver program answers the box Yes, as a person
+# does. The job folder, its selection file and the next start
 # (which offers nothing) are checked from outside:
 #   qxrst_import_check.sh <bin folder> <source root> [picture folder]
 set -euo pipefail
@@ -43,17 +43,12 @@ close_main() {
 # 1. The offer comes before the main window; Yes imports.
 "$WINELOADER" 'p:\QXRST.exe' &
 qxpid=$!
-box=
-for _ in $(seq 1 60); do
-  box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true)
-  [ -n "$box" ] && break
-  sleep 0.5
-done
-[ -n "$box" ] || fail "no import offer"
-sleep 0.5
-timeout 10 import -window "$box" "$pictures/import_offer.png" || true
-xdotool windowfocus "$box"
-xdotool key y
+# The box has no owner yet (it comes before the main window): the driver
+# finds it as a top-level window by its caption and presses Yes (IDYES 6).
+out=$(printf 'window QXRST 60\ntext 65535\n' | drive) || fail "no import offer"
+grep -q 'previous version' <<<"$out" || fail "not the import offer: $out"
+timeout 10 import -window root "$pictures/import_offer.png" || true
+printf 'window QXRST 5\nclick 6\n' | drive >/dev/null || fail "the offer could not be answered"
 close_main
 [ -d "$jobs/$job" ] || fail "the job folder was not made"
 [ "$(cat "$jobs/$job/Programs.xsel")" = 'programs selection' ] || fail "the selection was not copied"
