@@ -91,6 +91,16 @@ private:
     COutsideActions* m_pPrevious;
 };
 
+// Photographs the import dialog once while its bar moves.
+void CALLBACK ShootImportDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND h = ::FindWindowA("#32770", "Importing");
+    if (h != NULL && ::IsWindowVisible(h)) {
+        ::KillTimer(NULL, id);
+        qxtest::SaveWindowShot(h, "import_progress");
+    }
+}
+
 class PrevVersionImportTest : public ::testing::Test
 {
 protected:
@@ -231,7 +241,10 @@ TEST_F(PrevVersionImportTest, TheOfferAtStartUp)
             qxtest::ScriptedPrompts prompts;
             for (int answer : c.answers)
                 prompts.Answer(answer);
+            theBackupManager.m_dwImportPause = c.imported ? 300 : 10;
+            const UINT_PTR shot = ::SetTimer(NULL, 0, 100, ShootImportDialog);
             EXPECT_EQ(c.want, theBackupManager.QXR4_CheckForImportData());
+            ::KillTimer(NULL, shot);
             ASSERT_EQ(c.prompts, prompts.Seen().size());
             if (c.prompts > 0)
                 EXPECT_EQ(std::string(qxtest::ResourceText(IDS_IMPORT_PREV_OFFER)), prompts.Seen()[0].text);

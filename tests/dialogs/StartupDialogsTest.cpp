@@ -16,6 +16,7 @@
 #include "CDlg_ExitConfirm.h"
 #include "CDlg_ExtractFromExe.h"
 #include "CDlg_ProgramLinks.h"
+#include "CDlg_VerifyAfterBackup.h"
 #include "CGlobals.h"
 #include "CSfxArchive.h"
 #include "TestSupport.h"
@@ -274,6 +275,8 @@ int ExtractIn(CDlg_ExtractFromExe& dialog, std::string& status, std::string& out
         result = dialog.Extract();
         status = ItemText(h, IDC_EXTRACT_STATUS);
         output = ItemText(h, IDC_EXTRACT_OUTPUT);
+        if (result == CSfxArchive::SFX_OK)
+            qxtest::SaveWindowShot(h, "extract_from_exe");
         ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
     });
     dialog.DoModal();
@@ -368,6 +371,7 @@ TEST(StartupDialogs, ProgramLinksShowOnlyTheAddressesGiven)
             text1 = ItemText(h, IDC_LINKS_TEXT1);
             web = ItemText(h, IDC_LINKS_WEB);
             mail = ItemText(h, IDC_LINKS_MAIL);
+            qxtest::SaveWindowShot(h, mail.empty() ? "program_links_web" : "program_links");
             Click(h, IDOK);
         });
         EXPECT_EQ(IDOK, dialog.DoModal());
@@ -375,5 +379,23 @@ TEST(StartupDialogs, ProgramLinksShowOnlyTheAddressesGiven)
         EXPECT_EQ(c.webText, web);
         EXPECT_EQ(c.mailText, mail);
         EXPECT_STREQ(*c.mail ? (std::string("mailto:") + c.mail).c_str() : "", dialog.m_ctlMail.GetHyperLink());
+    }
+}
+
+TEST(StartupDialogs, VerifyAfterBackupAnswersOkOrCancel)
+{
+    qxtest::AllowDialogs allow;
+    for (int button : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(button);
+        CDlg_VerifyAfterBackup dialog;
+        Ticker drive([&] {
+            HWND h = Dialog("Test the backup");
+            if (h == NULL || !::IsWindowVisible(h))
+                return;
+            if (button == IDOK)
+                qxtest::SaveWindowShot(h, "verify_after_backup");
+            Click(h, button);
+        });
+        EXPECT_EQ(button, dialog.DoModal());
     }
 }
