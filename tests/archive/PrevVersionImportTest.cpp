@@ -13,6 +13,7 @@
 #include "ArchiveTestSupport.h"
 #include "CBackupManager.h"
 #include "CCheckStateString.h"
+#include "CColorScheme.h"
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "COutsideActions.h"
@@ -112,6 +113,7 @@ protected:
         m_savedImport = theGlobals.m_Registry.ImportQXR4;
         theGlobals.m_Registry.ImportQXR4 = 0;
         theBackupManager.m_dwImportPause = 10;
+        theColors.SetSlots(FALSE);  // the palette the program loads at start-up
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "CDlg_ExtractFromExe.h"
 #include "CDlg_ProgramLinks.h"
 #include "CDlg_VerifyAfterBackup.h"
+#include "CColorScheme.h"
 #include "CGlobals.h"
 #include "CSfxArchive.h"
 #include "TestSupport.h"
@@ -288,6 +289,7 @@ int ExtractIn(CDlg_ExtractFromExe& dialog, std::string& status, std::string& out
 TEST(StartupDialogs, ExtractFromASelfExtractingBackup)
 {
     qxtest::AllowDialogs allow;
+    theColors.SetSlots(FALSE);  // the palette the program loads at start-up
     const std::string folder = qxtest::TestFolder() + "\\sfx";
     ::CreateDirectoryA(folder.c_str(), NULL);
     const std::string zip = TinyZip();
