@@ -171,6 +171,8 @@ BOOL CQXRProApp::InitInstance()
     // Program lists read from archives and from restored.dat hold program
     // objects, not bare records.
     CDataApplicationObject::UseForLoadedDefinitions();
+    if (m_strArguments.IsEmpty())
+        theBackupManager.QXR4_CheckForImportData();
 
     StartChoice choice = ChooseStartRoad(m_strArguments, theGlobals.m_Registry.m_strProgramFile);
     if (choice.road == StartRoad::Restore)

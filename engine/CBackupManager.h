@@ -237,6 +237,19 @@ public:
 
     // Converts a previous-version selection file into the current layout.
     BOOL QXR4_ImportData_ShellSel(CString oldPath, CString newPath);
+    // Start-up offer to take over the previous version's settings and jobs:
+    // FALSE only when the user declined.
+    BOOL QXR4_CheckForImportData();
+    // Settings, then jobs; TRUE.
+    BOOL QXR4_ImportData();
+    BOOL QXR4_ImportData_Registry();
+    BOOL QXR4_ImportData_Jobs();
+    // Copies the main tree's check states, renaming the old category keys.
+    BOOL QXR4_ImportData_MainTree(CString oldPath, CString newPath);
+    // Where the previous version kept one folder per job.
+    static CString QXR4_GetDataFolder();
+    // The import dialog shows its bar this long before the import runs.
+    DWORD m_dwImportPause = 2000;
 
     // Takes the place of the archive in Zip_Extract while set (tests).
     std::function<int(CString& outPath, const CString& name, const CString& folder)> m_fnExtractSeam;

@@ -291,5 +291,15 @@ BOOL CBackupManager::Zip_IsClosed()
 void CBackupManager::LaunchImportTool(CString args)
 {
     CString tool = theGlobals.GetProgramFilePath(kImportTool);
+    const DWORD attributes = ::GetFileAttributesA(tool);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Nothing is handed over; the archive stays as it is.
+        if (theGlobals.m_pLogger != NULL)
+            theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, "Import program not found: " + tool);
+        CString text;
+        AfxFormatString1(text, IDS_IMPORT_TOOL_MISSING, tool);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     GetOutsideActions().Execute(NULL, "open", tool, args, SW_SHOWNORMAL);
 }

@@ -8,6 +8,7 @@
 #include "CKPageDlg.h"
 #include "CKPage_DataRestoreBrowse.h"
 #include "CLogger.h"
+#include "CDlg_DontShowAgain.h"
 #include "COFMManager.h"
 #include "CTraceScope.h"
 #include "LaterDialogs.h"
@@ -186,9 +187,12 @@ void CQXRProDlg::ShowStartupMessages()
 {
     if (theGlobals.m_Registry.ShowWelcomeScreen)
         RunLaterDialog(LaterDialog::Welcome);
-    // Without its own dialog the warning is a plain box: the setting stays.
-    if (theGlobals.m_Registry.ShowOFMDlg && theOFMManager.IsInstalled() && !theOFMManager.IsDriverRunning())
-        AfxMessageBox(IDS_OFM_NOT_RUNNING, MB_OK | MB_ICONWARNING);
+    if (theGlobals.m_Registry.ShowOFMDlg && theOFMManager.IsInstalled() && !theOFMManager.IsDriverRunning()) {
+        CDlg_DontShowAgain dialog(this);
+        dialog.m_strMessage.LoadString(IDS_OFM_NOT_RUNNING);
+        if (dialog.DoModal() == IDOK)
+            theGlobals.m_Registry.ShowOFMDlg = dialog.m_bDontShow ? 0 : 1;
+    }
 }
 
 BOOL CQXRProDlg::CreateControlWnd()

@@ -2,10 +2,14 @@
 
 #include "CDlg_Cataloging.h"
 #include "CDlg_EraseDisc.h"
+#include "CDlg_ExitConfirm.h"
+#include "CDlg_ExtractFromExe.h"
 #include "CDlg_ManageJobs.h"
+#include "CDlg_ProgramLinks.h"
 #include "CDlg_Scheduler.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
+#include "CDlg_VerifyAfterBackup.h"
 #include "CQuickRestoreMgr.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
@@ -48,6 +52,13 @@ int RunCatalogue(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+template <class Dialog>
+int RunPlain(const CString&)
+{
+    Dialog dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -59,6 +70,9 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::Catalogue)] = RunCatalogue;
         runners[static_cast<int>(LaterDialog::Test)] = RunTestBackup;
         runners[static_cast<int>(LaterDialog::Scheduler)] = RunSchedulerWizard;
+        runners[static_cast<int>(LaterDialog::ExitConfirm)] = RunPlain<CDlg_ExitConfirm>;
+        runners[static_cast<int>(LaterDialog::ExtractFromExe)] = RunPlain<CDlg_ExtractFromExe>;
+        runners[static_cast<int>(LaterDialog::VerifyAfterBackup)] = RunPlain<CDlg_VerifyAfterBackup>;
         return true;
     }();
     (void)built;
@@ -172,9 +186,20 @@ std::unique_ptr<QuickRestoreSession> NewQuickRestoreSession()
 
 namespace {
 
+int RunProgramLinks(const ProgramLinksInfo& info)
+{
+    CDlg_ProgramLinks dialog(AfxGetMainWnd());
+    dialog.m_strText1 = info.author;
+    dialog.m_strText2 = info.company;
+    dialog.m_strText3 = info.date;
+    dialog.m_strWeb = info.homePage;
+    dialog.m_strMail = info.email;
+    return static_cast<int>(dialog.DoModal());
+}
+
 ProgramLinksRunner& ProgramLinks()
 {
-    static ProgramLinksRunner s_runner;
+    static ProgramLinksRunner s_runner = RunProgramLinks;
     return s_runner;
 }
 
