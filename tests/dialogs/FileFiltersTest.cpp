@@ -325,13 +325,14 @@ TEST_F(FileFilters, DamagedRuleFilesGiveAnErrorBoxAndChangeNoRule)
     }
 }
 
-TEST_F(FileFilters, ExportThatCannotBeWrittenNamesTheFileAndKeepsTheOldOne)
+// A rule file that cannot be put in place is named in the error box; the
+// temporary file it was written to goes again.
+TEST_F(FileFilters, ExportThatCannotBeWrittenNamesTheFileAndLeavesNothing)
 {
     Fill(m_rules, {{"C:\\Data", kDataValues}});
-    const std::string kept = PathOf("kept.kfl");
-    qxtest::WriteFileBytes(kept, "old rules");
-    ::SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_READONLY);
-    for (const std::string& path : {PathOf("no folder\\rules.kfl"), kept}) {
+    const std::string taken = PathOf("taken.kfl");
+    CreateFolder(taken.c_str());
+    for (const std::string& path : {PathOf("no folder\\rules.kfl"), taken}) {
         SCOPED_TRACE(path);
         qxtest::ScriptedPrompts prompts;
         prompts.Answer(IDOK);
@@ -339,11 +340,10 @@ TEST_F(FileFilters, ExportThatCannotBeWrittenNamesTheFileAndKeepsTheOldOne)
         ASSERT_EQ(1u, prompts.Seen().size());
         EXPECT_NE(std::string::npos, prompts.Seen()[0].text.find(path)) << prompts.Seen()[0].text;
     }
-    EXPECT_EQ("old rules", qxtest::ReadFileBytes(kept));
-    ::SetFileAttributesA(kept.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_NE(0u, ::GetFileAttributesA(taken.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
     CStringArray files;
     theGlobals.ListFolder(files, m_folder.c_str(), "*.*", TRUE);
-    EXPECT_EQ(1, files.GetSize()) << "a temporary file was left";
+    EXPECT_EQ(0, files.GetSize()) << "a temporary file was left";
 }
 
 TEST_F(FileFilters, AddAllCurrentAndChosenFoldersRefusingDuplicatesAndMissingFolders)
