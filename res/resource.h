@@ -1201,3 +1201,47 @@
 #define IDC_LINKS_WEB              2238
 #define IDC_LINKS_MAIL             2239
 #define IDD_VERIFY_AFTER_BACKUP    2180
+
+// File filtering rules of My Folders: the rules dialog, the add-rule dialog,
+// the copy menu and the rule file's texts; the welcome screen.
+#define IDS_RULE_EXISTS             252
+#define IDS_SELECT_VALID_FOLDER     253
+#define IDS_FILTER_FILE_TYPE        451
+#define IDS_OVERWRITE_RULES         452
+#define IDD_FILE_FILTERS            2062
+#define IDD_ADD_FILTER_RULE         2064
+#define IDR_FILTERS_COPY_MENU       2185
+#define IDC_FILTERS_LIST            2102
+#define IDC_FILTERS_ADD             2103
+#define IDC_FILTERS_DELETE          2104
+#define IDC_FILTERS_CLEAR           2105
+#define IDC_FILTERS_COPY            2106
+#define IDC_FILTERS_EXPORT          2107
+#define IDC_FILTERS_AUTO_EXCLUDE    2108
+#define IDC_FILTERS_HELP            2109
+#define IDC_FILTERS_EXCLUDE         2179
+#define IDC_FILTERS_INCLUDE         2180
+#define IDC_FILTERS_MODE_INCLUDE    2016
+#define IDC_FILTERS_MODE_EXCLUDE    2017
+#define IDC_FILTERS_FLAG            2233
+#define IDC_FILTERS_NOTHING         2006
+#define IDC_ADDRULE_ALL             2104
+#define IDC_ADDRULE_CURRENT         2018
+#define IDC_ADDRULE_CHOSEN          4050
+#define IDC_ADDRULE_CURRENT_PATH    2105
+#define IDC_ADDRULE_CHOSEN_PATH     2106
+#define IDC_ADDRULE_BROWSE          2044
+#define ID_FILTERS_JOB_FIRST        5200
+#define ID_FILTERS_IMPORT           32833
+#define ID_FILTERS_NO_JOBS          4051
+#define IDD_WELCOME                 2189
+#define IDB_WELCOME_BANNER          2250
+#define IDB_WELCOME_CORNER          2251
+#define IDC_WELCOME_FEATURES        2008
+#define IDC_WELCOME_HOWTO           2009
+#define IDC_WELCOME_BACKUP_TUTORIAL 2010
+#define IDC_WELCOME_RESTORE_TUTORIAL 2011
+#define IDC_WELCOME_DEMO            2013
+#define IDC_WELCOME_SHOW            2024
+#define IDC_WELCOME_BANNER          2060
+#define IDS_WELCOME_DEMO_URL        4052

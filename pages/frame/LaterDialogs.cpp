@@ -4,16 +4,20 @@
 #include "CDlg_EraseDisc.h"
 #include "CDlg_ExitConfirm.h"
 #include "CDlg_ExtractFromExe.h"
+#include "CDlg_FileFilters.h"
 #include "CDlg_ManageJobs.h"
 #include "CDlg_ProgramLinks.h"
 #include "CDlg_Scheduler.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
 #include "CDlg_VerifyAfterBackup.h"
+#include "CDlg_Welcome.h"
 #include "CQuickRestoreMgr.h"
+#include "CBackupManager.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
+#include "CShellTreeCtrl.h"
 #include "CWizardHost.h"
 
 namespace {
@@ -59,6 +63,57 @@ int RunPlain(const CString&)
     return static_cast<int>(dialog.DoModal());
 }
 
+// The My Folders size count reads the rules that the filters dialog edits
+// in place: it waits while the dialog is open and counts again afterwards.
+class SizeCountPause
+{
+public:
+    SizeCountPause() : m_bWasRunning(theBackupManager.m_DataShellFolders.IsSizeThreadRunning())
+    {
+        theBackupManager.m_DataShellFolders.StopSizeThread();
+    }
+    void Resume()
+    {
+        if (m_bWasRunning)
+            theBackupManager.m_DataShellFolders.StartSizeThread();
+    }
+
+private:
+    BOOL m_bWasRunning;
+};
+
+// The My Folders button: the folder selected in its tree is the current one.
+int RunFileFilters(const CString& folder)
+{
+    SizeCountPause pause;
+    CDlg_FileFilters dialog(AfxGetMainWnd());
+    dialog.m_csCurrentFolder = folder;
+    const int result = static_cast<int>(dialog.DoModal());
+    // After OK the page counts again itself.
+    if (result != IDOK)
+        pause.Resume();
+    return result;
+}
+
+// "Add Rule to this folder...": the folder's rule is made, or found, at once.
+void AddRuleToFolder(CWnd* pOwner, const CString& folder)
+{
+    SizeCountPause pause;
+    CDlg_FileFilters dialog(pOwner);
+    dialog.m_csCurrentFolder = folder;
+    dialog.m_csFolderToAdd = folder;
+    dialog.DoModal();
+    pause.Resume();
+}
+
+int RunWelcome(const CString&)
+{
+    CDlg_Welcome dialog(AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
+}
+
+const int kPreferencesAutoExcludePage = 7;
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -73,6 +128,14 @@ LaterDialogRunner* Runners()
         runners[static_cast<int>(LaterDialog::ExitConfirm)] = RunPlain<CDlg_ExitConfirm>;
         runners[static_cast<int>(LaterDialog::ExtractFromExe)] = RunPlain<CDlg_ExtractFromExe>;
         runners[static_cast<int>(LaterDialog::VerifyAfterBackup)] = RunPlain<CDlg_VerifyAfterBackup>;
+        runners[static_cast<int>(LaterDialog::FileFilters)] = RunFileFilters;
+        runners[static_cast<int>(LaterDialog::Welcome)] = RunWelcome;
+        CShellTreeCtrl::s_fnAddRuleDialog = AddRuleToFolder;
+        CDlg_FileFilters::s_fnAutoExcludeSettings = [](CWnd*) {
+            CString page;
+            page.Format("%d", kPreferencesAutoExcludePage);
+            RunLaterDialog(LaterDialog::Preferences, page);
+        };
         return true;
     }();
     (void)built;

@@ -64,10 +64,10 @@ TEST_F(MainDialogTest, StartsOnTheHomePageWithTheSideBarBesideTheHost)
     m_pDlg->GetWindowRect(&window);
     EXPECT_EQ(CSize(720, 540), window.Size());
     // Greyed until their parts are built.
-    for (UINT id : {ID_CMD_PREFERENCES, ID_CMD_WELCOME})
+    for (UINT id : {ID_CMD_PREFERENCES})
         EXPECT_TRUE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC, ID_CMD_UNINSTALL, ID_CMD_MANAGE_JOBS, ID_CMD_CATALOGUE, ID_CMD_TEST,
-                    ID_CMD_SCHEDULE, ID_CMD_EXTRACT_EXE})
+                    ID_CMD_SCHEDULE, ID_CMD_EXTRACT_EXE, ID_CMD_WELCOME})
         EXPECT_FALSE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     qxtest::SaveWindowShot(m_pDlg->m_hWnd, "main_dialog_home");
 }

@@ -496,3 +496,63 @@ TEST_F(DataPages, HighContrastGivesTheDataPagesCaptionedButtons)
         EXPECT_EQ(k.rect, ChildOf(k.pPage, pButton));
     }
 }
+
+namespace {
+
+std::string g_addCurrent;
+bool g_countHeld = false;
+int g_stage = 0;
+
+// The rules dialog, then its add dialog: what they show is recorded and
+// both are cancelled.
+void CALLBACK LookAtRulesDialogs(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND hAdd = ::FindWindowA("#32770", "Add Filtering Rule");
+    HWND hRules = ::FindWindowA("#32770", "File Filtering Rules");
+    const bool addShown = hAdd != NULL && ::IsWindowVisible(hAdd);
+    const bool rulesShown = hRules != NULL && ::IsWindowVisible(hRules);
+    if (g_stage == 0 && rulesShown) {
+        g_countHeld = !theBackupManager.m_DataShellFolders.IsSizeThreadRunning();
+        g_stage = 1;
+        ::PostMessageA(hRules, WM_COMMAND, MAKEWPARAM(IDC_FILTERS_ADD, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(hRules, IDC_FILTERS_ADD)));
+    } else if (g_stage == 1 && addShown) {
+        char text[MAX_PATH] = "";
+        ::GetDlgItemTextA(hAdd, IDC_ADDRULE_CURRENT_PATH, text, sizeof(text));
+        g_addCurrent = text;
+        g_stage = 2;
+        ::PostMessageA(hAdd, WM_COMMAND, IDCANCEL, 0);
+    } else if (g_stage == 2 && !addShown && rulesShown) {
+        ::KillTimer(NULL, id);
+        ::PostMessageA(hRules, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+}  // namespace
+
+// The button opens the real rules dialog on the tree's folder; the size
+// count, which reads the rules, does not run while they are edited.
+TEST_F(DataPages, MyFoldersFilterButtonOpensTheRulesDialogOnTheTreeFolder)
+{
+    const std::string root = MakeTree();
+    AddPages();
+    ASSERT_TRUE(Show(CKPage_DataFolderView::kPageId));
+    WaitForSizeCount();
+    MyFolders()->GetTree()->SelectItem(Reach(root));
+    ASSERT_TRUE(IsLaterDialogAvailable(LaterDialog::FileFilters));
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);
+    prompts.Answer(AFX_PROMPT_SHOW);
+    g_addCurrent.clear();
+    g_countHeld = false;
+    g_stage = 0;
+    const UINT_PTR timer = ::SetTimer(NULL, 0, 10, LookAtRulesDialogs);
+    theBackupManager.m_DataShellFolders.StartSizeThread();
+    MyFolders()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FOLDERS_FILTERS, BN_CLICKED),
+                             (LPARAM)MyFolders()->GetDlgItem(IDC_FOLDERS_FILTERS)->m_hWnd);
+    ::KillTimer(NULL, timer);
+    EXPECT_EQ(root, g_addCurrent);
+    EXPECT_TRUE(g_countHeld);
+    EXPECT_EQ(2u, prompts.Seen().size());
+    WaitForSizeCount();
+}
