@@ -153,19 +153,24 @@ BOOL CBackupManager::LoadAutoExclude()
 BOOL CBackupManager::SaveAutoExclude()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::SaveAutoExclude");
-    CFile file;
-    if (!file.Open(GetAutoExcludeFilePath(), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive))
-        return FALSE;
+    // Written beside the old file and moved over it, so a failed write
+    // leaves the old list for the next start.
+    CMemFile memory;
     try {
-        CArchive ar(&file, CArchive::store, kArchiveBufferSize);
+        CArchive ar(&memory, CArchive::store, kArchiveBufferSize);
         m_arrAutoExclude.Serialize(ar);
         ar.Close();
-        file.Close();
     } catch (CException* e) {
         e->Delete();
         return FALSE;
     }
-    return TRUE;
+    const UINT size = static_cast<UINT>(memory.GetLength());
+    BYTE* data = memory.Detach();
+    const BOOL saved = theGlobals.WriteFileData(GetAutoExcludeFilePath(), data, size);
+    free(data);
+    if (!saved)
+        scope << CString("Cannot write the auto-exclude list: ") + GetAutoExcludeFilePath();
+    return saved;
 }
 
 void CBackupManager::LoadAutoExcludeDefaults()

@@ -7,6 +7,7 @@
 #include "CDlg_FileFilters.h"
 #include "CDlg_ManageJobs.h"
 #include "CDlg_ProgramLinks.h"
+#include "CDlg_Preferences.h"
 #include "CDlg_Scheduler.h"
 #include "CDlg_Test.h"
 #include "CDlg_UninstallRestored.h"
@@ -114,6 +115,15 @@ int RunWelcome(const CString&)
 
 const int kPreferencesAutoExcludePage = 7;
 
+// The argument is the index of the page to open first ("" for General).
+int RunPreferences(const CString& startPage)
+{
+    CDlg_Preferences dialog(AfxGetMainWnd());
+    const int page = atoi(startPage);
+    dialog.m_nStartPage = page >= 0 && page < CDlg_Preferences::kPageCount ? page : 0;
+    return static_cast<int>(dialog.DoModal());
+}
+
 // The dialogs this build already has run from the start.
 LaterDialogRunner* Runners()
 {
@@ -136,6 +146,7 @@ LaterDialogRunner* Runners()
             page.Format("%d", kPreferencesAutoExcludePage);
             RunLaterDialog(LaterDialog::Preferences, page);
         };
+        runners[static_cast<int>(LaterDialog::Preferences)] = RunPreferences;
         return true;
     }();
     (void)built;

@@ -63,11 +63,8 @@ TEST_F(MainDialogTest, StartsOnTheHomePageWithTheSideBarBesideTheHost)
     CRect window;
     m_pDlg->GetWindowRect(&window);
     EXPECT_EQ(CSize(720, 540), window.Size());
-    // Greyed until their parts are built.
-    for (UINT id : {ID_CMD_PREFERENCES})
-        EXPECT_TRUE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     for (UINT id : {ID_CMD_RESTORE, ID_CMD_ERASE_DISC, ID_CMD_UNINSTALL, ID_CMD_MANAGE_JOBS, ID_CMD_CATALOGUE, ID_CMD_TEST,
-                    ID_CMD_SCHEDULE, ID_CMD_EXTRACT_EXE, ID_CMD_WELCOME})
+                    ID_CMD_SCHEDULE, ID_CMD_PREFERENCES, ID_CMD_EXTRACT_EXE, ID_CMD_WELCOME})
         EXPECT_FALSE(m_pDlg->m_Menu.GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) << id;
     qxtest::SaveWindowShot(m_pDlg->m_hWnd, "main_dialog_home");
 }
@@ -209,24 +206,24 @@ TEST_F(MainDialogTest, HelpBrowserExplorerAndLaterDialogsFromTheMenu)
         EXPECT_EQ(c.browsed ? std::vector<std::string>{c.browsed} : std::vector<std::string>{}, m_actions.browsed);
     }
 
-    // Greyed dialogs do nothing but log; once their part installs them they run.
-    m_actions.Clear();
-    for (UINT id : {ID_CMD_PREFERENCES})
-        Command(id);
-    EXPECT_TRUE(m_actions.executed.empty());
-    EXPECT_TRUE(IsOpen());
     LaterDialogRecorder later(IDCANCEL);
     Command(ID_CMD_TEST);
     Command(ID_CMD_MANAGE_JOBS);
     Command(ID_CMD_UNINSTALL);
     Command(ID_CMD_ERASE_DISC);
     Command(ID_CMD_SCHEDULE);
-    ASSERT_EQ(5u, later.calls.size());
+    Command(ID_CMD_PREFERENCES);
+    Command(ID_CMD_EXTRACT_EXE);
+    Command(ID_CMD_WELCOME);
+    ASSERT_EQ(8u, later.calls.size());
     EXPECT_EQ(LaterDialog::Test, later.calls[0].first);
     EXPECT_EQ(LaterDialog::ManageJobs, later.calls[1].first);
     EXPECT_EQ(LaterDialog::Uninstall, later.calls[2].first);
     EXPECT_EQ(LaterDialog::EraseDisc, later.calls[3].first);
     EXPECT_EQ(LaterDialog::Scheduler, later.calls[4].first);
+    EXPECT_EQ(LaterDialog::Preferences, later.calls[5].first);
+    EXPECT_EQ(LaterDialog::ExtractFromExe, later.calls[6].first);
+    EXPECT_EQ(LaterDialog::Welcome, later.calls[7].first);
     EXPECT_EQ("", later.calls[4].second);  // the whole wizard, without a job
 }
 
