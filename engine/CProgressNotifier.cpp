@@ -40,7 +40,7 @@ void CProgressNotifier::NoteFile(int code, LPCSTR lpszPath)
     CString& slot = m_strNotes[m_nNotes % kNoteSlots];
     slot = lpszPath != NULL ? lpszPath : "";
     const LPARAM text = reinterpret_cast<LPARAM>(slot.GetString());
-    if (++m_nNotes % kNoteSyncEvery == 0)
+    if (++m_nNotes % m_nNoteSyncEvery == 0)
         SendNotify(code, text);
     else
         TellNotify(code, text);

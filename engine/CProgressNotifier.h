@@ -49,6 +49,10 @@ public:
     // window has handled all notes before it (sent messages are handled in
     // order), so a slot is never rewritten while the window may still read it.
     void NoteFile(int code, LPCSTR lpszPath);
+    // Every n-th note waits (1: each one), for a receiver that stops the run
+    // on a note and must have stopped it before the worker goes on; at most
+    // half the ring, so a slot is never rewritten unread.
+    void SetNoteSyncEvery(UINT n) { m_nNoteSyncEvery = n < 1 ? 1 : (n > kNoteSlots / 2 ? kNoteSlots / 2 : n); }
     void PostProgress(BYTE code);
 
     // A new run forgets a stop given before it; called by the operation that
@@ -92,4 +96,5 @@ private:
     static const UINT kNoteSyncEvery = kNoteSlots / 2;
     CString m_strNotes[kNoteSlots];
     UINT m_nNotes = 0;
+    UINT m_nNoteSyncEvery = kNoteSyncEvery;
 };

@@ -12,15 +12,36 @@ pictures=${3:-$bin/import_pictures}
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
-fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  timeout 10 import -window root "$pictures/failure.png" || true
+  [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null
+  exit 1
+}
 
 key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
+query() { "$WINELOADER" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep -i " $1 "; }
+# The settings key is shared with the other whole-program checks: the
+# imported settings must not reach them.
+saved='C:\qx_import_saved_settings.reg'
+"$WINELOADER" regedit /e "$saved" 'HKEY_CURRENT_USER\Software\Brannock\QXRZada\Main' >/dev/null 2>&1 ||
+  fail "the settings could not be saved"
+restore_settings() {
+  reg delete "$key" /f
+  "$WINELOADER" regedit /s "$saved" >/dev/null 2>&1
+  rm -f "$WINEPREFIX/drive_c/qx_import_saved_settings.reg"
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+}
+trap restore_settings EXIT
 for v in ShowWelcomeScreen ShowOFMDlg ImportQXR4; do reg add "$key" /v $v /t REG_DWORD /d 0 /f; done
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f
-# What the import must bring, not left over from another check.
-for v in SMTPServer SMTPSubject SmtpAuthPass; do reg delete "$key" /v $v /f; done
+# What the import must bring, not left over from another check. A missing
+# value would make the program start again from its defaults, so the values
+# are changed, not deleted.
+reg add "$key" /v SMTPServer /t REG_SZ /d before.invalid /f
+reg add "$key" /v SMTPSubject /t REG_SZ /d 'Before the import' /f
+pass_before=$(query SmtpAuthPass) || true
 
 c=$WINEPREFIX/drive_c
 roaming=$(find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1)
@@ -83,11 +104,11 @@ close_main
 [ "$(cat "$jobs/$job/Programs.xsel")" = 'programs selection' ] || fail "the selection was not copied"
 [ ! -e "$jobs/$job/JobSettings.dat" ] || fail "a job record came from a damaged file"
 # The settings came over; the mail password is protected now.
-query() { "$WINELOADER" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep -i " $1 "; }
 query SMTPServer | grep -q 'REG_SZ *mail.example.org$' || fail "SMTPServer: $(query SMTPServer)"
 query SMTPSubject | grep -q 'REG_SZ *Old report$' || fail "SMTPSubject: $(query SMTPSubject)"
 pass=$(query SmtpAuthPass) || fail "no SmtpAuthPass"
 grep -q REG_BINARY <<<"$pass" || fail "SmtpAuthPass is not protected: $pass"
+[ "$pass" != "$pass_before" ] || fail "SmtpAuthPass was not imported"
 plainhex=$(printf 'pa55 w0rd' | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
 ! grep -qi "$plainhex" <<<"$pass" || fail "SmtpAuthPass holds the password in the clear"
 

@@ -21,6 +21,7 @@
 #include "CGlobals.h"
 #include "CSfxArchive.h"
 #include "LaterDialogs.h"
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -206,7 +207,9 @@ TEST(StartupDialogs, ExitQuestionStoresItsCheckBox)
         EXPECT_EQ(c.button, dialog.DoModal());
         EXPECT_EQ(c.after, settings.ShowExitConfirmDlg);
     }
-    // Stored with the other settings: the value in the settings key.
+    // Stored with the other settings: the value in the settings key. The
+    // key is shared with the whole-program checks, so it gets its values back.
+    qxtest::SavedKey savedKey(HKEY_CURRENT_USER, settings.m_strMainKey, 1);
     HKEY hKey = NULL;
     ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, settings.m_strMainKey, 0, NULL, 0, KEY_ALL_ACCESS,
                                                NULL, &hKey, NULL));

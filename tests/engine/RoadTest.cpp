@@ -1106,7 +1106,11 @@ TEST_F(RoadTest, FailedRestoreLeavesTheUsersFilesAsTheyWere)
             if (c.abort && note.code == 15 && note.text == bigPath.GetString())
                 engine.m_Notifier.m_evStop.Set();
         };
+        // The note that stops the run is waited for, so the stop lands before
+        // the worker is done with the file, however fast it is.
+        engine.m_Notifier.SetNoteSyncEvery(c.abort ? 1 : 32);
         const int result = Restore(kind, 0, CString(), c.abort ? "big.bin" : NULL, onNotice);
+        engine.m_Notifier.SetNoteSyncEvery(32);
         EXPECT_EQ(1, result) << RunReport();
         EXPECT_EQ(mine, qxtest::ReadFileBytes(bigPath.GetString()));
         if (c.security == 1)
