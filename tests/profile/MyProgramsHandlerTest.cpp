@@ -1,6 +1,7 @@
 // The My Programs handler: which definitions make the list, the job's choice
-// of programs, run-script names, damaged program lists, a stopped collection
-// and names from an archive that would leave their folder.
+// of programs, run-script names, damaged program lists, a stopped collection,
+// names from an archive that would leave their folder, and a file compiled
+// by KScript read back.
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +10,16 @@
 
 #include "CBackupManager.h"
 #include "CCheckListCtrl.h"
+#include "CDataApp_Files.h"
+#include "CDataApp_Folders.h"
+#include "CDataApp_IniFiles.h"
+#include "CDataApp_Links.h"
+#include "CDataApp_Registry.h"
 #include "CDataApplicationObject.h"
 #include "CDataMyPrograms.h"
 #include "CDefinitionFile.h"
 #include "CRestoredProgramList.h"
+#include "CScriptCompiler.h"
 #include "FileFunctions.h"
 #include "HandlerTestFixture.h"
 #include "TestSupport.h"
@@ -94,6 +101,167 @@ TEST_F(MyProgramsHandlerTest, DefinitionFilesAreReadMainFirstThenByNameAndOneRow
     // does, takes its row; z's comes too late.
     m_handler.FillBackupData(m_list.m_hWnd, FALSE);
     EXPECT_EQ((std::vector<std::string>{"Both/a", "Only/main"}), Rows());
+}
+
+// Every stored field of two records, their element lists included.
+void ExpectSameRecord(const CDataAppDefinition& want, const CDataAppDefinition& got)
+{
+    const CString* const kTexts[][2] = {
+        {&want.m_csName, &got.m_csName},
+        {&want.m_csZadaPageURL, &got.m_csZadaPageURL},
+        {&want.m_csZadaPageText, &got.m_csZadaPageText},
+        {&want.m_csRestoreNote, &got.m_csRestoreNote},
+        {&want.m_csRestorePath, &got.m_csRestorePath},
+        {&want.m_csCategory, &got.m_csCategory},
+        {&want.m_csSubCategory, &got.m_csSubCategory},
+        {&want.m_csNote, &got.m_csNote},
+        {&want.m_csAuthorName, &got.m_csAuthorName},
+        {&want.m_csAuthorCompany, &got.m_csAuthorCompany},
+        {&want.m_csAuthorDate, &got.m_csAuthorDate},
+        {&want.m_csAuthorZadaPage, &got.m_csAuthorZadaPage},
+        {&want.m_csAuthorEmail, &got.m_csAuthorEmail},
+        {&want.m_csMinVersion, &got.m_csMinVersion},
+        {&want.m_csMaxVersion, &got.m_csMaxVersion},
+        {&want.m_csFileName, &got.m_csFileName},
+        {&want.m_csKeyName, &got.m_csKeyName},
+        {&want.m_csValueName, &got.m_csValueName},
+        {&want.m_csProgramFolder, &got.m_csProgramFolder},
+        {&want.m_csProgramFile, &got.m_csProgramFile},
+    };
+    for (const auto& t : kTexts)
+        EXPECT_STREQ(*t[0], *t[1]);
+    EXPECT_EQ(want.m_bPathMustExist, got.m_bPathMustExist);
+    EXPECT_EQ(want.m_bUninstall, got.m_bUninstall);
+    EXPECT_EQ(want.m_nDetectionType, got.m_nDetectionType);
+    EXPECT_EQ(want.m_bIncludeSub, got.m_bIncludeSub);
+    EXPECT_EQ(want.m_bEnable, got.m_bEnable);
+
+    ASSERT_EQ(want.m_arrRegistryKeys.GetSize(), got.m_arrRegistryKeys.GetSize());
+    for (INT_PTR i = 0; i < want.m_arrRegistryKeys.GetSize(); ++i) {
+        const CDataApp_Registry& w = *static_cast<CDataApp_Registry*>(want.m_arrRegistryKeys[i]);
+        const CDataApp_Registry& g = *static_cast<CDataApp_Registry*>(got.m_arrRegistryKeys[i]);
+        EXPECT_STREQ(w.m_csKeyPath, g.m_csKeyPath);
+        EXPECT_EQ(w.m_bIncludeSub, g.m_bIncludeSub);
+        ASSERT_EQ(w.m_arrValueNames.GetSize(), g.m_arrValueNames.GetSize());
+        for (INT_PTR v = 0; v < w.m_arrValueNames.GetSize(); ++v)
+            EXPECT_STREQ(w.m_arrValueNames[v], g.m_arrValueNames[v]);
+    }
+    ASSERT_EQ(want.m_arrFiles.GetSize(), got.m_arrFiles.GetSize());
+    for (INT_PTR i = 0; i < want.m_arrFiles.GetSize(); ++i) {
+        const CDataApp_Files& w = *static_cast<CDataApp_Files*>(want.m_arrFiles[i]);
+        const CDataApp_Files& g = *static_cast<CDataApp_Files*>(got.m_arrFiles[i]);
+        EXPECT_STREQ(w.m_csSource, g.m_csSource);
+        EXPECT_STREQ(w.m_csDestination, g.m_csDestination);
+        EXPECT_EQ(w.m_bFilter, g.m_bFilter);
+        EXPECT_EQ(w.m_nReserved, g.m_nReserved);
+        EXPECT_EQ(w.m_bNeverUninstall, g.m_bNeverUninstall);
+        EXPECT_EQ(w.m_bCompareTimeStamp, g.m_bCompareTimeStamp);
+        EXPECT_EQ(w.m_bRegServer, g.m_bRegServer);
+        EXPECT_EQ(w.m_nTimeStamp, g.m_nTimeStamp);
+    }
+    ASSERT_EQ(want.m_arrFolders.GetSize(), got.m_arrFolders.GetSize());
+    for (INT_PTR i = 0; i < want.m_arrFolders.GetSize(); ++i) {
+        const CDataApp_Folders& w = *static_cast<CDataApp_Folders*>(want.m_arrFolders[i]);
+        const CDataApp_Folders& g = *static_cast<CDataApp_Folders*>(got.m_arrFolders[i]);
+        EXPECT_STREQ(w.m_csSource, g.m_csSource);
+        EXPECT_STREQ(w.m_csDestination, g.m_csDestination);
+        EXPECT_EQ(w.m_bIncludeSub, g.m_bIncludeSub);
+        EXPECT_STREQ(w.m_csExtension, g.m_csExtension);
+    }
+    ASSERT_EQ(want.m_arrIniFiles.GetSize(), got.m_arrIniFiles.GetSize());
+    for (INT_PTR i = 0; i < want.m_arrIniFiles.GetSize(); ++i) {
+        const CDataApp_IniFiles& w = *static_cast<CDataApp_IniFiles*>(want.m_arrIniFiles[i]);
+        const CDataApp_IniFiles& g = *static_cast<CDataApp_IniFiles*>(got.m_arrIniFiles[i]);
+        EXPECT_STREQ(w.m_csIniFile, g.m_csIniFile);
+        EXPECT_STREQ(w.m_csSection, g.m_csSection);
+        EXPECT_STREQ(w.m_csValue, g.m_csValue);
+        EXPECT_STREQ(w.m_csValueName, g.m_csValueName);
+    }
+    ASSERT_EQ(want.m_arrLinks.GetSize(), got.m_arrLinks.GetSize());
+    for (INT_PTR i = 0; i < want.m_arrLinks.GetSize(); ++i) {
+        const CDataApp_Links& w = *static_cast<CDataApp_Links*>(want.m_arrLinks[i]);
+        const CDataApp_Links& g = *static_cast<CDataApp_Links*>(got.m_arrLinks[i]);
+        EXPECT_EQ(w.m_bURL, g.m_bURL);
+        EXPECT_STREQ(w.m_csTarget, g.m_csTarget);
+        EXPECT_STREQ(w.m_csArguments, g.m_csArguments);
+        EXPECT_STREQ(w.m_csComment, g.m_csComment);
+        EXPECT_EQ(w.m_wHotKey, g.m_wHotKey);
+        EXPECT_STREQ(w.m_csIconLocation, g.m_csIconLocation);
+        EXPECT_EQ(w.m_nShowCmd, g.m_nShowCmd);
+        EXPECT_EQ(w.m_nIconIndex, g.m_nIconIndex);
+        EXPECT_STREQ(w.m_csWorkingDir, g.m_csWorkingDir);
+        EXPECT_STREQ(w.m_csSavePath, g.m_csSavePath);
+    }
+}
+
+// What KScript writes is what the handler reads: every field the compiler
+// filled comes back in the handler's own program objects.
+TEST_F(MyProgramsHandlerTest, AFileCompiledByKScriptLoadsWithEveryFieldAsCompiled)
+{
+    const std::string source =
+        "<Backup>\r\n"
+        "<Program><Main><Name>Alpha</Name><Category>Office</Category><SubCategory>Words</SubCategory>"
+        "<ZadaPageURL>http://alpha.test/</ZadaPageURL><ZadaPageText>Alpha home</ZadaPageText>"
+        "<Note>" + std::string(300, 'n') + "</Note></Main>"
+        "<Version><Min>5.0.0</Min><Max>5.1.2</Max></Version>"
+        "<Path><FileName>alpha.exe</FileName><Type>3</Type><KeyName>HKEY_CURRENT_USER\\Software\\Alpha</KeyName>"
+        "<Value>Dir</Value><IncludeSub>false</IncludeSub><Enable>false</Enable></Path>"
+        "<RegistryKeys><Key>HKEY_CURRENT_USER\\Software\\Alpha</Key>"
+        "<Key IncludeSub=\"false\"><Value>One</Value><Value>Two</Value><Key>HKEY_CURRENT_USER\\Software\\A2</Key></Key>"
+        "</RegistryKeys>"
+        "<Files><File><From>$$P_APPPATH$$\\a.cfg</From><Filter>true</Filter><NeverUninstall>true</NeverUninstall>"
+        "<CompareTimeStamp>true</CompareTimeStamp><RegServer>true</RegServer></File></Files>"
+        "<Folders><Folder IncludeSub=\"false\" Extension=\"*.dat\"><From>$$P_APPDATA$$\\Alpha</From>"
+        "<To>$$P_APPDATA$$\\Alpha2</To></Folder></Folders>"
+        "<Ini><IniFile><File>$$P_WIN$$\\a.ini</File><Key>Main</Key><ValueName>Path</ValueName>"
+        "<Value>$$P_APPPATH$$</Value></IniFile></Ini>"
+        "<Links><Link><URL>true</URL><SavePath>$$P_DESKTOP$$\\Alpha.url</SavePath><Target>http://alpha.test/</Target>"
+        "<IconIndex>3</IconIndex><IconLocation>$$P_APPPATHEXE$$</IconLocation><Comment>c</Comment>"
+        "<Arguments>-a</Arguments></Link></Links>"
+        "<Restore><RestorePath>$$P_PROGRAMFILES$$\\Alpha</RestorePath><RestoreNote>r</RestoreNote>"
+        "<PathMustExist>true</PathMustExist><Uninstall>false</Uninstall></Restore>"
+        "<Author><Name>Ann</Name><Company>A &amp; Co</Company><Date>2004</Date><ZadaPage>http://ann.test/</ZadaPage>"
+        "<email>ann@a.test</email></Author></Program>\r\n"
+        "<Program><Main><Name>Beta</Name></Main><Version><Min>ALL</Min><Max>ALL</Max></Version>"
+        "<Path><FileName>b.exe</FileName><Type>-1</Type><KeyName/></Path>"
+        "<RegistryKeys><Key>HKEY_CURRENT_USER\\Software\\Beta</Key></RegistryKeys>"
+        "<Files><File><From>C:\\b.ini</From></File></Files>"
+        "<Restore><RestorePath>C:\\Beta</RestorePath></Restore></Program>\r\n"
+        "</Backup>\r\n";
+    const CString sourcePath = Folder() + "\\defs.xml";
+    qxtest::WriteFileBytes(sourcePath.GetString(), source);
+    CScriptCompiler compiler;
+    compiler.SetInputFile(sourcePath);
+    compiler.GetOutputName(m_handler.m_csDefinitionFolder + "\\Main.kpc", FALSE);
+    CString report;
+    ASSERT_EQ(0, compiler.Compile(report)) << report.GetString();
+
+    ASSERT_EQ(1, m_handler.ReloadDefinitions());
+    EXPECT_EQ(400002, m_handler.m_nDefinitionVersion);
+    EXPECT_STREQ("4.0.2", m_handler.m_csDefinitionVersion);
+    const CDefinitionFile& compiled = compiler.GetDefinitionFile();
+    ASSERT_EQ(2, compiled.GetCount());
+    ASSERT_EQ(2, m_handler.GetProgramListSize());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameRecord(*compiled.GetAt(i), *m_handler.GetProgram(i));
+    }
+    // And the values are the source's, not only equal to each other.
+    const CDataApplicationObject& alpha = *m_handler.GetProgram(0);
+    EXPECT_EQ(300, alpha.m_csNote.GetLength());
+    EXPECT_STREQ("A & Co", alpha.m_csAuthorCompany);
+    EXPECT_EQ(CDataAppDefinition::kDetectFullKey, alpha.m_nDetectionType);
+    EXPECT_FALSE(alpha.m_bEnable);
+    EXPECT_FALSE(alpha.m_bUninstall);
+    ASSERT_EQ(2, alpha.m_arrRegistryKeys.GetSize());
+    EXPECT_STREQ("Two", static_cast<CDataApp_Registry*>(alpha.m_arrRegistryKeys[1])->m_arrValueNames[1]);
+    EXPECT_TRUE(static_cast<CDataApp_Files*>(alpha.m_arrFiles[0])->m_bRegServer);
+    EXPECT_STREQ("$$P_APPDATA$$\\Alpha2", static_cast<CDataApp_Folders*>(alpha.m_arrFolders[0])->m_csDestination);
+    EXPECT_EQ(3, static_cast<CDataApp_Links*>(alpha.m_arrLinks[0])->m_nIconIndex);
+    EXPECT_STREQ("Path", static_cast<CDataApp_IniFiles*>(alpha.m_arrIniFiles[0])->m_csValueName);
+    const CDataApplicationObject& beta = *m_handler.GetProgram(1);
+    EXPECT_STREQ("ALL", beta.m_csMaxVersion);
+    EXPECT_STREQ("C:\\", static_cast<CDataApp_Files*>(beta.m_arrFiles[0])->m_csDestination);
 }
 
 TEST_F(MyProgramsHandlerTest, TheJobKeepsTheChoiceAlsoWhenNothingIsChecked)
