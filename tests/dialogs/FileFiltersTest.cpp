@@ -18,47 +18,10 @@
 #include "FileFunctions.h"
 #include "LaterDialogs.h"
 #include "TestSupport.h"
+#include "TimerSteps.h"
 #include "resource.h"
 
 namespace {
-
-// Runs each step once its condition holds, one per timer tick; a step that
-// opens a nested modal loop lets the following steps run inside it.
-class Steps
-{
-public:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    explicit Steps(std::vector<Step> steps)
-    {
-        s_steps = std::move(steps);
-        s_next = 0;
-        m_id = ::SetTimer(NULL, 0, 10, Tick);
-    }
-    ~Steps()
-    {
-        ::KillTimer(NULL, m_id);
-        s_steps.clear();
-    }
-    static size_t Taken() { return s_next; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_next >= s_steps.size() || !s_steps[s_next].ready())
-            return;
-        const size_t at = s_next++;
-        s_steps[at].run();
-    }
-    static std::vector<Step> s_steps;
-    static size_t s_next;
-    UINT_PTR m_id;
-};
-std::vector<Steps::Step> Steps::s_steps;
-size_t Steps::s_next = 0;
 
 const char kRules[] = "File Filtering Rules";
 const char kAddRule[] = "Add Filtering Rule";
@@ -371,7 +334,7 @@ TEST_F(FileFilters, AddAllCurrentAndChosenFoldersRefusingDuplicatesAndMissingFol
             Click(h, IDOK);
         };
     };
-    Steps steps({
+    qxtest::TimerSteps steps({
         {Shown(kRules),
          [&] {
              HWND h = Dialog(kRules);
@@ -411,7 +374,7 @@ TEST_F(FileFilters, AddAllCurrentAndChosenFoldersRefusingDuplicatesAndMissingFol
          }},
     });
     EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_EQ(9u, Steps::Taken());
+    EXPECT_EQ(9u, qxtest::TimerSteps::Taken());
     EXPECT_TRUE(disabledAtStart);
     EXPECT_EQ(1, initialChoice);
     EXPECT_TRUE(addStaysOpen);
@@ -440,7 +403,7 @@ TEST_F(FileFilters, KeystrokesEditTheSelectedRuleAndDeleteAndClearAskNothing)
     std::string otherInclude;
     CDlg_FileFilters dialog;
     dialog.m_pRules = &m_rules;
-    Steps steps({
+    qxtest::TimerSteps steps({
         {Shown(kRules),
          [&] {
              HWND h = Dialog(kRules);
@@ -511,7 +474,7 @@ TEST_F(FileFilters, CopyFromAnotherJobAndImportAskBeforeOverwriting)
     std::vector<std::string> linesAfterYes;
     CDlg_FileFilters dialog;
     dialog.m_pRules = &m_rules;
-    Steps steps({
+    qxtest::TimerSteps steps({
         {Shown(kRules),
          [&] {
              HWND h = Dialog(kRules);
@@ -553,7 +516,7 @@ TEST_F(FileFilters, ImportIntoAJobWithoutRulesAsksNothing)
     prompts.Answer(AFX_PROMPT_SHOW);
     bool emptyTaken = true;
     std::vector<std::string> lines;
-    Steps steps({
+    qxtest::TimerSteps steps({
         {Shown(kRules),
          [&] {
              HWND h = Dialog(kRules);
@@ -591,11 +554,11 @@ TEST_F(FileFilters, ShellTreeCommandOpensTheDialogOnItsFolder)
         Click(h, IDOK);
     };
     {
-        Steps steps({{Shown(kRules), look}});
+        qxtest::TimerSteps steps({{Shown(kRules), look}});
         CShellTreeCtrl::s_fnAddRuleDialog(NULL, folder.c_str());
     }
     {
-        Steps steps({{Shown(kRules), look}});
+        qxtest::TimerSteps steps({{Shown(kRules), look}});
         CShellTreeCtrl::s_fnAddRuleDialog(NULL, folder.c_str());
     }
     ASSERT_EQ(2u, lines.size());

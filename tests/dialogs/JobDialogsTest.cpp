@@ -17,48 +17,10 @@
 #include "FileFunctions.h"
 #include "LaterDialogs.h"
 #include "TestSupport.h"
+#include "TimerSteps.h"
 #include "resource.h"
 
 namespace {
-
-// Runs each step once its condition holds, one per tick of a thread timer;
-// the step counts as taken before it runs, so a step that opens a nested
-// modal loop lets the next ones run inside it.
-class Script
-{
-public:
-    struct Step
-    {
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    explicit Script(std::vector<Step> steps)
-    {
-        s_steps = std::move(steps);
-        s_next = 0;
-        m_id = ::SetTimer(NULL, 0, 10, Tick);
-    }
-    ~Script()
-    {
-        ::KillTimer(NULL, m_id);
-        s_steps.clear();
-    }
-    static size_t Taken() { return s_next; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (s_next >= s_steps.size() || !s_steps[s_next].ready())
-            return;
-        const size_t at = s_next++;
-        s_steps[at].run();
-    }
-    static std::vector<Step> s_steps;
-    static size_t s_next;
-    UINT_PTR m_id;
-};
-std::vector<Script::Step> Script::s_steps;
-size_t Script::s_next = 0;
 
 class RecordedActions : public COutsideActions
 {
@@ -176,7 +138,7 @@ TEST_F(JobDialogs, ManageDeletesOneWithoutAskingAndAllAfterOneQuestion)
     int image = -1, width = 0;
     bool buttonsBefore = true, deleteAllBefore = false, buttonsSelected = false, deleteAllAfter = true;
     CDlg_ManageJobs dialog;
-    Script script({
+    qxtest::TimerSteps script({
         {Shown(kManage),
          [&] {
              HWND h = Dialog(kManage);
@@ -240,7 +202,7 @@ TEST_F(JobDialogs, ManageEscapeClosesWithoutDeleting)
     qxtest::ScriptedPrompts prompts;
     prompts.Answer(AFX_PROMPT_SHOW);
     CDlg_ManageJobs dialog;
-    Script script({
+    qxtest::TimerSteps script({
         {Shown(kManage),
          [] {
              SelectRow(0);
@@ -251,7 +213,7 @@ TEST_F(JobDialogs, ManageEscapeClosesWithoutDeleting)
         {Always, [] { ::PostMessageA(Dialog(kManage), WM_CLOSE, 0, 0); }},
     });
     EXPECT_EQ(IDOK, dialog.DoModal());
-    EXPECT_EQ(1u, Script::Taken());
+    EXPECT_EQ(1u, qxtest::TimerSteps::Taken());
     EXPECT_TRUE(JobExists("Alpha"));
     EXPECT_FALSE(dialog.m_bJobsChanged);
 }
@@ -286,7 +248,7 @@ TEST_F(JobDialogs, RenameThroughTheManageDialog)
         std::string shownName, row;
         bool stayed = false;
         CDlg_ManageJobs dialog;
-        std::vector<Script::Step> steps = {
+        std::vector<qxtest::TimerSteps::Step> steps = {
             {Shown(kManage),
              [] {
                  SelectRow(0);
@@ -312,9 +274,9 @@ TEST_F(JobDialogs, RenameThroughTheManageDialog)
                  ::PostMessageA(Dialog(kManage), WM_CLOSE, 0, 0);
              }},
         };
-        Script script(steps);
+        qxtest::TimerSteps script(steps);
         EXPECT_EQ(IDOK, dialog.DoModal());
-        EXPECT_EQ(4u, Script::Taken());
+        EXPECT_EQ(4u, qxtest::TimerSteps::Taken());
         EXPECT_EQ("Alpha", shownName);
         EXPECT_EQ(c.renameDialogMessage != 0, stayed);
         EXPECT_EQ(c.renamed, dialog.m_bJobsChanged != FALSE);
@@ -377,7 +339,7 @@ TEST_F(PurgeSettings, WithoutATimeStampThePurgeCannotBeEditedAndStaysAsStored)
     int formats = 0, format = -1;
     std::string runs, days;
     CDlg_PurgeSettings dialog;
-    Script script({
+    qxtest::TimerSteps script({
         {Shown(kPurge),
          [&] {
              HWND h = Dialog(kPurge);
@@ -418,7 +380,7 @@ TEST_F(PurgeSettings, AnOwnFileNameMustBeAFileNameAndTheRestIsWrittenOnOk)
     prompts.Answer(IDOK);  // 954 for ".."
     bool nameEnabled = false, stayed = false, stampEnabled = false;
     CDlg_PurgeSettings dialog;
-    Script script({
+    qxtest::TimerSteps script({
         {Shown(kPurge),
          [&] {
              HWND h = Dialog(kPurge);
@@ -463,7 +425,7 @@ TEST_F(PurgeSettings, CancelAndAFieldThatIsNoNumberWriteNothing)
     prompts.Answer(IDOK);  // the integer message
     bool stayed = false;
     CDlg_PurgeSettings dialog;
-    Script script({
+    qxtest::TimerSteps script({
         {Shown(kPurge),
          [&] {
              HWND h = Dialog(kPurge);
