@@ -545,23 +545,12 @@ void Run(const std::vector<std::string>& a)
                 return hMenu != NULL && ::IsWindowVisible(hMenu);
             }))
             Fail("no menu");
-        // The menu loop reads the keys from its thread's queue. A menu that
-        // closed by itself meanwhile takes no more keys; what it did not get
-        // shows in the checks that follow.
-        for (size_t i = 1; i < a.size() && ::IsWindow(hMenu) && ::IsWindowVisible(hMenu); i++) {
-            const UINT vk = KeyCode(a[i]);
-            const UINT scan = ::MapVirtualKeyA(vk, 0);
-            const bool typed = vk == VK_RETURN || vk == VK_ESCAPE;
-            if (!::PostMessageA(hMenu, WM_KEYDOWN, vk, 1 | (scan << 16)) ||
-                (typed && !::PostMessageA(hMenu, WM_CHAR, vk == VK_RETURN ? '\r' : 27, 1 | (scan << 16))) ||
-                !::PostMessageA(hMenu, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u)) {
-                if (::IsWindow(hMenu))
-                    Fail("cannot post to the menu: error " + std::to_string(::GetLastError()));
-                break;
-            }
+        // The menu loop reads the keys from its thread's queue.
+        for (size_t i = 1; i < a.size(); i++) {
+            Key(hMenu, KeyCode(a[i]), true);
             ::Sleep(100);
         }
-        if (!WaitFor(5000, [&] { return !::IsWindow(hMenu) || !::IsWindowVisible(hMenu); }))
+        if (!WaitFor(5000, [&] { return !::IsWindowVisible(hMenu); }))
             Fail("the menu stayed");
         printf("menu\n");
     } else if (cmd == "sleep") {
