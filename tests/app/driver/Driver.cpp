@@ -29,6 +29,10 @@
 //   type <id> <text>          replaces an edit's text by typing (its selection, backspace, the characters)
 //   keys <id> <key>...        key strokes: space down up left right home end return tab delete back f5,
 //                             or c:<text> for characters (incremental search)
+//   queued-keys <id> <key>... the same through the program's message queue, as a keyboard sends
+//                             them: a dialog's loop sees them (Return presses its default button)
+//   An <id> may be <id>/<class>: only the controls of that window class count
+//   (a combo box and the edit inside it share their id).
 //   combo <id> <index>        selects a combo-box item and notifies its parent
 //   text <id>                 prints the control's text (an edit's is selected and copied out)
 //   checked <id>, enabled <id>, visible <id>
@@ -40,6 +44,7 @@
 // Tree controls (the item texts are read through memory given to the tree's
 // process, since a tree's messages carry pointers):
 //   tree-selected <id>        prints the selected item: tree <text>|<check state>
+//   tree-items <id>           prints every item, depth first: tree-item <depth> <text>|<check state>
 //   tree-find <id> <path>     walks from the top by keys: for each part of the
 //                             backslash-separated path, Down until the selected
 //                             item is the part, then Right into its
@@ -253,12 +258,24 @@ HWND Control(const std::vector<std::string>& args, size_t idIndex = 1, size_t nI
 {
     if (args.size() <= idIndex)
         Fail("no control id");
-    const int id = Number(args[idIndex]);
+    // "id/Class": only the controls of that window class (a combo box, its
+    // edit and the box around them can share one id).
+    const std::string& spec = args[idIndex];
+    const size_t slash = spec.find('/');
+    const int id = Number(spec.substr(0, slash));
+    const std::string className = slash == std::string::npos ? std::string() : Lower(spec.substr(slash + 1));
     const size_t n = nIndex != 0 && args.size() > nIndex ? static_cast<size_t>(atoi(args[nIndex].c_str())) : 0;
     // A page that is being built shows its controls a moment later.
     std::vector<HWND> found;
     WaitFor(3000, [&] {
         found = Controls(id);
+        if (!className.empty()) {
+            std::vector<HWND> ofClass;
+            for (HWND h : found)
+                if (Lower(ClassOf(h)) == className)
+                    ofClass.push_back(h);
+            found.swap(ofClass);
+        }
         return found.size() > n;
     });
     if (found.size() <= n)
@@ -420,6 +437,12 @@ void TreeFind(HWND hTree, const std::string& path)
                 Fail("tree: \"" + parts[p - 1] + "\" has no children");
         } else {
             Key(hTree, VK_HOME);
+            // A tree nobody has clicked yet has no selection for its keys to
+            // move: the first item is picked, as a click on it would.
+            if (SelectedItem(hTree) == NULL) {
+                LPARAM hFirst = ::SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+                Deliver(hTree, TVM_SELECTITEM, TVGN_CARET, hFirst);
+            }
         }
         // Then down through the items that show until the part's: the shell
         // tree's texts come on demand, which the incremental search of the
@@ -598,16 +621,17 @@ void Run(const std::vector<std::string>& a)
         Deliver(h, WM_CHAR, 8, 1);
         Chars(h, a[2]);
         printf("type %s\n", a[1].c_str());
-    } else if (cmd == "keys") {
+    } else if (cmd == "keys" || cmd == "queued-keys") {
         need(2);
         HWND h = Control(a);
+        const bool queued = cmd == "queued-keys";
         for (size_t i = 2; i < a.size(); i++) {
             if (a[i].compare(0, 2, "c:") == 0)
                 Chars(h, a[i].substr(2));
             else
-                Key(h, KeyCode(a[i]));
+                Key(h, KeyCode(a[i]), queued);
         }
-        printf("keys %s\n", a[1].c_str());
+        printf("%s %s\n", cmd.c_str(), a[1].c_str());
     } else if (cmd == "combo") {
         need(2);
         HWND h = Control(a);
@@ -674,6 +698,28 @@ void Run(const std::vector<std::string>& a)
             Fail("no selected item");
         RemoteTreeItem item = ReadTreeItem(h, hItem);
         printf("tree %s|%u\n", item.text.c_str(), item.state);
+    } else if (cmd == "tree-items") {
+        // Every item the tree holds, depth first, without selecting any (a
+        // selection can take a wizard to another page).
+        HWND h = Control(a);
+        struct Walker
+        {
+            HWND hTree;
+            void Walk(HTREEITEM hItem, int depth)
+            {
+                for (; hItem != NULL; hItem = Next(hItem, TVGN_NEXT)) {
+                    RemoteTreeItem item = ReadTreeItem(hTree, hItem);
+                    printf("tree-item %d %s|%u\n", depth, item.text.c_str(), item.state);
+                    Walk(Next(hItem, TVGN_CHILD), depth + 1);
+                }
+            }
+            HTREEITEM Next(HTREEITEM hItem, UINT how)
+            {
+                return reinterpret_cast<HTREEITEM>(
+                    ::SendMessageA(hTree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(hItem)));
+            }
+        } walker{h};
+        walker.Walk(walker.Next(NULL, TVGN_ROOT), 0);
     } else if (cmd == "tree-find") {
         need(2);
         HWND h = Control(a);
