@@ -94,7 +94,9 @@ job_information() {
 # data_view <picture>: Next to page 2058, whose tree holds the archive's items.
 data_view() {
   local out
-  out=$(w next "wait-visible 5001 30" "tree-items 5000" | drive) || fail "no restore data view"
+  # The tree is filled while the page first shows.
+  out=$(w next "wait-visible 5001 30" 'wait-tree 5000 "1 My Programs|" 30' "tree-items 5000" | drive) ||
+    fail "no restore data view, or its tree stays empty"
   shot "$1"
   for item in '0 Wizard Job|' '1 My Folders|' '1 My Programs|'; do
     grep -qF "tree-item $item" <<<"$out" || fail "the restore tree lacks \"$item\": $(grep '^tree-item' <<<"$out")"
@@ -140,10 +142,12 @@ ran+=("2058 fills its tree; nothing ticked: 187, back on 2058, nothing written")
 
 # 4. My Folders: page 2056 with the archived folders; C: ticked (the item named
 #    after the job is fixed), restored to "Alternate" in a new folder.
-out=$(w "click 5001" "wait-visible 5005 30" "tree-items 5005" | drive) || fail "My Folders led to no page 2056"
+out=$(w "click 5001" "wait-visible 5005 30" 'wait-tree 5005 "3 Data|" 30' "tree-items 5005" | drive) ||
+  fail "My Folders led to no page 2056 with the archived folders"
 shot my_folders
 grep -qF 'tree-item 3 Data|1' <<<"$out" || fail "the folder tree: $(grep '^tree-item' <<<"$out")"
-out=$(w 'tree-find 5005 "Wizard Job\C:"' "keys 5005 space" "tree-items 5005" | drive) || fail "C: in the folder tree"
+out=$(w 'tree-find 5005 "Wizard Job\C:"' "keys 5005 space" 'wait-tree 5005 "4 sub|2" 10' "tree-items 5005" | drive) ||
+  fail "ticking C: did not tick the folders below it"
 if grep '^tree-item [1-9]' <<<"$out" | grep -qv '|[24]$'; then
   fail "ticking C: left folders unticked: $(grep '^tree-item' <<<"$out")"
 fi
@@ -153,7 +157,7 @@ out=$( (w 'type 2124 ""' next; printf 'box 20\n') | drive) || fail "empty altern
 shot_screen alternate_empty
 grep -qF 'Please enter a valid path' <<<"$out" || fail "empty alternate folder: $(grep '^box' <<<"$out")"
 printf 'answer 1\n' | drive >/dev/null
-w focus | drive | grep -qx 'focus 2124' || fail "empty alternate folder: the focus is not on 2124"
+w "wait-focus 2124 5" | drive >/dev/null || fail "empty alternate folder: the focus is not on 2124"
 w "type 2124 \"$target_win\"" | drive >/dev/null
 shot alternate
 ran+=("2056: C: ticked with every folder below, Alternate; an empty folder refused (15)")

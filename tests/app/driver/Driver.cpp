@@ -38,6 +38,7 @@
 //   checked <id>, enabled <id>, visible <id>
 //   controls                  lists the visible controls: control <id> <class> <text>
 //   focus                     prints the id of the control that has the keyboard focus
+//   wait-focus <id> [s]       waits until that control has the keyboard focus
 //   wait-text <id> <part> [s] waits until the control's text holds the part
 //   wait-enabled <id> [s]     waits until the control is enabled
 //   wait-visible <id> [s]     waits until a visible control has that id
@@ -45,6 +46,7 @@
 // process, since a tree's messages carry pointers):
 //   tree-selected <id>        prints the selected item: tree <text>|<check state>
 //   tree-items <id>           prints every item, depth first: tree-item <depth> <text>|<check state>
+//   wait-tree <id> <start> [s] waits until an item's "<depth> <text>|<check state>" starts so
 //   tree-find <id> <path>     walks from the top by keys: for each part of the
 //                             backslash-separated path, Down until the selected
 //                             item is the part, then Right into its
@@ -469,6 +471,29 @@ void TreeFind(HWND hTree, const std::string& path)
     }
 }
 
+HTREEITEM NextTreeItem(HWND hTree, HTREEITEM hItem, UINT how)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageA(hTree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(hItem)));
+}
+
+void AddTreeLines(HWND hTree, HTREEITEM hItem, int depth, std::vector<std::string>& lines)
+{
+    for (; hItem != NULL; hItem = NextTreeItem(hTree, hItem, TVGN_NEXT)) {
+        RemoteTreeItem item = ReadTreeItem(hTree, hItem);
+        lines.push_back(std::to_string(depth) + " " + item.text + "|" + std::to_string(item.state));
+        AddTreeLines(hTree, NextTreeItem(hTree, hItem, TVGN_CHILD), depth + 1, lines);
+    }
+}
+
+// Every item the tree holds, depth first, as "<depth> <text>|<check state>",
+// without selecting any (a selection can take a wizard to another page).
+std::vector<std::string> TreeLines(HWND hTree)
+{
+    std::vector<std::string> lines;
+    AddTreeLines(hTree, NextTreeItem(hTree, NULL, TVGN_ROOT), 0, lines);
+    return lines;
+}
+
 void PrintDialog(HWND hDlg)
 {
     std::string texts;
@@ -486,6 +511,20 @@ void PrintDialog(HWND hDlg)
     char title[512] = "";
     ::GetWindowTextA(hDlg, title, sizeof(title));
     printf("box %s|%s\n", title, texts.c_str());
+}
+
+const int kNoFocus = -100000;
+
+// The id of the control with the keyboard focus of the program's thread,
+// whatever window holds it.
+int FocusId()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    const DWORD thread = ::GetWindowThreadProcessId(g_hMain != NULL ? g_hMain : g_hCurrent, NULL);
+    if (!::GetGUIThreadInfo(thread, &info) || info.hwndFocus == NULL)
+        return kNoFocus;
+    return ::GetDlgCtrlID(info.hwndFocus);
 }
 
 void Run(const std::vector<std::string>& a)
@@ -661,13 +700,16 @@ void Run(const std::vector<std::string>& a)
         };
         ::EnumChildWindows(g_hCurrent, Lister::Print, 0);
     } else if (cmd == "focus") {
-        // The keyboard focus of the program's thread, whatever window holds it.
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof(info);
-        const DWORD thread = ::GetWindowThreadProcessId(g_hMain != NULL ? g_hMain : g_hCurrent, NULL);
-        if (!::GetGUIThreadInfo(thread, &info) || info.hwndFocus == NULL)
+        const int id = FocusId();
+        if (id == kNoFocus)
             Fail("no focus");
-        printf("focus %d\n", ::GetDlgCtrlID(info.hwndFocus));
+        printf("focus %d\n", id);
+    } else if (cmd == "wait-focus") {
+        need(1);
+        int id = kNoFocus;
+        if (!WaitFor(Seconds(a, 2), [&] { return (id = FocusId()) == Number(a[1]); }))
+            Fail("the focus is on " + std::to_string(id) + ", not on " + a[1]);
+        printf("wait-focus %s\n", a[1].c_str());
     } else if (cmd == "wait-text") {
         need(2);
         std::string seen;
@@ -699,27 +741,21 @@ void Run(const std::vector<std::string>& a)
         RemoteTreeItem item = ReadTreeItem(h, hItem);
         printf("tree %s|%u\n", item.text.c_str(), item.state);
     } else if (cmd == "tree-items") {
-        // Every item the tree holds, depth first, without selecting any (a
-        // selection can take a wizard to another page).
+        for (const std::string& line : TreeLines(Control(a)))
+            printf("tree-item %s\n", line.c_str());
+    } else if (cmd == "wait-tree") {
+        need(2);
         HWND h = Control(a);
-        struct Walker
-        {
-            HWND hTree;
-            void Walk(HTREEITEM hItem, int depth)
-            {
-                for (; hItem != NULL; hItem = Next(hItem, TVGN_NEXT)) {
-                    RemoteTreeItem item = ReadTreeItem(hTree, hItem);
-                    printf("tree-item %d %s|%u\n", depth, item.text.c_str(), item.state);
-                    Walk(Next(hItem, TVGN_CHILD), depth + 1);
-                }
-            }
-            HTREEITEM Next(HTREEITEM hItem, UINT how)
-            {
-                return reinterpret_cast<HTREEITEM>(
-                    ::SendMessageA(hTree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(hItem)));
-            }
-        } walker{h};
-        walker.Walk(walker.Next(NULL, TVGN_ROOT), 0);
+        std::vector<std::string> lines;
+        if (!WaitFor(Seconds(a, 3), [&] {
+                lines = TreeLines(h);
+                for (const std::string& line : lines)
+                    if (line.compare(0, a[2].size(), a[2]) == 0)
+                        return true;
+                return false;
+            }))
+            Fail("no tree item \"" + a[2] + "\" (" + std::to_string(lines.size()) + " items)");
+        printf("wait-tree %s %s\n", a[1].c_str(), a[2].c_str());
     } else if (cmd == "tree-find") {
         need(2);
         HWND h = Control(a);
