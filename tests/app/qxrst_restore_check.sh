@@ -224,6 +224,8 @@ job_information command_line_job_information
 data_view command_line_data_view
 stop
 ran+=("a second start with the archive on the command line: password, job information, 2058 filled")
+# Later starts restore to the original location again, as a fresh setup does.
+reg add "$key" /v RestoreType /t REG_DWORD /d 0 /f
 
 echo "ran: ${#ran[@]}"
 for r in "${ran[@]}"; do echo "ran: $r"; done

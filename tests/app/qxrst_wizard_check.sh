@@ -27,6 +27,9 @@ reg add "$key" /v VerifyBackupType /t REG_DWORD /d 0 /f
 reg add "$key" /v EnableSound /t REG_DWORD /d 0 /f
 reg add "$key" /v ShowLog /t REG_DWORD /d 0 /f
 reg add "$key" /v SMTPEnable /t REG_DWORD /d 0 /f
+# Hidden files belong to the backup (another check may have imported a
+# previous version's settings that leave them out).
+reg add "$key" /v ShowHiddenFolders /t REG_DWORD /d 1 /f
 
 c=$WINEPREFIX/drive_c
 base=$c/QxWizard

@@ -601,15 +601,31 @@ void Run(const std::vector<std::string>& a)
         printf("rect %ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
     } else if (cmd == "menu") {
         need(1);
+        // The visible popup menu: other processes (the desktop's) keep hidden ones.
+        auto findMenu = [] {
+            HWND h = NULL;
+            while ((h = ::FindWindowExA(NULL, h, "#32768", NULL)) != NULL)
+                if (::IsWindowVisible(h))
+                    return h;
+            return static_cast<HWND>(NULL);
+        };
         HWND hMenu = NULL;
-        if (!WaitFor(kDefaultWaitMs, [&] {
-                hMenu = ::FindWindowA("#32768", NULL);
-                return hMenu != NULL && ::IsWindowVisible(hMenu);
-            }))
+        if (!WaitFor(kDefaultWaitMs, [&] { return (hMenu = findMenu()) != NULL; }))
             Fail("no menu");
-        // The menu loop reads the keys from its thread's queue.
+        // The menu loop reads the keys from its thread's queue. A menu window
+        // that went just as it was found (its first showing) is found again.
         for (size_t i = 1; i < a.size(); i++) {
-            Key(hMenu, KeyCode(a[i]), true);
+            const UINT vk = KeyCode(a[i]);
+            if (!WaitFor(3000, [&] {
+                    try {
+                        Key(hMenu, vk, true);
+                        return true;
+                    } catch (const Failure&) {
+                        hMenu = findMenu();
+                        return false;
+                    }
+                }))
+                Fail("cannot post to the menu");
             ::Sleep(100);
         }
         if (!WaitFor(5000, [&] { return !::IsWindowVisible(hMenu); }))
