@@ -182,7 +182,10 @@ while IFS= read -r -d '' f; do
   rel=${f#"$source"/}
   [ -f "$restored/$rel" ] || fail "$rel was not restored"
   cmp -s "$f" "$restored/$rel" || fail "$rel differs from its source"
-  [ "$(stat -c %Y "$f")" = "$(stat -c %Y "$restored/$rel")" ] || fail "$rel: time $(stat -c %y "$restored/$rel"), not $(stat -c %y "$f")"
+  # The archive holds zip's DOS times: two-second steps, the odd second dropped.
+  t=$(stat -c %Y "$f")
+  [ "$(stat -c %Y "$restored/$rel")" -eq $((t - t % 2)) ] ||
+    fail "$rel: time $(stat -c %y "$restored/$rel"), its source's $(stat -c %y "$f")"
   files=$((files + 1))
 done < <(find "$source" -type f -print0)
 [ "$files" -ge 6 ] || fail "only $files fixture files"
@@ -201,7 +204,7 @@ if grep -q '^A *H *empty.txt$' <<<"$want"; then
 else
   echo "skipped: empty.txt hidden (this file system keeps no Windows attributes)"
 fi
-ran+=("$files files equal to their sources (cmp), with their times and read-only/hidden attributes")
+ran+=("$files files equal to their sources (cmp), with their times (to the archive's two seconds) and read-only/hidden attributes")
 
 # The restore log, read by xmllint.
 report=$jobs/restore.html
