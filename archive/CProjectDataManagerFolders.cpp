@@ -127,11 +127,19 @@ BOOL CProjectDataManager::WriteRestoreLog(CString html)
 
 BOOL CProjectDataManager::ShowJobLog(const char* fileName, CString jobName)
 {
-    if (jobName.IsEmpty())
-        jobName = m_csJobName;
-    if (!IsJobFolderName(jobName))
-        return FALSE;
-    CString path = GetJobFolderPath(jobName, FALSE) + "\\" + fileName;
+    CString path;
+    if (jobName.IsEmpty()) {
+        // The current job's log where WriteJobLog put it: a restore from an
+        // archive opened without a job of this computer has no job folder and
+        // writes it in the jobs folder itself.
+        if (!m_csJobName.IsEmpty() && !IsJobFolderName(m_csJobName))
+            return FALSE;
+        path = GetJobFilePath(fileName, FALSE);
+    } else {
+        if (!IsJobFolderName(jobName))
+            return FALSE;
+        path = GetJobFolderPath(jobName, FALSE) + "\\" + fileName;
+    }
     if (!PathExists(path))
         return FALSE;
     theGlobals.OpenURL(path, FALSE);

@@ -2,6 +2,7 @@
 
 #include "CBackupManager.h"
 #include "CColorScheme.h"
+#include "CDlg_RestoreConfirmation.h"
 #include "CGlobals.h"
 #include "CKPropertiesPages.h"
 #include "CMemoryDC.h"
@@ -10,7 +11,6 @@
 #include "CWaitCursorScope.h"
 #include "CWizardHost.h"
 #include "EngineMessages.h"
-#include "RestoreConfirmation.h"
 #include "resource.h"
 
 namespace {
@@ -86,11 +86,11 @@ CKPage_StartRestore::CKPage_StartRestore()
       m_bSubAction(FALSE),
       m_lLastResult(-1),
       m_nRefreshMs(250),
-      m_dwLastFlush(0),
-      m_bFlushTimer(FALSE),
       m_bBarsWaiting(FALSE),
       m_ullItemWaiting(0),
-      m_ullOverallWaiting(0)
+      m_ullOverallWaiting(0),
+      m_dwLastFlush(0),
+      m_bFlushTimer(FALSE)
 {
 }
 
@@ -289,7 +289,8 @@ void CKPage_StartRestore::GoToPage(UINT pageId, BOOL bPost)
 
 INT_PTR CKPage_StartRestore::AskConfirmation()
 {
-    return AskRestoreConfirmation(this);
+    CDlg_RestoreConfirmation dialog(this);
+    return dialog.DoModal() == IDOK ? IDOK : IDCANCEL;
 }
 
 int CKPage_StartRestore::BeginRestore()

@@ -27,6 +27,9 @@ reg add "$key" /v VerifyBackupType /t REG_DWORD /d 0 /f
 reg add "$key" /v EnableSound /t REG_DWORD /d 0 /f
 reg add "$key" /v ShowLog /t REG_DWORD /d 0 /f
 reg add "$key" /v SMTPEnable /t REG_DWORD /d 0 /f
+# Hidden files belong to the backup (another check may have imported a
+# previous version's settings that leave them out).
+reg add "$key" /v ShowHiddenFolders /t REG_DWORD /d 1 /f
 
 c=$WINEPREFIX/drive_c
 base=$c/QxWizard
@@ -37,10 +40,13 @@ desktop=$(dirname "$(dirname "$roaming")")/Desktop
 rm -rf "$base" "$pictures" "$jobs"
 mkdir -p "$base/Data/empty dir" "$base/Data/sub" "$base/Out" "$pictures" "$jobs"
 
-# The fixture: text, empty, read-only, hidden, 3 MB that deflate cannot
-# shrink, and names outside ASCII (in the program's code page).
+# The fixture: text, empty, read-only, hidden (by its dot and by the
+# attribute Wine keeps beside the file), 3 MB that deflate cannot shrink, and
+# names outside ASCII (in the program's code page). The restore check restores
+# it from this check's archive.
 printf 'line %s\n' $(seq 1 2000) >"$base/Data/notes.txt"
 : >"$base/Data/empty.txt"
+"$WINELOADER" cmd /c attrib +h 'C:\QxWizard\Data\empty.txt' >/dev/null 2>&1 || fail "attrib +h"
 echo "read only" >"$base/Data/readonly.txt"
 chmod a-w "$base/Data/readonly.txt"
 echo "hidden" >"$base/Data/sub/.hidden.txt"

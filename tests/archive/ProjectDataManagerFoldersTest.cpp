@@ -9,6 +9,7 @@
 
 #include "CBackupManager.h"
 #include "CDiscUnitInfo.h"
+#include "COutsideActions.h"
 #include "FileFunctions.h"
 #include "JobTestFixture.h"
 #include "TestSupport.h"
@@ -95,6 +96,39 @@ TEST_F(ProjectDataManagerFoldersTest, JobFilesAndCatalogueCopies)
     EXPECT_TRUE(Exists(folder + "backup.html"));
     EXPECT_TRUE(m_job.WriteRestoreLog("<html>restore</html>"));
     EXPECT_TRUE(Exists(folder + "restore.html"));
+}
+
+// The browser windows the logs would open.
+struct OpenedPages : COutsideActions
+{
+    std::vector<std::string> urls;
+    COutsideActions* previous;
+    OpenedPages() { previous = SetOutsideActions(this); }
+    ~OpenedPages() override { SetOutsideActions(previous); }
+    void NavigateBrowser(LPCSTR url) override { urls.push_back(url); }
+};
+
+// A log is shown from where it was written: a named job's folder, or for a
+// restore of an archive opened without a job, the jobs folder itself.
+TEST_F(ProjectDataManagerFoldersTest, LogsAreShownFromWhereTheyWereWritten)
+{
+    OpenedPages pages;
+    ASSERT_TRUE(m_job.WriteRestoreLog("<html>restore</html>"));
+    EXPECT_TRUE(m_job.ShowRestoreLog(""));
+    EXPECT_TRUE(m_job.ShowRestoreLog("Weekly"));
+    EXPECT_FALSE(m_job.ShowBackupLog(""));
+    EXPECT_FALSE(m_job.ShowRestoreLog("Other"));
+    EXPECT_FALSE(m_job.ShowRestoreLog(".."));
+
+    m_job.m_csJobName.Empty();
+    EXPECT_FALSE(m_job.ShowRestoreLog(""));
+    ASSERT_TRUE(m_job.WriteRestoreLog("<html>restore without a job</html>"));
+    ASSERT_TRUE(Exists(JobsFolder() + "\\restore.html"));
+    EXPECT_TRUE(m_job.ShowRestoreLog(""));
+
+    const std::string weekly = (JobsFolder() + "\\Weekly\\restore.html").GetString();
+    const std::string jobs = (JobsFolder() + "\\restore.html").GetString();
+    EXPECT_EQ((std::vector<std::string>{weekly, weekly, jobs}), pages.urls);
 }
 
 TEST_F(ProjectDataManagerFoldersTest, RunNumberedNames)

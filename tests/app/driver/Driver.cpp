@@ -29,17 +29,24 @@
 //   type <id> <text>          replaces an edit's text by typing (its selection, backspace, the characters)
 //   keys <id> <key>...        key strokes: space down up left right home end return tab delete back f5,
 //                             or c:<text> for characters (incremental search)
+//   queued-keys <id> <key>... the same through the program's message queue, as a keyboard sends
+//                             them: a dialog's loop sees them (Return presses its default button)
+//   An <id> may be <id>/<class>: only the controls of that window class count
+//   (a combo box and the edit inside it share their id).
 //   combo <id> <index>        selects a combo-box item and notifies its parent
 //   text <id>                 prints the control's text (an edit's is selected and copied out)
 //   checked <id>, enabled <id>, visible <id>
 //   controls                  lists the visible controls: control <id> <class> <text>
 //   focus                     prints the id of the control that has the keyboard focus
+//   wait-focus <id> [s]       waits until that control has the keyboard focus
 //   wait-text <id> <part> [s] waits until the control's text holds the part
 //   wait-enabled <id> [s]     waits until the control is enabled
 //   wait-visible <id> [s]     waits until a visible control has that id
 // Tree controls (the item texts are read through memory given to the tree's
 // process, since a tree's messages carry pointers):
 //   tree-selected <id>        prints the selected item: tree <text>|<check state>
+//   tree-items <id>           prints every item, depth first: tree-item <depth> <text>|<check state>
+//   wait-tree <id> <start> [s] waits until an item's "<depth> <text>|<check state>" starts so
 //   tree-find <id> <path>     walks from the top by keys: for each part of the
 //                             backslash-separated path, Down until the selected
 //                             item is the part, then Right into its
@@ -253,12 +260,24 @@ HWND Control(const std::vector<std::string>& args, size_t idIndex = 1, size_t nI
 {
     if (args.size() <= idIndex)
         Fail("no control id");
-    const int id = Number(args[idIndex]);
+    // "id/Class": only the controls of that window class (a combo box, its
+    // edit and the box around them can share one id).
+    const std::string& spec = args[idIndex];
+    const size_t slash = spec.find('/');
+    const int id = Number(spec.substr(0, slash));
+    const std::string className = slash == std::string::npos ? std::string() : Lower(spec.substr(slash + 1));
     const size_t n = nIndex != 0 && args.size() > nIndex ? static_cast<size_t>(atoi(args[nIndex].c_str())) : 0;
     // A page that is being built shows its controls a moment later.
     std::vector<HWND> found;
     WaitFor(3000, [&] {
         found = Controls(id);
+        if (!className.empty()) {
+            std::vector<HWND> ofClass;
+            for (HWND h : found)
+                if (Lower(ClassOf(h)) == className)
+                    ofClass.push_back(h);
+            found.swap(ofClass);
+        }
         return found.size() > n;
     });
     if (found.size() <= n)
@@ -420,6 +439,12 @@ void TreeFind(HWND hTree, const std::string& path)
                 Fail("tree: \"" + parts[p - 1] + "\" has no children");
         } else {
             Key(hTree, VK_HOME);
+            // A tree nobody has clicked yet has no selection for its keys to
+            // move: the first item is picked, as a click on it would.
+            if (SelectedItem(hTree) == NULL) {
+                LPARAM hFirst = ::SendMessageA(hTree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+                Deliver(hTree, TVM_SELECTITEM, TVGN_CARET, hFirst);
+            }
         }
         // Then down through the items that show until the part's: the shell
         // tree's texts come on demand, which the incremental search of the
@@ -446,6 +471,29 @@ void TreeFind(HWND hTree, const std::string& path)
     }
 }
 
+HTREEITEM NextTreeItem(HWND hTree, HTREEITEM hItem, UINT how)
+{
+    return reinterpret_cast<HTREEITEM>(::SendMessageA(hTree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(hItem)));
+}
+
+void AddTreeLines(HWND hTree, HTREEITEM hItem, int depth, std::vector<std::string>& lines)
+{
+    for (; hItem != NULL; hItem = NextTreeItem(hTree, hItem, TVGN_NEXT)) {
+        RemoteTreeItem item = ReadTreeItem(hTree, hItem);
+        lines.push_back(std::to_string(depth) + " " + item.text + "|" + std::to_string(item.state));
+        AddTreeLines(hTree, NextTreeItem(hTree, hItem, TVGN_CHILD), depth + 1, lines);
+    }
+}
+
+// Every item the tree holds, depth first, as "<depth> <text>|<check state>",
+// without selecting any (a selection can take a wizard to another page).
+std::vector<std::string> TreeLines(HWND hTree)
+{
+    std::vector<std::string> lines;
+    AddTreeLines(hTree, NextTreeItem(hTree, NULL, TVGN_ROOT), 0, lines);
+    return lines;
+}
+
 void PrintDialog(HWND hDlg)
 {
     std::string texts;
@@ -463,6 +511,20 @@ void PrintDialog(HWND hDlg)
     char title[512] = "";
     ::GetWindowTextA(hDlg, title, sizeof(title));
     printf("box %s|%s\n", title, texts.c_str());
+}
+
+const int kNoFocus = -100000;
+
+// The id of the control with the keyboard focus of the program's thread,
+// whatever window holds it.
+int FocusId()
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    const DWORD thread = ::GetWindowThreadProcessId(g_hMain != NULL ? g_hMain : g_hCurrent, NULL);
+    if (!::GetGUIThreadInfo(thread, &info) || info.hwndFocus == NULL)
+        return kNoFocus;
+    return ::GetDlgCtrlID(info.hwndFocus);
 }
 
 void Run(const std::vector<std::string>& a)
@@ -539,15 +601,31 @@ void Run(const std::vector<std::string>& a)
         printf("rect %ld %ld %ld %ld\n", rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
     } else if (cmd == "menu") {
         need(1);
+        // The visible popup menu: other processes (the desktop's) keep hidden ones.
+        auto findMenu = [] {
+            HWND h = NULL;
+            while ((h = ::FindWindowExA(NULL, h, "#32768", NULL)) != NULL)
+                if (::IsWindowVisible(h))
+                    return h;
+            return static_cast<HWND>(NULL);
+        };
         HWND hMenu = NULL;
-        if (!WaitFor(kDefaultWaitMs, [&] {
-                hMenu = ::FindWindowA("#32768", NULL);
-                return hMenu != NULL && ::IsWindowVisible(hMenu);
-            }))
+        if (!WaitFor(kDefaultWaitMs, [&] { return (hMenu = findMenu()) != NULL; }))
             Fail("no menu");
-        // The menu loop reads the keys from its thread's queue.
+        // The menu loop reads the keys from its thread's queue. A menu window
+        // that went just as it was found (its first showing) is found again.
         for (size_t i = 1; i < a.size(); i++) {
-            Key(hMenu, KeyCode(a[i]), true);
+            const UINT vk = KeyCode(a[i]);
+            if (!WaitFor(3000, [&] {
+                    try {
+                        Key(hMenu, vk, true);
+                        return true;
+                    } catch (const Failure&) {
+                        hMenu = findMenu();
+                        return false;
+                    }
+                }))
+                Fail("cannot post to the menu");
             ::Sleep(100);
         }
         if (!WaitFor(5000, [&] { return !::IsWindowVisible(hMenu); }))
@@ -598,16 +676,17 @@ void Run(const std::vector<std::string>& a)
         Deliver(h, WM_CHAR, 8, 1);
         Chars(h, a[2]);
         printf("type %s\n", a[1].c_str());
-    } else if (cmd == "keys") {
+    } else if (cmd == "keys" || cmd == "queued-keys") {
         need(2);
         HWND h = Control(a);
+        const bool queued = cmd == "queued-keys";
         for (size_t i = 2; i < a.size(); i++) {
             if (a[i].compare(0, 2, "c:") == 0)
                 Chars(h, a[i].substr(2));
             else
-                Key(h, KeyCode(a[i]));
+                Key(h, KeyCode(a[i]), queued);
         }
-        printf("keys %s\n", a[1].c_str());
+        printf("%s %s\n", cmd.c_str(), a[1].c_str());
     } else if (cmd == "combo") {
         need(2);
         HWND h = Control(a);
@@ -637,13 +716,16 @@ void Run(const std::vector<std::string>& a)
         };
         ::EnumChildWindows(g_hCurrent, Lister::Print, 0);
     } else if (cmd == "focus") {
-        // The keyboard focus of the program's thread, whatever window holds it.
-        GUITHREADINFO info = {};
-        info.cbSize = sizeof(info);
-        const DWORD thread = ::GetWindowThreadProcessId(g_hMain != NULL ? g_hMain : g_hCurrent, NULL);
-        if (!::GetGUIThreadInfo(thread, &info) || info.hwndFocus == NULL)
+        const int id = FocusId();
+        if (id == kNoFocus)
             Fail("no focus");
-        printf("focus %d\n", ::GetDlgCtrlID(info.hwndFocus));
+        printf("focus %d\n", id);
+    } else if (cmd == "wait-focus") {
+        need(1);
+        int id = kNoFocus;
+        if (!WaitFor(Seconds(a, 2), [&] { return (id = FocusId()) == Number(a[1]); }))
+            Fail("the focus is on " + std::to_string(id) + ", not on " + a[1]);
+        printf("wait-focus %s\n", a[1].c_str());
     } else if (cmd == "wait-text") {
         need(2);
         std::string seen;
@@ -674,6 +756,22 @@ void Run(const std::vector<std::string>& a)
             Fail("no selected item");
         RemoteTreeItem item = ReadTreeItem(h, hItem);
         printf("tree %s|%u\n", item.text.c_str(), item.state);
+    } else if (cmd == "tree-items") {
+        for (const std::string& line : TreeLines(Control(a)))
+            printf("tree-item %s\n", line.c_str());
+    } else if (cmd == "wait-tree") {
+        need(2);
+        HWND h = Control(a);
+        std::vector<std::string> lines;
+        if (!WaitFor(Seconds(a, 3), [&] {
+                lines = TreeLines(h);
+                for (const std::string& line : lines)
+                    if (line.compare(0, a[2].size(), a[2]) == 0)
+                        return true;
+                return false;
+            }))
+            Fail("no tree item \"" + a[2] + "\" (" + std::to_string(lines.size()) + " items)");
+        printf("wait-tree %s %s\n", a[1].c_str(), a[2].c_str());
     } else if (cmd == "tree-find") {
         need(2);
         HWND h = Control(a);
