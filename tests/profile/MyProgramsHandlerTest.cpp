@@ -418,6 +418,19 @@ TEST_F(MyProgramsHandlerTest, TheJobKeepsTheChoiceAlsoWhenNothingIsChecked)
     m_handler.FillBackupData(m_list.m_hWnd, FALSE);
     EXPECT_EQ(std::vector<std::string>{"Two/2"}, Rows(TRUE));
 
+    // A list without rows (no definitions at hand) leaves the choice alone.
+    const CString definitions = m_handler.m_csDefinitionFolder + "\\main.kpc";
+    const CString aside = Folder() + "\\main.kpc.aside";
+    ASSERT_TRUE(MoveFileA(definitions, aside));
+    m_handler.ReloadDefinitions();
+    m_handler.FillBackupData(m_list.m_hWnd, FALSE);
+    EXPECT_EQ(0, m_list.GetItemCount());
+    m_handler.SaveCheckState();
+    ASSERT_TRUE(MoveFileA(aside, definitions));
+    m_handler.ReloadDefinitions();
+    m_handler.FillBackupData(m_list.m_hWnd, FALSE);
+    EXPECT_EQ(std::vector<std::string>{"Two/2"}, Rows(TRUE));
+
     // Unticked and saved: the next run backs up nothing.
     m_list.SetCheck(1, CCheckListCtrl::CHECK_OP_UNCHECK);
     m_handler.SaveCheckState();
