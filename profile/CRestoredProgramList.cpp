@@ -141,7 +141,27 @@ int CRestoredProgramList::Load(const CString& listPath)
 
 BOOL CRestoredProgramList::Save(const CString& listPath) const
 {
-    BOOL bPaths = StoreFileReplacing(RecordedPathsFile(listPath), [this](CArchive& ar) {
+    // The files list goes first; should the list itself then fail, the old
+    // files list comes back, so the two never disagree.
+    const CString pathsFile = RecordedPathsFile(listPath);
+    CString previous;
+    if (::GetFileAttributesA(pathsFile) != INVALID_FILE_ATTRIBUTES) {
+        char temp[MAX_PATH] = "";
+        if (!::GetTempFileNameA(FolderOf(listPath), "qxr", 0, temp))
+            return FALSE;
+        previous = temp;
+        if (!::CopyFileA(pathsFile, previous, FALSE)) {
+            ::DeleteFileA(previous);
+            return FALSE;
+        }
+    }
+    auto putBack = [&]() {
+        if (previous.IsEmpty())
+            ::DeleteFileA(pathsFile);
+        else if (!::MoveFileExA(previous, pathsFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            ::DeleteFileA(previous);
+    };
+    BOOL bPaths = StoreFileReplacing(pathsFile, [this](CArchive& ar) {
         // In the list's order, for the programs that have paths.
         CStringArray names;
         for (INT_PTR i = 0; i < m_arrPrograms.GetSize(); ++i) {
@@ -157,13 +177,21 @@ BOOL CRestoredProgramList::Save(const CString& listPath) const
             static_cast<CStringArray*>(pPaths)->Serialize(ar);
         }
     });
-    if (!bPaths)
+    if (!bPaths) {
+        if (!previous.IsEmpty())
+            ::DeleteFileA(previous);
         return FALSE;
-    return StoreFileReplacing(listPath, [this](CArchive& ar) {
+    }
+    const BOOL bList = StoreFileReplacing(listPath, [this](CArchive& ar) {
         ar.WriteCount(m_arrPrograms.GetSize());
         for (INT_PTR i = 0; i < m_arrPrograms.GetSize(); ++i)
             ar.WriteObject(m_arrPrograms[i]);
     });
+    if (!bList)
+        putBack();
+    else if (!previous.IsEmpty())
+        ::DeleteFileA(previous);
+    return bList;
 }
 
 void CRestoredProgramList::AddRestored(CDataAppDefinition* pProgram, const CStringArray& paths)

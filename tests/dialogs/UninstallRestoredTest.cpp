@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,63 @@ std::string Format(UINT id, const char* name)
     CString text;
     AfxFormatString1(text, id, name);
     return text.GetString();
+}
+
+// Another process holds the file open without sharing while this lives.
+class HeldByAnotherProgram
+{
+public:
+    explicit HeldByAnotherProgram(const CString& path)
+    {
+        m_hReady = CreateEventA(NULL, TRUE, FALSE, "QxUninstallHeldReady");
+        m_hRelease = CreateEventA(NULL, TRUE, FALSE, "QxUninstallHeldRelease");
+        char own[MAX_PATH] = "";
+        GetModuleFileNameA(NULL, own, MAX_PATH);
+        const CString program = FolderPart(own) + "\\fileholder.exe";
+        std::string command = "\"" + std::string(program) + "\" \"" + std::string(path) +
+                              "\" QxUninstallHeldReady QxUninstallHeldRelease";
+        STARTUPINFOA si = {};
+        si.cb = sizeof(si);
+        if (CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &m_pi))
+            m_bHeld = WaitForSingleObject(m_hReady, 20000) == WAIT_OBJECT_0;
+    }
+    ~HeldByAnotherProgram() { Release(); }
+    HeldByAnotherProgram(const HeldByAnotherProgram&) = delete;
+    HeldByAnotherProgram& operator=(const HeldByAnotherProgram&) = delete;
+    bool Held() const { return m_bHeld; }
+    void Release()
+    {
+        if (m_hRelease != NULL)
+            SetEvent(m_hRelease);
+        if (m_pi.hProcess != NULL) {
+            WaitForSingleObject(m_pi.hProcess, 20000);
+            CloseHandle(m_pi.hProcess);
+            CloseHandle(m_pi.hThread);
+            m_pi = PROCESS_INFORMATION();
+        }
+        if (m_hReady != NULL)
+            CloseHandle(m_hReady);
+        if (m_hRelease != NULL)
+            CloseHandle(m_hRelease);
+        m_hReady = m_hRelease = NULL;
+    }
+
+private:
+    HANDLE m_hReady = NULL;
+    HANDLE m_hRelease = NULL;
+    PROCESS_INFORMATION m_pi = {};
+    bool m_bHeld = false;
+};
+
+std::function<void()> g_script;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(NULL, id);
+    std::function<void()> script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script();
 }
 
 class UninstallRestoredTest : public ::testing::Test
@@ -233,6 +291,92 @@ TEST_F(UninstallRestoredTest, ADamagedListIsReportedAndLeftAlone)
     Open();
     EXPECT_TRUE(answers.texts.empty());
     EXPECT_TRUE(Rows().empty());
+}
+
+// The dialog as the user meets it: shown modally, rows picked and the button
+// clicked; the program file of one program is held by another program.
+TEST_F(UninstallRestoredTest, ShownModallyAFileHeldByAnotherProgramKeepsItsProgram)
+{
+    WriteList();
+    HeldByAnotherProgram held(m_folder + "\\Locked\\locked.exe");
+    ASSERT_TRUE(held.Held());
+    qxtest::AllowDialogs allow;
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(AFX_PROMPT_SHOW);  // the dialog itself
+    for (int answer : {IDYES, IDOK, IDYES, IDOK, IDYES, IDOK})
+        prompts.Answer(answer);
+    CDlg_UninstallRestored dialog(CWnd::FromHandle(m_hHost));
+    dialog.m_csListPath = m_list;
+    std::vector<std::vector<std::string>> rowsSeen;
+    std::function<void()> script = [&]() {
+        const HWND h = dialog.GetSafeHwnd();
+        const HWND hList = GetDlgItem(h, IDC_UNINSTALL_LIST);
+        const HWND hButton = GetDlgItem(h, IDC_UNINSTALL_BUTTON);
+        auto rows = [&]() {
+            std::vector<std::string> names;
+            for (int i = 0; i < ListView_GetItemCount(hList); ++i) {
+                char text[128] = "";
+                ListView_GetItemText(hList, i, 0, text, sizeof(text));
+                names.push_back(text);
+            }
+            return names;
+        };
+        auto pick = [&](int row) {
+            ListView_SetItemState(hList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        };
+        rowsSeen.push_back(rows());
+        EXPECT_FALSE(IsWindowEnabled(hButton));
+        pick(1);
+        EXPECT_TRUE(IsWindowEnabled(hButton));
+        qxtest::PumpMessages(100);
+        qxtest::SaveWindowShot(h, "uninstall_restored_programs");
+        // "Locked": its file is held, so it stays.
+        SendMessageA(hButton, BM_CLICK, 0, 0);
+        rowsSeen.push_back(rows());
+        // "Editor" goes.
+        pick(0);
+        SendMessageA(hButton, BM_CLICK, 0, 0);
+        rowsSeen.push_back(rows());
+        // Released, "Locked" goes too.
+        held.Release();
+        pick(0);
+        SendMessageA(hButton, BM_CLICK, 0, 0);
+        rowsSeen.push_back(rows());
+        qxtest::PumpMessages(50);
+        qxtest::SaveWindowShot(h, "uninstall_restored_programs_empty");
+        SendDlgItemMessageA(h, IDCANCEL, BM_CLICK, 0, 0);
+    };
+    // The script starts once the dialog is on the screen.
+    int waits = 0;
+    std::function<void()> whenShown = [&]() {
+        if (IsWindowVisible(dialog.GetSafeHwnd()) || ++waits > 200) {
+            EXPECT_TRUE(IsWindowVisible(dialog.GetSafeHwnd()));
+            script();
+            return;
+        }
+        g_script = whenShown;
+        SetTimer(NULL, 0, 10, RunScript);
+    };
+    g_script = whenShown;
+    SetTimer(NULL, 0, 10, RunScript);
+    EXPECT_EQ(IDCANCEL, dialog.DoModal());
+    g_script = nullptr;
+
+    const std::vector<std::vector<std::string>> kRows = {
+        {"Editor", "Locked"}, {"Editor", "Locked"}, {"Locked"}, {}};
+    EXPECT_EQ(kRows, rowsSeen);
+    const std::vector<qxtest::SeenPrompt>& seen = prompts.Seen();
+    std::vector<std::string> texts;
+    for (size_t i = 1; i < seen.size(); ++i)
+        texts.push_back(seen[i].text);
+    EXPECT_EQ((std::vector<std::string>{Format(IDS_UNINSTALL_ASK, "Locked"), Format(IDS_UNINSTALL_FAILED, "Locked"),
+                                        Format(IDS_UNINSTALL_ASK, "Editor"), Format(IDS_UNINSTALL_DONE, "Editor"),
+                                        Format(IDS_UNINSTALL_ASK, "Locked"), Format(IDS_UNINSTALL_DONE, "Locked")}),
+              texts);
+    EXPECT_FALSE(PathExists(m_folder + "\\Locked\\locked.exe"));
+    EXPECT_FALSE(PathExists(m_folder + "\\Editor\\editor.exe"));
+    EXPECT_EQ("the user's own", qxtest::ReadFileBytes(std::string(m_folder) + "\\Editor\\mine.txt"));
+    EXPECT_EQ(std::vector<std::string>{"Hidden"}, Stored());
 }
 
 }  // namespace

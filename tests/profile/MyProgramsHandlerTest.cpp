@@ -5,6 +5,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,148 @@ TEST_F(MyProgramsHandlerTest, AFileCompiledByKScriptLoadsWithEveryFieldAsCompile
     EXPECT_STREQ("C:\\", static_cast<CDataApp_Files*>(beta.m_arrFiles[0])->m_csDestination);
 }
 
+// The program list a backup writes (myapp.kdat) and the list of restored
+// programs (restored.dat with the files each restore wrote) give back every
+// field they were written with; a cut list keeps no record and the old list
+// survives a write that fails.
+TEST_F(MyProgramsHandlerTest, ProgramListsOfTheArchiveAndOfRestoredProgramsKeepEveryField)
+{
+    const std::string source =
+        "<Backup><Program><Main><Name>Alpha</Name><Category>Office</Category><SubCategory>Words</SubCategory>"
+        "<ZadaPageURL>http://alpha.test/</ZadaPageURL><ZadaPageText>Alpha home</ZadaPageText>"
+        "<Note>" + std::string(300, 'n') + "</Note></Main>"
+        "<Version><Min>ALL</Min><Max>ALL</Max></Version>"
+        "<Path><FileName>alpha.exe</FileName><Type>-1</Type><KeyName/><IncludeSub>false</IncludeSub></Path>"
+        "<RegistryKeys><Key>HKEY_CURRENT_USER\\Software\\Alpha</Key>"
+        "<Key IncludeSub=\"false\"><Value>One</Value><Value>Two</Value><Key>HKEY_CURRENT_USER\\Software\\A2</Key></Key>"
+        "</RegistryKeys>"
+        "<Files><File><From>$$P_APPPATH$$\\a.cfg</From><Filter>true</Filter><NeverUninstall>true</NeverUninstall>"
+        "<CompareTimeStamp>true</CompareTimeStamp><RegServer>true</RegServer></File>"
+        "<File><From>C:\\Shared\\a.ini</From><To>C:\\Other</To></File></Files>"
+        "<Folders><Folder IncludeSub=\"false\" Extension=\"*.dat\"><From>$$P_APPDATA$$\\Alpha</From></Folder></Folders>"
+        "<Ini><IniFile><File>$$P_WIN$$\\a.ini</File><Key>Main</Key><ValueName>Path</ValueName>"
+        "<Value>$$P_APPPATH$$</Value></IniFile></Ini>"
+        "<Links><Link><SavePath>$$P_DESKTOP$$\\Alpha.lnk</SavePath><Target>$$P_APPPATHEXE$$</Target>"
+        "<IconIndex>3</IconIndex><IconLocation>$$P_APPPATHEXE$$</IconLocation><Comment>c</Comment>"
+        "<Arguments>-a</Arguments></Link></Links>"
+        "<Restore><RestorePath>$$P_PROGRAMFILES$$\\Alpha</RestorePath><RestoreNote>r</RestoreNote>"
+        "<Uninstall>false</Uninstall></Restore>"
+        "<Author><Name>Ann</Name><Company>A &amp; Co</Company><Date>2004</Date><ZadaPage>http://ann.test/</ZadaPage>"
+        "<email>ann@a.test</email></Author></Program>"
+        "<Program><Main><Name>Beta</Name></Main><Version/><Path><FileName>b.exe</FileName><Type>-1</Type>"
+        "<KeyName/></Path><Restore><RestorePath>C:\\Beta</RestorePath></Restore></Program></Backup>";
+    const CString sourcePath = Folder() + "\\lists.xml";
+    qxtest::WriteFileBytes(sourcePath.GetString(), source);
+    CScriptCompiler compiler;
+    compiler.SetInputFile(sourcePath);
+    compiler.GetOutputName(m_handler.m_csDefinitionFolder + "\\Main.kpc", FALSE);
+    CString report;
+    ASSERT_EQ(0, compiler.Compile(report)) << report.GetString();
+    ASSERT_EQ(1, m_handler.ReloadDefinitions());
+    m_handler.FillBackupData(m_list.m_hWnd, FALSE);
+    ASSERT_EQ(2, m_list.GetItemCount());
+    m_list.SetCheck(0, CCheckListCtrl::CHECK_OP_CHECK);
+    m_list.SetCheck(1, CCheckListCtrl::CHECK_OP_CHECK);
+    ASSERT_EQ(0, m_handler.BuildSelectedItems());
+
+    // The backup's list, read as the restore reads it.
+    const CString kdat = theBackupManager.m_ProjectDataManager.GetWorkFolder() + "\\myapp.kdat";
+    CDataMyPrograms restore;
+    ASSERT_EQ(1, restore.LoadDataFile(kdat));
+    ASSERT_EQ(2, restore.GetProgramListSize());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameRecord(*m_handler.GetProgram(i), *restore.GetProgram(i));
+    }
+
+    // Restored: where it went, and the files its restore wrote.
+    CDataApplicationObject* pAlpha = restore.GetProgram(0);
+    CDataApplicationObject* pBeta = restore.GetProgram(1);
+    pAlpha->m_csProgramFolder = "D:\\Elsewhere\\Alpha";
+    pAlpha->m_csProgramFile = "D:\\Elsewhere\\Alpha\\alpha.exe";
+    CStringArray alphaFiles, betaFiles;
+    alphaFiles.Add("D:\\Elsewhere\\Alpha\\alpha.exe");
+    alphaFiles.Add("D:\\Elsewhere\\Alpha\\sub\\" + CString('d', 200) + ".dat");
+    betaFiles.Add("C:\\Beta\\b.exe");
+    const CString listPath = Folder() + "\\Restore\\restored.dat";
+    CreateDirectoryA(Folder() + "\\Restore", NULL);
+    {
+        CRestoredProgramList list;
+        EXPECT_EQ(CRestoredProgramList::kMissing, list.Load(listPath));
+        list.AddRestored(pAlpha, betaFiles);
+        list.AddRestored(pBeta, betaFiles);
+        list.AddRestored(pAlpha, alphaFiles);  // restored again, under another case
+        pAlpha->m_csName = "ALPHA";
+        ASSERT_TRUE(list.Save(listPath));
+        pAlpha->m_csName = "Alpha";
+    }
+    CRestoredProgramList loaded;
+    ASSERT_EQ(CRestoredProgramList::kLoaded, loaded.Load(listPath));
+    ASSERT_EQ(2, loaded.GetCount());
+    pAlpha->m_csName = "ALPHA";
+    ExpectSameRecord(*pBeta, *loaded.GetAt(0));
+    ExpectSameRecord(*pAlpha, *loaded.GetAt(1));
+    pAlpha->m_csName = "Alpha";
+    const CStringArray* pPaths = loaded.GetRecordedPaths("alpha");
+    ASSERT_TRUE(pPaths != NULL);
+    ASSERT_EQ(2, pPaths->GetSize());
+    EXPECT_STREQ(alphaFiles[1], (*pPaths)[1]);
+    ASSERT_TRUE(loaded.GetRecordedPaths("Beta") != NULL);
+    EXPECT_STREQ("C:\\Beta\\b.exe", (*loaded.GetRecordedPaths("Beta"))[0]);
+
+    // Every cut of the list: no record, no crash. A cut list of files only
+    // loses the recorded files.
+    const std::string whole = qxtest::ReadFileBytes(listPath.GetString());
+    const CString filesPath = CRestoredProgramList::RecordedPathsFile(listPath);
+    const std::string files = qxtest::ReadFileBytes(filesPath.GetString());
+    ASSERT_NE("<missing>", files);
+    const CString cutPath = Folder() + "\\Cut\\restored.dat";
+    CreateDirectoryA(Folder() + "\\Cut", NULL);
+    for (size_t cut = 0; cut < whole.size(); cut += (cut < 64 ? 1 : 5)) {
+        SCOPED_TRACE(cut);
+        qxtest::WriteFileBytes(cutPath.GetString(), whole.substr(0, cut));
+        CRestoredProgramList damaged;
+        EXPECT_EQ(CRestoredProgramList::kDamaged, damaged.Load(cutPath));
+        EXPECT_EQ(0, damaged.GetCount());
+    }
+    qxtest::WriteFileBytes(cutPath.GetString(), whole);
+    qxtest::WriteFileBytes(CRestoredProgramList::RecordedPathsFile(cutPath).GetString(),
+                           files.substr(0, files.size() - 3));
+    CRestoredProgramList withoutFiles;
+    EXPECT_EQ(CRestoredProgramList::kLoaded, withoutFiles.Load(cutPath));
+    EXPECT_EQ(2, withoutFiles.GetCount());
+    EXPECT_TRUE(withoutFiles.GetRecordedPaths("Alpha") == NULL);
+
+    // A write that cannot be made leaves both old files as they were.
+    HANDLE hHeld = CreateFileA(listPath, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+    loaded.RemoveAt(0);
+    EXPECT_FALSE(loaded.Save(listPath));
+    CloseHandle(hHeld);
+    EXPECT_EQ(whole, qxtest::ReadFileBytes(listPath.GetString()));
+    EXPECT_EQ(files, qxtest::ReadFileBytes(filesPath.GetString()));
+    std::vector<std::string> left;
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA(Folder() + "\\Restore\\*", &found);
+    for (BOOL more = hFind != INVALID_HANDLE_VALUE; more; more = FindNextFileA(hFind, &found)) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            left.push_back(found.cFileName);
+    }
+    if (hFind != INVALID_HANDLE_VALUE)
+        FindClose(hFind);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"restored.dat", "restored_files.dat"}), left);
+
+    // Without the lock it is written, both files together.
+    ASSERT_TRUE(loaded.Save(listPath));
+    CRestoredProgramList again;
+    ASSERT_EQ(CRestoredProgramList::kLoaded, again.Load(listPath));
+    ASSERT_EQ(1, again.GetCount());
+    EXPECT_STREQ("ALPHA", again.GetAt(0)->m_csName);
+    EXPECT_TRUE(again.GetRecordedPaths("Beta") == NULL);
+    EXPECT_TRUE(again.GetRecordedPaths("Alpha") != NULL);
+}
+
 TEST_F(MyProgramsHandlerTest, TheJobKeepsTheChoiceAlsoWhenNothingIsChecked)
 {
     Definitions("main.kpc", {Program("One", "1"), Program("Two", "2")});
@@ -271,6 +414,19 @@ TEST_F(MyProgramsHandlerTest, TheJobKeepsTheChoiceAlsoWhenNothingIsChecked)
     m_handler.FillBackupData(m_list.m_hWnd, FALSE);
     m_list.SetCheck(1, CCheckListCtrl::CHECK_OP_CHECK);
     m_handler.SaveCheckState();
+    m_handler.ReloadDefinitions();
+    m_handler.FillBackupData(m_list.m_hWnd, FALSE);
+    EXPECT_EQ(std::vector<std::string>{"Two/2"}, Rows(TRUE));
+
+    // A list without rows (no definitions at hand) leaves the choice alone.
+    const CString definitions = m_handler.m_csDefinitionFolder + "\\main.kpc";
+    const CString aside = Folder() + "\\main.kpc.aside";
+    ASSERT_TRUE(MoveFileA(definitions, aside));
+    m_handler.ReloadDefinitions();
+    m_handler.FillBackupData(m_list.m_hWnd, FALSE);
+    EXPECT_EQ(0, m_list.GetItemCount());
+    m_handler.SaveCheckState();
+    ASSERT_TRUE(MoveFileA(aside, definitions));
     m_handler.ReloadDefinitions();
     m_handler.FillBackupData(m_list.m_hWnd, FALSE);
     EXPECT_EQ(std::vector<std::string>{"Two/2"}, Rows(TRUE));
