@@ -270,6 +270,9 @@ UINT CBackupManager::_Restore(LPVOID pParam)
         notifier.PostProgress(1);
         notifier.SendNotify(kNotifyCategoryRange, static_cast<LPARAM>(static_cast<DWORD>(total)));
 
+        CDataApplicationObject* pProgram = unit.type == CDataApplicationObject::kTypeProgramUnit
+                                               ? reinterpret_cast<CDataApplicationObject*>(unit.data)
+                                               : NULL;
         for (INT_PTR i = 0; i < working.GetSize() && !bStopped; ++i) {
             CObjectInfo* pObject = static_cast<CObjectInfo*>(working[i]);
             const ULONGLONG size = pObject->GetFileSize();
@@ -277,6 +280,8 @@ UINT CBackupManager::_Restore(LPVOID pParam)
             notifier.NoteFile(kNotifyItemPath, pObject->m_strRestorePath);
             BOOL bGoOn = TRUE;
             if (!engine.R_CheckBeforeRestore_File(pObject)) {
+                if (pProgram != NULL)
+                    pProgram->ForgetRestoredPath(pObject->m_strRestorePath);
                 bGoOn = notifier.AddProgress(size);
             } else {
                 // What the archive does not report of this file is counted after it.
@@ -294,6 +299,8 @@ UINT CBackupManager::_Restore(LPVOID pParam)
                 } else {
                     const int code = engine.R_RestoreFile(pObject, data);
                     if (code != 0) {
+                        if (pProgram != NULL)
+                            pProgram->ForgetRestoredPath(pObject->m_strRestorePath);
                         CString text;
                         AfxFormatString1(text, IDS_RESTORE_FAILED_FILE, pObject->GetArchivePath());
                         engine.AddLogText(text, 1);

@@ -233,6 +233,10 @@ int CBackupManager::R_CheckAfterRestore_Item(CTreeItemData* pItem)
     if (pItem == NULL || pItem->type != CDataApplicationObject::kTypeProgramUnit || pItem->data == 0)
         return 0;
     CDataApplicationObject* pProgram = reinterpret_cast<CDataApplicationObject*>(pItem->data);
+    // Only a program whose files are in place becomes removable: a run
+    // stopped before this step records nothing, so a later removal never
+    // takes files the run did not write.
+    m_DataMyPrograms.RecordRestored(pProgram);
     CString text;
     AfxFormatString1(text, IDS_CREATING_SHORTCUTS, pProgram->m_csName);
     AddLogText(text, 0);

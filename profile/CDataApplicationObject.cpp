@@ -691,6 +691,14 @@ BOOL RemovableKey(const CString& keyPath, HKEY& hRoot, CString& subKey)
 
 }  // namespace
 
+void CDataApplicationObject::ForgetRestoredPath(const CString& path)
+{
+    for (INT_PTR i = m_arrRestoredPaths.GetSize() - 1; i >= 0; --i) {
+        if (m_arrRestoredPaths[i].CompareNoCase(path) == 0)
+            m_arrRestoredPaths.RemoveAt(i);
+    }
+}
+
 BOOL CDataApplicationObject::Uninstall(const CStringArray* pRecorded)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataApplicationObject::Uninstall");

@@ -109,6 +109,9 @@ public:
     BOOL m_bInstalled;
     CStringArray m_arrKeptCopies;  // expanded paths of files kept as separate copies
     CStringArray m_arrRestoredPaths;  // files the last restore wrote, for a later removal
+    // A target the run left as it was (kept, or failed): a later removal
+    // must not take the user's own file there.
+    void ForgetRestoredPath(const CString& path);
 
 private:
     // The archive's member of this program's item list.

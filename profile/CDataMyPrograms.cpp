@@ -564,22 +564,36 @@ int CDataMyPrograms::R_StartRestore()
         theBackupManager.m_ullSelectedBytes += pProgram->GetRestoreSize();
         theBackupManager.m_nSelectedFiles += pProgram->GetRestoreCount();
     }
-    if (m_arrRestored.GetSize() == 0)
-        return 0;
-    UpdateRestoredList();
     return 0;
 }
 
-void CDataMyPrograms::UpdateRestoredList()
+void CDataMyPrograms::RecordRestored(CDataApplicationObject* pProgram)
 {
+    if (pProgram == NULL)
+        return;
     const CString path = m_csRestoredListPath.IsEmpty() ? GetRestoredListPath() : m_csRestoredListPath;
     CRestoredProgramList list;
     // An unreadable list starts anew with this restore's programs.
     list.Load(path);
-    for (INT_PTR i = 0; i < m_arrRestored.GetSize(); ++i) {
-        CDataApplicationObject* pProgram = GetRestoredProgram(i);
-        list.AddRestored(pProgram, pProgram->m_arrRestoredPaths);
+    CStringArray paths;
+    paths.Copy(pProgram->m_arrRestoredPaths);
+    // Restored again into the same folder, the files an earlier restore wrote
+    // there stay removable, also those this run kept in place.
+    for (INT_PTR i = 0; i < list.GetCount(); ++i) {
+        const CDataAppDefinition* pOld = list.GetAt(i);
+        if (pOld->m_csName.CompareNoCase(pProgram->m_csName) != 0 ||
+            pOld->m_csProgramFolder.CompareNoCase(pProgram->m_csProgramFolder) != 0)
+            continue;
+        const CStringArray* pOldPaths = list.GetRecordedPaths(pOld->m_csName);
+        for (INT_PTR p = 0; pOldPaths != NULL && p < pOldPaths->GetSize(); ++p) {
+            BOOL bListed = FALSE;
+            for (INT_PTR n = 0; n < paths.GetSize() && !bListed; ++n)
+                bListed = paths[n].CompareNoCase((*pOldPaths)[p]) == 0;
+            if (!bListed)
+                paths.Add((*pOldPaths)[p]);
+        }
     }
+    list.AddRestored(pProgram, paths);
     CreateFolder(FolderPart(path));
     // Without the list the program cannot be uninstalled later: the run says so.
     if (!list.Save(path))

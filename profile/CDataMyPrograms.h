@@ -77,6 +77,9 @@ public:
     CDataApplicationObject* GetProgram(INT_PTR nIndex) const;
     INT_PTR GetProgramListSize() const { return m_arrPrograms.GetSize(); }
     CDataApplicationObject* GetRestoredProgram(INT_PTR nIndex) const;
+    // Adds the program to the list of restored programs with the files its
+    // restore wrote; called once those files are in place.
+    void RecordRestored(CDataApplicationObject* pProgram);
     INT_PTR GetRestoredCount() const { return m_arrRestored.GetSize(); }
     // The list control while its window lives, else NULL.
     CCheckListCtrl* GetListControl() const;
@@ -102,7 +105,6 @@ private:
     CDataApplicationObject* RowProgram(int nRow) const;
     int FindRow(const CString& name) const;
     void AttachList(HWND hList);
-    void UpdateRestoredList();
     BOOL IsScriptDefinedJob() const { return m_fnIsScriptDefinedJob && m_fnIsScriptDefinedJob(); }
 
     CSortedObArray m_arrRestored;   // not owning

@@ -321,7 +321,8 @@ protected:
 
     // Restores the program to another folder and the playlists in the mode
     // given; -1 leaves either out.
-    int Restore(const CString& programFolder, int playlistMode, const CString& newFolder, BOOL bRegenerate)
+    int Restore(const CString& programFolder, int playlistMode, const CString& newFolder, BOOL bRegenerate,
+                const std::function<void(const EngineRunWindow::Notice&)>& onNotice = {})
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -367,6 +368,7 @@ protected:
             pProgram->m_csAltRestoreFolder = programFolder;
         }
         EngineRunWindow window;
+        window.m_onNotice = onNotice;
         engine.R_PreStartRestore();
         code = engine.R_StartRestore(window.Handle());
         int result = code != 0 ? 4000 + code : -1;
@@ -553,4 +555,59 @@ TEST_F(ProgramRoadTest, PlaylistsComeBackInEachModeWrittenAnewOnlyWhenAsked)
     EXPECT_FALSE(PathExists(flat + "\\one.m3u"));
     EXPECT_FALSE(PathExists(flat + "\\two.pls"));
     (void)m3u;
+}
+
+// Only what the restore wrote can be taken away again by the removal of the
+// program: not a file of the user's that was kept in place, and nothing of a
+// run that was stopped before the program's files were all there.
+TEST_F(ProgramRoadTest, ARestoreRecordsForRemovalOnlyTheFilesItWrote)
+{
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, Backup()) << Report();
+    RecordedActions actions;
+    const CString listPath = GetRestoredListPath();
+    auto recorded = [&](const CString& file) {
+        CRestoredProgramList list;
+        if (list.Load(listPath) != CRestoredProgramList::kLoaded)
+            return false;
+        const CStringArray* pPaths = list.GetRecordedPaths(kProgram);
+        for (INT_PTR i = 0; pPaths != NULL && i < pPaths->GetSize(); ++i) {
+            if ((*pPaths)[i].CompareNoCase(file) == 0)
+                return true;
+        }
+        return false;
+    };
+
+    // A copy of the program that the user has there already.
+    const CString installed = Folder() + "\\Present\\Prog";
+    ::SHCreateDirectoryExA(NULL, installed, NULL);
+    const std::string mine = "the user's own program";
+    qxtest::WriteFileBytes(std::string(installed) + "\\prog.exe", mine);
+    ::DeleteFileA(listPath);
+    Restore(installed, -1, CString(), FALSE);
+    EXPECT_EQ(mine, qxtest::ReadFileBytes(std::string(installed) + "\\prog.exe"));
+    EXPECT_TRUE(qxtest::Noise(5000, 3) == qxtest::ReadFileBytes(std::string(installed) + "\\data\\table.bin"));
+    auto listed = [&] {
+        std::string text;
+        CRestoredProgramList list;
+        text += "load " + std::to_string(list.Load(listPath)) + ":";
+        const CStringArray* pPaths = list.GetRecordedPaths(kProgram);
+        for (INT_PTR i = 0; pPaths != NULL && i < pPaths->GetSize(); ++i)
+            text += " " + std::string((*pPaths)[i]);
+        return text;
+    };
+    EXPECT_FALSE(recorded(installed + "\\prog.exe")) << listed();
+    EXPECT_TRUE(recorded(installed + "\\data\\table.bin")) << listed();
+
+    // Stopped as the program's first file comes up: no record at all.
+    ::DeleteFileA(listPath);
+    const CString stopped = Folder() + "\\Stopped\\Prog";
+    engine.m_Notifier.SetNoteSyncEvery(1);
+    Restore(stopped, -1, CString(), FALSE, [&](const EngineRunWindow::Notice& note) {
+        if (note.code == 15)
+            engine.m_Notifier.m_evStop.Set();
+    });
+    engine.m_Notifier.SetNoteSyncEvery(32);
+    CRestoredProgramList list;
+    EXPECT_EQ(CRestoredProgramList::kMissing, list.Load(listPath)) << Report();
 }
