@@ -4,10 +4,14 @@
 // whole-file decipher of CD members.
 #pragma once
 #include <afx.h>
+#include <afxthread.h>
 
 #include <functional>
 
+#include "CBackupTreeItem.h"
 #include "CCDTOCItemManager.h"
+#include "CDataFav.h"
+#include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
 
 namespace extractor {
@@ -17,6 +21,15 @@ namespace extractor {
 // prompt is cancelled and a debug line says so.
 typedef std::function<BOOL(CString& typed)> PasswordPrompt;
 PasswordPrompt SetPasswordPrompt(PasswordPrompt prompt);
+// Runs the installed password prompt; FALSE (cancelled) without one.
+BOOL AskPassword(CString& typed);
+
+// A missing volume: the insert-disk dialog (removable and CD-ROM drives) or
+// the locate dialog, with the file name, the message (empty for the locate
+// dialog) and the folder to look in. TRUE with the folder for OK, FALSE for
+// Cancel; without a seam the request is cancelled.
+typedef std::function<BOOL(const CString& name, const CString& message, CString& folder)> VolumePrompt;
+VolumePrompt SetVolumePrompt(VolumePrompt prompt);
 
 class CBackupManager
 {
@@ -54,10 +67,68 @@ public:
     BOOL LoadTrailerKey(BYTE key[kKeySize]);
     void ForgetTrailerKey() { m_bKeyLogged = FALSE; }
 
-    CZipArchiveEx m_ZipArchive;
+    // Engine object and opening a backup: 0 ok, 9 no such file, 10 error
+    // shown or volume request cancelled, 11 wrong zip password, 17 table of
+    // contents unreadable.
+    int Initialize();
+    void SetMode(int mode);
+    void ClearAll();
+    int R_OpenFile(CString path);
+    int Zip_OpenZipFile(CString path);
+    int R_LocateFileAndOpenZip(CString& path);
+    int Zip_ExtractFiles(CStringArray& names, CString folder);
+    void Zip_CloseZipFile();
+    BOOL R_LoadCDTableOfContents(CString folder);
+    int R_LoadTreeFile();
+    int Fav_LoadList();
+    int Fav_GetItemCount() { return m_Fav.GetItemCount(); }
+
+    // The restore run. checkedTypes are the data codes of the checked items
+    // of the restore tree in tree order. 0 the worker started, 13 nothing to
+    // restore, else the failing handler's result.
+    int R_StartRestore(HWND page, const CWordArray& checkedTypes);
+    // Returns at once without a worker; else stops it and waits, pumping
+    // messages, until it has ended.
+    void Abort();
+    BOOL IsRunning() const;
+    void R_CreateLog();
+    void AddReportLine(const CString& text);
+    CString GetReportText() const { return m_strReport; }
+    ULONGLONG GetRunTotal() const { return m_nRunTotal; }
+    int GetRunItemCount() const { return static_cast<int>(m_RunTypes.GetSize()); }
+    static int CompareRestoreEntries(CObject* a, CObject* b, LPARAM);
+
+    // Existing targets and after-restore actions.
+    BOOL R_CheckBeforeRestore_File(CString target, int runType, WORD index, int typeCode);
+    int R_CheckAfterRestore_File(CString target, int typeCode, CString extra1, CString extra2);
+
+    CString m_strReport;
+    CProgressNotifier m_Notifier;
     CCDTOCItemManager m_CDTOCItemManager;
+    CString m_strRootCaption;
+    CDataFav m_Fav;
+    CObArray m_StoredItems;  // CBackupTreeItem, owned
+    CWordArray m_RunTypes;
+    BOOL m_bCursorsChanged;
+    ULONGLONG m_nRunTotal;
+    BOOL m_bCloseAfterError;
+    CZipArchiveEx m_ZipArchive;
+    // The replace policy for existing My Folders targets: 0 keep, 1 replace
+    // when the archived file is not older, 2 replace.
+    int m_nReplacePolicy;
 
 private:
+    static UINT _Restore(LPVOID pParam);
+    void RunWorker();
+    // One entry, all its parts: FALSE when the run must stop; failures mark
+    // m_bRunFailed.
+    BOOL RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFailed);
+    CDataBase* HandlerOf(int type);
+    CString m_strMarker;
+    CWinThread* m_pWorker;
+    BOOL m_bStop;
+    BOOL m_bRunFailed;
+
     enum HeaderResult { headerOk, headerCancelled, headerFailed };
     // Deciphers the stored password of a trailer or descriptor and runs the
     // password check.

@@ -6,3 +6,13 @@
 #define IDS_X_INCORRECT_PASSWORD 220
 #define IDS_X_INSERT_DISK_MEMBER 359
 #define IDS_X_TRAILER_KEY_UNUSABLE 4200  // the archive is protected but the key setting is unusable
+#define IDS_X_RESTORING_FAVORITES 174
+#define IDS_X_PREPARING_FAVORITES 237
+#define IDS_X_FINISHED_OK 239
+#define IDS_X_FINISHED_ERRORS 240
+#define IDS_X_INSERT_DISK_FILE 360
+#define IDS_X_FILE_FAILED 374        // a file could not be restored
+#define IDS_X_VOLUME_CANCELLED 381   // a volume request was cancelled
+#define IDS_X_INSERT_LAST_DISK 498
+#define IDS_X_REPORT_BACKUP_FILE 553 // label of the backup path in the report
+#define IDS_X_ENTRY_REFUSED 4201     // a stored name would leave its restore folder

@@ -458,6 +458,83 @@ class Builder:
         self.write("cd_split/disc1/backup.qxd", descriptor())
         self.expect("cd_split", "My Folders\\big.bin", big)
 
+    def fav_sets(self):
+        """Favourites backups for whole restore runs: the favourites list
+        (tree paths "Fav\\..."), its members, a folder record."""
+        files = [("Fav\\docs\\" + n.split("\\")[-1], d) for n, d in sample_files()]
+        tree = tree_list([("Windows Favorites", 13)])
+
+        def records(extra=()):
+            items = [{"path": "C:\\Old\\Favorites\\docs\\" + m.split("\\")[-1], "member": m,
+                      "size": len(d), "tree": m} for m, d in files]
+            items.append({"path": "C:\\Old\\Favorites\\empty dir", "member": "Fav\\empty dir",
+                          "folder": 1, "size": 0, "tree": "Fav\\empty dir"})
+            return add_info_list(items + list(extra))
+
+        def expect_all(fixture):
+            for m, d in files:
+                self.expect(fixture, m, d)
+                self.manifest[fixture][-1]["target"] = m[4:]
+
+        plain = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("favorites.kdat", records())] + files
+        self.zip_volume(self.path("run_fav", "job.qxr"), plain)
+        expect_all("run_fav")
+
+        prot = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in plain]
+        p = self.path("run_fav_prot", "job.qxr")
+        self.zip_volume(p, prot)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        expect_all("run_fav_prot")
+
+        # A member that is not in the archive, one whose ".bf0" stream is
+        # shorter than its size, and names that would leave the favourites.
+        hostile = [
+            {"path": "C:\\Old\\Favorites\\gone.txt", "member": "Fav\\gone.txt", "size": 3, "tree": "Fav\\gone.txt"},
+            {"path": "C:\\Old\\Favorites\\short.bin", "member": "Fav\\short.bin", "size": 40, "tree": "Fav\\short.bin"},
+            {"path": "C:\\Old\\..", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\docs\\dots"},
+            {"path": "C:\\Old\\x.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\..\\..\\escaped\\x.txt"},
+            {"path": "C:\\Old\\y.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\C:\\escaped\\y.txt"},
+            {"path": "C:\\Old\\z.txt", "member": "Fav\\docs\\one.bin", "size": 1,
+             "tree": "Fav\\\\\\server\\share\\z.txt"},
+        ]
+        bad = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in
+               [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("favorites.kdat", records(hostile))] + files]
+        bad.append(("Fav\\short.bin.bf0", Blowfish(b"Secret123").encrypt(b"x" * 16)))
+        p = self.path("run_fav_bad", "job.qxr")
+        self.zip_volume(p, bad)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        expect_all("run_fav_bad")
+
+        # Three volumes, the list and the table in the last; a file split over
+        # the last two, its continuation stored under the ".001" name.
+        big = hashlib.sha256(b"fav split").digest() * 3000
+        first, rest = big[:50000], big[50000:]
+        items = add_info_list([
+            {"path": "C:\\Old\\Favorites\\a\\one.bin", "member": "Fav\\a\\one.bin", "size": 1, "tree": "Fav\\a\\one.bin"},
+            {"path": "C:\\Old\\Favorites\\a\\split.bin", "member": "Fav\\a\\split.bin", "size": len(big),
+             "tree": "Fav\\a\\split.bin"}])
+        objects = [[{"name": "Fav\\a\\one.bin", "size": 1, "disc": 0}],
+                   [{"name": "Fav\\a\\split.bin", "size": len(first), "disc": 1, "split": "split.bin"}],
+                   [{"name": "Fav\\a\\split.bin.001", "size": len(rest), "disc": 2, "split": "split.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
+        q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
+                           ("Fav\\a\\split.bin.001", 2), ("maindata.ini", 3)])
+        for name in ("run_multi", "run_multi_gone"):
+            self.zip_volume(self.path(name, "job.000"), [("Fav\\a\\one.bin", b"\x01")])
+            if name == "run_multi":
+                self.zip_volume(self.path(name, "job.001"), [("Fav\\a\\split.bin", first)])
+            p = self.path(name, "job.qxr")
+            self.zip_volume(p, [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                                ("favorites.kdat", items), ("index.kix", cd_index(objects)), ("indexq.kix", q)])
+            with open(p, "ab") as f:
+                f.write(trailer(3))
+        self.expect("run_multi", "Fav\\a\\one.bin", b"\x01")
+        self.expect("run_multi", "Fav\\a\\split.bin", big)
+        for e in self.manifest["run_multi"]:
+            e["target"] = e["member"][4:]
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -522,6 +599,7 @@ class Builder:
     def run(self):
         self.zip_sets()
         self.cd_folders()
+        self.fav_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:

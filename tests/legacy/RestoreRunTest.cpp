@@ -1,0 +1,289 @@
+// Whole restore runs through the engine on the built backups: open, list,
+// worker, notifications, report; existing targets; stopping.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CBackupManager.h"
+#include "CProjectDataManager.h"
+#include "CZipException.h"
+#include "FileFunctions.h"
+#include "LegacyTestSupport.h"
+#include "TestSupport.h"
+
+using namespace extractor;
+using legacytest::Fixture;
+
+namespace {
+
+std::vector<UINT> g_notes;
+std::vector<std::string> g_targets;
+
+LRESULT CALLBACK SinkProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_RESTORE_NOTIFY) {
+        g_notes.push_back(static_cast<UINT>(wParam));
+        if (wParam == kNotifyCaption || wParam == kNotifyTarget) {
+            CString* pText = reinterpret_cast<CString*>(lParam);
+            if (wParam == kNotifyTarget)
+                g_targets.push_back(pText->GetString());
+            delete pText;
+        }
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+// The progress page's stand-in: a window that records the notifications.
+struct Sink
+{
+    Sink()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = SinkProc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "QxLegacyRunSink";
+        RegisterClassA(&wc);
+        hWnd = CreateWindowExA(0, "QxLegacyRunSink", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+        g_notes.clear();
+        g_targets.clear();
+    }
+    ~Sink() { DestroyWindow(hWnd); }
+    // Pumps until the run posts its last word; a hang fails the test.
+    bool WaitEnd()
+    {
+        const DWORD deadline = GetTickCount() + 60000;
+        while (GetTickCount() < deadline) {
+            qxtest::PumpMessages(20);
+            if (!theBackupManager.IsRunning()) {
+                qxtest::PumpMessages(0);
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the restore run did not end";
+        theBackupManager.Abort();
+        return false;
+    }
+    HWND hWnd;
+};
+
+struct Opened
+{
+    int open;
+    int list;
+};
+
+Opened OpenBackup(const std::string& fixture, const char* file = "job.qxr")
+{
+    legacytest::ResetBackup();
+    legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
+    const std::string path = Fixture(fixture + "\\" + file);
+    legacytest::PasswordScript passwords;
+    if (fixture.find("prot") != std::string::npos || fixture.find("bad") != std::string::npos)
+        passwords.Type("Secret123");
+    EXPECT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
+    CreateFolder(theProjectManager.GetAppDataPath(""));
+    Opened o;
+    o.open = theBackupManager.R_OpenFile(path.c_str());
+    theBackupManager.SetMode(1);
+    o.list = theBackupManager.Fav_LoadList();
+    return o;
+}
+
+std::set<std::string> Listing(const std::string& folder)
+{
+    std::set<std::string> names;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (strcmp(fd.cFileName, ".") != 0 && strcmp(fd.cFileName, "..") != 0)
+            names.insert(fd.cFileName);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+struct RunCase
+{
+    const char* fixture;
+    UINT last;       // 6 clean, 9 with errors
+    const char* reportLine;
+    std::vector<const char*> failed;  // members named in the report
+};
+
+}  // namespace
+
+TEST(RestoreRun, EveryFileEqualsTheManifest)
+{
+    const RunCase cases[] = {
+        {"run_fav", kNotifyFinished, "Finished restoring your files successfully", {}},
+        {"run_fav_prot", kNotifyFinished, "Finished restoring your files successfully", {}},
+        {"run_multi", kNotifyFinished, "Finished restoring your files successfully", {}},
+        {"run_fav_bad", kNotifyFinishedFailed, "Finished restoring your files with errors",
+         {"Fav\\gone.txt", "Fav\\short.bin"}},
+    };
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string root = qxtest::TestFolder() + "\\out";
+        const std::string favorites = root + "\\home\\Favorites";
+        qxtest::ScriptedPrompts prompts;
+        const Opened o = OpenBackup(c.fixture);
+        ASSERT_EQ(0, o.open);
+        ASSERT_EQ(0, o.list);
+        ASSERT_GT(theBackupManager.Fav_GetItemCount(), 0);
+        theBackupManager.m_Fav.m_strFavoritesFolder = favorites.c_str();
+
+        Sink sink;
+        CWordArray types;
+        types.Add(13);
+        ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+        ASSERT_TRUE(sink.WaitEnd());
+        ASSERT_GE(g_notes.size(), 4u);
+        EXPECT_EQ(kNotifyStarted, g_notes.front());
+        EXPECT_EQ(c.last, g_notes.back());
+        EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), c.last == 6 ? 9u : 6u));
+
+        for (const legacytest::ManifestEntry& e : legacytest::Manifest(c.fixture)) {
+            SCOPED_TRACE(e.member);
+            EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(favorites + "\\" + e.target));
+        }
+        // No part file is left beside a target.
+        for (const std::string& t : g_targets)
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((t + ".qxrpart").c_str())) << t;
+        if (std::string(c.fixture) != "run_multi")
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((favorites + "\\empty dir").c_str()));
+        // Hostile names were refused: nothing beside the favourites folder.
+        EXPECT_EQ(std::set<std::string>{"home"}, Listing(root));
+        EXPECT_EQ(std::set<std::string>{"Favorites"}, Listing(root + "\\home"));
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\escaped"));
+
+        const std::string report = qxtest::ReadFileBytes(theProjectManager.GetAppDataPath("Restore.html").GetString());
+        EXPECT_NE(std::string::npos, report.find(c.reportLine));
+        EXPECT_NE(std::string::npos, report.find("Restoring Windows Favorites"));
+        for (const char* m : c.failed)
+            EXPECT_NE(std::string::npos, report.find(std::string("Failed to restore the file ") + m)) << m;
+        if (std::string(c.fixture) == "run_fav_bad") {
+            size_t refused = 0;
+            for (size_t at = report.find("Refused to restore"); at != std::string::npos;
+                 at = report.find("Refused to restore", at + 1))
+                ++refused;
+            EXPECT_EQ(4u, refused);
+        }
+        theBackupManager.Abort();  // after a run: at once
+        qxtest::RemoveTree(root);
+    }
+}
+
+TEST(RestoreRun, MissingVolumeEndsWithErrors)
+{
+    const std::string root = qxtest::TestFolder();
+    const Opened o = OpenBackup("run_multi_gone");
+    ASSERT_EQ(0, o.open);
+    theBackupManager.m_Fav.m_strFavoritesFolder = (root + "\\Favorites").c_str();
+    std::vector<std::string> asked;
+    SetVolumePrompt([&asked](const CString& name, const CString&, CString&) {
+        asked.push_back(name.GetString());
+        return FALSE;
+    });
+    Sink sink;
+    CWordArray types;
+    types.Add(13);
+    ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+    ASSERT_TRUE(sink.WaitEnd());
+    SetVolumePrompt(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"job.001"}, asked);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinishedFailed, g_notes.back());
+    EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 6u));
+    // The file before the missing volume is restored; the split one is not.
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((root + "\\Favorites\\a\\split.bin").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((root + "\\Favorites\\a\\split.bin.qxrpart").c_str()));
+    const std::string report = qxtest::ReadFileBytes(theProjectManager.GetAppDataPath("Restore.html").GetString());
+    EXPECT_NE(std::string::npos, report.find("Finished restoring your files with errors"));
+    EXPECT_NE(std::string::npos, report.find("job.001"));
+    qxtest::RemoveTree(root);
+}
+
+TEST(RestoreRun, NothingCheckedAndAbortWithoutWorker)
+{
+    EXPECT_EQ(9, theBackupManager.R_OpenFile("C:\\no\\such\\job.qxr"));
+    EXPECT_FALSE(theBackupManager.IsRunning());
+    theBackupManager.Abort();  // returns at once after a failed open
+    EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
+    Sink sink;
+    CWordArray none;
+    none.Add(99);
+    EXPECT_EQ(13, theBackupManager.R_StartRestore(sink.hWnd, none));
+    EXPECT_FALSE(theBackupManager.IsRunning());
+}
+
+TEST(RestoreRun, AbortStopsTheRunWithoutFinalNotification)
+{
+    const std::string root = qxtest::TestFolder();
+    ASSERT_EQ(0, OpenBackup("run_multi_gone").open);
+    theBackupManager.m_Fav.m_strFavoritesFolder = (root + "\\Favorites").c_str();
+    // The user stops the run while the worker asks for a volume, then the
+    // volume turns up.
+    SetVolumePrompt([](const CString&, const CString&, CString& folder) {
+        theBackupManager.m_Notifier.m_StopEvent.Set();
+        folder = Fixture("run_multi").c_str();
+        return TRUE;
+    });
+    Sink sink;
+    CWordArray types;
+    types.Add(13);
+    ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+    ASSERT_TRUE(sink.WaitEnd());
+    SetVolumePrompt(nullptr);
+    theBackupManager.Abort();
+    EXPECT_FALSE(theBackupManager.IsRunning());
+    EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
+    EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 6u));
+    EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 9u));
+    qxtest::RemoveTree(root);
+}
+
+TEST(RestoreRun, ExistingTargetsByRunTypeAndPolicy)
+{
+    qxtest::ScriptedPrompts prompts;
+    ASSERT_EQ(0, OpenBackup("run_fav").open);
+    const int index = theBackupManager.m_ZipArchive.FindFile("Fav\\docs\\hello.txt");
+    ASSERT_GE(index, 0);
+    CZipFileHeader header;
+    ASSERT_TRUE(theBackupManager.m_ZipArchive.GetFileInfo(header, static_cast<WORD>(index)));
+    const time_t archived = header.GetTime();
+    const std::string root = qxtest::TestFolder();
+    const std::string target = root + "\\hello.txt";
+
+    struct Row
+    {
+        int runType;
+        int policy;
+        int age;  // existing file's time minus the archived one, seconds; 99 none
+        BOOL want;
+    };
+    const Row rows[] = {
+        {4, 0, -10, FALSE}, {4, 1, -10, TRUE}, {4, 1, 0, TRUE}, {4, 1, 10, FALSE}, {4, 2, 10, TRUE},
+        {22, 0, 0, FALSE}, {13, 0, 0, TRUE}, {30, 0, 0, TRUE}, {24, 2, 0, FALSE}, {51, 2, 0, FALSE},
+        {24, 0, 99, TRUE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.runType << "/" << r.policy << "/" << r.age);
+        DeleteFileA(target.c_str());
+        if (r.age != 99) {
+            qxtest::WriteFileBytes(target, "old");
+            const CTime when(archived + r.age);
+            ASSERT_TRUE(SetFileTimeAndAttributes(target.c_str(), &when, NULL));
+        }
+        theBackupManager.m_nReplacePolicy = r.policy;
+        EXPECT_EQ(r.want, theBackupManager.R_CheckBeforeRestore_File(target.c_str(), r.runType,
+                                                                    static_cast<WORD>(index), 0));
+        if (r.age != 99)
+            EXPECT_EQ("old", qxtest::ReadFileBytes(target));  // the check itself never writes
+    }
+    theBackupManager.m_nReplacePolicy = 1;
+    theBackupManager.m_ZipArchive.SetMode(CZipArchiveEx::modeZip);
+    qxtest::RemoveTree(root);
+}
