@@ -11,6 +11,7 @@
 #include "CBackupTreeItem.h"
 #include "CCDTOCItemManager.h"
 #include "CDataFav.h"
+#include "CDataShellFolders.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
 
@@ -106,6 +107,7 @@ public:
     CProgressNotifier m_Notifier;
     CCDTOCItemManager m_CDTOCItemManager;
     CString m_strRootCaption;
+    CDataShellFolders m_Folders;
     CDataFav m_Fav;
     CObArray m_StoredItems;  // CBackupTreeItem, owned
     CWordArray m_RunTypes;

@@ -81,6 +81,7 @@ VolumePrompt SetVolumePrompt(VolumePrompt prompt)
 
 int CBackupManager::Initialize()
 {
+    m_Folders.Initialize();
     m_Fav.Initialize();
     ClearAll();
     return 0;
@@ -88,6 +89,7 @@ int CBackupManager::Initialize()
 
 void CBackupManager::SetMode(int mode)
 {
+    m_Folders.SetMode(mode);
     m_Fav.SetMode(mode);
 }
 
@@ -370,6 +372,8 @@ BOOL CBackupManager::IsRunning() const
 CDataBase* CBackupManager::HandlerOf(int type)
 {
     switch (type) {
+    case 4:
+        return &m_Folders;
     case 13:
         return &m_Fav;
     default:
@@ -391,7 +395,7 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     m_nRunTotal = 0;
     for (INT_PTR i = 0; i < checkedTypes.GetSize(); ++i) {
         const int type = checkedTypes[i];
-        CDataBase* pHandler = HandlerOf(type);
+        CDataBase* pHandler = type == 4 ? NULL : HandlerOf(type);
         if (pHandler == NULL)
             continue;
         if (type == 13)
@@ -401,6 +405,16 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
             return result;
         m_RunTypes.Add(static_cast<WORD>(type));
         m_nRunTotal += pHandler->GetRestoreSize();
+    }
+    // My Folders is always asked. Its empty folders count though they have
+    // no size.
+    const int folders = m_Folders.R_StartRestore();
+    if (folders != 0)
+        return folders;
+    if (m_Folders.m_RestoreList.GetSize() > 0) {
+        AddReportLine(Res(IDS_X_RESTORING_FOLDERS));
+        m_RunTypes.Add(4);
+        m_nRunTotal += m_Folders.GetRestoreSize();
     }
     if (m_RunTypes.GetSize() == 0)
         return 13;
@@ -492,7 +506,9 @@ void CBackupManager::RunWorker()
             entries.Append(pHandler->m_RestoreList);
             pHandler->m_RestoreList.CObArray::RemoveAll();
         }
-        const CString caption = type == 13 ? Res(IDS_X_RESTORING_FAVORITES) : CString();
+        const CString caption = type == 13 ? Res(IDS_X_RESTORING_FAVORITES)
+                                : type == 4 ? Res(IDS_X_RESTORING_FOLDERS)
+                                            : CString();
         m_Notifier.PostText(kNotifyCaption, caption);
         AddReportLine(caption);
 

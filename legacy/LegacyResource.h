@@ -16,3 +16,4 @@
 #define IDS_X_INSERT_LAST_DISK 498
 #define IDS_X_REPORT_BACKUP_FILE 553 // label of the backup path in the report
 #define IDS_X_ENTRY_REFUSED 4201     // a stored name would leave its restore folder
+#define IDS_X_RESTORING_FOLDERS 158

@@ -535,6 +535,58 @@ class Builder:
         for e in self.manifest["run_multi"]:
             e["target"] = e["member"][4:]
 
+    def folder_sets(self):
+        """My Folders backups: "MyFiles.kdat" with the original places on a
+        drive Q: that the test machine lacks, in zip mode and on CD."""
+        files = sample_files()
+        tree = tree_list([("My Folders", 48)])
+        items = [{"path": "Q:\\Data\\docs\\" + m.split("\\")[-1], "member": m, "size": len(d),
+                  "tree": "Q:\\Data\\docs\\" + m.split("\\")[-1]} for m, d in files]
+        items.append({"path": "Q:\\Data\\empty", "member": "My Folders\\empty", "folder": 1, "size": 0,
+                      "tree": "Q:\\Data\\empty"})
+        hostile = [{"path": "Data\\rel.txt", "member": files[1][0], "size": 1, "tree": "Q:\\Data\\rel.txt"},
+                   {"path": "Q:\\Data\\..\\..\\up.txt", "member": files[1][0], "size": 1,
+                    "tree": "Q:\\Data\\up.txt"}]
+        listing = add_info_list(items + hostile)
+
+        def expect_all(fixture, pairs):
+            for m, d in pairs:
+                self.expect(fixture, m, d)
+                self.manifest[fixture][-1]["target"] = "Data\\docs\\" + m.split("\\")[-1]
+
+        self.zip_volume(self.path("run_folders", "job.qxr"),
+                        [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files)
+        expect_all("run_folders", files)
+
+        # One protected disc.
+        stored = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files
+        objects = [{"name": m, "size": len(d), "disc": 0} for m, d in stored]
+        for m, d in stored:
+            self.write("run_folders_cd/" + m.replace("\\", "/") + ".bf0", Blowfish(b"Secret123").encrypt(d))
+        self.write("run_folders_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_folders_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_folders_cd/backup.qxd", descriptor("Secret123", self.key))
+        expect_all("run_folders_cd", files)
+
+        # A file split over two discs; the second holds the table.
+        big = hashlib.sha256(b"folders split").digest() * 4000
+        first, rest = big[:70000], big[70000:]
+        split_list = add_info_list([{"path": "Q:\\Data\\docs\\big.bin", "member": "My Folders\\big.bin",
+                                     "size": len(big), "tree": "Q:\\Data\\docs\\big.bin"}])
+        objects = [[{"name": "My Folders\\big.bin", "size": len(first), "disc": 0, "split": "big.bin"}],
+                   [{"name": "My Folders\\big.bin.001", "size": len(rest), "disc": 1, "split": "big.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 1},
+                    {"name": "MyFiles.kdat", "size": len(split_list), "disc": 1}]]
+        self.write("run_folders_cdsplit/disc0/My Folders/big.bin", first)
+        self.write("run_folders_cdsplit/disc1/My Folders/big.bin.001", rest)
+        self.write("run_folders_cdsplit/disc1/maindata.ini", MAINDATA)
+        self.write("run_folders_cdsplit/disc1/MyFiles.kdat", split_list)
+        self.write("run_folders_cdsplit/disc1/index.kix", cd_index(objects, current=0))
+        self.write("run_folders_cdsplit/disc1/indexq.kix", cd_path_index([
+            ("My Folders\\big.bin", 0), ("My Folders\\big.bin.001", 1), ("maindata.ini", 2), ("MyFiles.kdat", 3)]))
+        self.write("run_folders_cdsplit/disc1/backup.qxd", descriptor())
+        expect_all("run_folders_cdsplit", [("My Folders\\big.bin", big)])
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -600,6 +652,7 @@ class Builder:
         self.zip_sets()
         self.cd_folders()
         self.fav_sets()
+        self.folder_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
