@@ -287,3 +287,75 @@ TEST(RestoreRun, ExistingTargetsByRunTypeAndPolicy)
     theBackupManager.m_ZipArchive.SetMode(CZipArchiveEx::modeZip);
     qxtest::RemoveTree(root);
 }
+
+// Opening: the members taken into the work folder, the zip password asked
+// for after the first failed extraction (220 only before later prompts),
+// the stored item list, and no running event left behind.
+TEST(OpenBackupFile, MembersPasswordsAndItemList)
+{
+    struct Case
+    {
+        const char* fixture;
+        std::vector<std::string> typed;
+        int want;
+        std::vector<std::string> members;  // in the work folder afterwards
+        size_t boxes220;
+        size_t stored;                     // items of treeobj.kdat
+    };
+    const Case cases[] = {
+        {"run_fav", {}, 0, {"favorites.kdat", "maindata.ini", "treeobj.kdat"}, 0, 1},
+        {"run_multi", {}, 0, {"favorites.kdat", "index.kix", "indexq.kix", "maindata.ini", "treeobj.kdat"}, 0, 1},
+        {"zip_trad", {"wrong", "Zip Secret"}, 0, {"maindata.ini"}, 1, 0},
+        {"zip_trad", {"wrong", legacytest::PasswordScript::kCancel}, 11, {}, 1, 0},
+        {"zip_trad", {legacytest::PasswordScript::kCancel}, 11, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        legacytest::ResetBackup();
+        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
+        const std::string path = Fixture(std::string(c.fixture) + "\\job.qxr");
+        ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
+        legacytest::PasswordScript passwords;
+        for (const std::string& t : c.typed)
+            passwords.Type(t);
+        qxtest::ScriptedPrompts prompts;
+        for (size_t i = 0; i < c.boxes220; ++i)
+            prompts.Answer(IDOK);
+        EXPECT_EQ(c.want, theBackupManager.R_OpenFile(path.c_str()));
+        EXPECT_EQ(c.boxes220, prompts.Seen().size());
+        for (const qxtest::SeenPrompt& p : prompts.Seen())
+            EXPECT_EQ(qxtest::ResourceText(220).GetString(), p.text);
+        EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
+        // Nothing else is taken out on open (Favorites comes with the page).
+        std::set<std::string> want(c.members.begin(), c.members.end());
+        want.erase("favorites.kdat");
+        EXPECT_EQ(want, Listing(theProjectManager.GetWorkFolder().GetString()));
+        theBackupManager.ClearAll();
+        theBackupManager.R_LoadTreeFile();
+        EXPECT_EQ(static_cast<INT_PTR>(c.stored), theBackupManager.m_StoredItems.GetSize());
+        theBackupManager.Abort();
+    }
+    theBackupManager.Zip_CloseZipFile();
+}
+
+TEST(OpenBackupFile, UnreadableTableOfContentsGives17)
+{
+    const std::string disc = qxtest::TestFolder() + ".disc";
+    qxtest::RemoveTree(disc);
+    CreateFolder(disc.c_str());
+    for (const char* f : {"index.kix", "backup.qxd", "maindata.ini", "treeobj.kdat"})
+        CopyFileA(Fixture(std::string("cd_plain\\") + f).c_str(), (disc + "\\" + f).c_str(), FALSE);
+    CopyFileA(Fixture("bad\\toc\\indexq_cut.kix").c_str(), (disc + "\\indexq.kix").c_str(), FALSE);
+    legacytest::ResetBackup();
+    legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
+    ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((disc + "\\backup.qxd").c_str()));
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);  // the damaged path index
+    EXPECT_EQ(17, theBackupManager.R_OpenFile(disc.c_str()));
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(qxtest::ResourceText(128).GetString(), prompts.Seen()[0].text);
+    EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
+    theBackupManager.Abort();  // at once after a failed open
+    legacytest::ResetBackup();
+    qxtest::RemoveTree(disc);
+}
