@@ -99,9 +99,15 @@ public:
     int GetRunItemCount() const { return static_cast<int>(m_RunTypes.GetSize()); }
     static int CompareRestoreEntries(CObject* a, CObject* b, LPARAM);
 
-    // Existing targets and after-restore actions.
+    // Existing targets and after-restore actions. A failed action is a
+    // report line that fails the run; the result stays 1.
     BOOL R_CheckBeforeRestore_File(CString target, int runType, WORD index, int typeCode);
     int R_CheckAfterRestore_File(CString target, int typeCode, CString extra1, CString extra2);
+    // Imports with the Windows folder's regedit, waiting for it.
+    BOOL RunRegistryFile(CString path);
+    // 1 when every find was replaced and the file put in place (or nothing
+    // was found in a UTF-16 file); 0 with the file as it was.
+    BOOL ReplaceRegFile(CString path, CString find, CString replace);
 
     CString m_strReport;
     CProgressNotifier m_Notifier;
@@ -118,6 +124,10 @@ public:
     // The replace policy for existing My Folders targets: 0 keep, 1 replace
     // when the archived file is not older, 2 replace.
     int m_nReplacePolicy;
+    BOOL m_bRenameIdentityFiles;  // keep existing identity files under numbered names
+    BOOL m_bCopyAddressBook;      // keep an existing address book under a numbered name
+    CString m_strPstPath;         // the restored PST
+    CString m_strProfileName;     // the Outlook profile of the restored accounts
 
 private:
     static UINT _Restore(LPVOID pParam);

@@ -681,41 +681,4 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
     return account(reported);
 }
 
-BOOL CBackupManager::R_CheckBeforeRestore_File(CString target, int runType, WORD index, int typeCode)
-{
-    if (!FileExists(target))
-        return TRUE;
-    switch (runType) {
-    case 13: case 29: case 30: case 52: case 55: case 72:
-        return TRUE;
-    case 22:
-        if (typeCode == 49)
-            return TRUE;
-        // fall through: as My Folders
-    case 4:
-        if (m_nReplacePolicy == 0)
-            return FALSE;
-        if (m_nReplacePolicy == 1) {
-            CZipFileHeader header;
-            WIN32_FILE_ATTRIBUTE_DATA data;
-            if (!m_ZipArchive.GetFileInfo(header, index) ||
-                !::GetFileAttributesExA(target, GetFileExInfoStandard, &data))
-                return FALSE;
-            // Zip times have two-second steps: compare in whole seconds.
-            const CTime existing(data.ftLastWriteTime);
-            return header.GetTime() >= existing.GetTime();
-        }
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-int CBackupManager::R_CheckAfterRestore_File(CString, int typeCode, CString, CString)
-{
-    if (typeCode == 68)
-        m_bCursorsChanged = TRUE;
-    return 1;
-}
-
 }  // namespace extractor

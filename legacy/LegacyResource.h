@@ -17,3 +17,6 @@
 #define IDS_X_REPORT_BACKUP_FILE 553 // label of the backup path in the report
 #define IDS_X_ENTRY_REFUSED 4201     // a stored name would leave its restore folder
 #define IDS_X_RESTORING_FOLDERS 158
+#define IDS_X_KEEPING_OLD_FILES 241
+#define IDS_X_RENAMED_FILE 554
+#define IDS_X_ACTION_FAILED 4202     // an after-restore action failed
