@@ -10,7 +10,9 @@
 
 #include "CBackupTreeItem.h"
 #include "CCDTOCItemManager.h"
+#include "CDataDesktop.h"
 #include "CDataFav.h"
+#include "CDataFonts.h"
 #include "CDataShellFolders.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
@@ -83,6 +85,12 @@ public:
     int R_LoadTreeFile();
     int Fav_LoadList();
     int Fav_GetItemCount() { return m_Fav.GetItemCount(); }
+    int Desktop_FillRestoreView(CItemsTreeWnd* pTree);
+    void Desktop_SetRestoreLocation(int alternative, CString folder) { m_Desktop.SetRestoreLocation(alternative, folder); }
+    int Fonts_FillRestoreView() { return m_Fonts.FillRestoreList(); }
+    int WAB_FillRestoreData() { m_WAB.FillRestoreData(); return 1; }
+    CString WAB_GetBackedUpFileName() const { return m_WAB.m_strBackedUpName; }
+    int IE_FillRestoreView() { return m_IE.FillRestoreList(); }
 
     // The restore run. checkedTypes are the data codes of the checked items
     // of the restore tree in tree order. 0 the worker started, 13 nothing to
@@ -115,6 +123,10 @@ public:
     CString m_strRootCaption;
     CDataShellFolders m_Folders;
     CDataFav m_Fav;
+    CDataWAB m_WAB;
+    CDataFonts m_Fonts;
+    CDataDesktop m_Desktop;
+    CDataIE m_IE;
     CObArray m_StoredItems;  // CBackupTreeItem, owned
     CWordArray m_RunTypes;
     BOOL m_bCursorsChanged;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CBackupFilterManager.h"
 #include "CBackupManager.h"
 #include "CProjectDataManager.h"
 #include "CTextFileBuffer.h"
@@ -165,6 +166,23 @@ int CBackupManager::R_CheckAfterRestore_File(CString target, int typeCode, CStri
             ::RegCloseKey(key);
         }
         ::SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, NULL, SPIF_SENDCHANGE);
+        break;
+    }
+    case 45: case 49: {
+        // A program's file with its folder put in: registry exports doubled.
+        CBackupFilterManager filter;
+        filter.BuildMacroTable(FALSE);
+        filter.SetAppPath(extra1, "");
+        CString path = target;
+        ok = filter.FilterFile(path, TRUE, typeCode == 45) && (typeCode == 49 || RunRegistryFile(target));
+        break;
+    }
+    case 52: case 57: case 58: case 59: case 60: case 61: case 62: case 64: case 65: case 66: case 67: {
+        CBackupFilterManager filter;
+        filter.BuildMacroTable(FALSE);
+        filter.SetAppPath("", "");
+        CString path = target;
+        ok = filter.FilterFile(path, FALSE, TRUE) && RunRegistryFile(target);
         break;
     }
     case 68:

@@ -83,6 +83,10 @@ int CBackupManager::Initialize()
 {
     m_Folders.Initialize();
     m_Fav.Initialize();
+    m_WAB.Initialize();
+    m_Fonts.Initialize();
+    m_Desktop.Initialize();
+    m_IE.Initialize();
     ClearAll();
     return 0;
 }
@@ -91,6 +95,18 @@ void CBackupManager::SetMode(int mode)
 {
     m_Folders.SetMode(mode);
     m_Fav.SetMode(mode);
+    m_WAB.SetMode(mode);
+    m_Fonts.SetMode(mode);
+    m_Desktop.SetMode(mode);
+    m_IE.SetMode(mode);
+}
+
+int CBackupManager::Desktop_FillRestoreView(CItemsTreeWnd* pTree)
+{
+    const int result = m_Desktop.FillRestoreData();
+    if (result != 0)
+        return result;
+    return m_Desktop.FillRestoreTree(pTree);
 }
 
 void CBackupManager::ClearAll()
@@ -376,10 +392,46 @@ CDataBase* CBackupManager::HandlerOf(int type)
         return &m_Folders;
     case 13:
         return &m_Fav;
+    case 15:
+        return &m_WAB;
+    case 24:
+        return &m_Fonts;
+    case 30:
+        return &m_Desktop;
+    case 52:
+        return &m_IE;
     default:
         return NULL;
     }
 }
+
+namespace {
+
+// The caption of an item type in the run and its preparation line.
+struct TypeTexts
+{
+    int type;
+    UINT caption;
+    UINT preparing;
+};
+const TypeTexts kTypeTexts[] = {
+    {4, IDS_X_RESTORING_FOLDERS, IDS_X_RESTORING_FOLDERS},
+    {13, IDS_X_RESTORING_FAVORITES, IDS_X_PREPARING_FAVORITES},
+    {15, IDS_X_RESTORING_WAB, IDS_X_PREPARING_WAB},
+    {24, IDS_X_RESTORING_FONTS, IDS_X_PREPARING_FONTS},
+    {30, IDS_X_RESTORING_DESKTOP, IDS_X_PREPARING_DESKTOP},
+    {52, IDS_X_RESTORING_IE, IDS_X_PREPARING_IE},
+};
+
+const TypeTexts* TextsOf(int type)
+{
+    for (const TypeTexts& t : kTypeTexts)
+        if (t.type == type)
+            return &t;
+    return NULL;
+}
+
+}  // namespace
 
 int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
 {
@@ -398,8 +450,8 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
         CDataBase* pHandler = type == 4 ? NULL : HandlerOf(type);
         if (pHandler == NULL)
             continue;
-        if (type == 13)
-            AddReportLine(Res(IDS_X_PREPARING_FAVORITES));
+        if (const TypeTexts* pTexts = TextsOf(type))
+            AddReportLine(Res(pTexts->preparing));
         const int result = pHandler->R_StartRestore();
         if (result != 0)
             return result;
@@ -506,9 +558,8 @@ void CBackupManager::RunWorker()
             entries.Append(pHandler->m_RestoreList);
             pHandler->m_RestoreList.CObArray::RemoveAll();
         }
-        const CString caption = type == 13 ? Res(IDS_X_RESTORING_FAVORITES)
-                                : type == 4 ? Res(IDS_X_RESTORING_FOLDERS)
-                                            : CString();
+        const TypeTexts* pTexts = TextsOf(type);
+        const CString caption = pTexts != NULL ? Res(pTexts->caption) : CString();
         m_Notifier.PostText(kNotifyCaption, caption);
         AddReportLine(caption);
 

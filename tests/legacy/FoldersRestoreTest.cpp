@@ -89,10 +89,12 @@ protected:
     }
 
     // Starts the run and pumps until it ends; a hang fails the test.
-    void Run()
+    void Run(std::initializer_list<WORD> checked = {})
     {
-        CWordArray none;
-        ASSERT_EQ(0, theBackupManager.R_StartRestore(sink, none));
+        CWordArray types;
+        for (WORD t : checked)
+            types.Add(t);
+        ASSERT_EQ(0, theBackupManager.R_StartRestore(sink, types));
         const DWORD deadline = GetTickCount() + 60000;
         while (theBackupManager.IsRunning() && GetTickCount() < deadline)
             qxtest::PumpMessages(20);
@@ -252,4 +254,56 @@ TEST_F(FoldersRestore, SplitFileWholeAcrossDiscs)
     EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\alt\\" + e.target));
     EXPECT_NE(std::string::npos, Report().find("Finished restoring your files successfully"));
     EXPECT_EQ(1u, prompts.Seen().size());
+}
+
+// The other data types in one run: the desktop to an alternative folder, a
+// font, the first address book over this computer's (the old one kept), the
+// browser settings imported with their folders put in, the cookies.
+TEST_F(FoldersRestore, DesktopFontsAddressBookAndBrowserSettings)
+{
+    qxtest::ScriptedPrompts prompts;
+    Open(Fixture("run_data"), false, true);
+    CItemsTreeWnd desk;
+    ASSERT_TRUE(desk.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 5001));
+    ASSERT_EQ(0, theBackupManager.Desktop_FillRestoreView(&desk));
+    theBackupManager.Desktop_SetRestoreLocation(1, (out + "\\desk").c_str());
+    theBackupManager.m_Fonts.m_strFontsFolder = (out + "\\fonts").c_str();
+    ASSERT_EQ(0, theBackupManager.Fonts_FillRestoreView());
+    EXPECT_EQ(1u, theBackupManager.m_Fonts.m_RowChecked.size());
+    const std::string book = out + "\\wab\\me.wab";
+    CreateFolder((out + "\\wab").c_str());
+    qxtest::WriteFileBytes(book, "current book");
+    theBackupManager.m_WAB.m_strWabFile = book.c_str();
+    theBackupManager.m_WAB.m_strWabFileName = "me.wab";
+    theBackupManager.m_bCopyAddressBook = TRUE;
+    EXPECT_EQ(1, theBackupManager.WAB_FillRestoreData());
+    EXPECT_STREQ("old.wab", theBackupManager.WAB_GetBackedUpFileName());
+    theBackupManager.m_IE.m_strCookiesFolder = (out + "\\cookies").c_str();
+    ASSERT_EQ(0, theBackupManager.IE_FillRestoreView());
+    ASSERT_EQ(2u, theBackupManager.m_IE.m_Rows.size());  // no row for the history
+
+    Run({30, 24, 15, 52});
+    theBackupManager.m_bCopyAddressBook = FALSE;
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+    for (const legacytest::ManifestEntry& e : legacytest::Manifest("run_data"))
+        EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\" + e.target)) << e.member;
+    EXPECT_EQ("current book", qxtest::ReadFileBytes(out + "\\wab\\me(1).wab"));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(out + "\\wab\\second.wab"));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(out + "\\cookies\\history.dat"));
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    HKEY key = NULL;
+    char value[MAX_PATH] = {};
+    DWORD size = sizeof(value) - 1;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\QxLegacyIE", 0, KEY_READ, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, "Path", NULL, NULL, reinterpret_cast<BYTE*>(value), &size));
+    RegCloseKey(key);
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QxLegacyIE");
+    EXPECT_STRCASEEQ((std::string(windows) + "\\x").c_str(), value);
+    const std::string report = Report();
+    for (const char* line : {"Restoring Desktop Files", "Restoring Windows Fonts", "Restoring Windows Address Book",
+                             "Restoring Internet Explorer Settings", "Rename file"})
+        EXPECT_NE(std::string::npos, report.find(line)) << line;
+    desk.DestroyWindow();
 }

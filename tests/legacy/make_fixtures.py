@@ -587,6 +587,39 @@ class Builder:
         self.write("run_folders_cdsplit/disc1/backup.qxd", descriptor())
         expect_all("run_folders_cdsplit", [("My Folders\\big.bin", big)])
 
+    def data_sets(self):
+        """Desktop, fonts, address book and browser settings in one backup."""
+        seed = hashlib.sha256(b"data types").digest()
+        desk = [("Desktop\\notes\\x.txt", b"desktop note\r\n"), ("Desktop\\big.bin", seed * 2048 + b"\0\0")]
+        fonts = [("Fonts\\qxtest.ttf", seed * 3)]
+        wab = [("WAB\\old.wab", b"first book\0"), ("WAB\\second.wab", b"second book")]
+        ie_reg = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyIE]\r\n"
+                  b"\"Path\"=\"$$P_WIN$$\\\\x\"\r\n")
+        ie = [("IE\\settings.reg", ie_reg, 52), ("IE\\cookie.txt", b"cookie", 53), ("IE\\history.dat", b"h", 54)]
+        lists = [
+            ("Desktop.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d), "tree": m,
+                                             "type": 30} for m, d in desk])),
+            ("Fonts.kdat", add_info_list([{"path": "C:\\WINDOWS\\" + m, "member": m, "size": len(d)}
+                                          for m, d in fonts])),
+            ("wab.kdat", add_info_list([{"path": "C:\\Old\\Address Book\\" + m[4:], "member": m, "size": len(d)}
+                                        for m, d in wab])),
+            ("iesettings.kdat", add_info_list([{"path": "C:\\Old\\IE\\" + m[3:], "member": m, "size": len(d),
+                                                "type": t} for m, d, t in ie])),
+        ]
+        tree = tree_list([("Desktop", 30), ("Fonts", 24), ("WAB", 15), ("IE", 52)])
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree)] + lists + desk + fonts + wab + \
+            [(m, d) for m, d, _ in ie]
+        prot = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in members]
+        p = self.path("run_data", "job.qxr")
+        self.zip_volume(p, prot)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        targets = [(desk[0], "desk\\notes\\x.txt"), (desk[1], "desk\\big.bin"), (fonts[0], "fonts\\qxtest.ttf"),
+                   (wab[0], "wab\\me.wab"), ((ie[1][0], ie[1][1]), "cookies\\cookie.txt")]
+        for (m, d), target in targets:
+            self.expect("run_data", m, d)
+            self.manifest["run_data"][-1]["target"] = target
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -653,6 +686,7 @@ class Builder:
         self.cd_folders()
         self.fav_sets()
         self.folder_sets()
+        self.data_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
