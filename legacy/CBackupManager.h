@@ -17,6 +17,8 @@
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
 
+class CItemsTreeWnd;
+
 namespace extractor {
 
 // The password prompt (dialog 155): TRUE with the typed text for OK, FALSE
@@ -33,6 +35,14 @@ BOOL AskPassword(CString& typed);
 // Cancel; without a seam the request is cancelled.
 typedef std::function<BOOL(const CString& name, const CString& message, CString& folder)> VolumePrompt;
 VolumePrompt SetVolumePrompt(VolumePrompt prompt);
+
+// The data of an item of the restore tree: the stored item (or none) and
+// its data code.
+struct CTreeItemData
+{
+    CBackupTreeItem* pItem;
+    int nType;
+};
 
 class CBackupManager
 {
@@ -84,6 +94,10 @@ public:
     BOOL R_LoadCDTableOfContents(CString folder);
     int R_LoadTreeFile();
     int Fav_LoadList();
+    // The restore tree of the stored items, with My Folders and My Programs.
+    int R_FillDataView(CItemsTreeWnd* pTree);
+    // The restore start from the checked items of that tree.
+    int R_StartRestore(HWND page, CItemsTreeWnd* pTree);
     int Fav_GetItemCount() { return m_Fav.GetItemCount(); }
     int Desktop_FillRestoreView(CItemsTreeWnd* pTree);
     void Desktop_SetRestoreLocation(int alternative, CString folder) { m_Desktop.SetRestoreLocation(alternative, folder); }
@@ -128,6 +142,7 @@ public:
     CDataDesktop m_Desktop;
     CDataIE m_IE;
     CObArray m_StoredItems;  // CBackupTreeItem, owned
+    CPtrArray m_ItemData;    // CTreeItemData, owned
     CWordArray m_RunTypes;
     BOOL m_bCursorsChanged;
     ULONGLONG m_nRunTotal;

@@ -2,6 +2,7 @@
 #include <afxwin.h>
 
 #include "CBackupManager.h"
+#include "CItemsTreeWnd.h"
 #include "CProjectDataManager.h"
 #include "CZipException.h"
 #include "FileFunctions.h"
@@ -111,6 +112,9 @@ int CBackupManager::Desktop_FillRestoreView(CItemsTreeWnd* pTree)
 
 void CBackupManager::ClearAll()
 {
+    for (INT_PTR i = 0; i < m_ItemData.GetSize(); ++i)
+        delete static_cast<CTreeItemData*>(m_ItemData.GetAt(i));
+    m_ItemData.RemoveAll();
     for (INT_PTR i = 0; i < m_StoredItems.GetSize(); ++i)
         delete m_StoredItems.GetAt(i);
     m_StoredItems.RemoveAll();
@@ -356,6 +360,80 @@ int CBackupManager::Fav_LoadList()
     if (m_Fav.GetMode() == 1)
         m_Fav.LoadList();
     return 0;
+}
+
+namespace {
+
+struct TreeRow
+{
+    DWORD type;
+    UINT caption;
+    int image;
+};
+const TreeRow kTreeRows[] = {
+    {0, IDS_X_ITEM_OUTLOOK, 10}, {13, IDS_X_ITEM_FAVORITES, 17}, {15, IDS_X_ITEM_WAB, 16},
+    {24, IDS_X_ITEM_FONTS, 21}, {29, IDS_X_ITEM_EUDORA, 30}, {30, IDS_X_ITEM_DESKTOP, 32},
+    {51, IDS_X_ITEM_REGISTRY, 41}, {52, IDS_X_ITEM_IE, 43}, {55, IDS_X_ITEM_WINSETTINGS, 44},
+    {72, IDS_X_ITEM_MSN, 47},
+};
+const int kFixedState = CItemsTreeWnd::CHECK_FIXED;
+const int kUnchecked = CItemsTreeWnd::CHECK_UNCHECKED;
+
+}  // namespace
+
+int CBackupManager::R_FillDataView(CItemsTreeWnd* pTree)
+{
+    if (pTree == NULL)
+        return 0;
+    pTree->DeleteAllItems();
+    if (theProjectManager.m_hImageList != NULL)
+        TreeView_SetImageList(pTree->GetSafeHwnd(), theProjectManager.m_hImageList, TVSIL_NORMAL);
+    auto add = [&](const CString& text, int image, int state, HTREEITEM parent, CBackupTreeItem* pItem, int code) {
+        CTreeItemData* pData = new CTreeItemData{pItem, code};
+        m_ItemData.Add(pData);
+        return pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM, text, image,
+                                 image, INDEXTOSTATEIMAGEMASK(state), TVIS_STATEIMAGEMASK,
+                                 reinterpret_cast<LPARAM>(pData), parent, TVI_LAST);
+    };
+    HTREEITEM root = add(m_strRootCaption, 29, kFixedState, TVI_ROOT, NULL, 3);
+    HTREEITEM identities = NULL;
+    for (INT_PTR i = 0; i < m_StoredItems.GetSize(); ++i) {
+        CBackupTreeItem* pItem = static_cast<CBackupTreeItem*>(m_StoredItems.GetAt(i));
+        if (pItem->m_nType == 2) {
+            if (identities == NULL)
+                identities = add(Res(IDS_X_ITEM_OE), 14, kUnchecked, root, NULL, 1);
+            add(pItem->m_strText, 12, kUnchecked, identities, pItem, 2);
+            continue;
+        }
+        for (const TreeRow& row : kTreeRows) {
+            if (row.type != pItem->m_nType)
+                continue;
+            // The mail programs whose handlers this utility lacks cannot be picked.
+            const BOOL unavailable = row.type == 0 || row.type == 29 || row.type == 72;
+            add(Res(row.caption), row.image, unavailable ? kFixedState : kUnchecked, root, pItem, row.type);
+        }
+    }
+    add(Res(IDS_X_ITEM_FOLDERS), 26, kFixedState, root, NULL, 48);
+    add(Res(IDS_X_ITEM_PROGRAMS), 18, kFixedState, root, NULL, 22);
+    pTree->Expand(root, TVE_EXPAND);
+    if (identities != NULL)
+        pTree->Expand(identities, TVE_EXPAND);
+    return 0;
+}
+
+int CBackupManager::R_StartRestore(HWND page, CItemsTreeWnd* pTree)
+{
+    CWordArray types;
+    for (HTREEITEM item = pTree != NULL ? pTree->GetFirstCheckedItem() : NULL; item != NULL;
+         item = pTree->GetNextCheckedItem(item)) {
+        const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(pTree->GetItemData(item));
+        bool ours = false;
+        for (INT_PTR i = 0; i < m_ItemData.GetSize() && !ours; ++i)
+            ours = m_ItemData.GetAt(i) == pData;
+        if (ours)
+            types.Add(static_cast<WORD>(pData->nType));
+    }
+    return R_StartRestore(page, types);
 }
 
 // ----------------------------------------------------------------- the run

@@ -307,3 +307,70 @@ TEST_F(FoldersRestore, DesktopFontsAddressBookAndBrowserSettings)
         EXPECT_NE(std::string::npos, report.find(line)) << line;
     desk.DestroyWindow();
 }
+
+// The restore tree of the stored items, and a run from its checked items.
+TEST_F(FoldersRestore, RestoreTreeAndRunFromItsChecks)
+{
+    qxtest::ScriptedPrompts prompts;
+    Open(Fixture("run_data"), false, true);
+    theBackupManager.ClearAll();
+    theBackupManager.R_LoadTreeFile();
+    CItemsTreeWnd items;
+    ASSERT_TRUE(items.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 5002));
+    theBackupManager.m_strRootCaption = "Backup";
+    ASSERT_EQ(0, theBackupManager.R_FillDataView(&items));
+    HTREEITEM root = items.GetRootItem();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("Backup", items.GetItemText(root));
+    std::vector<std::string> captions;
+    for (HTREEITEM c = items.GetChildItem(root); c != NULL; c = items.GetNextSiblingItem(c))
+        captions.push_back(items.GetItemText(c).GetString());
+    EXPECT_EQ((std::vector<std::string>{"Windows Desktop", "Windows Fonts", "Windows Address Book (WAB)",
+                                        "Internet Explorer Settings", "My Folders", "My Programs"}),
+              captions);
+
+    // Check the desktop and the fonts only.
+    HTREEITEM desktop = items.GetChildItem(root);
+    HTREEITEM fonts = items.GetNextSiblingItem(desktop);
+    items.CheckItem(desktop, CItemsTreeWnd::CT_CHECK);
+    items.CheckItem(fonts, CItemsTreeWnd::CT_CHECK);
+    CItemsTreeWnd desk;
+    ASSERT_TRUE(desk.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 5003));
+    ASSERT_EQ(0, theBackupManager.Desktop_FillRestoreView(&desk));
+    theBackupManager.Desktop_SetRestoreLocation(1, (out + "\\desk").c_str());
+    theBackupManager.m_Fonts.m_strFontsFolder = (out + "\\fonts").c_str();
+    ASSERT_EQ(0, theBackupManager.Fonts_FillRestoreView());
+    ASSERT_EQ(0, theBackupManager.R_StartRestore(sink, &items));
+    EXPECT_EQ(2, theBackupManager.GetRunItemCount());
+    const DWORD deadline = GetTickCount() + 60000;
+    while (theBackupManager.IsRunning() && GetTickCount() < deadline)
+        qxtest::PumpMessages(20);
+    ASSERT_FALSE(theBackupManager.IsRunning());
+    qxtest::PumpMessages(0);
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+    EXPECT_NE("<missing>", qxtest::ReadFileBytes(out + "\\fonts\\qxtest.ttf"));
+    EXPECT_NE("<missing>", qxtest::ReadFileBytes(out + "\\desk\\notes\\x.txt"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((out + "\\cookies").c_str()));
+
+    // Two identities under one group; an unknown type gives no item.
+    theBackupManager.ClearAll();
+    for (const auto& s : std::vector<std::pair<const char*, DWORD>>{{"Main Identity", 2}, {"Kim", 2}, {"Other", 99}}) {
+        CBackupTreeItem* p = new CBackupTreeItem;
+        p->m_strText = s.first;
+        p->m_nType = s.second;
+        theBackupManager.m_StoredItems.Add(p);
+    }
+    ASSERT_EQ(0, theBackupManager.R_FillDataView(&items));
+    root = items.GetRootItem();
+    HTREEITEM group = items.GetChildItem(root);
+    ASSERT_NE(nullptr, group);
+    EXPECT_STREQ("Outlook Express Data", items.GetItemText(group));
+    HTREEITEM first = items.GetChildItem(group);
+    ASSERT_NE(nullptr, first);
+    EXPECT_STREQ("Main Identity", items.GetItemText(first));
+    EXPECT_STREQ("Kim", items.GetItemText(items.GetNextSiblingItem(first)));
+    EXPECT_EQ(6u, items.GetCount());  // root, group, two identities, My Folders, My Programs
+    theBackupManager.ClearAll();
+    desk.DestroyWindow();
+    items.DestroyWindow();
+}
