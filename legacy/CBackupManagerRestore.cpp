@@ -548,6 +548,15 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     }
     if (m_RunTypes.GetSize() == 0)
         return 13;
+    // The last run closed the archive: open the picked volume again.
+    if (!theProjectManager.m_bCDMode && m_ZipArchive.IsClosed()) {
+        CString path = theProjectManager.GetBackupFile();
+        const int result = R_LocateFileAndOpenZip(path);
+        if (result != 0)
+            return result;
+        if (m_CDTOCItemManager.m_nDiscCount > 0)
+            m_CDTOCItemManager.m_nCurrentDisc = m_CDTOCItemManager.m_nDiscCount - 1;
+    }
 
     m_strMarker = kStatusMarker;
     m_ZipArchive.SetCallback(&m_Notifier, ::CZipArchive::cbAll);

@@ -172,6 +172,17 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
             EXPECT_EQ(4u, refused);
         }
         theBackupManager.Abort();  // after a run: at once
+        if (c.last == kNotifyFinished) {
+            // Once more from the same open backup, over the restored files.
+            qxtest::RemoveTree(root);
+            g_notes.clear();
+            ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+            ASSERT_TRUE(sink.WaitEnd());
+            ASSERT_FALSE(g_notes.empty());
+            EXPECT_EQ(kNotifyFinished, g_notes.back());
+            for (const legacytest::ManifestEntry& e : legacytest::Manifest(c.fixture))
+                EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(favorites + "\\" + e.target)) << "again " << e.member;
+        }
         qxtest::RemoveTree(root);
     }
 }
