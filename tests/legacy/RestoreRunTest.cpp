@@ -165,6 +165,12 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
         for (const char* m : c.failed)
             EXPECT_NE(std::string::npos, report.find(std::string("Failed to restore the file ") + m)) << m;
         if (std::string(c.fixture) == "run_fav_bad") {
+            // Names from the backup are text in the report, not markup.
+            EXPECT_NE(std::string::npos, report.find("Failed to restore the file Fav\\&lt;b&gt;x.txt"));
+            EXPECT_EQ(std::string::npos, report.find("<b>"));
+            const std::string oracle = qxtest::OracleFolder();
+            if (!oracle.empty())
+                qxtest::WriteFileBytes(oracle + "\\Restore.html", report);
             size_t refused = 0;
             for (size_t at = report.find("Refused to restore"); at != std::string::npos;
                  at = report.find("Refused to restore", at + 1))

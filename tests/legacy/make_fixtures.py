@@ -492,6 +492,7 @@ class Builder:
         hostile = [
             {"path": "C:\\Old\\Favorites\\gone.txt", "member": "Fav\\gone.txt", "size": 3, "tree": "Fav\\gone.txt"},
             {"path": "C:\\Old\\Favorites\\short.bin", "member": "Fav\\short.bin", "size": 40, "tree": "Fav\\short.bin"},
+            {"path": "C:\\Old\\Favorites\\<b>x.txt", "member": "Fav\\<b>x.txt", "size": 3, "tree": "Fav\\<b>x.txt"},
             {"path": "C:\\Old\\..", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\docs\\dots"},
             {"path": "C:\\Old\\x.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\..\\..\\escaped\\x.txt"},
             {"path": "C:\\Old\\y.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\C:\\escaped\\y.txt"},
