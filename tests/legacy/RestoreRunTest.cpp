@@ -241,10 +241,13 @@ TEST(RestoreRun, AbortStopsTheRunWithoutFinalNotification)
     const std::string root = qxtest::TestFolder();
     ASSERT_EQ(0, OpenBackup("run_multi_gone").open);
     theBackupManager.m_Fav.m_strFavoritesFolder = (root + "\\Favorites").c_str();
-    // The user stops the run while the worker asks for a volume, then the
-    // volume turns up.
-    SetVolumePrompt([](const CString&, const CString&, CString& folder) {
-        theBackupManager.m_Notifier.m_StopEvent.Set();
+    // The worker asks for a volume; while it waits the user presses Abort,
+    // then the volume turns up. The prompt waits for the stop at most 10 s,
+    // so a stop that never comes ends the run instead of hanging it.
+    CEventEx asked(FALSE);
+    SetVolumePrompt([&asked](const CString&, const CString&, CString& folder) {
+        asked.Set();
+        theBackupManager.m_Notifier.m_StopEvent.WaitUntilSet(10000);
         folder = Fixture("run_multi").c_str();
         return TRUE;
     });
@@ -252,13 +255,18 @@ TEST(RestoreRun, AbortStopsTheRunWithoutFinalNotification)
     CWordArray types;
     types.Add(13);
     ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
-    ASSERT_TRUE(sink.WaitEnd());
-    SetVolumePrompt(nullptr);
+    ASSERT_TRUE(asked.WaitUntilSet(30000));
     theBackupManager.Abort();
     EXPECT_FALSE(theBackupManager.IsRunning());
+    qxtest::PumpMessages(0);
+    SetVolumePrompt(nullptr);
     EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
     EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 6u));
     EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 9u));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((root + "\\Favorites\\a\\split.bin").c_str()));
+    // The report is saved without an end line.
+    const std::string report = qxtest::ReadFileBytes(theProjectManager.GetAppDataPath("Restore.html").GetString());
+    EXPECT_EQ(std::string::npos, report.find("Finished restoring"));
     qxtest::RemoveTree(root);
 }
 
