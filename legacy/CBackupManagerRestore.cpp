@@ -188,6 +188,8 @@ int CBackupManager::Zip_OpenZipFile(CString path)
     m_ZipArchive.SetCallback(NULL);
     m_Notifier.m_pEngine = this;
     m_Notifier.m_hWnd = NULL;
+    // Inside a whole open the event stays set until the open ends.
+    const BOOL inOpen = m_Notifier.m_RunningEvent.IsSet();
     m_Notifier.SetRunning();
     m_ZipArchive.SetAdvanced(1500000, 65536, 32768);
     try {
@@ -203,15 +205,18 @@ int CBackupManager::Zip_OpenZipFile(CString path)
         if (cause != CZipException::badPassword)
             ShowOpenFailure(e);
         e->Delete();
-        m_Notifier.Finish(1);
+        if (!inOpen)
+            m_Notifier.Finish(1);
         return cause == CZipException::badPassword ? 11 : 10;
     } catch (CException* e) {
         ShowOpenFailure(e);
         e->Delete();
-        m_Notifier.Finish(1);
+        if (!inOpen)
+            m_Notifier.Finish(1);
         return 10;
     }
-    m_Notifier.Finish(1);
+    if (!inOpen)
+        m_Notifier.Finish(1);
     return 0;
 }
 

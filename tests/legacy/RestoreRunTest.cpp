@@ -384,3 +384,17 @@ TEST(OpenBackupFile, UnreadableTableOfContentsGives17)
     legacytest::ResetBackup();
     qxtest::RemoveTree(disc);
 }
+
+TEST(OpenBackupFile, NotAnArchiveShowsTheLibraryTextAnd10)
+{
+    legacytest::ResetBackup();
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
+    EXPECT_EQ(10, theBackupManager.R_OpenFile(Fixture("bad\\toc\\index_cut.kix").c_str()));
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_NE(std::string::npos, prompts.Seen()[0].text.find(qxtest::ResourceText(129).GetString()));
+    EXPECT_FALSE(theBackupManager.m_Notifier.m_RunningEvent.IsSet());
+    EXPECT_TRUE(theBackupManager.m_ZipArchive.IsClosed());
+    theBackupManager.Abort();
+    legacytest::ResetBackup();
+}
