@@ -90,7 +90,7 @@ BOOL AskPassword(CString& typed)
 
 CBackupManager::CBackupManager()
     : m_bCursorsChanged(FALSE), m_nRunTotal(0), m_bCloseAfterError(FALSE), m_nReplacePolicy(1), m_bRenameIdentityFiles(FALSE),
-      m_bCopyAddressBook(FALSE), m_pWorker(NULL),
+      m_bCopyAddressBook(FALSE), m_nCloseWaitMs(1000), m_pWorker(NULL),
       m_bStop(FALSE), m_bRunFailed(FALSE), m_bKeyLogged(FALSE)
 {
 }

@@ -125,6 +125,10 @@ public:
     // report line that fails the run; the result stays 1.
     BOOL R_CheckBeforeRestore_File(CString target, int runType, WORD index, int typeCode);
     int R_CheckAfterRestore_File(CString target, int typeCode, CString extra1, CString extra2);
+    // FALSE when the user keeps the mail program open.
+    BOOL CheckOutlookRunning();
+    BOOL CheckOutlookExpressRunning();
+    DWORD m_nCloseWaitMs;  // time a closed mail program gets to go
     // Imports with the Windows folder's regedit, waiting for it.
     BOOL RunRegistryFile(CString path);
     // 1 when every find was replaced and the file put in place (or nothing

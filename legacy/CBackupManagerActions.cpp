@@ -60,7 +60,64 @@ CString ReadRegString(HKEY root, const CString& key, const char* value)
     return out;
 }
 
+// Lets the closed program go for a while, the messages running.
+void WaitPumping(DWORD ms)
+{
+    CWaitCursor wait;
+    const DWORD end = ::GetTickCount() + ms;
+    for (;;) {
+        MSG msg;
+        while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        const LONG left = static_cast<LONG>(end - ::GetTickCount());
+        if (left <= 0)
+            return;
+        ::MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
+    }
+}
+
+const char kOutlookTitle[] = "Microsoft Outlook";
+const char kOEClass[] = "Outlook Express Browser Class";
+const char kOETitle[] = "Outlook Express";
+
 }  // namespace
+
+BOOL CBackupManager::CheckOutlookRunning()
+{
+    HWND outlook = ::FindWindowA(NULL, kOutlookTitle);
+    if (outlook == NULL)
+        return TRUE;
+    if (AfxMessageBox(IDS_X_EXIT_OUTLOOK, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return FALSE;
+    ::PostMessageA(outlook, WM_CLOSE, 0, 0);
+    WaitPumping(m_nCloseWaitMs);
+    if (::FindWindowA(NULL, kOutlookTitle) == NULL)
+        return TRUE;
+    return AfxMessageBox(IDS_X_OUTLOOK_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+}
+
+BOOL CBackupManager::CheckOutlookExpressRunning()
+{
+    for (BOOL first = TRUE;; first = FALSE) {
+        HWND byClass = ::FindWindowA(kOEClass, NULL);
+        if (byClass != NULL) {
+            if (AfxMessageBox(IDS_X_OE_RUNNING, MB_YESNO | MB_ICONWARNING) != IDYES)
+                return FALSE;
+            ::PostMessageA(byClass, WM_CLOSE, 0, 0);
+            WaitPumping(m_nCloseWaitMs);
+            continue;
+        }
+        if (::FindWindowA(NULL, kOETitle) == NULL || !first)
+            return TRUE;
+        return AfxMessageBox(IDS_X_OE_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+    }
+}
 
 BOOL CBackupManager::R_CheckBeforeRestore_File(CString target, int runType, WORD index, int typeCode)
 {

@@ -530,6 +530,8 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     m_nRunTotal = 0;
     for (INT_PTR i = 0; i < checkedTypes.GetSize(); ++i) {
         const int type = checkedTypes[i];
+        if ((type == 0 && !CheckOutlookRunning()) || (type == 2 && !CheckOutlookExpressRunning()))
+            return 16;
         CDataBase* pHandler = type == 4 ? NULL : HandlerOf(type);
         if (pHandler == NULL)
             continue;

@@ -163,3 +163,82 @@ TEST(RestoreActions, ExistingOutlookIdentityAndAddressBookTargets)
     EXPECT_TRUE(theBackupManager.R_CheckBeforeRestore_File((folder + "\\other.txt").c_str(), 0, 0, 0));
     qxtest::RemoveTree(folder);
 }
+
+namespace {
+
+bool g_closable = true;
+
+LRESULT CALLBACK MailProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CLOSE) {
+        if (g_closable)
+            DestroyWindow(hWnd);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+HWND MailWindow(const char* cls, const char* title)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = MailProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, cls, title, WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+}
+
+}  // namespace
+
+// The mail programs that must be closed before their data comes back.
+TEST(RestoreActions, OutlookAndOutlookExpressChecks)
+{
+    theBackupManager.m_nCloseWaitMs = 50;
+    struct Row
+    {
+        const char* name;
+        bool outlook;            // else Outlook Express
+        const char* cls;
+        const char* title;
+        bool closable;
+        std::vector<int> answers;
+        std::vector<UINT> texts;  // the boxes, by string
+        BOOL want;
+    };
+    const Row rows[] = {
+        {"no outlook", true, nullptr, nullptr, true, {}, {}, TRUE},
+        {"outlook closed", true, "QxMailStub", "Microsoft Outlook", true, {IDYES}, {218}, TRUE},
+        {"outlook kept", true, "QxMailStub", "Microsoft Outlook", true, {IDNO}, {218}, FALSE},
+        {"outlook stays, go on", true, "QxMailStub", "Microsoft Outlook", false, {IDYES, IDOK}, {218, 328}, TRUE},
+        {"outlook stays, stop", true, "QxMailStub", "Microsoft Outlook", false, {IDYES, IDCANCEL}, {218, 328}, FALSE},
+        {"oe closed", false, "Outlook Express Browser Class", "Inbox", true, {IDYES}, {216}, TRUE},
+        {"oe kept", false, "Outlook Express Browser Class", "Inbox", true, {IDNO}, {216}, FALSE},
+        {"oe by title", false, "QxMailStub", "Outlook Express", true, {IDOK}, {326}, TRUE},
+        {"oe by title, stop", false, "QxMailStub", "Outlook Express", true, {IDCANCEL}, {326}, FALSE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_closable = r.closable;
+        HWND w = r.cls != nullptr ? MailWindow(r.cls, r.title) : NULL;
+        qxtest::ScriptedPrompts prompts;
+        for (int a : r.answers)
+            prompts.Answer(a);
+        EXPECT_EQ(r.want, r.outlook ? theBackupManager.CheckOutlookRunning() : theBackupManager.CheckOutlookExpressRunning());
+        ASSERT_EQ(r.texts.size(), prompts.Seen().size());
+        for (size_t i = 0; i < r.texts.size(); ++i)
+            EXPECT_EQ(qxtest::ResourceText(r.texts[i]).GetString(), prompts.Seen()[i].text);
+        if (w != NULL && IsWindow(w))
+            DestroyWindow(w);
+    }
+    // A kept program refuses the start: 16, no worker.
+    HWND w = MailWindow("QxMailStub", "Microsoft Outlook");
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDNO);
+    CWordArray types;
+    types.Add(0);
+    EXPECT_EQ(16, theBackupManager.R_StartRestore(NULL, types));
+    EXPECT_FALSE(theBackupManager.IsRunning());
+    DestroyWindow(w);
+    g_closable = true;
+    theBackupManager.m_nCloseWaitMs = 1000;
+}
