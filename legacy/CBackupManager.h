@@ -44,6 +44,15 @@ struct CTreeItemData
     int nType;
 };
 
+// The zip library's requests for a volume or a missing file while reading:
+// OK or Retry goes on, Cancel stops the read.
+class CDiskChangeCallback : public CZipSpanCallback
+{
+public:
+    enum { kVolumeNeeded = -1, kFileMissing = -5, kStoredFileMissing = -6 };
+    bool Callback(int iCode) override;
+};
+
 class CBackupManager
 {
 public:
@@ -137,6 +146,7 @@ public:
 
     CString m_strReport;
     CProgressNotifier m_Notifier;
+    CDiskChangeCallback m_DiskChange;
     CCDTOCItemManager m_CDTOCItemManager;
     CString m_strRootCaption;
     CDataShellFolders m_Folders;

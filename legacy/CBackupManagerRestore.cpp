@@ -73,6 +73,23 @@ void ShowOpenFailure(CException* e)
 
 }  // namespace
 
+bool CDiskChangeCallback::Callback(int iCode)
+{
+    CString text;
+    switch (iCode) {
+    case kVolumeNeeded:
+        text.Format(Res(IDS_X_INSERT_DISK_NUMBER), static_cast<int>(m_uDiskNeeded));
+        return AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+    case kFileMissing:
+    case kStoredFileMissing:
+        AfxFormatString1(text, IDS_X_INSERT_CD_FILE, m_szExternalFile);
+        return AfxMessageBox(text + "\n\n" + Res(IDS_X_OPEN_BACKUP_FAILED), MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
+    default:
+        // The writing requests do not arise: the utility never writes archives.
+        return false;
+    }
+}
+
 VolumePrompt SetVolumePrompt(VolumePrompt prompt)
 {
     VolumePrompt previous = g_volumePrompt;
@@ -186,6 +203,7 @@ int CBackupManager::Zip_OpenZipFile(CString path)
 {
     Zip_CloseZipFile();
     m_ZipArchive.SetCallback(NULL);
+    m_ZipArchive.SetSpanCallback(&m_DiskChange);
     m_Notifier.m_pEngine = this;
     m_Notifier.m_hWnd = NULL;
     // Inside a whole open the event stays set until the open ends.
@@ -567,6 +585,7 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
 
     m_strMarker = kStatusMarker;
     m_ZipArchive.SetCallback(&m_Notifier, ::CZipArchive::cbAll);
+    m_ZipArchive.SetSpanCallback(&m_DiskChange);
     m_Notifier.m_pEngine = this;
     m_Notifier.m_hWnd = page;
     // A stop asked for before the worker looks is kept; only a new run clears it.

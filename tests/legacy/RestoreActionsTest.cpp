@@ -242,3 +242,31 @@ TEST(RestoreActions, OutlookAndOutlookExpressChecks)
     g_closable = true;
     theBackupManager.m_nCloseWaitMs = 1000;
 }
+
+TEST(RestoreActions, VolumeRequestsOfTheZipLibrary)
+{
+    CDiskChangeCallback callback;
+    callback.m_uDiskNeeded = 3;
+    callback.m_szExternalFile = "job.002";
+    const struct
+    {
+        int code;
+        int answer;
+        bool want;
+        const char* text;
+    } rows[] = {
+        {CDiskChangeCallback::kVolumeNeeded, IDOK, true, "Insert the disk number 3."},
+        {CDiskChangeCallback::kVolumeNeeded, IDCANCEL, false, "Insert the disk number 3."},
+        {CDiskChangeCallback::kFileMissing, IDRETRY, true, "Please insert the CD which contains the file job.002 "},
+        {CDiskChangeCallback::kStoredFileMissing, IDCANCEL, false, "Please insert the CD which contains the file job.002 "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        qxtest::ScriptedPrompts prompts;
+        prompts.Answer(r.answer);
+        EXPECT_EQ(r.want, callback.Callback(r.code));
+        ASSERT_EQ(1u, prompts.Seen().size());
+        EXPECT_EQ(0u, prompts.Seen()[0].text.find(r.text));
+    }
+    EXPECT_FALSE(callback.Callback(1000));  // a writing request
+}
