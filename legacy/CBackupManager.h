@@ -13,7 +13,10 @@
 #include "CDataDesktop.h"
 #include "CDataFav.h"
 #include "CDataFonts.h"
+#include "CDataIE.h"
 #include "CDataShellFolders.h"
+#include "CDataWAB.h"
+#include "CDiskChangeCallback.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
 
@@ -42,15 +45,6 @@ struct CTreeItemData
 {
     CBackupTreeItem* pItem;
     int nType;
-};
-
-// The zip library's requests for a volume or a missing file while reading:
-// OK or Retry goes on, Cancel stops the read.
-class CDiskChangeCallback : public CZipSpanCallback
-{
-public:
-    enum { kVolumeNeeded = -1, kFileMissing = -5, kStoredFileMissing = -6 };
-    bool Callback(int iCode) override;
 };
 
 class CBackupManager

@@ -6,6 +6,7 @@
 #include "CProjectDataManager.h"
 #include "FileFunctions.h"
 #include "Globals.h"
+#include "SafeNames.h"
 
 namespace extractor {
 
@@ -39,6 +40,16 @@ BOOL IsFullTargetPath(const CString& path)
             return FALSE;
     }
     return TRUE;
+}
+
+CString TargetBelow(const CString& folder, const CString& name)
+{
+    if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE))
+        return CString();
+    CString base = folder;
+    if (base.Right(1) == "\\")
+        base = base.Left(base.GetLength() - 1);
+    return base + "\\" + name;
 }
 
 BOOL LoadObjectList(const CString& path, const CString& member, CRuntimeClass* pClass, CObArray& out)

@@ -49,6 +49,9 @@ public:
 // TRUE for a full drive ("C:\...") or UNC ("\\server\share\...") path
 // without "." or ".." components.
 BOOL IsFullTargetPath(const CString& path);
+// folder\name for a single name from a record; empty (refused by the run)
+// without a folder or for a name that would leave it.
+CString TargetBelow(const CString& folder, const CString& name);
 // Reads a CObArray of objects of one class from path. On damage or a
 // foreign class: FALSE, out left empty, message 128 once for member.
 BOOL LoadObjectList(const CString& path, const CString& member, CRuntimeClass* pClass, CObArray& out);
