@@ -99,6 +99,8 @@ public:
     int Fav_LoadList();
     // The restore tree of the stored items, with My Folders and My Programs.
     int R_FillDataView(CItemsTreeWnd* pTree);
+    // The My Folders tree below a root item with the root caption.
+    int R_FillFoldersView(CItemsTreeWnd* pTree);
     // The restore start from the checked items of that tree.
     int R_StartRestore(HWND page, CItemsTreeWnd* pTree);
     int Fav_GetItemCount() { return m_Fav.GetItemCount(); }

@@ -427,6 +427,17 @@ int CBackupManager::R_FillDataView(CItemsTreeWnd* pTree)
     return 0;
 }
 
+int CBackupManager::R_FillFoldersView(CItemsTreeWnd* pTree)
+{
+    m_Folders.SetShellTree(pTree);
+    if (pTree == NULL)
+        return 0;
+    pTree->DeleteAllItems();
+    HTREEITEM root = pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE, m_strRootCaption, 0, 0,
+                                       INDEXTOSTATEIMAGEMASK(kFixedState), TVIS_STATEIMAGEMASK, 0, TVI_ROOT, TVI_LAST);
+    return m_Folders.FillRestoreData(root);
+}
+
 int CBackupManager::R_StartRestore(HWND page, CItemsTreeWnd* pTree)
 {
     CWordArray types;

@@ -142,6 +142,17 @@ TEST_F(FoldersRestore, TreeHoldsFoldersAndFileLists)
     for (const CShellFileEntry& e : *theBackupManager.m_Folders.GetFileList(data))
         names.push_back(e.strName.GetString());
     EXPECT_EQ((std::vector<std::string>{"empty", "rel.txt", "up.txt"}), names);
+
+    // The page's view: the same below one root item, filled afresh each time.
+    theBackupManager.m_strRootCaption = "Backup";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(0, theBackupManager.R_FillFoldersView(&tree));
+        HTREEITEM root = tree.GetRootItem();
+        EXPECT_STREQ("Backup", tree.GetItemText(root));
+        EXPECT_EQ(nullptr, tree.GetNextSiblingItem(root));
+        EXPECT_NE(nullptr, Child(tree, root, "Q:"));
+        EXPECT_EQ(4u, tree.GetCount());  // root, Q:, Data, docs: files are no items
+    }
 }
 
 TEST_F(FoldersRestore, LocationsModesAndRefusedNames)
