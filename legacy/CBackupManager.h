@@ -14,8 +14,10 @@
 #include "CDataFav.h"
 #include "CDataFonts.h"
 #include "CDataIE.h"
+#include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDataWAB.h"
+#include "CDataWinSettings.h"
 #include "CDiskChangeCallback.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
@@ -110,6 +112,8 @@ public:
     int WAB_FillRestoreData() { m_WAB.FillRestoreData(); return 1; }
     CString WAB_GetBackedUpFileName() const { return m_WAB.m_strBackedUpName; }
     int IE_FillRestoreView() { return m_IE.FillRestoreList(); }
+    int Registry_FillRestoreView() { return m_Registry.FillRestoreList(); }
+    int WinSettings_FillRestoreView() { return m_WinSettings.FillRestoreList(); }
 
     // The restore run. checkedTypes are the data codes of the checked items
     // of the restore tree in tree order. 0 the worker started, 13 nothing to
@@ -150,7 +154,9 @@ public:
     CDataWAB m_WAB;
     CDataFonts m_Fonts;
     CDataDesktop m_Desktop;
+    CDataRegistry m_Registry;
     CDataIE m_IE;
+    CDataWinSettings m_WinSettings;
     CObArray m_StoredItems;  // CBackupTreeItem, owned
     CPtrArray m_ItemData;    // CTreeItemData, owned
     CWordArray m_RunTypes;

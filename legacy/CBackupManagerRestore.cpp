@@ -87,7 +87,9 @@ int CBackupManager::Initialize()
     m_WAB.Initialize();
     m_Fonts.Initialize();
     m_Desktop.Initialize();
+    m_Registry.Initialize();
     m_IE.Initialize();
+    m_WinSettings.Initialize();
     ClearAll();
     return 0;
 }
@@ -99,7 +101,9 @@ void CBackupManager::SetMode(int mode)
     m_WAB.SetMode(mode);
     m_Fonts.SetMode(mode);
     m_Desktop.SetMode(mode);
+    m_Registry.SetMode(mode);
     m_IE.SetMode(mode);
+    m_WinSettings.SetMode(mode);
 }
 
 int CBackupManager::Desktop_FillRestoreView(CItemsTreeWnd* pTree)
@@ -493,8 +497,12 @@ CDataBase* CBackupManager::HandlerOf(int type)
         return &m_Fonts;
     case 30:
         return &m_Desktop;
+    case 51:
+        return &m_Registry;
     case 52:
         return &m_IE;
+    case 55:
+        return &m_WinSettings;
     default:
         return NULL;
     }
@@ -515,7 +523,9 @@ const TypeTexts kTypeTexts[] = {
     {15, IDS_X_RESTORING_WAB, IDS_X_PREPARING_WAB},
     {24, IDS_X_RESTORING_FONTS, IDS_X_PREPARING_FONTS},
     {30, IDS_X_RESTORING_DESKTOP, IDS_X_PREPARING_DESKTOP},
+    {51, IDS_X_RESTORING_REGISTRY, IDS_X_PREPARING_REGISTRY},
     {52, IDS_X_RESTORING_IE, IDS_X_PREPARING_IE},
+    {55, IDS_X_RESTORING_WINSETTINGS, IDS_X_PREPARING_WINSETTINGS},
 };
 
 const TypeTexts* TextsOf(int type)

@@ -398,3 +398,50 @@ TEST(OpenBackupFile, NotAnArchiveShowsTheLibraryTextAnd10)
     theBackupManager.Abort();
     legacytest::ResetBackup();
 }
+
+// Registry keys and Windows settings: the checked keys imported (an
+// unchecked one not), both exports of a group imported, the group's sound
+// file put into the Windows media folder.
+TEST(RestoreRun, RegistryAndWindowsSettings)
+{
+    qxtest::ScriptedPrompts prompts;
+    ASSERT_EQ(0, OpenBackup("run_settings").open);
+    ASSERT_EQ(0, theBackupManager.Registry_FillRestoreView());
+    ASSERT_EQ(2u, theBackupManager.m_Registry.m_RowChecked.size());
+    theBackupManager.m_Registry.m_RowChecked[1] = FALSE;
+    ASSERT_EQ(0, theBackupManager.WinSettings_FillRestoreView());
+    ASSERT_EQ(2u, theBackupManager.m_WinSettings.m_Rows.size());
+    EXPECT_EQ(57u, theBackupManager.m_WinSettings.m_Rows[0].type);
+    EXPECT_EQ(65u, theBackupManager.m_WinSettings.m_Rows[1].type);
+    Sink sink;
+    CWordArray types;
+    types.Add(51);
+    types.Add(55);
+    ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+    ASSERT_TRUE(sink.WaitEnd());
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    auto value = [](const char* key, const char* name) {
+        HKEY h = NULL;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return std::string("<no key>");
+        char buffer[MAX_PATH] = {};
+        DWORD size = sizeof(buffer) - 1;
+        const LONG r = RegQueryValueExA(h, name, NULL, NULL, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS ? std::string(buffer) : std::string("<no value>");
+    };
+    EXPECT_EQ("1", value("Software\\QxLegacyReg", "One"));
+    EXPECT_EQ("<no key>", value("Software\\QxLegacyReg2", "Two"));
+    EXPECT_STRCASEEQ((std::string(windows) + "\\one").c_str(), value("Software\\QxLegacyWS", "A1").c_str());
+    EXPECT_EQ("2", value("Software\\QxLegacyWS", "A2"));
+    const legacytest::ManifestEntry wav = legacytest::Manifest("run_settings").at(0);
+    const std::string media = std::string(windows) + "\\" + wav.target;
+    EXPECT_EQ(wav.sha256, legacytest::Sha256OfFile(media));
+    DeleteFileA(media.c_str());
+    for (const char* key : {"Software\\QxLegacyReg", "Software\\QxLegacyReg2", "Software\\QxLegacyWS"})
+        RegDeleteTreeA(HKEY_CURRENT_USER, key);
+}

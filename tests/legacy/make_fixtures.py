@@ -621,6 +621,33 @@ class Builder:
             self.expect("run_data", m, d)
             self.manifest["run_data"][-1]["target"] = target
 
+    def settings_sets(self):
+        """Registry keys and Windows settings: exports in both encodings, two
+        of one settings group, a sound file that goes with its group."""
+        def utf16(text):
+            return b"\xff\xfe" + text.encode("utf-16-le")
+        key1 = utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyReg]\r\n"
+                     "\"One\"=\"1\"\r\n")
+        key2 = b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyReg2]\r\n\"Two\"=\"2\"\r\n"
+        ap1 = b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyWS]\r\n\"A1\"=\"$$P_WIN$$\\\\one\"\r\n"
+        ap2 = utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyWS]\r\n"
+                    "\"A2\"=\"2\"\r\n")
+        media = b"media export\r\n"
+        wav = b"RIFF" + hashlib.sha256(b"wav").digest() + b"\0" * 4
+        reg = [("Registry\\key1.reg", key1, "HKCU\\Software\\QxLegacyReg"),
+               ("Registry\\key2.reg", key2, "HKCU\\Software\\QxLegacyReg2")]
+        ws = [("WinSettings\\appear1.reg", ap1, 57), ("WinSettings\\media.reg", media, 65),
+              ("WinSettings\\appear2.reg", ap2, 57), ("WinSettings\\qxtest.wav", wav, 69)]
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree_list([("Registry", 51), ("Settings", 55)])),
+                   ("regsitry.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d),
+                                                     "tree": t, "type": 51} for m, d, t in reg])),
+                   ("winsettings.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d),
+                                                        "type": t} for m, d, t in ws]))]
+        members += [(m, d) for m, d, _ in reg] + [(m, d) for m, d, _ in ws]
+        self.zip_volume(self.path("run_settings", "job.qxr"), members)
+        self.expect("run_settings", "WinSettings\\qxtest.wav", wav)
+        self.manifest["run_settings"][-1]["target"] = "Media\\qxtest.wav"
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -688,6 +715,7 @@ class Builder:
         self.fav_sets()
         self.folder_sets()
         self.data_sets()
+        self.settings_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
