@@ -137,7 +137,6 @@ public:
     // FALSE when the user keeps the mail program open.
     BOOL CheckOutlookRunning();
     BOOL CheckOutlookExpressRunning();
-    DWORD m_nCloseWaitMs;  // time a closed mail program gets to go
     // Imports with the Windows folder's regedit, waiting for it.
     BOOL RunRegistryFile(CString path);
     // 1 when every find was replaced and the file put in place (or nothing
@@ -169,6 +168,7 @@ public:
     int m_nReplacePolicy;
     BOOL m_bRenameIdentityFiles;  // keep existing identity files under numbered names
     BOOL m_bCopyAddressBook;      // keep an existing address book under a numbered name
+    DWORD m_nCloseWaitMs;         // time a closed mail program gets to go
     CString m_strPstPath;         // the restored PST
     CString m_strProfileName;     // the Outlook profile of the restored accounts
 

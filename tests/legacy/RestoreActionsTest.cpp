@@ -51,7 +51,7 @@ TEST(RestoreActions, RegistryFilesAndTheirRewrites)
         const char* value;
         const char* notInFile;  // gone from the file after a rewrite
     };
-    const std::string k = std::string("[HKEY_CURRENT_USER\\") + kKey;
+    const std::string k = "[HKEY_CURRENT_USER\\Software\\QxLegacyActions";
     const Row rows[] = {
         {"import ansi", 51, false, k + "]\r\n\"A\"=\"1\"\r\n", "", "", kKey, "A", nullptr},
         {"import utf16", 26, true, k + "]\r\n\"B\"=\"2\"\r\n", "", "", kKey, "B", nullptr},
@@ -75,8 +75,9 @@ TEST(RestoreActions, RegistryFilesAndTheirRewrites)
         if (r.notInFile != nullptr) {
             const std::string gone = r.unicode ? Utf16(r.notInFile).substr(2) : r.notInFile;
             EXPECT_EQ(std::string::npos, after.find(gone));
-            if (!r.unicode)
+            if (!r.unicode) {
                 EXPECT_EQ("REGEDIT4\n", after.substr(0, 9));
+            }
         }
         EXPECT_EQ(std::string::npos, theBackupManager.GetReportText().Find("could not be applied"));
     }

@@ -152,8 +152,9 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
         // No part file is left beside a target.
         for (const std::string& t : g_targets)
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((t + ".qxrpart").c_str())) << t;
-        if (std::string(c.fixture) != "run_multi")
+        if (std::string(c.fixture) != "run_multi") {
             EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((favorites + "\\empty dir").c_str()));
+        }
         // Hostile names were refused: nothing beside the favourites folder.
         EXPECT_EQ(std::set<std::string>{"home"}, Listing(root));
         EXPECT_EQ(std::set<std::string>{"Favorites"}, Listing(root + "\\home"));
@@ -305,8 +306,9 @@ TEST(RestoreRun, ExistingTargetsByRunTypeAndPolicy)
         theBackupManager.m_nReplacePolicy = r.policy;
         EXPECT_EQ(r.want, theBackupManager.R_CheckBeforeRestore_File(target.c_str(), r.runType,
                                                                     static_cast<WORD>(index), 0));
-        if (r.age != 99)
+        if (r.age != 99) {
             EXPECT_EQ("old", qxtest::ReadFileBytes(target));  // the check itself never writes
+        }
     }
     theBackupManager.m_nReplacePolicy = 1;
     theBackupManager.m_ZipArchive.SetMode(CZipArchiveEx::modeZip);
