@@ -121,6 +121,7 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
         {"run_fav", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_fav_prot", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_multi", kNotifyFinished, "Finished restoring your files successfully", {}},
+        {"run_multi_prot", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_fav_bad", kNotifyFinishedFailed, "Finished restoring your files with errors",
          {"Fav\\gone.txt", "Fav\\short.bin"}},
     };
@@ -152,7 +153,7 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
         // No part file is left beside a target.
         for (const std::string& t : g_targets)
             EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((t + ".qxrpart").c_str())) << t;
-        if (std::string(c.fixture) != "run_multi") {
+        if (std::string(c.fixture).find("run_multi") != 0) {
             EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((favorites + "\\empty dir").c_str()));
         }
         // Hostile names were refused: nothing beside the favourites folder.

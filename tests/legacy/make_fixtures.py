@@ -536,6 +536,30 @@ class Builder:
         for e in self.manifest["run_multi"]:
             e["target"] = e["member"][4:]
 
+        # The same set protected: every part enciphered on its own, the last
+        # one ending inside a cipher block.
+        big3 = big + b"end"
+        first, rest = big3[:50000], big3[50000:]
+        bf = Blowfish(b"Secret123")
+        items3 = add_info_list([
+            {"path": "C:\\Old\\Favorites\\a\\one.bin", "member": "Fav\\a\\one.bin", "size": 1, "tree": "Fav\\a\\one.bin"},
+            {"path": "C:\\Old\\Favorites\\a\\split.bin", "member": "Fav\\a\\split.bin", "size": len(big3),
+             "tree": "Fav\\a\\split.bin"}])
+        objects3 = [objects[0], [dict(objects[1][0], size=len(first))],
+                    [dict(objects[2][0], size=len(rest)), objects[2][1]]]
+        self.zip_volume(self.path("run_multi_prot", "job.000"), [("Fav\\a\\one.bin.bf0", bf.encrypt(b"\x01"))])
+        self.zip_volume(self.path("run_multi_prot", "job.001"), [("Fav\\a\\split.bin.bf0", bf.encrypt(first))])
+        p = self.path("run_multi_prot", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in
+                            [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                             ("favorites.kdat", items3), ("index.kix", cd_index(objects3)), ("indexq.kix", q)]])
+        with open(p, "ab") as f:
+            f.write(trailer(3, "Secret123", self.key))
+        self.expect("run_multi_prot", "Fav\\a\\one.bin", b"\x01")
+        self.expect("run_multi_prot", "Fav\\a\\split.bin", big3)
+        for e in self.manifest["run_multi_prot"]:
+            e["target"] = e["member"][4:]
+
     def folder_sets(self):
         """My Folders backups: "MyFiles.kdat" with the original places on a
         drive Q: that the test machine lacks, in zip mode and on CD."""
