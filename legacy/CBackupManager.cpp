@@ -75,12 +75,31 @@ PasswordPrompt SetPasswordPrompt(PasswordPrompt prompt)
     return previous;
 }
 
-CBackupManager::CBackupManager() : m_bKeyLogged(FALSE)
+BOOL AskPassword(CString& typed)
+{
+    PasswordPrompt prompt;
+    {
+        std::lock_guard<std::mutex> lock(g_promptLock);
+        prompt = g_prompt;
+    }
+    if (prompt)
+        return prompt(typed);
+    DebugPrintf("No password prompt is installed");
+    return FALSE;
+}
+
+CBackupManager::CBackupManager()
+    : m_bCursorsChanged(FALSE), m_nRunTotal(0), m_bCloseAfterError(FALSE), m_nReplacePolicy(1), m_bRenameIdentityFiles(FALSE),
+      m_bCopyAddressBook(FALSE), m_nCloseWaitMs(1000), m_pWorker(NULL),
+      m_bStop(FALSE), m_bRunFailed(FALSE), m_bKeyLogged(FALSE)
 {
 }
 
 CBackupManager::~CBackupManager()
 {
+    Abort();
+    delete m_pWorker;
+    ClearAll();
 }
 
 BOOL CBackupManager::LoadTrailerKey(BYTE key[kKeySize])
@@ -384,7 +403,7 @@ void CBackupManager::NotifyRun(UINT code)
     if (m_pfnNotify)
         m_pfnNotify(code);
     else
-        DebugPrintf("Run notification %u without a progress page", code);
+        m_Notifier.PostNotify(code, 0);
 }
 
 }  // namespace extractor

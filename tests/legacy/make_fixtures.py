@@ -458,6 +458,220 @@ class Builder:
         self.write("cd_split/disc1/backup.qxd", descriptor())
         self.expect("cd_split", "My Folders\\big.bin", big)
 
+    def fav_sets(self):
+        """Favourites backups for whole restore runs: the favourites list
+        (tree paths "Fav\\..."), its members, a folder record."""
+        files = [("Fav\\docs\\" + n.split("\\")[-1], d) for n, d in sample_files()]
+        tree = tree_list([("Windows Favorites", 13)])
+
+        def records(extra=()):
+            items = [{"path": "C:\\Old\\Favorites\\docs\\" + m.split("\\")[-1], "member": m,
+                      "size": len(d), "tree": m} for m, d in files]
+            items.append({"path": "C:\\Old\\Favorites\\empty dir", "member": "Fav\\empty dir",
+                          "folder": 1, "size": 0, "tree": "Fav\\empty dir"})
+            return add_info_list(items + list(extra))
+
+        def expect_all(fixture):
+            for m, d in files:
+                self.expect(fixture, m, d)
+                self.manifest[fixture][-1]["target"] = m[4:]
+
+        plain = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("favorites.kdat", records())] + files
+        self.zip_volume(self.path("run_fav", "job.qxr"), plain)
+        expect_all("run_fav")
+
+        prot = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in plain]
+        p = self.path("run_fav_prot", "job.qxr")
+        self.zip_volume(p, prot)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        expect_all("run_fav_prot")
+
+        # A member that is not in the archive, one whose ".bf0" stream is
+        # shorter than its size, and names that would leave the favourites.
+        hostile = [
+            {"path": "C:\\Old\\Favorites\\gone.txt", "member": "Fav\\gone.txt", "size": 3, "tree": "Fav\\gone.txt"},
+            {"path": "C:\\Old\\Favorites\\short.bin", "member": "Fav\\short.bin", "size": 40, "tree": "Fav\\short.bin"},
+            {"path": "C:\\Old\\Favorites\\<b>x.txt", "member": "Fav\\<b>x.txt", "size": 3, "tree": "Fav\\<b>x.txt"},
+            {"path": "C:\\Old\\..", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\docs\\dots"},
+            {"path": "C:\\Old\\x.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\..\\..\\escaped\\x.txt"},
+            {"path": "C:\\Old\\y.txt", "member": "Fav\\docs\\one.bin", "size": 1, "tree": "Fav\\C:\\escaped\\y.txt"},
+            {"path": "C:\\Old\\z.txt", "member": "Fav\\docs\\one.bin", "size": 1,
+             "tree": "Fav\\\\\\server\\share\\z.txt"},
+        ]
+        bad = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in
+               [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("favorites.kdat", records(hostile))] + files]
+        bad.append(("Fav\\short.bin.bf0", Blowfish(b"Secret123").encrypt(b"x" * 16)))
+        p = self.path("run_fav_bad", "job.qxr")
+        self.zip_volume(p, bad)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        expect_all("run_fav_bad")
+
+        # Three volumes, the list and the table in the last; a file split over
+        # the last two, its continuation stored under the ".001" name.
+        big = hashlib.sha256(b"fav split").digest() * 3000
+        first, rest = big[:50000], big[50000:]
+        items = add_info_list([
+            {"path": "C:\\Old\\Favorites\\a\\one.bin", "member": "Fav\\a\\one.bin", "size": 1, "tree": "Fav\\a\\one.bin"},
+            {"path": "C:\\Old\\Favorites\\a\\split.bin", "member": "Fav\\a\\split.bin", "size": len(big),
+             "tree": "Fav\\a\\split.bin"}])
+        objects = [[{"name": "Fav\\a\\one.bin", "size": 1, "disc": 0}],
+                   [{"name": "Fav\\a\\split.bin", "size": len(first), "disc": 1, "split": "split.bin"}],
+                   [{"name": "Fav\\a\\split.bin.001", "size": len(rest), "disc": 2, "split": "split.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
+        q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
+                           ("Fav\\a\\split.bin.001", 2), ("maindata.ini", 3)])
+        for name in ("run_multi", "run_multi_gone"):
+            self.zip_volume(self.path(name, "job.000"), [("Fav\\a\\one.bin", b"\x01")])
+            if name == "run_multi":
+                self.zip_volume(self.path(name, "job.001"), [("Fav\\a\\split.bin", first)])
+            p = self.path(name, "job.qxr")
+            self.zip_volume(p, [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                                ("favorites.kdat", items), ("index.kix", cd_index(objects)), ("indexq.kix", q)])
+            with open(p, "ab") as f:
+                f.write(trailer(3))
+        self.expect("run_multi", "Fav\\a\\one.bin", b"\x01")
+        self.expect("run_multi", "Fav\\a\\split.bin", big)
+        for e in self.manifest["run_multi"]:
+            e["target"] = e["member"][4:]
+
+        # The same set protected: every part enciphered on its own, the last
+        # one ending inside a cipher block.
+        big3 = big + b"end"
+        first, rest = big3[:50000], big3[50000:]
+        bf = Blowfish(b"Secret123")
+        items3 = add_info_list([
+            {"path": "C:\\Old\\Favorites\\a\\one.bin", "member": "Fav\\a\\one.bin", "size": 1, "tree": "Fav\\a\\one.bin"},
+            {"path": "C:\\Old\\Favorites\\a\\split.bin", "member": "Fav\\a\\split.bin", "size": len(big3),
+             "tree": "Fav\\a\\split.bin"}])
+        objects3 = [objects[0], [dict(objects[1][0], size=len(first))],
+                    [dict(objects[2][0], size=len(rest)), objects[2][1]]]
+        self.zip_volume(self.path("run_multi_prot", "job.000"), [("Fav\\a\\one.bin.bf0", bf.encrypt(b"\x01"))])
+        self.zip_volume(self.path("run_multi_prot", "job.001"), [("Fav\\a\\split.bin.bf0", bf.encrypt(first))])
+        p = self.path("run_multi_prot", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in
+                            [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                             ("favorites.kdat", items3), ("index.kix", cd_index(objects3)), ("indexq.kix", q)]])
+        with open(p, "ab") as f:
+            f.write(trailer(3, "Secret123", self.key))
+        self.expect("run_multi_prot", "Fav\\a\\one.bin", b"\x01")
+        self.expect("run_multi_prot", "Fav\\a\\split.bin", big3)
+        for e in self.manifest["run_multi_prot"]:
+            e["target"] = e["member"][4:]
+
+    def folder_sets(self):
+        """My Folders backups: "MyFiles.kdat" with the original places on a
+        drive Q: that the test machine lacks, in zip mode and on CD."""
+        files = sample_files()
+        tree = tree_list([("My Folders", 48)])
+        items = [{"path": "Q:\\Data\\docs\\" + m.split("\\")[-1], "member": m, "size": len(d),
+                  "tree": "Q:\\Data\\docs\\" + m.split("\\")[-1]} for m, d in files]
+        items.append({"path": "Q:\\Data\\empty", "member": "My Folders\\empty", "folder": 1, "size": 0,
+                      "tree": "Q:\\Data\\empty"})
+        hostile = [{"path": "Data\\rel.txt", "member": files[1][0], "size": 1, "tree": "Q:\\Data\\rel.txt"},
+                   {"path": "Q:\\Data\\..\\..\\up.txt", "member": files[1][0], "size": 1,
+                    "tree": "Q:\\Data\\up.txt"}]
+        listing = add_info_list(items + hostile)
+
+        def expect_all(fixture, pairs):
+            for m, d in pairs:
+                self.expect(fixture, m, d)
+                self.manifest[fixture][-1]["target"] = "Data\\docs\\" + m.split("\\")[-1]
+
+        self.zip_volume(self.path("run_folders", "job.qxr"),
+                        [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files)
+        expect_all("run_folders", files)
+
+        # One protected disc.
+        stored = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files
+        objects = [{"name": m, "size": len(d), "disc": 0} for m, d in stored]
+        for m, d in stored:
+            self.write("run_folders_cd/" + m.replace("\\", "/") + ".bf0", Blowfish(b"Secret123").encrypt(d))
+        self.write("run_folders_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_folders_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_folders_cd/backup.qxd", descriptor("Secret123", self.key))
+        expect_all("run_folders_cd", files)
+
+        # A file split over two discs; the second holds the table.
+        big = hashlib.sha256(b"folders split").digest() * 4000
+        first, rest = big[:70000], big[70000:]
+        split_list = add_info_list([{"path": "Q:\\Data\\docs\\big.bin", "member": "My Folders\\big.bin",
+                                     "size": len(big), "tree": "Q:\\Data\\docs\\big.bin"}])
+        objects = [[{"name": "My Folders\\big.bin", "size": len(first), "disc": 0, "split": "big.bin"}],
+                   [{"name": "My Folders\\big.bin.001", "size": len(rest), "disc": 1, "split": "big.bin"},
+                    {"name": "maindata.ini", "size": len(MAINDATA), "disc": 1},
+                    {"name": "MyFiles.kdat", "size": len(split_list), "disc": 1}]]
+        self.write("run_folders_cdsplit/disc0/My Folders/big.bin", first)
+        self.write("run_folders_cdsplit/disc1/My Folders/big.bin.001", rest)
+        self.write("run_folders_cdsplit/disc1/maindata.ini", MAINDATA)
+        self.write("run_folders_cdsplit/disc1/MyFiles.kdat", split_list)
+        self.write("run_folders_cdsplit/disc1/index.kix", cd_index(objects, current=0))
+        self.write("run_folders_cdsplit/disc1/indexq.kix", cd_path_index([
+            ("My Folders\\big.bin", 0), ("My Folders\\big.bin.001", 1), ("maindata.ini", 2), ("MyFiles.kdat", 3)]))
+        self.write("run_folders_cdsplit/disc1/backup.qxd", descriptor())
+        expect_all("run_folders_cdsplit", [("My Folders\\big.bin", big)])
+
+    def data_sets(self):
+        """Desktop, fonts, address book and browser settings in one backup."""
+        seed = hashlib.sha256(b"data types").digest()
+        desk = [("Desktop\\notes\\x.txt", b"desktop note\r\n"), ("Desktop\\big.bin", seed * 2048 + b"\0\0")]
+        fonts = [("Fonts\\qxtest.ttf", seed * 3)]
+        wab = [("WAB\\old.wab", b"first book\0"), ("WAB\\second.wab", b"second book")]
+        ie_reg = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyIE]\r\n"
+                  b"\"Path\"=\"$$P_WIN$$\\\\x\"\r\n")
+        ie = [("IE\\settings.reg", ie_reg, 52), ("IE\\cookie.txt", b"cookie", 53), ("IE\\history.dat", b"h", 54)]
+        lists = [
+            ("Desktop.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d), "tree": m,
+                                             "type": 30} for m, d in desk])),
+            ("Fonts.kdat", add_info_list([{"path": "C:\\WINDOWS\\" + m, "member": m, "size": len(d)}
+                                          for m, d in fonts])),
+            ("wab.kdat", add_info_list([{"path": "C:\\Old\\Address Book\\" + m[4:], "member": m, "size": len(d)}
+                                        for m, d in wab])),
+            ("iesettings.kdat", add_info_list([{"path": "C:\\Old\\IE\\" + m[3:], "member": m, "size": len(d),
+                                                "type": t} for m, d, t in ie])),
+        ]
+        tree = tree_list([("Desktop", 30), ("Fonts", 24), ("WAB", 15), ("IE", 52)])
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree)] + lists + desk + fonts + wab + \
+            [(m, d) for m, d, _ in ie]
+        prot = [(n + ".bf0", Blowfish(b"Secret123").encrypt(d)) for n, d in members]
+        p = self.path("run_data", "job.qxr")
+        self.zip_volume(p, prot)
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        targets = [(desk[0], "desk\\notes\\x.txt"), (desk[1], "desk\\big.bin"), (fonts[0], "fonts\\qxtest.ttf"),
+                   (wab[0], "wab\\me.wab"), ((ie[1][0], ie[1][1]), "cookies\\cookie.txt")]
+        for (m, d), target in targets:
+            self.expect("run_data", m, d)
+            self.manifest["run_data"][-1]["target"] = target
+
+    def settings_sets(self):
+        """Registry keys and Windows settings: exports in both encodings, two
+        of one settings group, a sound file that goes with its group."""
+        def utf16(text):
+            return b"\xff\xfe" + text.encode("utf-16-le")
+        key1 = utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyReg]\r\n"
+                     "\"One\"=\"1\"\r\n")
+        key2 = b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyReg2]\r\n\"Two\"=\"2\"\r\n"
+        ap1 = b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyWS]\r\n\"A1\"=\"$$P_WIN$$\\\\one\"\r\n"
+        ap2 = utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyWS]\r\n"
+                    "\"A2\"=\"2\"\r\n")
+        media = b"media export\r\n"
+        wav = b"RIFF" + hashlib.sha256(b"wav").digest() + b"\0" * 4
+        reg = [("Registry\\key1.reg", key1, "HKCU\\Software\\QxLegacyReg"),
+               ("Registry\\key2.reg", key2, "HKCU\\Software\\QxLegacyReg2")]
+        ws = [("WinSettings\\appear1.reg", ap1, 57), ("WinSettings\\media.reg", media, 65),
+              ("WinSettings\\appear2.reg", ap2, 57), ("WinSettings\\qxtest.wav", wav, 69)]
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree_list([("Registry", 51), ("Settings", 55)])),
+                   ("regsitry.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d),
+                                                     "tree": t, "type": 51} for m, d, t in reg])),
+                   ("winsettings.kdat", add_info_list([{"path": "C:\\Old\\" + m, "member": m, "size": len(d),
+                                                        "type": t} for m, d, t in ws]))]
+        members += [(m, d) for m, d, _ in reg] + [(m, d) for m, d, _ in ws]
+        self.zip_volume(self.path("run_settings", "job.qxr"), members)
+        self.expect("run_settings", "WinSettings\\qxtest.wav", wav)
+        self.manifest["run_settings"][-1]["target"] = "Media\\qxtest.wav"
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -522,6 +736,10 @@ class Builder:
     def run(self):
         self.zip_sets()
         self.cd_folders()
+        self.fav_sets()
+        self.folder_sets()
+        self.data_sets()
+        self.settings_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
