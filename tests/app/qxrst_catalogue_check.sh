@@ -9,11 +9,13 @@ pictures=${3:-$bin/catalogue_pictures}
 . "$root/tools/lib.sh"
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
+. "$root/tests/app/app_settings.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
 
 key='HKCU\Software\Brannock\QXRZada\Main'
+prime_settings
 for v in ShowWelcomeScreen ShowOFMDlg EnableSound; do
   "$WINELOADER" reg add "$key" /v $v /t REG_DWORD /d 0 /f >/dev/null 2>&1
 done

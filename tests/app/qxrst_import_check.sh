@@ -11,6 +11,7 @@ pictures=${3:-$bin/import_pictures}
 . "$root/tools/lib.sh"
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
+. "$root/tests/app/app_settings.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 fail() {
   echo "FAIL: $*" >&2
@@ -25,6 +26,7 @@ query() { "$WINELOADER" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep
 # The settings key is shared with the other whole-program checks: the
 # imported settings must not reach them.
 saved='C:\qx_import_saved_settings.reg'
+prime_settings
 "$WINELOADER" regedit /e "$saved" 'HKEY_CURRENT_USER\Software\Brannock\QXRZada\Main' >/dev/null 2>&1 ||
   fail "the settings could not be saved"
 restore_settings() {

@@ -9,6 +9,7 @@ pictures=${3:-}
 . "$root/tools/lib.sh"
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
+. "$root/tests/app/app_settings.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -16,6 +17,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@"; }
 # No welcome screen, no Open File Manager warning, no exit question.
+prime_settings
 for v in ShowWelcomeScreen ShowOFMDlg; do reg add "$key" /v $v /t REG_DWORD /d 0 /f >/dev/null 2>&1; done
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f >/dev/null 2>&1
 reg delete "$key" /v Postion /f >/dev/null 2>&1 || true

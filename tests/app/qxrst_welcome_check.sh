@@ -11,12 +11,14 @@ pictures=${3:-$bin/welcome_pictures}
 . "$root/tools/lib.sh"
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
+. "$root/tests/app/app_settings.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
 
 key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@"; }
+prime_settings
 reg add "$key" /v ShowWelcomeScreen /t REG_DWORD /d 1 /f >/dev/null 2>&1
 reg add "$key" /v ShowOFMDlg /t REG_DWORD /d 0 /f >/dev/null 2>&1
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f >/dev/null 2>&1

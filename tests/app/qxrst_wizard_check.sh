@@ -12,6 +12,7 @@ pictures=${3:-$bin/wizard_pictures}
 . "$root/tools/lib.sh"
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
+. "$root/tests/app/app_settings.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
@@ -19,6 +20,7 @@ python=/usr/bin/python3
 
 key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
+prime_settings
 for v in ShowWelcomeScreen ShowOFMDlg; do reg add "$key" /v $v /t REG_DWORD /d 0 /f; done
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f
 # Test the archive at once after the backup.
