@@ -34,6 +34,21 @@ restore_settings() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_settings EXIT
+# A key that lacks a value is written again from the defaults at the start,
+# which would undo the values set below (the welcome would come back): one
+# start first completes it, answering what a first start shows.
+title='Quillmoor Zede Razuvov'
+drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+"$WINELOADER" 'p:\QXRST.exe' &
+qxpid=$!
+for i in 1 2 3 4; do
+  printf 'window "%s" 8\n' "$title" | drive >/dev/null && break
+  printf 'answer 1\n' | drive >/dev/null || true
+done
+printf 'window "%s" 20\nclose\n' "$title" | drive >/dev/null || fail "no main window at the first start"
+printf 'dialog "%s" 3\nanswer 1\n' "$title" | drive >/dev/null 2>&1 || true
+wait "$qxpid" || fail "the first start ended with $?"
+qxpid=
 for v in ShowWelcomeScreen ShowOFMDlg ImportQXR4; do reg add "$key" /v $v /t REG_DWORD /d 0 /f; done
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f
 # What the import must bring, not left over from another check. A missing
@@ -82,8 +97,6 @@ regfile=$c/qx_import_old.reg
 "$WINELOADER" regedit /s 'C:\qx_import_old.reg' >/dev/null 2>&1 || fail "regedit refused the old settings"
 rm -f "$regfile"
 
-title='Quillmoor Zede Razuvov'
-drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 close_main() {
   printf 'window "%s" 60\nclose\ngone "%s" 30\n' "$title" "$title" | drive >/dev/null || fail "the main window stayed"
   wait "$qxpid" || fail "QXRST ended with $?"
