@@ -58,8 +58,11 @@ void CKPage_PrefBackup::OnSetActive()
     if (!theGlobals.m_Registry.DefBackupLocation.IsEmpty())
         return;
     UpdateData(TRUE);
+    // A folder the user typed stays when the page is shown again.
+    const bool proposal = m_strLocation.IsEmpty() || m_strLocation == m_strDefaultFolder;
     m_strDefaultFolder = GetDefaultBackupFolder();
-    m_strLocation = m_strDefaultFolder;
+    if (proposal)
+        m_strLocation = m_strDefaultFolder;
     UpdateData(FALSE);
 }
 

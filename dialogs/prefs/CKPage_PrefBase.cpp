@@ -77,6 +77,21 @@ void CKPage_PrefBase::EnableControl(int nID, BOOL bEnable)
 void CKPage_PrefBase::OnPaint()
 {
     CPaintDC dc(this);
+    // The page's face is not painted over its controls: a paint of the page
+    // alone would cover those that do not paint again. Group boxes are
+    // hollow and keep the page's face inside them.
+    for (CWnd* pChild = GetWindow(GW_CHILD); pChild != NULL; pChild = pChild->GetWindow(GW_HWNDNEXT)) {
+        if (!pChild->IsWindowVisible())
+            continue;
+        TCHAR className[16] = {};
+        ::GetClassName(pChild->m_hWnd, className, 16);
+        if (lstrcmpi(className, _T("Button")) == 0 && (pChild->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX)
+            continue;
+        CRect rc;
+        pChild->GetWindowRect(&rc);
+        ScreenToClient(&rc);
+        dc.ExcludeClipRect(&rc);
+    }
     CMemoryDC mem(&dc);
     CRect rc;
     GetClientRect(&rc);

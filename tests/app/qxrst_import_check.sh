@@ -36,6 +36,8 @@ restore_settings() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_settings EXIT
+title='Quillmoor Zede Razuvov'
+drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 for v in ShowWelcomeScreen ShowOFMDlg ImportQXR4; do reg add "$key" /v $v /t REG_DWORD /d 0 /f; done
 reg add "$key" /v ShowExitConfirmDlg /t REG_DWORD /d 1 /f
 # What the import must bring, not left over from another check. A missing
@@ -84,8 +86,6 @@ regfile=$c/qx_import_old.reg
 "$WINELOADER" regedit /s 'C:\qx_import_old.reg' >/dev/null 2>&1 || fail "regedit refused the old settings"
 rm -f "$regfile"
 
-title='Quillmoor Zede Razuvov'
-drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 close_main() {
   printf 'window "%s" 60\nclose\ngone "%s" 30\n' "$title" "$title" | drive >/dev/null || fail "the main window stayed"
   wait "$qxpid" || fail "QXRST ended with $?"

@@ -384,6 +384,27 @@ TEST_F(PreferencesTest, EachStartPageThenEveryPageSetAndOkStoresEveryValue)
     }
 }
 
+TEST_F(PreferencesTest, ATypedBackupFolderStaysWhenThePageIsShownAgain)
+{
+    Settings().DefBackupLocation.Empty();
+    CDlg_Preferences dlg;
+    dlg.m_nStartPage = CDlg_Preferences::kBackup;
+    std::string proposed, afterReturn;
+    const INT_PTR result = DoModalWith(dlg, [&] {
+        HWND hPage = Page(dlg, IDD_PREF_BACKUP);
+        proposed = ItemText(hPage, IDC_PREF_BACKUP_LOCATION);
+        ::SetDlgItemTextA(hPage, IDC_PREF_BACKUP_LOCATION, "D:\\Typed Here");
+        ShowPage(dlg, IDS_PREF_GENERAL);
+        ShowPage(dlg, IDS_PREF_BACKUP);
+        afterReturn = ItemText(hPage, IDC_PREF_BACKUP_LOCATION);
+        Click(dlg.m_hWnd, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_FALSE(proposed.empty());
+    EXPECT_EQ("D:\\Typed Here", afterReturn);
+    EXPECT_EQ("D:\\Typed Here", Stored().at("DefBackupLocation").data);
+}
+
 TEST_F(PreferencesTest, OkAtOnceAppliesTheStartPageOnly)
 {
     struct Case
@@ -408,6 +429,8 @@ TEST_F(PreferencesTest, OkAtOnceAppliesTheStartPageOnly)
 
 TEST_F(PreferencesTest, CancelLeavesTheRegistryButKeepsTheImmediateEdits)
 {
+    // Whatever left a list file behind, Cancel must not make one.
+    ::DeleteFileA(AutoExcludePath().c_str());
     const auto before = Stored();
     const size_t rulesBefore = theBackupManager.m_arrAutoExclude.GetSize();
     const int sound4Before = Settings().ESound4;

@@ -314,10 +314,16 @@ TEST(StartupDialogs, ExtractFromASelfExtractingBackup)
         std::string output;
     };
     qxtest::WriteFileBytes(folder + "\\plain.exe", "MZ plain program");
+    // A self-extracting program whose entries hold no backup.
+    CSfxArchive noBackup;
+    ASSERT_TRUE(noBackup.AddFile((folder + "\\src_shfolder.dll").c_str()));
+    const std::string noBackupProgram = folder + "\\NoBackup.exe";
+    ASSERT_EQ(CSfxArchive::SFX_OK, noBackup.Create(IDR_SFX_EXE, noBackupProgram.c_str(), NULL, NULL));
     const Case kCases[] = {
         {"next to the archive: (1)", program, CSfxArchive::SFX_OK, "1 files extracted successfully", folder + "\\Job(1).qxr"},
         {"again: (2)", program, CSfxArchive::SFX_OK, "1 files extracted successfully", folder + "\\Job(2).qxr"},
         {"plain program", folder + "\\plain.exe", CSfxArchive::SFX_ERR_NO_MARKER, "", ""},
+        {"no backup inside", noBackupProgram, CSfxArchive::SFX_ERR_NO_FILES, "Archive contains no data", ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,10 @@
 #include "DataPagesFixture.h"
 #include "EngineRunWindow.h"
 #include "LaterDialogs.h"
+#include "PreferencesProbe.h"
 #include "RestoreItemPages.h"
+#include "TestSupport.h"
+#include "resource.h"
 
 namespace {
 
@@ -640,6 +643,13 @@ TEST_F(RestorePages, BrowseAndOptionsButtons)
     m_pFolders->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RESF_OPTIONS, BN_CLICKED), 0);
     SetLaterDialogRunner(LaterDialog::Preferences, previous);
     EXPECT_EQ(std::vector<std::string>{"4"}, preferences);
+    // Through the program's own hook the real dialog opens there (shown,
+    // not answered by the box recorder).
+    qxtest::ScriptedPrompts shown;
+    shown.Answer(AFX_PROMPT_SHOW);
+    EXPECT_EQ(static_cast<UINT>(IDD_PREF_RESTORE), preferences_probe::PageShownBy([&] {
+                  m_pFolders->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_RESF_OPTIONS, BN_CLICKED), 0);
+              }));
 }
 
 TEST_F(RestorePages, TheListMenuRestoresSelectedAndCheckedFilesIntoTheChosenFolder)

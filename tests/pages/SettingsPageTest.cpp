@@ -18,6 +18,8 @@
 #include "CWizardHost.h"
 #include "FrameFixture.h"
 #include "LaterDialogs.h"
+#include "PreferencesProbe.h"
+#include "resource.h"
 
 namespace {
 
@@ -531,6 +533,14 @@ TEST_F(SettingsPageTest, PreferencesApplyTheRulesAgainOnlyWhenConfirmed)
     EXPECT_TRUE(Shown(IDC_SETTINGS_TIP_COMPRESSION));
     SetLaterDialogRunner(LaterDialog::Preferences, previous);
     EXPECT_EQ((std::vector<std::string>{"6", "6", "6"}), arguments);
+}
+
+TEST_F(SettingsPageTest, PreferencesButtonOpensTheRealDialogOnTheMailPage)
+{
+    ASSERT_TRUE(IsLaterDialogAvailable(LaterDialog::Preferences));
+    Activate();
+    EXPECT_EQ(static_cast<UINT>(IDD_PREF_EMAIL),
+              preferences_probe::PageShownBy([&] { Click(IDC_SETTINGS_PREFERENCES); }));
 }
 
 TEST_F(SettingsPageTest, HelpAndAdvancedSettingsOpenTheirTopicAndDialog)

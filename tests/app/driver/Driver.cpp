@@ -16,6 +16,9 @@
 //   gone <title> [s]          waits until no visible window has that title
 //   no-dialog [ms]            fails when an owned dialog shows within ms (default 300)
 //   close                     posts WM_CLOSE to the current window
+//   ctrl <letter>             the current window comes to the front and Ctrl and the letter are typed
+//                             at the keyboard (a program's accelerators read the Ctrl key's state,
+//                             which only real key strokes set)
 //   rect                      prints the current window's rectangle: rect x y cx cy
 //   sleep <ms>
 //   menu <key>...             waits for a popup menu and sends it key strokes (down, return, escape, ...)
@@ -55,6 +58,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -595,6 +599,28 @@ void Run(const std::vector<std::string>& a)
     } else if (cmd == "close") {
         Post(g_hCurrent, WM_CLOSE, 0, 0);
         printf("close\n");
+    } else if (cmd == "ctrl") {
+        need(1);
+        if (a[1].size() != 1 || !isalnum(static_cast<unsigned char>(a[1][0])))
+            Fail("ctrl takes one letter or digit");
+        HWND hTop = g_hCurrent;
+        if (!WaitFor(5000, [&] {
+                ::SetForegroundWindow(hTop);
+                return ::GetForegroundWindow() == hTop;
+            }))
+            Fail("the window did not come to the front");
+        const WORD vk = static_cast<WORD>(toupper(static_cast<unsigned char>(a[1][0])));
+        INPUT in[4] = {};
+        const WORD keys[4] = {VK_CONTROL, vk, vk, VK_CONTROL};
+        for (int i = 0; i < 4; i++) {
+            in[i].type = INPUT_KEYBOARD;
+            in[i].ki.wVk = keys[i];
+            in[i].ki.wScan = static_cast<WORD>(::MapVirtualKeyA(keys[i], 0));
+            in[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+        }
+        if (::SendInput(4, in, sizeof(INPUT)) != 4)
+            Fail("the keys could not be typed");
+        printf("ctrl %s\n", a[1].c_str());
     } else if (cmd == "rect") {
         RECT rc;
         ::GetWindowRect(g_hCurrent, &rc);
