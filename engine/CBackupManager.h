@@ -11,6 +11,9 @@
 #include "CDataMainFiles.h"
 #include "CAutoExcludeArray.h"
 #include "CDataRegistry.h"
+#include "CDataDesktop.h"
+#include "CDataFav.h"
+#include "CDataMyDoc.h"
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
 #include "CDataMyPrograms.h"
@@ -363,7 +366,10 @@ public:
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;
+    CDataMyDoc m_DataMyDoc;
+    CDataFav m_DataFav;
     CDataRegistry m_DataRegistry;
+    CDataDesktop m_DataDesktop;
     // My Folders: the files and folders ticked in the shell tree.
     CDataShellFolders m_DataShellFolders;
     // Media playlists with their media files.

@@ -32,6 +32,7 @@ const Category kCategories[] = {
     {IDS_DATA_WINDOWS_SETTINGS, 26, 47, Category::kFree},
     {IDS_DATA_IE, 25, 44, Category::kFree},
     {IDS_DATA_FAVORITES, 10, 14, Category::kFree},
+    {IDS_DATA_MY_DOCUMENTS, 41, 84, Category::kFree},
     {IDS_DATA_WAB, 28, 15, Category::kFree},
     {IDS_DATA_DESKTOP, 32, 27, Category::kFree},
     {IDS_DATA_FONTS, 14, 25, Category::kFree},
@@ -118,6 +119,8 @@ int CBackupManager::SaveSelections()
     // theirs here in this order: My Folders, fonts, desktop, My Documents,
     // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
+    m_DataDesktop.SaveCheckState();
+    m_DataMyDoc.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;

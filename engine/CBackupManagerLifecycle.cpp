@@ -23,7 +23,10 @@ int CBackupManager::Initialize()
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataMyDoc.Initialize();
+    m_DataFav.Initialize();
     m_DataRegistry.Initialize();
+    m_DataDesktop.Initialize();
     m_DataMediaPlaylist.Initialize();
     m_DataMyPrograms.Initialize();
     m_nCurrentDataPage = kFirstDataPage;
@@ -39,7 +42,10 @@ void CBackupManager::ClearAll()
     // In member order; handlers still to come are cleared at their place.
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
+    m_DataMyDoc.ClearAll();
+    m_DataFav.ClearAll();
     m_DataRegistry.ClearAll();
+    m_DataDesktop.ClearAll();
     m_DataMediaPlaylist.ClearAll();
     m_DataMyPrograms.ClearAll();
 
