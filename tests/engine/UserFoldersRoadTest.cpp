@@ -1,0 +1,305 @@
+// Whole runs of the desktop, favourites and My Documents categories through
+// the engine, with folders of the test standing in for the user's: backed up
+// unattended, the files deleted, restored to their places and into another
+// folder, byte for byte with their times. The archive is left for Info-ZIP
+// and Python's zipfile (program_road_check.sh).
+#include <afxwin.h>
+#include <shlobj.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDataRedirect.h"
+#include "CBackupManager.h"
+#include "CItemsTreeWnd.h"
+#include "CTreeItemData.h"
+#include "EngineRunWindow.h"
+#include "EngineTestFixture.h"
+#include "FileFunctions.h"
+#include "TestSupport.h"
+
+namespace {
+
+// 2009-02-13 23:31:30: a whole even second, as the zip time keeps it.
+const time_t kFileTime = 1234567890;
+
+struct UserFile
+{
+    int folder;  // 0 desktop, 1 favourites, 2 My Documents
+    const char* relative;
+    std::string bytes;
+    const char* stored;  // its archive name; NULL for a substitute name
+};
+
+const std::vector<UserFile>& Files()
+{
+    static const std::vector<UserFile> files = {
+        {0, "note.txt", "desktop note", "Desktop\\note.txt"},
+        {0, "Work\\a.txt", qxtest::Noise(40000, 2), "Desktop\\Work\\a.txt"},
+        {1, "Links\\a.url", "[InternetShortcut]\r\nURL=http://a.example/\r\n", "Fav\\Links\\a.url"},
+        {1, "B.URL", "[InternetShortcut]\r\nURL=http://b.example/\r\n", "Fav\\B.URL"},
+        {2, "a.1\\f.txt", "first f", "MyDoc\\a.1\\f.txt"},
+        {2, "a.2\\f.txt", "second f", "MyDoc\\a.2\\f.txt"},
+        {2, "Letters\\My Letter.doc", qxtest::Noise(70000, 9), "MyDoc\\Letters\\My Letter.doc"},
+        // The OEM code page cannot spell it: stored under a substitute name.
+        {2, "Caf\xE9 \x80.txt", "umlaut", NULL},
+    };
+    return files;
+}
+
+void SetFileTimeTo(const CString& path, time_t when)
+{
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
+    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+}
+
+time_t FileTimeOf(const CString& path)
+{
+    struct _stat64 st;
+    return _stat64(path, &st) == 0 ? static_cast<time_t>(st.st_mtime) : 0;
+}
+
+HTREEITEM FindByType(CItemsTreeWnd& tree, int type)
+{
+    for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
+        const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(tree.GetItemData(h));
+        if (pRecord != NULL && static_cast<int>(pRecord->type) == type)
+            return h;
+    }
+    return NULL;
+}
+
+const int kTypes[] = {27, 14, 84};
+
+}  // namespace
+
+class UserFoldersRoadTest : public EngineTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineTestFixture::SetUp();
+        CMRegistryData& settings = theGlobals.m_Registry;
+        m_saved = {settings.EnableCataloging, settings.Cata_Index, settings.AutoExclude, settings.R_Attrib};
+        settings.EnableCataloging = 1;
+        settings.Cata_Index = 1;
+        settings.AutoExclude = 0;
+        settings.R_Attrib = 1;
+        m_roots[0] = Folder() + "\\User\\Desktop";
+        m_roots[1] = Folder() + "\\User\\Favorites";
+        m_roots[2] = Folder() + "\\User\\Documents";
+        m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_roots[0].GetString()},
+                                                           {CSIDL_FAVORITES, m_roots[1].GetString()},
+                                                           {CSIDL_PERSONAL, m_roots[2].GetString()}}));
+        CBackupManager& engine = theBackupManager;
+        engine.ClearAll();
+        engine.m_DataDesktop.Initialize();
+        engine.m_DataFav.Initialize();
+        engine.m_DataMyDoc.Initialize();
+        engine.m_DataShellFolders.ClearAll();
+        m_hHost = CreateWindowExA(0, "STATIC", "user folders road", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL,
+                                  NULL);
+        ASSERT_TRUE(m_hHost != NULL);
+        ASSERT_TRUE(m_dataView.Create(WS_CHILD, CRect(0, 0, 200, 300), CWnd::FromHandle(m_hHost), 5000));
+        m_dataView.Intilize();
+        NewLocalJob("UserFolders", Out(), "folders.qxr");
+        Job().m_bWholeRegistry = FALSE;
+        Job().m_listRegistryKeys.RemoveAll();
+        Job().m_bDesktopListShortcuts = FALSE;
+        for (const UserFile& f : Files()) {
+            const CString path = WriteBelow(m_roots[f.folder], f.relative, f.bytes);
+            SetFileTimeTo(path, kFileTime);
+        }
+        // Left out: a shortcut on the desktop, anything but ".url" among the
+        // favourites.
+        WriteBelow(m_roots[0], "Mail.lnk", "shortcut");
+        WriteBelow(m_roots[1], "c.lnk", "shortcut");
+        WriteBelow(m_roots[1], "desktop.ini", "[.ShellClassInfo]");
+    }
+
+    void TearDown() override
+    {
+        CBackupManager& engine = theBackupManager;
+        ResetEngineRun();
+        engine.R_ResetRestore();
+        engine.m_pDataView = NULL;
+        engine.ClearAll();
+        // What the run collected is no business of the tests after it.
+        for (CDataBase* p : {static_cast<CDataBase*>(&engine.m_DataDesktop), static_cast<CDataBase*>(&engine.m_DataFav),
+                             static_cast<CDataBase*>(&engine.m_DataMyDoc)})
+            p->ClearAll();
+        Job().m_bDesktopListShortcuts = TRUE;
+        m_dataView.DestroyWindow();
+        if (m_hHost != NULL)
+            DestroyWindow(m_hHost);
+        m_folders.reset();
+        CMRegistryData& settings = theGlobals.m_Registry;
+        settings.EnableCataloging = m_saved[0];
+        settings.Cata_Index = m_saved[1];
+        settings.AutoExclude = m_saved[2];
+        settings.R_Attrib = m_saved[3];
+        EngineTestFixture::TearDown();
+    }
+
+    // An unattended backup of the three categories; the result of code 6.
+    int Backup()
+    {
+        CBackupManager& engine = theBackupManager;
+        Job().m_csJobOutputFilePath.Empty();
+        m_dataView.DeleteAllItems();
+        engine.FillDataView(m_dataView.m_hWnd);
+        for (int type : kTypes) {
+            HTREEITEM h = FindByType(m_dataView, type);
+            if (h == NULL)
+                return -200;
+            m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
+        }
+        engine.m_bRunFailed = FALSE;
+        engine.m_bUnattendedRun = TRUE;
+        const int collected = engine.BuildSelectedItems();
+        engine.m_bUnattendedRun = FALSE;
+        if (collected != 0)
+            return -300;
+        engine.m_HtmlReport.Empty();
+        engine.Backup_CreateLog();
+        engine.CheckDestinationSpace(0);
+        EngineRunWindow window;
+        if (engine.StartBackup(window.Handle()) != 0)
+            return -100;
+        if (!window.WaitFor({6}))
+            return -1;
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        qxtest::PumpMessages(0);
+        return static_cast<int>(window.Value(6));
+    }
+
+    // Restores the three categories as their pages leave them; elsewhere:
+    // the desktop and My Documents into folders of their own there.
+    int Restore(const CString& elsewhere)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.R_InitializeRestore();
+        int code = engine.R_OpenFile(engine.m_csWrittenArchivePath);
+        if (code != 0)
+            return 1000 + code;
+        auto makeTree = [this](CItemsTreeWnd& tree, UINT id) {
+            tree.EnableCheckBoxs(TRUE);
+            tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), id);
+            tree.Intilize();
+        };
+        CItemsTreeWnd categories, desktop, docs;
+        makeTree(categories, 5002);
+        makeTree(desktop, 5003);
+        makeTree(docs, 5004);
+        code = engine.R_FillDataView(categories.m_hWnd);
+        if (code != 0)
+            return 2000 + code;
+        for (int type : kTypes) {
+            HTREEITEM h = FindByType(categories, type);
+            if (h == NULL)
+                return -2;
+            categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+        }
+        if (!engine.m_DataDesktop.FillRestoreData(desktop.m_hWnd) || !engine.m_DataMyDoc.FillRestoreData(docs.m_hWnd) ||
+            engine.m_DataFav.FillRestoreData() != 0)
+            return -3;
+        engine.m_DataDesktop.m_nRestoreTo = !elsewhere.IsEmpty();
+        engine.m_DataDesktop.m_strRestorePath = elsewhere + "\\Desktop";
+        engine.m_DataMyDoc.m_bRestoreElsewhere = !elsewhere.IsEmpty();
+        engine.m_DataMyDoc.m_strOtherLocation = elsewhere + "\\Documents";
+        EngineRunWindow window;
+        engine.R_PreStartRestore();
+        code = engine.R_StartRestore(window.Handle());
+        int result = code != 0 ? 4000 + code : -1;
+        if (code == 0 && window.WaitFor({17})) {
+            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+            qxtest::PumpMessages(0);
+            result = static_cast<int>(window.Value(17));
+        }
+        engine.m_pDataView = NULL;
+        docs.DestroyWindow();
+        desktop.DestroyWindow();
+        categories.DestroyWindow();
+        engine.Zip_CloseZipFile();
+        return result;
+    }
+
+    void DeleteFiles()
+    {
+        for (const CString& root : m_roots) {
+            theGlobals.DeleteFolderContents(root, TRUE, TRUE);
+            CreateDirectoryA(root, NULL);
+        }
+    }
+
+    void ExpectFiles(const CString roots[3])
+    {
+        for (const UserFile& f : Files()) {
+            SCOPED_TRACE(f.relative);
+            const CString path = roots[f.folder] + "\\" + f.relative;
+            EXPECT_TRUE(qxtest::ReadFileBytes(path.GetString()) == f.bytes) << path.GetString();
+            EXPECT_EQ(kFileTime, FileTimeOf(path));
+        }
+    }
+
+    static std::string Report()
+    {
+        std::string text;
+        const CStringArray& report = theBackupManager.m_arrRunReport;
+        for (INT_PTR i = 0; i < report.GetSize(); ++i)
+            text += std::string(report[i]) + "\n";
+        return text;
+    }
+
+    CString m_roots[3];
+    std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
+    HWND m_hHost = NULL;
+    CItemsTreeWnd m_dataView;
+
+private:
+    std::vector<int> m_saved;
+};
+
+TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirPlacesAndElsewhere)
+{
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, Backup()) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    const char* pOracle = getenv("QX_FOLDERS_ORACLE");
+    if (pOracle != NULL && *pOracle != '\0') {
+        const std::string dir = pOracle;
+        SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
+        CopyFileA(engine.m_csWrittenArchivePath, (dir + "\\folders.qxr").c_str(), FALSE);
+        std::string entries;
+        int n = 0;
+        for (const UserFile& f : Files()) {
+            if (f.stored == NULL)
+                continue;
+            const std::string file = "content" + std::to_string(n++);
+            qxtest::WriteFileBytes(dir + "\\" + file, f.bytes);
+            entries += std::string(f.stored) + "\t" + file + "\n";
+        }
+        qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
+        qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
+        qxtest::WriteFileBytes(dir + "\\members.txt", "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\n");
+    }
+
+    DeleteFiles();
+    ASSERT_EQ(0, Restore(CString())) << Report();
+    ExpectFiles(m_roots);
+    EXPECT_FALSE(PathExists(m_roots[0] + "\\Mail.lnk"));
+
+    DeleteFiles();
+    const CString elsewhere = Folder() + "\\Elsewhere";
+    ASSERT_EQ(0, Restore(elsewhere)) << Report();
+    const CString there[3] = {elsewhere + "\\Desktop", m_roots[1], elsewhere + "\\Documents"};
+    ExpectFiles(there);
+    EXPECT_FALSE(PathExists(m_roots[0] + "\\note.txt"));
+    EXPECT_FALSE(PathExists(m_roots[2] + "\\a.1\\f.txt"));
+}
