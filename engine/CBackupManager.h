@@ -13,6 +13,7 @@
 #include "CDataRegistry.h"
 #include "CDataDesktop.h"
 #include "CDataFav.h"
+#include "CDataFonts.h"
 #include "CDataMyDoc.h"
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
@@ -370,6 +371,7 @@ public:
     CDataFav m_DataFav;
     CDataRegistry m_DataRegistry;
     CDataDesktop m_DataDesktop;
+    CDataFonts m_DataFonts;
     // My Folders: the files and folders ticked in the shell tree.
     CDataShellFolders m_DataShellFolders;
     // Media playlists with their media files.

@@ -178,6 +178,7 @@ int CBackupManager::CollectItems(CObArray& items)
         &m_DataFav,
         &m_DataRegistry,
         &m_DataDesktop,
+        &m_DataFonts,
         &m_DataMediaPlaylist,
         &m_DataShellFolders,
     };

@@ -119,6 +119,7 @@ int CBackupManager::SaveSelections()
     // theirs here in this order: My Folders, fonts, desktop, My Documents,
     // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
+    m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();

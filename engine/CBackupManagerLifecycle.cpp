@@ -27,6 +27,7 @@ int CBackupManager::Initialize()
     m_DataFav.Initialize();
     m_DataRegistry.Initialize();
     m_DataDesktop.Initialize();
+    m_DataFonts.Initialize();
     m_DataMediaPlaylist.Initialize();
     m_DataMyPrograms.Initialize();
     m_nCurrentDataPage = kFirstDataPage;
@@ -46,6 +47,7 @@ void CBackupManager::ClearAll()
     m_DataFav.ClearAll();
     m_DataRegistry.ClearAll();
     m_DataDesktop.ClearAll();
+    m_DataFonts.ClearAll();
     m_DataMediaPlaylist.ClearAll();
     m_DataMyPrograms.ClearAll();
 

@@ -67,7 +67,9 @@ const RestoreCategory kCategories[] = {
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFav.R_StartRestore(); }, NULL},
     {15, IDS_PREP_WAB, IDS_REST_WAB, NULL, NULL, NULL},
     {17, 0, IDS_REST_IDENTITY, NULL, NULL, NULL},
-    {25, IDS_PREP_FONTS, IDS_REST_FONTS, NULL, NULL, NULL},
+    {25, IDS_PREP_FONTS, IDS_REST_FONTS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFonts; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFonts.R_StartRestore(); }, NULL},
     {27, IDS_PREP_DESKTOP, IDS_REST_DESKTOP,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataDesktop; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataDesktop.R_StartRestore(); }, NULL},
@@ -327,6 +329,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
 
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
+    engine.m_DataFonts.R_EndRestore();
     engine.Zip_CloseZipFile();
     // Any error line of the run (a refused name, a failed import or stream, a
     // folder not made, an item refused before the worker started) is a restore

@@ -188,6 +188,10 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         if (expand(CString(), FALSE, TRUE))
             RunRegistryFile(path, noKeys, TRUE);
         break;
+    case 25:  // a font: installed, not only copied
+        if (!m_DataFonts.R_InstallFont(path))
+            m_bRestoreErrors = TRUE;
+        break;
     case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
         m_bCursorChanged = TRUE;
         break;

@@ -75,7 +75,7 @@ int CBackupManager::BuildSelectedItems()
         {IDS_READING_REGISTRY, 43, 0, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
         {IDS_READING_WAB, 15, 0, NULL, nullptr},
         {IDS_READING_DESKTOP, 27, 0, &m_DataDesktop, [this] { return m_DataDesktop.BuildSelectedItems(); }},
-        {IDS_READING_FONTS, 25, 0, NULL, nullptr},
+        {IDS_READING_FONTS, 25, 0, &m_DataFonts, [this] { return m_DataFonts.BuildSelectedItems(); }},
         {IDS_READING_PLAYLISTS, 85, 85, &m_DataMediaPlaylist, [this] { return m_DataMediaPlaylist.BuildSelectedItems(); }},
     };
     int result = 0;

@@ -13,11 +13,13 @@
 
 #include "AppDataRedirect.h"
 #include "CBackupManager.h"
+#include "CCheckListCtrl.h"
 #include "CItemsTreeWnd.h"
 #include "CTreeItemData.h"
 #include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
 #include "FileFunctions.h"
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -75,6 +77,61 @@ HTREEITEM FindByType(CItemsTreeWnd& tree, int type)
 }
 
 const int kTypes[] = {27, 14, 84};
+const int kTypeFonts = 25;
+const char kFontsKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+const char kFontFile[] = "DejaVuSans.ttf";
+
+// The values of the system's font list that name the file.
+std::vector<std::string> FontValuesNaming(const char* file)
+{
+    std::vector<std::string> names;
+    for (const auto& v : qxtest::RegQuery(kFontsKey)) {
+        if (_stricmp(v.second.data.c_str(), file) == 0)
+            names.push_back(v.first);
+    }
+    return names;
+}
+
+void ForgetFont(const char* file)
+{
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFontsKey + 5, 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS)
+        return;
+    for (const std::string& name : FontValuesNaming(file))
+        RegDeleteValueA(hKey, name.c_str());
+    RegCloseKey(hKey);
+}
+
+// A top-level window that counts the font-change announcements it gets.
+class FontChangeCounter
+{
+public:
+    FontChangeCounter()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &Proc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "QxFontChangeCounter";
+        RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
+        Count() = 0;
+    }
+    ~FontChangeCounter() { DestroyWindow(m_hWnd); }
+    static int& Count()
+    {
+        static int n = 0;
+        return n;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_FONTCHANGE)
+            ++Count();
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+    HWND m_hWnd;
+};
 
 }  // namespace
 
@@ -93,14 +150,17 @@ protected:
         m_roots[0] = Folder() + "\\User\\Desktop";
         m_roots[1] = Folder() + "\\User\\Favorites";
         m_roots[2] = Folder() + "\\User\\Documents";
+        m_fonts = Folder() + "\\User\\Fonts";
         m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_roots[0].GetString()},
                                                            {CSIDL_FAVORITES, m_roots[1].GetString()},
-                                                           {CSIDL_PERSONAL, m_roots[2].GetString()}}));
+                                                           {CSIDL_PERSONAL, m_roots[2].GetString()},
+                                                           {CSIDL_FONTS, m_fonts.GetString()}}));
         CBackupManager& engine = theBackupManager;
         engine.ClearAll();
         engine.m_DataDesktop.Initialize();
         engine.m_DataFav.Initialize();
         engine.m_DataMyDoc.Initialize();
+        engine.m_DataFonts.Initialize();
         engine.m_DataShellFolders.ClearAll();
         m_hHost = CreateWindowExA(0, "STATIC", "user folders road", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL,
                                   NULL);
@@ -131,7 +191,7 @@ protected:
         engine.ClearAll();
         // What the run collected is no business of the tests after it.
         for (CDataBase* p : {static_cast<CDataBase*>(&engine.m_DataDesktop), static_cast<CDataBase*>(&engine.m_DataFav),
-                             static_cast<CDataBase*>(&engine.m_DataMyDoc)})
+                             static_cast<CDataBase*>(&engine.m_DataMyDoc), static_cast<CDataBase*>(&engine.m_DataFonts)})
             p->ClearAll();
         Job().m_bDesktopListShortcuts = TRUE;
         m_dataView.DestroyWindow();
@@ -146,14 +206,14 @@ protected:
         EngineTestFixture::TearDown();
     }
 
-    // An unattended backup of the three categories; the result of code 6.
-    int Backup()
+    // An unattended backup of the categories; the result of code 6.
+    int Backup(std::vector<int> types = {std::begin(kTypes), std::end(kTypes)})
     {
         CBackupManager& engine = theBackupManager;
         Job().m_csJobOutputFilePath.Empty();
         m_dataView.DeleteAllItems();
         engine.FillDataView(m_dataView.m_hWnd);
-        for (int type : kTypes) {
+        for (int type : types) {
             HTREEITEM h = FindByType(m_dataView, type);
             if (h == NULL)
                 return -200;
@@ -257,6 +317,7 @@ protected:
     }
 
     CString m_roots[3];
+    CString m_fonts;
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
     HWND m_hHost = NULL;
     CItemsTreeWnd m_dataView;
@@ -302,4 +363,83 @@ TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirP
     ExpectFiles(there);
     EXPECT_FALSE(PathExists(m_roots[0] + "\\note.txt"));
     EXPECT_FALSE(PathExists(m_roots[2] + "\\a.1\\f.txt"));
+}
+
+// A restored font is installed: entered once in the system's font list under
+// its full name, announced once, and a second restore adds nothing.
+TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    const CString source = FolderPart(own) + "\\" + kFontFile;
+    if (!PathExists(source))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const std::string bytes = qxtest::ReadFileBytes(source.GetString());
+    const CString font = WriteBelow(m_fonts, kFontFile, bytes);
+    SetFileTimeTo(font, kFileTime);
+    ForgetFont(kFontFile);
+    // The prefix may list the host's copy under the same name: put back after.
+    const char kValue[] = "DejaVu Sans (TrueType)";
+    char before[MAX_PATH] = "";
+    DWORD beforeSize = sizeof(before);
+    const bool bHadValue = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, RRF_RT_REG_SZ, NULL, before,
+                                        &beforeSize) == ERROR_SUCCESS;
+    CBackupManager& engine = theBackupManager;
+    engine.m_DataFonts.Initialize();
+
+    auto makeList = [this](CCheckListCtrl& list, UINT id) {
+        list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, id);
+        list.AddColumn("Font", 150);
+        list.AddColumn("Size", 50);
+        list.EnableCheckBoxes(TRUE);
+    };
+    CCheckListCtrl page;
+    makeList(page, 5011);
+    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(page.m_hWnd));
+    ASSERT_EQ(1, page.GetCheckedCount());
+    ASSERT_EQ(0, Backup({kTypeFonts})) << Report();
+    page.DestroyWindow();
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1)
+            DeleteFileA(font);
+        engine.R_InitializeRestore();
+        ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
+        CItemsTreeWnd categories;
+        categories.EnableCheckBoxs(TRUE);
+        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
+        categories.Intilize();
+        ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
+        HTREEITEM h = FindByType(categories, kTypeFonts);
+        ASSERT_TRUE(h != NULL);
+        categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+        CCheckListCtrl list;
+        makeList(list, 5012);
+        ASSERT_EQ(0, engine.m_DataFonts.FillRestoreList(list.m_hWnd));
+        ASSERT_EQ(1, list.GetItemCount());
+        EXPECT_STREQ(kFontFile, list.GetItemText(0, 0));
+        FontChangeCounter counter;
+        EngineRunWindow window;
+        engine.R_PreStartRestore();
+        ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
+        ASSERT_TRUE(window.WaitFor({17}));
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        qxtest::PumpMessages(0);
+        EXPECT_EQ(0, window.Value(17)) << Report();
+        engine.m_pDataView = NULL;
+        list.DestroyWindow();
+        categories.DestroyWindow();
+        engine.Zip_CloseZipFile();
+
+        EXPECT_TRUE(qxtest::ReadFileBytes(font.GetString()) == bytes);
+        EXPECT_EQ(kFileTime, FileTimeOf(font));
+        EXPECT_EQ(std::vector<std::string>{"DejaVu Sans (TrueType)"}, FontValuesNaming(kFontFile));
+        // The file was there the second time: kept, and nothing to announce.
+        EXPECT_EQ(round == 1 ? 1 : 0, FontChangeCounter::Count());
+    }
+    RemoveFontResourceA(font);
+    ForgetFont(kFontFile);
+    if (bHadValue)
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, before, lstrlenA(before) + 1);
 }

@@ -15,12 +15,15 @@
 
 #include "AppDataRedirect.h"
 #include "CBackupTreeItem.h"
+#include "CCheckListCtrl.h"
 #include "CDataDesktop.h"
 #include "CDataFav.h"
+#include "CDataFonts.h"
 #include "CDataMyDoc.h"
 #include "CItemsTreeWnd.h"
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
+#include "FileFunctions.h"
 #include "HandlerTestFixture.h"
 #include "TestSupport.h"
 
@@ -45,7 +48,9 @@ protected:
         m_desktop = Folder() + "\\User\\Desktop";
         m_docs = Folder() + "\\User\\Documents";
         m_fav = Folder() + "\\User\\Favorites";
+        m_fonts = Folder() + "\\User\\Fonts";
         m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_desktop.GetString()},
+                                                           {CSIDL_FONTS, m_fonts.GetString()},
                                                            {CSIDL_PERSONAL, m_docs.GetString()},
                                                            {CSIDL_FAVORITES, m_fav.GetString()}}));
         theBackupManager.m_evVerifyStop.Reset();
@@ -142,11 +147,11 @@ protected:
         return text;
     }
 
-    CString m_desktop, m_docs, m_fav;
+    CString m_desktop, m_docs, m_fav, m_fonts;
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
     CItemsTreeWnd m_dataView;
     CItemsTreeWnd m_tree;
-    CTreeItemData m_records[3] = {{0, 14}, {0, 27}, {0, 84}};
+    CTreeItemData m_records[4] = {{0, 14}, {0, 27}, {0, 84}, {0, 25}};
     INT_PTR m_nTreeItems = 0;
 };
 
@@ -447,6 +452,124 @@ TEST_F(UserFoldersTest, DamagedListsGiveAnErrorAndRestoreNothing)
         }
     }
     tree.DestroyWindow();
+}
+
+TEST_F(UserFoldersTest, FontsCollectTheTickedOrSavedFontsAndNothingWhenStopped)
+{
+    Write(m_fonts + "\\a.ttf", "font a");
+    Write(m_fonts + "\\b.ttf", "font b");
+    Write(m_fonts + "\\desktop.ini", "[.ShellClassInfo]", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    ::CreateDirectoryA(m_fonts + "\\Sub", NULL);
+    const CString xsel = theBackupManager.m_ProjectDataManager.GetJobFilePath("fonts.xsel", TRUE);
+    auto save = [&xsel](std::vector<const char*> names) {
+        CStringList list;
+        for (const char* n : names)
+            list.AddTail(n);
+        CFile file(xsel, CFile::modeCreate | CFile::modeWrite);
+        CArchive ar(&file, CArchive::store);
+        list.Serialize(ar);
+    };
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 300, 200), WS_CHILD | LVS_REPORT, 5006));
+    list.AddColumn("Font", 150);
+    list.AddColumn("Size", 80);
+    list.EnableCheckBoxes(TRUE);
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> saved;  // empty: no file
+        bool page, script, ticked, stop;
+        int result;
+        Names stored;
+    } const kCases[] = {
+        {"page, nothing saved", {}, true, false, true, false, 0, {"Fonts\\a.ttf", "Fonts\\b.ttf"}},
+        // Exact names: a removed font and another letter case tick nothing.
+        {"page, saved names", {"b.ttf", "gone.ttf", "A.TTF"}, true, false, true, false, 0, {"Fonts\\b.ttf"}},
+        {"saved job, unattended", {"b.ttf", "gone.ttf"}, false, false, true, false, 0, {"Fonts\\b.ttf"}},
+        {"saved job without a file", {}, false, false, true, false, 0, {}},
+        {"run script", {}, false, true, true, false, 0, {"Fonts\\a.ttf", "Fonts\\b.ttf"}},
+        {"not ticked", {}, true, false, false, false, 6, {}},
+        {"stopped", {}, true, false, true, true, 9, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        ::DeleteFileA(xsel);
+        if (!c.saved.empty())
+            save(c.saved);
+        Tick(25, c.ticked);
+        CDataFonts handler;
+        handler.Initialize();
+        EXPECT_STREQ(m_fonts, handler.m_strFontsFolder);
+        const bool script = c.script;
+        handler.m_fnIsScriptDefinedJob = [script] { return script ? TRUE : FALSE; };
+        if (c.page) {
+            ASSERT_EQ(0, handler.FillBackupData(list.m_hWnd));
+            ASSERT_EQ(2, list.GetItemCount()) << "neither the hidden file nor the folder";
+            EXPECT_EQ(12u, handler.m_ullTotalSize);
+        }
+        if (c.stop)
+            theBackupManager.m_evVerifyStop.Set();
+        EXPECT_EQ(c.result, handler.BuildSelectedItems());
+        EXPECT_EQ(c.stored, ArchiveNames(handler));
+        EXPECT_EQ(c.stored.empty() || c.result != 0, KdatOf("Fonts.kdat").IsEmpty());
+    }
+    // A damaged file is ignored: the page ticks every font.
+    qxtest::WriteFileBytes(xsel.GetString(), "\x05\x00garbage");
+    CDataFonts handler;
+    handler.Initialize();
+    ASSERT_EQ(0, handler.FillBackupData(list.m_hWnd));
+    EXPECT_EQ(2, list.GetCheckedCount());
+    handler.m_strFontsFolder.Empty();
+    EXPECT_EQ(31, handler.FillBackupData(list.m_hWnd));
+    list.DestroyWindow();
+}
+
+TEST_F(UserFoldersTest, FontNamesComeFromTheNameTableWithinTheFile)
+{
+    char own[MAX_PATH] = "";
+    ::GetModuleFileNameA(NULL, own, MAX_PATH);
+    const CString font = FolderPart(own) + "\\DejaVuSans.ttf";
+    if (!Exists(font))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const std::string bytes = qxtest::ReadFileBytes(font.GetString());
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+        const char* name;
+    } const kCases[] = {
+        {"DejaVuSans.ttf", bytes, "DejaVu Sans"},
+        {"Cut Short.ttf", bytes.substr(0, 300), "Cut Short"},
+        {"Garbage.otf", std::string(5000, '\xff'), "Garbage"},
+        {"Empty.ttf", "", "Empty"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const CString path = Write(Folder() + "\\Names\\" + c.file, c.bytes);
+        EXPECT_STREQ(c.name, CDataFonts::FontFullName(path));
+    }
+}
+
+TEST_F(UserFoldersTest, DamagedFontListGivesAnErrorAndAnEmptyList)
+{
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 300, 200), WS_CHILD | LVS_REPORT, 5006));
+    list.AddColumn("Font", 150);
+    list.AddColumn("Size", 80);
+    list.EnableCheckBoxes(TRUE);
+    const CString damaged = Write(Folder() + "\\Fonts.kdat", std::string("\x03\x00\x00\x00\xff\xff", 6));
+    ExtractFrom(damaged, "Fonts.kdat");
+    theBackupManager.m_bUnattendedRun = TRUE;
+    const INT_PTR lines = theBackupManager.m_arrRunReport.GetSize();
+    CDataFonts handler;
+    handler.Initialize();
+    EXPECT_EQ(18, handler.FillRestoreList(list.m_hWnd));
+    EXPECT_EQ(0, list.GetItemCount());
+    EXPECT_EQ(0, handler.R_StartRestore());
+    EXPECT_EQ(0, handler.GetRestoreCount());
+    EXPECT_NE(std::string::npos, ReportSince(lines).find(std::string(Text(539 + 18)))) << ReportSince(lines);
+    list.DestroyWindow();
 }
 
 }  // namespace
