@@ -14,6 +14,7 @@
 #include "CDataDesktop.h"
 #include "CDataFav.h"
 #include "CDataFonts.h"
+#include "CDataIE.h"
 #include "CDataMyDoc.h"
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
@@ -369,6 +370,7 @@ public:
     CDataMainFiles m_DataMainFiles;
     CDataMyDoc m_DataMyDoc;
     CDataFav m_DataFav;
+    CDataIE m_DataIE;
     CDataRegistry m_DataRegistry;
     CDataDesktop m_DataDesktop;
     CDataFonts m_DataFonts;

@@ -176,6 +176,7 @@ int CBackupManager::CollectItems(CObArray& items)
     CDataBase* const handlers[] = {
         &m_DataMyDoc,
         &m_DataFav,
+        &m_DataIE,
         &m_DataRegistry,
         &m_DataDesktop,
         &m_DataFonts,

@@ -25,6 +25,7 @@ int CBackupManager::Initialize()
     m_ProjectDataManager.Reset();
     m_DataMyDoc.Initialize();
     m_DataFav.Initialize();
+    m_DataIE.Initialize();
     m_DataRegistry.Initialize();
     m_DataDesktop.Initialize();
     m_DataFonts.Initialize();
@@ -45,6 +46,7 @@ void CBackupManager::ClearAll()
     m_DataMainFiles.ClearAll();
     m_DataMyDoc.ClearAll();
     m_DataFav.ClearAll();
+    m_DataIE.ClearAll();
     m_DataRegistry.ClearAll();
     m_DataDesktop.ClearAll();
     m_DataFonts.ClearAll();

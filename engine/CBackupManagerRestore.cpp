@@ -80,7 +80,9 @@ const RestoreCategory kCategories[] = {
     {43, IDS_PREP_REGISTRY, IDS_REST_REGISTRY,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataRegistry; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataRegistry.R_StartRestore(); }, NULL},
-    {44, IDS_PREP_IE, IDS_REST_IE, NULL, NULL, NULL},
+    {44, IDS_PREP_IE, IDS_REST_IE,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataIE; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataIE.R_StartRestore(); }, NULL},
     {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS, NULL, NULL, NULL},
     {64, IDS_PREP_MSN, IDS_REST_MSN, NULL, NULL, NULL},
     // One unit per program, which the My Programs handler adds itself.

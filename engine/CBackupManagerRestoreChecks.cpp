@@ -174,8 +174,14 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
                 AddLogText("Failed to restore the alternate streams of: " + path, 1);
         }
         break;
-    case 44:  // Internet Explorer and Windows settings
-    case 49:
+    case 44: {  // Internet Explorer settings: only below the keys they came from
+        CStringArray keys;
+        CDataIE::GetKeys(keys);
+        if (expand(CString(), FALSE, TRUE))
+            RunRegistryFile(path, keys, TRUE);
+        break;
+    }
+    case 49:  // Windows settings
     case 50:
     case 51:
     case 52:

@@ -71,7 +71,7 @@ int CBackupManager::BuildSelectedItems()
         {IDS_READING_MSN, 64, 64, NULL, nullptr},
         {IDS_READING_EUDORA, 28, 28, NULL, nullptr},
         {IDS_READING_FAVORITES, 14, 0, &m_DataFav, [this] { return m_DataFav.BuildSelectedItems(); }},
-        {IDS_READING_IE, 44, 0, NULL, nullptr},
+        {IDS_READING_IE, 44, 0, &m_DataIE, [this] { return m_DataIE.BuildSelectedItems(); }},
         {IDS_READING_REGISTRY, 43, 0, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
         {IDS_READING_WAB, 15, 0, NULL, nullptr},
         {IDS_READING_DESKTOP, 27, 0, &m_DataDesktop, [this] { return m_DataDesktop.BuildSelectedItems(); }},

@@ -151,16 +151,19 @@ protected:
         m_roots[1] = Folder() + "\\User\\Favorites";
         m_roots[2] = Folder() + "\\User\\Documents";
         m_fonts = Folder() + "\\User\\Fonts";
+        m_cookies = Folder() + "\\User\\Cookies";
         m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_roots[0].GetString()},
                                                            {CSIDL_FAVORITES, m_roots[1].GetString()},
                                                            {CSIDL_PERSONAL, m_roots[2].GetString()},
-                                                           {CSIDL_FONTS, m_fonts.GetString()}}));
+                                                           {CSIDL_FONTS, m_fonts.GetString()},
+                                                           {CSIDL_COOKIES, m_cookies.GetString()}}));
         CBackupManager& engine = theBackupManager;
         engine.ClearAll();
         engine.m_DataDesktop.Initialize();
         engine.m_DataFav.Initialize();
         engine.m_DataMyDoc.Initialize();
         engine.m_DataFonts.Initialize();
+        engine.m_DataIE.Initialize();
         engine.m_DataShellFolders.ClearAll();
         m_hHost = CreateWindowExA(0, "STATIC", "user folders road", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL,
                                   NULL);
@@ -191,7 +194,8 @@ protected:
         engine.ClearAll();
         // What the run collected is no business of the tests after it.
         for (CDataBase* p : {static_cast<CDataBase*>(&engine.m_DataDesktop), static_cast<CDataBase*>(&engine.m_DataFav),
-                             static_cast<CDataBase*>(&engine.m_DataMyDoc), static_cast<CDataBase*>(&engine.m_DataFonts)})
+                             static_cast<CDataBase*>(&engine.m_DataMyDoc), static_cast<CDataBase*>(&engine.m_DataFonts),
+                             static_cast<CDataBase*>(&engine.m_DataIE)})
             p->ClearAll();
         Job().m_bDesktopListShortcuts = TRUE;
         m_dataView.DestroyWindow();
@@ -317,7 +321,7 @@ protected:
     }
 
     CString m_roots[3];
-    CString m_fonts;
+    CString m_fonts, m_cookies;
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
     HWND m_hHost = NULL;
     CItemsTreeWnd m_dataView;
@@ -442,4 +446,76 @@ TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
     ForgetFont(kFontFile);
     if (bHadValue)
         RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, before, lstrlenA(before) + 1);
+}
+
+// The browser's settings come back through the registry editor with this
+// computer's paths in place of the macros they were stored with; the cookies
+// go back into the cookies folder.
+TEST_F(UserFoldersRoadTest, InternetExplorerSettingsAndCookiesComeBack)
+{
+    const char kMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
+    const char kValue[] = "QxRoadStartPage";
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string data = std::string(windows) + "\\Web\\start.htm";
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueA(HKEY_CURRENT_USER, kMain, kValue, REG_SZ, data.c_str(),
+                                             static_cast<DWORD>(data.size() + 1)));
+    const CString cookie = WriteBelow(m_cookies, "user@example[1].txt", "id\n42\nexample.org/\n");
+    SetFileTimeTo(cookie, kFileTime);
+    CBackupManager& engine = theBackupManager;
+    Job().m_bIESettings = TRUE;
+    Job().m_bIECookies = TRUE;
+    ASSERT_EQ(0, Backup({44})) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, kValue);
+    DeleteFileA(cookie);
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
+    // As stored: a REGEDIT4 file with the Windows folder as its macro.
+    CString stored;
+    ASSERT_EQ(0, engine.Zip_Extract(stored, "IE\\iesettings.reg", Folder() + "\\Stored"));
+    const std::string reg = qxtest::ReadFileBytes(stored.GetString());
+    EXPECT_EQ(0u, reg.find("REGEDIT4"));
+    EXPECT_NE(std::string::npos, reg.find("\"QxRoadStartPage\"=\"$$P_WIN$$\\\\Web\\\\start.htm\"")) << reg;
+    CString doubled = windows;
+    doubled.Replace("\\", "\\\\");
+    EXPECT_EQ(std::string::npos, reg.find(std::string(doubled)));
+
+    CItemsTreeWnd categories;
+    categories.EnableCheckBoxs(TRUE);
+    categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
+    categories.Intilize();
+    ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
+    HTREEITEM h = FindByType(categories, 44);
+    ASSERT_TRUE(h != NULL);
+    categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    CCheckListCtrl list;
+    list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
+    list.AddColumn("Item", 150);
+    list.EnableCheckBoxes(TRUE);
+    ASSERT_EQ(0, engine.m_DataIE.FillRestoreList(list.m_hWnd));
+    ASSERT_EQ(2, list.GetItemCount());
+    EXPECT_STREQ("Internet Explorer Settings", list.GetItemText(0, 0));
+    EXPECT_STREQ("Internet Explorer Cookies", list.GetItemText(1, 0));
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
+    ASSERT_TRUE(window.WaitFor({17}));
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    EXPECT_EQ(0, window.Value(17)) << Report();
+    engine.m_pDataView = NULL;
+    list.DestroyWindow();
+    categories.DestroyWindow();
+    engine.Zip_CloseZipFile();
+
+    const auto values = qxtest::RegQuery(std::string("HKEY_CURRENT_USER\\") + kMain);
+    const auto it = values.find(kValue);
+    ASSERT_TRUE(it != values.end());
+    // The folder's letter case is the macro's.
+    EXPECT_EQ(0, _stricmp(data.c_str(), it->second.data.c_str())) << it->second.data;
+    EXPECT_EQ("id\n42\nexample.org/\n", qxtest::ReadFileBytes(cookie.GetString()));
+    EXPECT_EQ(kFileTime, FileTimeOf(cookie));
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, kValue);
 }

@@ -19,6 +19,7 @@
 #include "CDataDesktop.h"
 #include "CDataFav.h"
 #include "CDataFonts.h"
+#include "CDataIE.h"
 #include "CDataMyDoc.h"
 #include "CItemsTreeWnd.h"
 #include "CObjectInfo.h"
@@ -49,8 +50,10 @@ protected:
         m_docs = Folder() + "\\User\\Documents";
         m_fav = Folder() + "\\User\\Favorites";
         m_fonts = Folder() + "\\User\\Fonts";
+        m_cookies = Folder() + "\\User\\Cookies";
         m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_desktop.GetString()},
                                                            {CSIDL_FONTS, m_fonts.GetString()},
+                                                           {CSIDL_COOKIES, m_cookies.GetString()},
                                                            {CSIDL_PERSONAL, m_docs.GetString()},
                                                            {CSIDL_FAVORITES, m_fav.GetString()}}));
         theBackupManager.m_evVerifyStop.Reset();
@@ -147,11 +150,11 @@ protected:
         return text;
     }
 
-    CString m_desktop, m_docs, m_fav, m_fonts;
+    CString m_desktop, m_docs, m_fav, m_fonts, m_cookies;
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
     CItemsTreeWnd m_dataView;
     CItemsTreeWnd m_tree;
-    CTreeItemData m_records[4] = {{0, 14}, {0, 27}, {0, 84}, {0, 25}};
+    CTreeItemData m_records[5] = {{0, 14}, {0, 27}, {0, 84}, {0, 25}, {0, 44}};
     INT_PTR m_nTreeItems = 0;
 };
 
@@ -551,7 +554,62 @@ TEST_F(UserFoldersTest, FontNamesComeFromTheNameTableWithinTheFile)
     }
 }
 
-TEST_F(UserFoldersTest, DamagedFontListGivesAnErrorAndAnEmptyList)
+TEST_F(UserFoldersTest, InternetExplorerCookiesAloneOrNothing)
+{
+    CProjectData& job = theBackupManager.m_ProjectDataManager;
+    const BOOL savedSettings = job.m_bIESettings, savedCookies = job.m_bIECookies;
+    job.m_bIESettings = FALSE;
+    job.m_bIECookies = TRUE;
+    struct Case
+    {
+        const char* name;
+        bool cookie, ticked, stop;
+        int result;
+        Names stored;
+    } const kCases[] = {
+        {"empty cookies folder", false, true, false, 0, {}},
+        {"one cookie", true, true, false, 0, {"IE\\Cookies\\me@example[1].txt"}},
+        {"not ticked", true, false, false, 6, {}},
+        {"stopped", true, true, true, 9, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        Empty(m_cookies);
+        if (c.cookie)
+            Write(m_cookies + "\\me@example[1].txt", "id\n1\n");
+        Tick(44, c.ticked);
+        if (c.stop)
+            theBackupManager.m_evVerifyStop.Set();
+        CDataIE handler;
+        handler.Initialize();
+        EXPECT_EQ(c.result, handler.BuildSelectedItems());
+        EXPECT_EQ(c.stored, ArchiveNames(handler));
+        EXPECT_EQ(c.stored.empty() || c.result != 0, KdatOf("iesettings.kdat").IsEmpty());
+    }
+    // An archive with cookies alone shows their row alone.
+    NextCase();
+    Tick(44, TRUE);
+    CDataIE backup;
+    ASSERT_EQ(0, backup.BuildSelectedItems());
+    ExtractFrom(KdatOf("iesettings.kdat"), "iesettings.kdat");
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 300, 200), WS_CHILD | LVS_REPORT, 5006));
+    list.AddColumn("Item", 150);
+    list.EnableCheckBoxes(TRUE);
+    CDataIE restore;
+    ASSERT_EQ(0, restore.FillRestoreList(list.m_hWnd));
+    ASSERT_EQ(1, list.GetItemCount());
+    EXPECT_STREQ("Internet Explorer Cookies", list.GetItemText(0, 0));
+    ASSERT_EQ(0, restore.R_StartRestore());
+    ASSERT_EQ(1, restore.GetRestoreCount());
+    EXPECT_STREQ(m_cookies + "\\me@example[1].txt", restore.m_arrRestoreItems[0]->m_strRestorePath);
+    list.DestroyWindow();
+    job.m_bIESettings = savedSettings;
+    job.m_bIECookies = savedCookies;
+}
+
+TEST_F(UserFoldersTest, DamagedFontAndBrowserListsGiveAnErrorAndAnEmptyList)
 {
     CCheckListCtrl list;
     ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 300, 200), WS_CHILD | LVS_REPORT, 5006));
@@ -569,6 +627,15 @@ TEST_F(UserFoldersTest, DamagedFontListGivesAnErrorAndAnEmptyList)
     EXPECT_EQ(0, handler.R_StartRestore());
     EXPECT_EQ(0, handler.GetRestoreCount());
     EXPECT_NE(std::string::npos, ReportSince(lines).find(std::string(Text(539 + 18)))) << ReportSince(lines);
+
+    // The browser's list likewise.
+    const CString damagedIE = Write(Folder() + "\\iesettings.kdat", std::string("\x03\x00\x00\x00\xff\xff", 6));
+    ExtractFrom(damagedIE, "iesettings.kdat");
+    CDataIE ie;
+    EXPECT_EQ(18, ie.FillRestoreList(list.m_hWnd));
+    EXPECT_EQ(0, list.GetItemCount());
+    EXPECT_EQ(0, ie.R_StartRestore());
+    EXPECT_EQ(0, ie.GetRestoreCount());
     list.DestroyWindow();
 }
 
