@@ -15,6 +15,7 @@
 #include "CDataFav.h"
 #include "CDataFonts.h"
 #include "CDataIE.h"
+#include "CDataWinSettings.h"
 #include "CDataMyDoc.h"
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
@@ -368,6 +369,7 @@ public:
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;
+    CDataWinSettings m_DataWinSettings;
     CDataMyDoc m_DataMyDoc;
     CDataFav m_DataFav;
     CDataIE m_DataIE;

@@ -174,6 +174,7 @@ int CBackupManager::CollectItems(CObArray& items)
         items.Append(m_DataMainFiles.m_arrItems);
     // The handlers in their fixed order; a handler without items adds none.
     CDataBase* const handlers[] = {
+        &m_DataWinSettings,
         &m_DataMyDoc,
         &m_DataFav,
         &m_DataIE,

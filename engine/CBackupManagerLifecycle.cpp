@@ -23,6 +23,7 @@ int CBackupManager::Initialize()
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataWinSettings.Initialize();
     m_DataMyDoc.Initialize();
     m_DataFav.Initialize();
     m_DataIE.Initialize();
@@ -44,6 +45,7 @@ void CBackupManager::ClearAll()
     // In member order; handlers still to come are cleared at their place.
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
+    m_DataWinSettings.ClearAll();
     m_DataMyDoc.ClearAll();
     m_DataFav.ClearAll();
     m_DataIE.ClearAll();

@@ -83,7 +83,9 @@ const RestoreCategory kCategories[] = {
     {44, IDS_PREP_IE, IDS_REST_IE,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataIE; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataIE.R_StartRestore(); }, NULL},
-    {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS, NULL, NULL, NULL},
+    {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataWinSettings; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataWinSettings.R_StartRestore(); }, NULL},
     {64, IDS_PREP_MSN, IDS_REST_MSN, NULL, NULL, NULL},
     // One unit per program, which the My Programs handler adds itself.
     {kTypeMyPrograms, IDS_PREP_MY_PROGRAMS, IDS_REST_MY_PROGRAM,

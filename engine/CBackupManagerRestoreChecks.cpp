@@ -181,18 +181,26 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
             RunRegistryFile(path, keys, TRUE);
         break;
     }
-    case 49:  // Windows settings
+    case 49:  // Windows settings, the power group's among them
     case 50:
     case 51:
     case 52:
     case 53:
     case 54:
+    case 55:
     case 56:
     case 57:
     case 58:
-    case 59:
-        if (expand(CString(), FALSE, TRUE))
-            RunRegistryFile(path, noKeys, TRUE);
+    case 59: {
+        CStringArray keys;
+        CDataWinSettings::GetGroupKeys(type, keys);
+        if (expand(CString(), FALSE, TRUE) && !RunRegistryFile(path, keys, TRUE))
+            m_bRestoreErrors = TRUE;
+        break;
+    }
+    case 48:  // the wallpaper image
+        if (!m_DataWinSettings.R_ApplyWallpaper(path))
+            m_bRestoreErrors = TRUE;
         break;
     case 25:  // a font: installed, not only copied
         if (!m_DataFonts.R_InstallFont(path))

@@ -66,7 +66,7 @@ int CBackupManager::BuildSelectedItems()
     const Step steps[] = {
         {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
         {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, nullptr},
-        {IDS_READING_WIN_SETTINGS, 47, 0, NULL, nullptr},
+        {IDS_READING_WIN_SETTINGS, 47, 0, &m_DataWinSettings, [this] { return m_DataWinSettings.BuildSelectedItems(); }},
         {IDS_READING_MY_DOCUMENTS, 84, 84, &m_DataMyDoc, [this] { return m_DataMyDoc.BuildSelectedItems(); }},
         {IDS_READING_MSN, 64, 64, NULL, nullptr},
         {IDS_READING_EUDORA, 28, 28, NULL, nullptr},

@@ -21,6 +21,7 @@
 #include "CDataFonts.h"
 #include "CDataIE.h"
 #include "CDataMyDoc.h"
+#include "CDataWinSettings.h"
 #include "CItemsTreeWnd.h"
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
@@ -154,7 +155,7 @@ protected:
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_folders;
     CItemsTreeWnd m_dataView;
     CItemsTreeWnd m_tree;
-    CTreeItemData m_records[5] = {{0, 14}, {0, 27}, {0, 84}, {0, 25}, {0, 44}};
+    CTreeItemData m_records[6] = {{0, 14}, {0, 27}, {0, 84}, {0, 25}, {0, 44}, {0, 47}};
     INT_PTR m_nTreeItems = 0;
 };
 
@@ -637,6 +638,172 @@ TEST_F(UserFoldersTest, DamagedFontAndBrowserListsGiveAnErrorAndAnEmptyList)
     EXPECT_EQ(0, ie.R_StartRestore());
     EXPECT_EQ(0, ie.GetRestoreCount());
     list.DestroyWindow();
+}
+
+// A fake Active Desktop: each call answers as told, and the calls are kept.
+class FakeDesktop : public CActiveDesktopLink
+{
+public:
+    FakeDesktop(BOOL bHtml, HRESULT open, HRESULT enable, HRESULT set, HRESULT apply)
+        : m_bHtml(bHtml), m_open(open), m_enable(enable), m_set(set), m_apply(apply)
+    {
+    }
+    BOOL IsDesktopHtml() override { return m_bHtml; }
+    HRESULT Open() override { return Note("open", m_open); }
+    HRESULT EnableActiveDesktop() override { return Note("enable", m_enable); }
+    HRESULT SetWallpaper(LPCWSTR) override { return Note("set", m_set); }
+    HRESULT ApplyChanges() override { return Note("apply", m_apply); }
+    void Close() override { m_calls += "close "; }
+    std::string m_calls;
+
+private:
+    HRESULT Note(const char* call, HRESULT hr)
+    {
+        m_calls += std::string(call) + " ";
+        return hr;
+    }
+    BOOL m_bHtml;
+    HRESULT m_open, m_enable, m_set, m_apply;
+};
+
+TEST_F(UserFoldersTest, WindowsSettingsStoreTheChosenGroupsWithTheirFiles)
+{
+    const char kPower[] = "Control Panel\\PowerCfg";
+    const bool bHadPower = [&] {
+        HKEY h = NULL;
+        const bool had = ::RegOpenKeyExA(HKEY_CURRENT_USER, kPower, 0, KEY_READ, &h) == ERROR_SUCCESS;
+        if (had)
+            ::RegCloseKey(h);
+        return had;
+    }();
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, kPower, "QxCurrentPolicy", REG_SZ, "3", 2);
+    // The wallpaper value is the prefix's own: put back afterwards.
+    char wallpaper[MAX_PATH] = "";
+    DWORD wallpaperSize = sizeof(wallpaper);
+    ::RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ, NULL, wallpaper,
+                   &wallpaperSize);
+    const CString image = Write(Folder() + "\\Pictures\\wall.bmp", "BM fake bitmap");
+
+    CProjectData& job = theBackupManager.m_ProjectDataManager;
+    BOOL saved[CProjectData::kWinSettingsGroups];
+    memcpy(saved, job.m_bWinSettingsGroups, sizeof(saved));
+    struct Case
+    {
+        const char* name;
+        std::vector<int> groups;
+        const char* wallpaper;  // NULL: the wallpaper value is left alone
+        BOOL ticked;
+        bool stop;
+        int result;
+        Names stored;
+    } const kCases[] = {
+        {"no group", {}, NULL, TRUE, false, 0, {}},
+        {"power and keyboard", {9, 5}, NULL, TRUE, false, 0, {"WinSet\\KB\\kb.reg", "WinSet\\Power\\power.reg"}},
+        {"wallpaper with its image", {10}, "%QX_TEST_PICTURES%\\wall.bmp", TRUE, false, 0,
+         {"WinSet\\Desktop\\WallPapers.reg", "WinSet\\Desktop\\DSFiles\\wall.bmp"}},
+        {"missing wallpaper image", {10}, "C:\\no\\such\\wall.bmp", TRUE, false, 0,
+         {"WinSet\\Desktop\\WallPapers.reg"}},
+        {"not ticked", {9}, NULL, FALSE, false, 6, {}},
+        {"stopped", {9}, NULL, TRUE, true, 9, {}},
+    };
+    ::SetEnvironmentVariableA("QX_TEST_PICTURES", Folder() + "\\Pictures");
+    CString powerKdat;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        for (BOOL& b : job.m_bWinSettingsGroups)
+            b = FALSE;
+        for (int g : c.groups)
+            job.m_bWinSettingsGroups[g] = TRUE;
+        if (c.wallpaper != NULL)
+            ::RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_EXPAND_SZ, c.wallpaper,
+                              lstrlenA(c.wallpaper) + 1);
+        Tick(47, c.ticked);
+        if (c.stop)
+            theBackupManager.m_evVerifyStop.Set();
+        CDataWinSettings handler;
+        handler.Initialize();
+        EXPECT_EQ(c.result, handler.BuildSelectedItems());
+        EXPECT_EQ(c.stored, ArchiveNames(handler));
+        EXPECT_EQ(c.stored.empty() || c.result != 0, KdatOf("winsettings.kdat").IsEmpty());
+        if (c.groups.size() == 2 && c.result == 0) {
+            powerKdat = Folder() + "\\power.kdat";
+            ::CopyFileA(KdatOf("winsettings.kdat"), powerKdat, FALSE);
+            // Each file is REGEDIT4 text.
+            for (INT_PTR i = 0; i < handler.m_arrItems.GetSize(); ++i)
+                EXPECT_EQ(0u, qxtest::ReadFileBytes(std::string(handler.m_arrItems[i]->m_strSourcePath)).find("REGEDIT4"));
+        }
+    }
+    ::SetEnvironmentVariableA("QX_TEST_PICTURES", NULL);
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, wallpaper,
+                      lstrlenA(wallpaper) + 1);
+    if (bHadPower)
+        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kPower, "QxCurrentPolicy");
+    else
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+    memcpy(job.m_bWinSettingsGroups, saved, sizeof(saved));
+
+    // The restore list names the groups in the order they were stored.
+    ASSERT_FALSE(powerKdat.IsEmpty());
+    ExtractFrom(powerKdat, "winsettings.kdat");
+    CCheckListCtrl list;
+    ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 300, 200), WS_CHILD | LVS_REPORT, 5006));
+    list.AddColumn("Group", 150);
+    list.EnableCheckBoxes(TRUE);
+    CDataWinSettings restore;
+    ASSERT_EQ(0, restore.FillRestoreList(list.m_hWnd));
+    ASSERT_EQ(2, list.GetItemCount());
+    EXPECT_STREQ("Keyboard Settings", list.GetItemText(0, 0));
+    EXPECT_STREQ("Power Settings", list.GetItemText(1, 0));
+    EXPECT_EQ(2, list.GetCheckedCount());
+    list.SetCheck(0, CCheckListCtrl::CHECK_OP_UNCHECK);
+    ASSERT_EQ(0, restore.R_StartRestore());
+    ASSERT_EQ(1, restore.GetRestoreCount());
+    EXPECT_STREQ("power.reg", FileNamePart(restore.m_arrRestoreItems[0]->m_strRestorePath));
+
+    // A damaged list gives the error and no row.
+    ExtractFrom(Write(Folder() + "\\winsettings.kdat", std::string("\x02\x00\x00\x00\x01", 5)), "winsettings.kdat");
+    theBackupManager.m_bUnattendedRun = TRUE;
+    EXPECT_EQ(18, restore.FillRestoreList(list.m_hWnd));
+    EXPECT_EQ(0, list.GetItemCount());
+    EXPECT_EQ(0, restore.R_StartRestore());
+    EXPECT_EQ(0, restore.GetRestoreCount());
+    list.DestroyWindow();
+}
+
+TEST_F(UserFoldersTest, WallpaperIsSetThroughTheActiveDesktopOnlyWhenEveryCallSucceeds)
+{
+    const HRESULT ok = S_OK, no = E_NOTIMPL;
+    struct Case
+    {
+        const char* name;
+        BOOL html;
+        HRESULT open, enable, set, apply;
+        BOOL result;
+        const char* calls;
+    } const kCases[] = {
+        {"all succeed, switched on first", FALSE, ok, ok, ok, ok, TRUE, "open enable set apply close "},
+        {"already on", TRUE, ok, ok, ok, ok, TRUE, "open set apply close "},
+        {"no object", FALSE, no, ok, ok, ok, FALSE, "open "},
+        {"cannot switch on", FALSE, ok, no, ok, ok, FALSE, "open enable close "},
+        {"wallpaper refused", TRUE, ok, ok, no, ok, FALSE, "open set close "},
+        {"changes not applied", TRUE, ok, ok, ok, no, FALSE, "open set apply close "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDataWinSettings handler;
+        FakeDesktop* pFake = new FakeDesktop(c.html, c.open, c.enable, c.set, c.apply);
+        handler.m_pDesktopLink.reset(pFake);
+        EXPECT_EQ(c.result, handler.SetWallpaper("C:\\windows\\wall.bmp"));
+        EXPECT_EQ(c.calls, pFake->m_calls);
+        EXPECT_EQ(c.html, handler.IsActiveDesktopOn());
+    }
+    // With the Active Desktop on, its failure is an error line of the run.
+    CDataWinSettings handler;
+    handler.m_pDesktopLink.reset(new FakeDesktop(TRUE, ok, ok, no, ok));
+    const INT_PTR lines = theBackupManager.m_arrRunReport.GetSize();
+    EXPECT_FALSE(handler.R_ApplyWallpaper("C:\\windows\\wall.bmp"));
+    EXPECT_NE(std::string::npos, ReportSince(lines).find("Failed to set the wallpaper C:\\windows\\wall.bmp"));
 }
 
 }  // namespace
