@@ -164,6 +164,7 @@ protected:
         engine.m_DataMyDoc.Initialize();
         engine.m_DataFonts.Initialize();
         engine.m_DataIE.Initialize();
+        engine.m_DataWinSettings.Initialize();
         engine.m_DataShellFolders.ClearAll();
         m_hHost = CreateWindowExA(0, "STATIC", "user folders road", WS_POPUP, 0, 0, 400, 300, NULL, NULL, NULL,
                                   NULL);
@@ -195,9 +196,12 @@ protected:
         // What the run collected is no business of the tests after it.
         for (CDataBase* p : {static_cast<CDataBase*>(&engine.m_DataDesktop), static_cast<CDataBase*>(&engine.m_DataFav),
                              static_cast<CDataBase*>(&engine.m_DataMyDoc), static_cast<CDataBase*>(&engine.m_DataFonts),
-                             static_cast<CDataBase*>(&engine.m_DataIE)})
+                             static_cast<CDataBase*>(&engine.m_DataIE),
+                             static_cast<CDataBase*>(&engine.m_DataWinSettings)})
             p->ClearAll();
         Job().m_bDesktopListShortcuts = TRUE;
+        for (BOOL& b : Job().m_bWinSettingsGroups)
+            b = TRUE;
         m_dataView.DestroyWindow();
         if (m_hHost != NULL)
             DestroyWindow(m_hHost);
@@ -518,4 +522,117 @@ TEST_F(UserFoldersRoadTest, InternetExplorerSettingsAndCookiesComeBack)
     EXPECT_EQ("id\n42\nexample.org/\n", qxtest::ReadFileBytes(cookie.GetString()));
     EXPECT_EQ(kFileTime, FileTimeOf(cookie));
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, kValue);
+}
+
+namespace {
+
+// A 2 x 2 24-bit bitmap, as a paint program writes it.
+std::string SmallBitmap()
+{
+    std::string b;
+    auto u16 = [&b](unsigned v) { b += char(v & 0xFF); b += char((v >> 8) & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+    b += "BM";
+    u32(54 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(16);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    b += std::string("\x00\x00\xff\x00\xff\x00\x00\x00\xff\x00\x00\xff\xff\xff\x00\x00", 16);
+    return b;
+}
+
+}  // namespace
+
+// The power group comes back like every other group; the wallpaper image goes
+// into the Windows folder and the Wallpaper values name it as it lies there.
+TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallpaper)
+{
+    const char kPower[] = "Control Panel\\PowerCfg";
+    const char kDesktop[] = "Control Panel\\Desktop";
+    HKEY hProbe = NULL;
+    const bool bHadPower = RegOpenKeyExA(HKEY_CURRENT_USER, kPower, 0, KEY_READ, &hProbe) == ERROR_SUCCESS;
+    if (bHadPower)
+        RegCloseKey(hProbe);
+    char savedWallpaper[MAX_PATH] = "";
+    DWORD savedSize = sizeof(savedWallpaper);
+    RegGetValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", RRF_RT_REG_SZ, NULL, savedWallpaper, &savedSize);
+
+    RegSetKeyValueA(HKEY_CURRENT_USER, kPower, "QxCurrentPowerPolicy", REG_SZ, "3", 2);
+    RegSetKeyValueA(HKEY_CURRENT_USER, (std::string(kPower) + "\\PowerPolicies\\0").c_str(), "Name", REG_SZ,
+                    "Home/Office Desk", 17);
+    const CString image = WriteBelow(Folder() + "\\Pictures", "qxroadwall.bmp", SmallBitmap());
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, image.GetString(), image.GetLength() + 1);
+
+    CProjectData& job = Job();
+    for (BOOL& b : job.m_bWinSettingsGroups)
+        b = FALSE;
+    job.m_bWinSettingsGroups[9] = TRUE;   // power
+    job.m_bWinSettingsGroups[10] = TRUE;  // wallpaper
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, Backup({47})) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, "", 1);
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
+    CItemsTreeWnd categories;
+    categories.EnableCheckBoxs(TRUE);
+    categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
+    categories.Intilize();
+    ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
+    HTREEITEM h = FindByType(categories, 47);
+    ASSERT_TRUE(h != NULL);
+    categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+    CCheckListCtrl list;
+    list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
+    list.AddColumn("Group", 150);
+    list.EnableCheckBoxes(TRUE);
+    ASSERT_EQ(0, engine.m_DataWinSettings.FillRestoreList(list.m_hWnd));
+    ASSERT_EQ(2, list.GetItemCount());
+    EXPECT_STREQ("Desktop Wallpaper", list.GetItemText(0, 0));
+    EXPECT_STREQ("Power Settings", list.GetItemText(1, 0));
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
+    ASSERT_TRUE(window.WaitFor({17}));
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    const LPARAM result = window.Value(17);
+    engine.m_pDataView = NULL;
+    list.DestroyWindow();
+    categories.DestroyWindow();
+    engine.Zip_CloseZipFile();
+
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string restored = std::string(windows) + "\\qxroadwall.bmp";
+    EXPECT_TRUE(qxtest::ReadFileBytes(restored) == SmallBitmap());
+    const auto power = qxtest::RegQuery("HKEY_CURRENT_USER\\Control Panel\\PowerCfg");
+    EXPECT_TRUE(power.count("QxCurrentPowerPolicy") == 1 && power.at("QxCurrentPowerPolicy").data == "3");
+    const auto policy = qxtest::RegQuery("HKEY_CURRENT_USER\\Control Panel\\PowerCfg\\PowerPolicies\\0");
+    EXPECT_TRUE(policy.count("Name") == 1 && policy.at("Name").data == "Home/Office Desk");
+    const auto desktop = qxtest::RegQuery("HKEY_CURRENT_USER\\Control Panel\\Desktop");
+    ASSERT_EQ(1u, desktop.count("Wallpaper"));
+    EXPECT_EQ(0, _stricmp(restored.c_str(), desktop.at("Wallpaper").data.c_str())) << desktop.at("Wallpaper").data;
+    char current[MAX_PATH] = "";
+    SystemParametersInfoA(SPI_GETDESKWALLPAPER, MAX_PATH, current, 0);
+    EXPECT_EQ(0, _stricmp(restored.c_str(), current)) << current;
+    EXPECT_EQ(0, result) << Report();
+
+    DeleteFileA(restored.c_str());
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, savedWallpaper, lstrlenA(savedWallpaper) + 1);
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
+    if (!bHadPower)
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
 }
