@@ -55,6 +55,7 @@ protected:
         m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_desktop.GetString()},
                                                            {CSIDL_FONTS, m_fonts.GetString()},
                                                            {CSIDL_COOKIES, m_cookies.GetString()},
+                                                           {CSIDL_COMMON_APPDATA, (Folder() + "\\Common").GetString()},
                                                            {CSIDL_PERSONAL, m_docs.GetString()},
                                                            {CSIDL_FAVORITES, m_fav.GetString()}}));
         theBackupManager.m_evVerifyStop.Reset();
@@ -677,6 +678,15 @@ TEST_F(UserFoldersTest, WindowsSettingsStoreTheChosenGroupsWithTheirFiles)
         return had;
     }();
     ::RegSetKeyValueA(HKEY_CURRENT_USER, kPower, "QxCurrentPolicy", REG_SZ, "3", 2);
+    HKEY hDial = NULL;
+    const bool bHadDialup = ::RegOpenKeyExA(HKEY_CURRENT_USER, "RemoteAccess", 0, KEY_READ, &hDial) == ERROR_SUCCESS;
+    if (bHadDialup)
+        ::RegCloseKey(hDial);
+    ::RegSetKeyValueA(HKEY_CURRENT_USER, "RemoteAccess", "QxDialTest", REG_SZ, "1", 2);
+    // Both phone-book folders, the user's below the test's application data.
+    Write(Folder() + "\\Common\\Microsoft\\Network\\Connections\\Pbk\\rasphone.pbk", "[Office]\r\n");
+    Write(AppData() + "\\Microsoft\\Network\\Connections\\Pbk\\rasphone.pbk", "[Home]\r\n");
+    Write(AppData() + "\\Microsoft\\Network\\Connections\\Pbk\\notes.txt", "not a phone book");
     // The wallpaper value is the prefix's own: put back afterwards.
     char wallpaper[MAX_PATH] = "";
     DWORD wallpaperSize = sizeof(wallpaper);
@@ -703,6 +713,9 @@ TEST_F(UserFoldersTest, WindowsSettingsStoreTheChosenGroupsWithTheirFiles)
          {"WinSet\\Desktop\\WallPapers.reg", "WinSet\\Desktop\\DSFiles\\wall.bmp"}},
         {"missing wallpaper image", {10}, "C:\\no\\such\\wall.bmp", TRUE, false, 0,
          {"WinSet\\Desktop\\WallPapers.reg"}},
+        {"both phone-book folders", {3}, NULL, TRUE, false, 0,
+         {"WinSet\\Dialup\\dialup.reg", "WinSet\\Dialup\\dialup\\common\\rasphone.pbk",
+          "WinSet\\Dialup\\dialup\\app\\rasphone.pbk"}},
         {"not ticked", {9}, NULL, FALSE, false, 6, {}},
         {"stopped", {9}, NULL, TRUE, true, 9, {}},
     };
@@ -737,6 +750,10 @@ TEST_F(UserFoldersTest, WindowsSettingsStoreTheChosenGroupsWithTheirFiles)
     ::SetEnvironmentVariableA("QX_TEST_PICTURES", NULL);
     ::RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, wallpaper,
                       lstrlenA(wallpaper) + 1);
+    if (bHadDialup)
+        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, "RemoteAccess", "QxDialTest");
+    else
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, "RemoteAccess");
     if (bHadPower)
         ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kPower, "QxCurrentPolicy");
     else
