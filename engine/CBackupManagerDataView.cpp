@@ -115,9 +115,9 @@ int CBackupManager::SaveSelections()
         if (!m_pDataView->SaveCheckStateToFileEx(path))
             AddLogText("Failed to save selections " + path, 2);
     }
-    // Each handler's own selection file; the handlers still to come save
-    // theirs here in this order: My Folders, fonts, desktop, My Documents,
-    // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
+    // Each handler's own selection file, in this order: My Folders, fonts,
+    // desktop, My Documents, then (once they exist here) Outlook Express and
+    // Outlook, media playlists, then Eudora and MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
     m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();

@@ -233,8 +233,8 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         break;
     }
     // Identity files (19 to 24) are rewritten for the target identity and
-    // imported, the wallpaper (48) is set, MSN settings (66) imported and its
-    // store root reset, each with its handler once it exists in this program.
+    // imported, MSN settings (66) imported and its store root reset, each with
+    // its handler once it exists in this program.
     default:
         (void)data;
         break;
