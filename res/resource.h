@@ -906,6 +906,17 @@
 #define IDS_DATA_MY_DOCUMENTS      143
 #define IDS_DATA_MEDIA_PLAYLISTS   199
 #define IDS_IE_ROW_SETTINGS        215
+#define IDS_FAV_READING            161
+#define IDS_FAV_FILES              162
+#define IDS_FAV_BYTES              163
+#define IDS_FAV_TITLE              207
+#define IDD_ITEM_FAVORITES         2098
+#define IDD_ITEM_FAVORITES_RES     2100
+#define IDC_FAV_COUNT              2151
+#define IDC_FAV_SIZE               2152
+#define IDC_FAV_OPEN               2158
+#define IDC_FAV_TEXT               2003
+#define IDC_FAV_ICON               2099
 #define IDS_IE_ROW_COOKIES         216
 #define IDS_WINSET_WALLPAPER       221
 #define IDS_WINSET_APPEARANCE      222

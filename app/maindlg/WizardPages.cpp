@@ -39,6 +39,7 @@ CKPageDlg* NewMediaTypePage()
 
 #include "CKPage_DataFolderView.h"
 #include "CKPage_DataView.h"
+#include "CKPage_ItemFavorites.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
@@ -46,6 +47,7 @@ CKPageDlg* NewMediaTypePage()
 CKPageDlg* NewDataViewPage()
 {
     RegisterMediaPlaylistPages();
+    RegisterFavoritesPages();
     return new CKPage_DataView;
 }
 
@@ -95,6 +97,7 @@ CKPageDlg* NewStartRestorePage()
 CKPageDlg* NewRestoreDataViewPage()
 {
     RegisterMediaPlaylistPages();
+    RegisterFavoritesPages();
     return new CKPage_DataViewRestore;
 }
 
