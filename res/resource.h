@@ -911,6 +911,17 @@
 #define IDS_FAV_BYTES              163
 #define IDS_FAV_TITLE              207
 #define IDD_ITEM_FAVORITES         2098
+#define IDD_ITEM_DESKTOP           2096
+#define IDD_ITEM_DESKTOP_RES       2143
+#define IDS_DESK_TITLE             206
+#define IDC_DESK_PLACE             2032
+#define IDC_DESK_NOSHORTCUTS       2150
+#define IDC_DESK_TO_DESKTOP        2016
+#define IDC_DESK_TO_OTHER          2017
+#define IDC_DESK_FOLDER            2173
+#define IDC_DESK_BROWSE            2044
+#define IDC_DESK_ICON              2097
+#define IDC_DESK_TEXT              2003
 #define IDD_ITEM_FAVORITES_RES     2100
 #define IDC_FAV_COUNT              2151
 #define IDC_FAV_SIZE               2152

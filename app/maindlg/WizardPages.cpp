@@ -39,6 +39,7 @@ CKPageDlg* NewMediaTypePage()
 
 #include "CKPage_DataFolderView.h"
 #include "CKPage_DataView.h"
+#include "CKPage_ItemDesktop.h"
 #include "CKPage_ItemFavorites.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_MyPrograms.h"
@@ -48,6 +49,7 @@ CKPageDlg* NewDataViewPage()
 {
     RegisterMediaPlaylistPages();
     RegisterFavoritesPages();
+    RegisterDesktopPages();
     return new CKPage_DataView;
 }
 
@@ -98,6 +100,7 @@ CKPageDlg* NewRestoreDataViewPage()
 {
     RegisterMediaPlaylistPages();
     RegisterFavoritesPages();
+    RegisterDesktopPages();
     return new CKPage_DataViewRestore;
 }
 
