@@ -912,6 +912,9 @@
 #define IDS_FAV_TITLE              207
 #define IDD_ITEM_FAVORITES         2098
 #define IDD_ITEM_DESKTOP           2096
+#define IDD_ITEM_MYDOC             2110
+#define IDD_ITEM_MYDOC_RES         2249
+#define IDS_MYDOC_TITLE            211
 #define IDD_ITEM_DESKTOP_RES       2143
 #define IDS_DESK_TITLE             206
 #define IDC_DESK_PLACE             2032

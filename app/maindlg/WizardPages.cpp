@@ -42,6 +42,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemDesktop.h"
 #include "CKPage_ItemFavorites.h"
 #include "CKPage_ItemMediaPlaylist.h"
+#include "CKPage_ItemMyDocuments.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
@@ -50,6 +51,7 @@ CKPageDlg* NewDataViewPage()
     RegisterMediaPlaylistPages();
     RegisterFavoritesPages();
     RegisterDesktopPages();
+    RegisterMyDocumentsPages();
     return new CKPage_DataView;
 }
 
@@ -101,6 +103,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterMediaPlaylistPages();
     RegisterFavoritesPages();
     RegisterDesktopPages();
+    RegisterMyDocumentsPages();
     return new CKPage_DataViewRestore;
 }
 
