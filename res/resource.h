@@ -913,6 +913,15 @@
 #define IDD_ITEM_FAVORITES         2098
 #define IDD_ITEM_DESKTOP           2096
 #define IDD_ITEM_MYDOC             2110
+#define IDD_ITEM_FONTS             2092
+#define IDD_ITEM_FONTS_RES         2118
+#define IDS_FONTS_TITLE            208
+#define IDS_FONTS_COL_NAME         149
+#define IDS_FONTS_COL_SIZE         150
+#define IDS_FONTS_COUNT            151
+#define IDC_FONTS_PLACE            2034
+#define IDC_FONTS_LABEL            2004
+#define IDC_FONTS_COUNTER          2148
 #define IDD_ITEM_MYDOC_RES         2249
 #define IDS_MYDOC_TITLE            211
 #define IDD_ITEM_DESKTOP_RES       2143

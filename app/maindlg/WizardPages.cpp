@@ -41,6 +41,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_DataView.h"
 #include "CKPage_ItemDesktop.h"
 #include "CKPage_ItemFavorites.h"
+#include "CKPage_ItemFonts.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMyDocuments.h"
 #include "CKPage_MyPrograms.h"
@@ -52,6 +53,7 @@ CKPageDlg* NewDataViewPage()
     RegisterFavoritesPages();
     RegisterDesktopPages();
     RegisterMyDocumentsPages();
+    RegisterFontsPages();
     return new CKPage_DataView;
 }
 
@@ -104,6 +106,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterFavoritesPages();
     RegisterDesktopPages();
     RegisterMyDocumentsPages();
+    RegisterFontsPages();
     return new CKPage_DataViewRestore;
 }
 
