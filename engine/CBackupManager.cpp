@@ -35,6 +35,7 @@ void CBackupManager::WireRunScriptHooks()
     m_fnScriptElements = [this](int type, CStringArray& names) { m_KRSEngine.GetScriptElements(type, names); };
     m_DataShellFolders.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;
     m_DataMediaPlaylist.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;
+    m_DataFonts.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;
     m_DataMyPrograms.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;
     m_KRSEngine.m_fnPlaylistFiles = [this] { return &m_DataMediaPlaylist.m_lstPlaylists; };
     m_KRSEngine.m_fnAddProgramName = [this](const CString& name) { m_DataMyPrograms.AddProgramName(name); };

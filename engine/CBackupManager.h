@@ -11,6 +11,12 @@
 #include "CDataMainFiles.h"
 #include "CAutoExcludeArray.h"
 #include "CDataRegistry.h"
+#include "CDataDesktop.h"
+#include "CDataFav.h"
+#include "CDataFonts.h"
+#include "CDataIE.h"
+#include "CDataWinSettings.h"
+#include "CDataMyDoc.h"
 #include "CDataShellFolders.h"
 #include "CDataMediaPlaylist.h"
 #include "CDataMyPrograms.h"
@@ -363,7 +369,13 @@ public:
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;
+    CDataWinSettings m_DataWinSettings;
+    CDataMyDoc m_DataMyDoc;
+    CDataFav m_DataFav;
+    CDataIE m_DataIE;
     CDataRegistry m_DataRegistry;
+    CDataDesktop m_DataDesktop;
+    CDataFonts m_DataFonts;
     // My Folders: the files and folders ticked in the shell tree.
     CDataShellFolders m_DataShellFolders;
     // Media playlists with their media files.

@@ -174,7 +174,13 @@ int CBackupManager::CollectItems(CObArray& items)
         items.Append(m_DataMainFiles.m_arrItems);
     // The handlers in their fixed order; a handler without items adds none.
     CDataBase* const handlers[] = {
+        &m_DataWinSettings,
+        &m_DataMyDoc,
+        &m_DataFav,
+        &m_DataIE,
         &m_DataRegistry,
+        &m_DataDesktop,
+        &m_DataFonts,
         &m_DataMediaPlaylist,
         &m_DataShellFolders,
     };

@@ -32,6 +32,7 @@ const Category kCategories[] = {
     {IDS_DATA_WINDOWS_SETTINGS, 26, 47, Category::kFree},
     {IDS_DATA_IE, 25, 44, Category::kFree},
     {IDS_DATA_FAVORITES, 10, 14, Category::kFree},
+    {IDS_DATA_MY_DOCUMENTS, 41, 84, Category::kFree},
     {IDS_DATA_WAB, 28, 15, Category::kFree},
     {IDS_DATA_DESKTOP, 32, 27, Category::kFree},
     {IDS_DATA_FONTS, 14, 25, Category::kFree},
@@ -114,10 +115,13 @@ int CBackupManager::SaveSelections()
         if (!m_pDataView->SaveCheckStateToFileEx(path))
             AddLogText("Failed to save selections " + path, 2);
     }
-    // Each handler's own selection file; the handlers still to come save
-    // theirs here in this order: My Folders, fonts, desktop, My Documents,
-    // Outlook Express, Outlook, media playlists, Eudora, MSN, My Programs.
+    // Each handler's own selection file, in this order: My Folders, fonts,
+    // desktop, My Documents, then (once they exist here) Outlook Express and
+    // Outlook, media playlists, then Eudora and MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
+    m_DataFonts.SaveCheckState();
+    m_DataDesktop.SaveCheckState();
+    m_DataMyDoc.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;

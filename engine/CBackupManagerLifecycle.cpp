@@ -23,7 +23,13 @@ int CBackupManager::Initialize()
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataWinSettings.Initialize();
+    m_DataMyDoc.Initialize();
+    m_DataFav.Initialize();
+    m_DataIE.Initialize();
     m_DataRegistry.Initialize();
+    m_DataDesktop.Initialize();
+    m_DataFonts.Initialize();
     m_DataMediaPlaylist.Initialize();
     m_DataMyPrograms.Initialize();
     m_nCurrentDataPage = kFirstDataPage;
@@ -39,7 +45,13 @@ void CBackupManager::ClearAll()
     // In member order; handlers still to come are cleared at their place.
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
+    m_DataWinSettings.ClearAll();
+    m_DataMyDoc.ClearAll();
+    m_DataFav.ClearAll();
+    m_DataIE.ClearAll();
     m_DataRegistry.ClearAll();
+    m_DataDesktop.ClearAll();
+    m_DataFonts.ClearAll();
     m_DataMediaPlaylist.ClearAll();
     m_DataMyPrograms.ClearAll();
 

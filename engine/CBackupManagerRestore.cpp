@@ -62,11 +62,17 @@ CDataApplicationObject* ProgramOfUnit(const CTreeItemData& unit)
 // In the order of the restore tree's categories.
 const RestoreCategory kCategories[] = {
     {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK, NULL, NULL, NULL},
-    {14, IDS_PREP_FAVORITES, IDS_REST_FAVORITES, NULL, NULL, NULL},
+    {14, IDS_PREP_FAVORITES, IDS_REST_FAVORITES,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFav; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFav.R_StartRestore(); }, NULL},
     {15, IDS_PREP_WAB, IDS_REST_WAB, NULL, NULL, NULL},
     {17, 0, IDS_REST_IDENTITY, NULL, NULL, NULL},
-    {25, IDS_PREP_FONTS, IDS_REST_FONTS, NULL, NULL, NULL},
-    {27, IDS_PREP_DESKTOP, IDS_REST_DESKTOP, NULL, NULL, NULL},
+    {25, IDS_PREP_FONTS, IDS_REST_FONTS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFonts; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFonts.R_StartRestore(); }, NULL},
+    {27, IDS_PREP_DESKTOP, IDS_REST_DESKTOP,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataDesktop; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataDesktop.R_StartRestore(); }, NULL},
     {28, IDS_PREP_EUDORA, IDS_REST_EUDORA, NULL, NULL, NULL},
     {kTypeMyFolders, IDS_PREP_MY_FOLDERS, IDS_REST_MY_FOLDERS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataShellFolders; },
@@ -74,14 +80,20 @@ const RestoreCategory kCategories[] = {
     {43, IDS_PREP_REGISTRY, IDS_REST_REGISTRY,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataRegistry; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataRegistry.R_StartRestore(); }, NULL},
-    {44, IDS_PREP_IE, IDS_REST_IE, NULL, NULL, NULL},
-    {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS, NULL, NULL, NULL},
+    {44, IDS_PREP_IE, IDS_REST_IE,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataIE; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataIE.R_StartRestore(); }, NULL},
+    {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataWinSettings; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataWinSettings.R_StartRestore(); }, NULL},
     {64, IDS_PREP_MSN, IDS_REST_MSN, NULL, NULL, NULL},
     // One unit per program, which the My Programs handler adds itself.
     {kTypeMyPrograms, IDS_PREP_MY_PROGRAMS, IDS_REST_MY_PROGRAM,
      [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* { return ProgramOfUnit(unit); }, NULL,
      [](const CTreeItemData& unit) { return ProgramOfUnit(unit)->m_csName; }},
-    {84, IDS_PREP_MY_DOCUMENTS, IDS_REST_MY_DOCUMENTS, NULL, NULL, NULL},
+    {84, IDS_PREP_MY_DOCUMENTS, IDS_REST_MY_DOCUMENTS,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataMyDoc; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataMyDoc.R_StartRestore(); }, NULL},
     {85, IDS_PREP_PLAYLISTS, IDS_REST_PLAYLISTS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataMediaPlaylist; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataMediaPlaylist.R_StartRestore(); }, NULL},
@@ -328,6 +340,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
 
     if (engine.m_bCursorChanged)
         ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
+    engine.m_DataFonts.R_EndRestore();
     engine.Zip_CloseZipFile();
     // Any error line of the run (a refused name, a failed import or stream, a
     // folder not made, an item refused before the worker started) is a restore

@@ -174,19 +174,37 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
                 AddLogText("Failed to restore the alternate streams of: " + path, 1);
         }
         break;
-    case 44:  // Internet Explorer and Windows settings
-    case 49:
+    case 44: {  // Internet Explorer settings: only below the keys they came from
+        CStringArray keys;
+        CDataIE::GetKeys(keys);
+        if (expand(CString(), FALSE, TRUE))
+            RunRegistryFile(path, keys, TRUE);
+        break;
+    }
+    case 49:  // Windows settings, the power group's among them
     case 50:
     case 51:
     case 52:
     case 53:
     case 54:
+    case 55:
     case 56:
     case 57:
     case 58:
-    case 59:
-        if (expand(CString(), FALSE, TRUE))
-            RunRegistryFile(path, noKeys, TRUE);
+    case 59: {
+        CStringArray keys;
+        CDataWinSettings::GetGroupKeys(type, keys);
+        if (expand(CString(), FALSE, TRUE) && !RunRegistryFile(path, keys, TRUE))
+            m_bRestoreErrors = TRUE;
+        break;
+    }
+    case 48:  // the wallpaper image
+        if (!m_DataWinSettings.R_ApplyWallpaper(path))
+            m_bRestoreErrors = TRUE;
+        break;
+    case 25:  // a font: installed, not only copied
+        if (!m_DataFonts.R_InstallFont(path))
+            m_bRestoreErrors = TRUE;
         break;
     case 60:  // a cursor scheme: the cursors are reloaded at the end of the run
         m_bCursorChanged = TRUE;
@@ -215,8 +233,8 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         break;
     }
     // Identity files (19 to 24) are rewritten for the target identity and
-    // imported, the wallpaper (48) is set, MSN settings (66) imported and its
-    // store root reset, each with its handler once it exists in this program.
+    // imported, MSN settings (66) imported and its store root reset, each with
+    // its handler once it exists in this program.
     default:
         (void)data;
         break;

@@ -66,16 +66,16 @@ int CBackupManager::BuildSelectedItems()
     const Step steps[] = {
         {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
         {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, nullptr},
-        {IDS_READING_WIN_SETTINGS, 47, 0, NULL, nullptr},
-        {IDS_READING_MY_DOCUMENTS, 84, 84, NULL, nullptr},
+        {IDS_READING_WIN_SETTINGS, 47, 0, &m_DataWinSettings, [this] { return m_DataWinSettings.BuildSelectedItems(); }},
+        {IDS_READING_MY_DOCUMENTS, 84, 84, &m_DataMyDoc, [this] { return m_DataMyDoc.BuildSelectedItems(); }},
         {IDS_READING_MSN, 64, 64, NULL, nullptr},
         {IDS_READING_EUDORA, 28, 28, NULL, nullptr},
-        {IDS_READING_FAVORITES, 14, 0, NULL, nullptr},
-        {IDS_READING_IE, 44, 0, NULL, nullptr},
+        {IDS_READING_FAVORITES, 14, 0, &m_DataFav, [this] { return m_DataFav.BuildSelectedItems(); }},
+        {IDS_READING_IE, 44, 0, &m_DataIE, [this] { return m_DataIE.BuildSelectedItems(); }},
         {IDS_READING_REGISTRY, 43, 0, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
         {IDS_READING_WAB, 15, 0, NULL, nullptr},
-        {IDS_READING_DESKTOP, 27, 0, NULL, nullptr},
-        {IDS_READING_FONTS, 25, 0, NULL, nullptr},
+        {IDS_READING_DESKTOP, 27, 0, &m_DataDesktop, [this] { return m_DataDesktop.BuildSelectedItems(); }},
+        {IDS_READING_FONTS, 25, 0, &m_DataFonts, [this] { return m_DataFonts.BuildSelectedItems(); }},
         {IDS_READING_PLAYLISTS, 85, 85, &m_DataMediaPlaylist, [this] { return m_DataMediaPlaylist.BuildSelectedItems(); }},
     };
     int result = 0;

@@ -39,13 +39,21 @@ CKPageDlg* NewMediaTypePage()
 
 #include "CKPage_DataFolderView.h"
 #include "CKPage_DataView.h"
+#include "CKPage_ItemDesktop.h"
+#include "CKPage_ItemFavorites.h"
+#include "CKPage_ItemFonts.h"
 #include "CKPage_ItemMediaPlaylist.h"
+#include "CKPage_ItemMyDocuments.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
 CKPageDlg* NewDataViewPage()
 {
     RegisterMediaPlaylistPages();
+    RegisterFavoritesPages();
+    RegisterDesktopPages();
+    RegisterMyDocumentsPages();
+    RegisterFontsPages();
     return new CKPage_DataView;
 }
 
@@ -95,6 +103,10 @@ CKPageDlg* NewStartRestorePage()
 CKPageDlg* NewRestoreDataViewPage()
 {
     RegisterMediaPlaylistPages();
+    RegisterFavoritesPages();
+    RegisterDesktopPages();
+    RegisterMyDocumentsPages();
+    RegisterFontsPages();
     return new CKPage_DataViewRestore;
 }
 

@@ -147,8 +147,12 @@ void CKPageItem::AddTotals(ULONGLONG&, int&)
 
 void CKPageItem::UpdateTotals()
 {
-    if (IsRestorePage() || !HasSelectionControl())
+    if (!HasSelectionControl())
         return;
+    if (IsRestorePage()) {
+        UpdateRestoreCount();
+        return;
+    }
     ULONGLONG size = 0;
     int count = 0;
     AddTotals(size, count);

@@ -52,6 +52,8 @@ protected:
     virtual void AddTotals(ULONGLONG& size, int& count);
     virtual void ApplyRestoreOptions() {}
     virtual BOOL IsRestorePage() const { return FALSE; }
+    // A restore page's own count of what is checked; it publishes nothing.
+    virtual void UpdateRestoreCount() {}
     // Most pages' totals stay as they were after "Select All" and "Clear All".
     virtual BOOL TotalsFollowSelectAll() const { return FALSE; }
     // The list's columns, added by CreateList.

@@ -94,17 +94,46 @@ qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 #     program this computer does not have are error lines naming them; the
 #     rest is still backed up and the run ends non-zero.
 script missing.xml RunCheckMissing 'C:\QxRunCheck\Out' -1 \
-  '<Outlook><ProfileName>Work</ProfileName></Outlook><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity></OutlookExpress><MSN><User>chat@example.org</User></MSN><Eudora><User>dora</User></Eudora><MyDocuments>true</MyDocuments><MediaPlaylist><File>C:\QxRunCheck\a.m3u</File></MediaPlaylist>' \
+  '<Outlook><ProfileName>Work</ProfileName></Outlook><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity></OutlookExpress><MSN><User>chat@example.org</User></MSN><Eudora><User>dora</User></Eudora><MediaPlaylist><File>C:\QxRunCheck\a.m3u</File></MediaPlaylist>' \
   '' '<Program>Editor</Program>'
 rc=0
 qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "run with categories without a handler exit code 0"
 report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
 for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'chat@example.org:' 'dora:' \
-               'My Documents: MyDocuments:' 'a.m3u:' 'My Programs: Editor:'; do
+               'a.m3u:' 'My Programs: Editor:'; do
   grep -qiF "$element" "$base/missing.txt" || fail "no error line naming $element"
 done
 unzip -tq "$base/Out/RunCheckMissing.qxr" || fail "the rest of a run with missing handlers"
+
+# 2g. The user's folders and settings named by the script: a clean run whose
+#     archive holds each category's list and the files of the user's folders.
+user=$(find "$c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
+mkdir -p "$user/Desktop/QxRunCheck" "$user/Documents/QxRunCheck" "$user/Favorites/QxRunCheck"
+echo "on the desktop" >"$user/Desktop/QxRunCheck/note.txt"
+echo "a document" >"$user/Documents/QxRunCheck/letter.txt"
+printf '[InternetShortcut]\r\nURL=http://example.org/\r\n' >"$user/Favorites/QxRunCheck/Example.url"
+script profile.xml RunCheckProfile 'C:\QxRunCheck\Out' -1 \
+  '<Desktop>true</Desktop><Fonts>true</Fonts><MyDocuments>true</MyDocuments><Favorites>true</Favorites><WinSettings>true</WinSettings><IESettings>true</IESettings>'
+rc=0
+qxrst 'C:\QxRunCheck\profile.xml' || rc=$?
+[ "$rc" -eq 0 ] || { report RunCheckProfile || true; fail "run of the user's folders and settings exit code $rc"; }
+unzip -tq "$base/Out/RunCheckProfile.qxr" || fail "unzip -t of the user's folders and settings"
+/usr/bin/python3 - "$base/Out/RunCheckProfile.qxr" <<'PY' || fail "members of the user's folders and settings"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+names = {n.replace("\\", "/").lower(): n for n in z.namelist()}
+want = ["desktop.kdat", "fonts.kdat", "mydoc.kdat", "favorites.kdat", "winsettings.kdat", "iesettings.kdat",
+        "desktop/qxruncheck/note.txt", "mydoc/qxruncheck/letter.txt", "fav/qxruncheck/example.url",
+        "ie/iesettings.reg"]
+missing = [w for w in want if w not in names]
+regs = [n for n in names if n.endswith(".reg")]
+bad = [n for n in regs if not z.read(names[n]).startswith(b"REGEDIT4")]
+if missing or bad:
+    print("missing:", missing, "not REGEDIT4:", bad, "in", sorted(names))
+    sys.exit(1)
+PY
+rm -rf "$user/Desktop/QxRunCheck" "$user/Documents/QxRunCheck" "$user/Favorites/QxRunCheck"
 
 # 2b. A verification that fails ends the run as failed at once.
 script verify.xml RunCheckVerify 'C:\QxRunCheck\Out' -1

@@ -4,6 +4,7 @@
 #pragma once
 #include <shlobj.h>
 
+#include <map>
 #include <string>
 
 #include "CGlobals.h"
@@ -39,6 +40,52 @@ private:
     {
         if ((csidl & ~CSIDL_FLAG_MASK) == CSIDL_APPDATA) {
             lstrcpynA(path, Folder().c_str(), MAX_PATH);
+            return S_OK;
+        }
+        return Real()(hWnd, csidl, hToken, flags, path);
+    }
+
+    PFNSHGETFOLDERPATHA m_pfnPrevious;
+};
+
+// While one lives, the special folders given (by CSIDL) are folders of the
+// test, made when missing; every other folder is looked up as before. One at
+// a time.
+class SpecialFolderRedirect
+{
+public:
+    explicit SpecialFolderRedirect(const std::map<int, std::string>& folders)
+    {
+        Folders() = folders;
+        for (const auto& f : folders)
+            SHCreateDirectoryExA(NULL, f.second.c_str(), NULL);
+        Real() = GetSHGetFolderPath();
+        m_pfnPrevious = SetSHGetFolderPath(&FolderPath);
+    }
+    ~SpecialFolderRedirect()
+    {
+        SetSHGetFolderPath(m_pfnPrevious);
+        Folders().clear();
+    }
+    SpecialFolderRedirect(const SpecialFolderRedirect&) = delete;
+    SpecialFolderRedirect& operator=(const SpecialFolderRedirect&) = delete;
+
+private:
+    static std::map<int, std::string>& Folders()
+    {
+        static std::map<int, std::string> folders;
+        return folders;
+    }
+    static PFNSHGETFOLDERPATHA& Real()
+    {
+        static PFNSHGETFOLDERPATHA pfn = NULL;
+        return pfn;
+    }
+    static HRESULT WINAPI FolderPath(HWND hWnd, int csidl, HANDLE hToken, DWORD flags, LPSTR path)
+    {
+        const auto it = Folders().find(csidl & ~CSIDL_FLAG_MASK);
+        if (it != Folders().end()) {
+            lstrcpynA(path, it->second.c_str(), MAX_PATH);
             return S_OK;
         }
         return Real()(hWnd, csidl, hToken, flags, path);

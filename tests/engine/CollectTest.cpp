@@ -19,6 +19,7 @@ const char kTestKey[] = "Software\\QxCollectTest";
 const char kFullKey[] = "HKEY_CURRENT_USER\\Software\\QxCollectTest";
 const int kTypeRegistry = 43;
 const int kTypeFavorites = 14;
+const int kTypeWab = 15;
 const int kTypeMsn = 64;
 
 // The category tree as the data page shows it.
@@ -40,6 +41,7 @@ const Row kRows[] = {
     {"Windows Settings", 26, 47, CItemsTreeWnd::CHECK_UNCHECKED},
     {"Internet Explorer", 25, 44, CItemsTreeWnd::CHECK_UNCHECKED},
     {"Favorites", 10, 14, CItemsTreeWnd::CHECK_UNCHECKED},
+    {"My Documents", 41, 84, CItemsTreeWnd::CHECK_UNCHECKED},
     {"Windows Address Book (WAB)", 28, 15, CItemsTreeWnd::CHECK_UNCHECKED},
     {"Desktop", 32, 27, CItemsTreeWnd::CHECK_UNCHECKED},
     {"Windows Fonts", 14, 25, CItemsTreeWnd::CHECK_UNCHECKED},
@@ -363,14 +365,14 @@ TEST_F(Collect, UntickedUnavailableAndMissingItems)
     myFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
     myFolders.S_AddFolder(Folder() + "\\Missing", TRUE);
     engine.FillDataView(m_tree.m_hWnd);
-    Tick(kTypeFavorites);  // no handler for it in this program
+    Tick(kTypeWab);  // no handler for it in this program
     engine.m_bRunFailed = FALSE;
 
     EXPECT_EQ(0, engine.BuildSelectedItems());
     std::vector<std::string> lines = ReportLines();
     EXPECT_FALSE(Has(lines, "Reading Registry"));
     EXPECT_FALSE(Has(lines, "Reading My Folders")) << "nothing selected: no line";
-    EXPECT_TRUE(Has(lines, "Reading Favorites: this data type cannot be backed up by this program"));
+    EXPECT_TRUE(Has(lines, "Reading Windows Address Book (WAB): this data type cannot be backed up by this program"));
     EXPECT_TRUE(Has(lines, "Failed to add Folder :" + std::string(Folder()) + "\\Missing"));
     EXPECT_TRUE(engine.m_bRunFailed);
     EXPECT_EQ(0u, engine.GetTotalSize());

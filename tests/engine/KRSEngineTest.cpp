@@ -166,7 +166,7 @@ TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
         "<MyProfile><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity>"
         "<Identity><IdentityName/><IdentityGUID>{1234}</IdentityGUID></Identity></OutlookExpress>"
         "<Outlook><ProfileName>Work</ProfileName></Outlook><MSN><User>chat@example.org</User></MSN>"
-        "<Eudora><User>dora</User></Eudora><MyDocuments>true</MyDocuments>"
+        "<Eudora><User>dora</User></Eudora>"
         "<MediaPlaylist><File>C:\\music\\a.m3u</File></MediaPlaylist></MyProfile>"
         "<MyFolders><Folder IncludeSub=\"true\">" + std::string(Folder().GetString()) + "</Folder></MyFolders>"
         "<MyPrograms><Program>Editor</Program></MyPrograms>";
@@ -181,7 +181,7 @@ TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
     EXPECT_EQ(0, engine.BuildSelectedItems());
     const char* const named[] = {"Outlook (2002/2003): Work:", "Outlook Express: Main Identity:",
                                  "Outlook Express: {1234}:", "Reading MSN data: chat@example.org:",
-                                 "Reading Eudora data: dora:", "Reading My Documents: MyDocuments:",
+                                 "Reading Eudora data: dora:",
                                  "Reading Media Playlists: C:\\MUSIC\\A.M3U:", "My Programs: Editor:"};
     for (const char* line : named) {
         SCOPED_TRACE(line);

@@ -199,7 +199,7 @@ protected:
         AddToArchive(kdat, "regsitry.kdat");
         engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("regsitry.kdat", "Registry", 43));
         if (favourites)
-            engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("Fav.kdat", "Favorites", 14));
+            engine.m_arrBackupTreeItems.Add(new CBackupTreeItem("wab.kdat", "Windows Address Book (WAB)", 15));
         ASSERT_EQ(0, engine.Backup_SaveTreeFile());
         AddToArchive(WorkFolder() + "\\treeobj.kdat", "treeobj.kdat");
 
@@ -207,7 +207,7 @@ protected:
         CItemsTreeWnd& tree = m_restoreTree->Tree();
         ASSERT_EQ(0, engine.R_FillDataView(m_restoreTree->Handle()));
         for (HTREEITEM h = tree.GetChildItem(tree.GetRootItem()); h != NULL; h = tree.GetNextSiblingItem(h)) {
-            if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Favorites")
+            if (tree.GetItemText(h) == "Registry" || tree.GetItemText(h) == "Windows Address Book (WAB)")
                 tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
         }
         ASSERT_TRUE(list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5010));
@@ -476,7 +476,7 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
 
     const std::string log = RestoreLog();
     EXPECT_LT(log.find("Preparing Registry files..."), log.find("Preparing My Folders data"));
-    EXPECT_EQ(std::string::npos, log.find("Favorite"));
+    EXPECT_EQ(std::string::npos, log.find("Wab"));
     list.DestroyWindow();
     engine.m_DataRegistry.m_hList = NULL;
     engine.m_DataRegistry.CDataBase::ClearAll();

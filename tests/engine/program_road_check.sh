@@ -2,16 +2,19 @@
 # Checks the archive of the My Programs road test with programs we did not
 # write: unzip -t passes, Python's zipfile finds every stored name of
 # entries.txt with the bytes of the file named beside it (and none of
-# absent.txt), and the restored Internet shortcut reads with configparser.
+# absent.txt; with members.txt, also each control file named there), and the
+# restored Internet shortcut reads with configparser. Other road tests leave
+# their archive under another name: program_road_check.sh <dir> [<archive>].
 set -euo pipefail
 dir=$1
+archive=${2:-programs.qxr}
 trap 'rm -rf "$dir"' EXIT
-[ -f "$dir/programs.qxr" ] || { echo "no archive in $dir"; exit 1; }
-unzip -tq "$dir/programs.qxr"
-/usr/bin/python3 - "$dir" <<'PY'
+[ -f "$dir/$archive" ] || { echo "no archive in $dir"; exit 1; }
+unzip -tq "$dir/$archive"
+/usr/bin/python3 - "$dir" "$archive" <<'PY'
 import configparser, os, sys, zipfile
 d = sys.argv[1]
-z = zipfile.ZipFile(os.path.join(d, "programs.qxr"))
+z = zipfile.ZipFile(os.path.join(d, sys.argv[2]))
 names = z.namelist()
 def find(name):
     name = name.replace("\\", "/").lower()
@@ -29,6 +32,10 @@ for line in open(os.path.join(d, "entries.txt"), encoding="cp1252"):
 for line in open(os.path.join(d, "absent.txt"), encoding="cp1252"):
     if find(line.strip()):
         print("FAIL: %s is stored" % line.strip()); bad += 1
+if os.path.exists(os.path.join(d, "members.txt")):
+    for line in open(os.path.join(d, "members.txt"), encoding="cp1252"):
+        if len(find(line.strip())) != 1:
+            print("FAIL: %s is not stored once" % line.strip()); bad += 1
 # Made where the platform's Internet shortcut object can (not under Wine).
 if os.path.exists(os.path.join(d, "Home.url")):
     url = configparser.ConfigParser(interpolation=None)

@@ -1,0 +1,122 @@
+#include "UserFolderTree.h"
+
+#include <afxwin.h>
+
+#include "CBackupManager.h"
+#include "CDataBase.h"
+#include "CGlobals.h"
+#include "CItemsTreeWnd.h"
+#include "CObjectInfo.h"
+#include "CTreeItemData.h"
+#include "SafeNames.h"
+
+namespace UserFolderTree {
+
+namespace {
+
+const int kStopped = 9;
+
+BOOL IsShortcut(const CString& name)
+{
+    return name.GetLength() >= 4 && name.Right(4).CompareNoCase(".lnk") == 0;
+}
+
+BOOL StartsWithFolder(const CString& path, const CString& folder)
+{
+    return !folder.IsEmpty() && path.GetLength() > folder.GetLength() + 1 &&
+           path.Left(folder.GetLength()).CompareNoCase(folder) == 0 && path[folder.GetLength()] == '\\';
+}
+
+}  // namespace
+
+void Fill(CItemsTreeWnd* pTree, HTREEITEM hParent, const CString& folder, int type, BOOL bShortcuts,
+          CStringArray& paths, CPtrArray& records)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = ::FindFirstFileA(folder + "\\*.*", &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const CString name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        const BOOL bFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!bFolder && !bShortcuts && IsShortcut(name))
+            continue;
+        const CString path = folder + "\\" + name;
+        CTreeItemData* pRecord = new CTreeItemData{static_cast<DWORD_PTR>(paths.Add(path)), type};
+        records.Add(pRecord);
+        const int image = bFolder ? kImageFolder : kImageFile;
+        HTREEITEM hItem = pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM,
+                                            name, image, image,
+                                            INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_UNCHECKED),
+                                            TVIS_STATEIMAGEMASK, reinterpret_cast<LPARAM>(pRecord), hParent,
+                                            bFolder ? TVI_FIRST : TVI_LAST);
+        if (hItem == NULL)
+            continue;
+        pTree->SetCheckStringState(hItem, path);
+        pTree->CheckItem(hItem, CItemsTreeWnd::CT_TOGGLE);
+        if (bFolder)
+            Fill(pTree, hItem, path, type, bShortcuts, paths, records);
+    } while (::FindNextFileA(hFind, &found));
+    ::FindClose(hFind);
+}
+
+int AddChecked(CDataBase& handler, CItemsTreeWnd* pTree, const CStringArray& paths, const CString& folder,
+               int type)
+{
+    for (HTREEITEM hItem = pTree->GetFirstCheckedItem(); hItem != NULL; hItem = pTree->GetNextCheckedItem(hItem)) {
+        if (theBackupManager.m_evVerifyStop.IsSet())
+            return kStopped;
+        const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(pTree->GetItemData(hItem));
+        if (pRecord == NULL || pRecord->type != type || pRecord->data >= static_cast<DWORD_PTR>(paths.GetSize()))
+            continue;
+        const CString path = paths[static_cast<INT_PTR>(pRecord->data)];
+        if (!StartsWithFolder(path, folder))
+            continue;
+        if (handler.AddFileItem(path, type, hItem, CString(), pTree->m_hWnd, TRUE, CString(),
+                                path.Mid(folder.GetLength() + 1), folder) == kStopped)
+            return kStopped;
+    }
+    return 0;
+}
+
+BOOL RelativePart(const CObjectInfo& item, int type, CString& relative)
+{
+    relative.Empty();
+    if (StartsWithFolder(item.m_strSourcePath, item.m_strExtra)) {
+        relative = item.m_strSourcePath.Mid(item.m_strExtra.GetLength() + 1);
+    } else {
+        const CString prefix = CDataBase::GetTypeFolder(type) + "\\";
+        const CString archive = item.GetArchivePath();
+        if (archive.GetLength() > prefix.GetLength() && archive.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+            relative = archive.Mid(prefix.GetLength());
+    }
+    relative.TrimRight('\\');
+    if (relative.IsEmpty() || !IsSafeRelativeName(relative, TRUE)) {
+        theBackupManager.AddLogText("Refused restore target of " + item.GetArchivePath(), 1);
+        relative.Empty();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CObjectInfo* RestoreCopy(const CObjectInfo& item, int type, const CString& root)
+{
+    CString base = root;
+    base.TrimRight('\\');
+    if (base.IsEmpty()) {
+        theBackupManager.AddLogText("No folder to restore " + item.GetArchivePath() + " into", 1);
+        return NULL;
+    }
+    CString relative;
+    if (!RelativePart(item, type, relative))
+        return NULL;
+    CObjectInfo* pCopy = new CObjectInfo;
+    pCopy->CopyFrom(item);
+    pCopy->m_nItemType = type;
+    pCopy->SetRestorePath(base + "\\" + relative);
+    return pCopy;
+}
+
+}  // namespace UserFolderTree
