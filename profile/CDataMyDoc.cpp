@@ -1,39 +1,21 @@
 #include "CDataMyDoc.h"
 
-#include <afxwin.h>
 #include <shlobj.h>
 
-#include "CBackupManager.h"
 #include "CGlobals.h"
-#include "CItemsTreeWnd.h"
-#include "CObjectInfo.h"
-#include "CProjectDataManager.h"
-#include "CTraceScope.h"
-#include "CTreeItemData.h"
-#include "UserFolderTree.h"
 #include "resource.h"
 
-namespace {
-
-const char kDataFileName[] = "mydoc.kdat";
-const char kSelectionFile[] = "mydoc.xsel";
-const int kLoadFailed = 18;  // engine error: a stored list cannot be read
-
-}  // namespace
-
-CDataMyDoc::CDataMyDoc() : m_bRestoreElsewhere(FALSE), m_pTree(NULL), m_hTree(NULL)
+CDataMyDoc::CDataMyDoc()
+    : CDataUserFolder({kType, kRootImage, IDS_DATA_MY_DOCUMENTS, CSIDL_PERSONAL, "mydoc.kdat", "mydoc.xsel"}),
+      m_bRestoreElsewhere(FALSE)
 {
-    m_csDataFileName = kDataFileName;
 }
-
-CDataMyDoc::~CDataMyDoc() = default;
 
 int CDataMyDoc::Initialize()
 {
     ClearAll();
     CDataBase::ClearAll();
-    m_strMyDocFolder = theGlobals.GetSpecialFolder(CSIDL_PERSONAL);
-    m_strMyDocFolder.TrimRight('\\');
+    FindFolder(m_strMyDocFolder);
     return 0;
 }
 
@@ -41,158 +23,16 @@ void CDataMyDoc::ClearAll()
 {
     m_bRestoreElsewhere = FALSE;
     m_strOtherLocation.Empty();
-    m_arrPaths.RemoveAll();
-    SetTree(NULL);
-}
-
-void CDataMyDoc::SetTree(HWND hTree)
-{
-    m_pTree = hTree != NULL && ::IsWindow(hTree) ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree))
-                                                 : NULL;
-    m_hTree = m_pTree != NULL ? hTree : NULL;
-}
-
-CItemsTreeWnd* CDataMyDoc::GetTree() const
-{
-    if (m_pTree == NULL || !::IsWindow(m_hTree) || CWnd::FromHandlePermanent(m_hTree) != m_pTree)
-        return NULL;
-    return m_pTree;
+    ClearTree();
 }
 
 int CDataMyDoc::FillBackupData(HWND hTree)
 {
-    CTraceScope scope(theGlobals.m_pLogger, "CDataMyDoc::FillBackupData");
-    SetTree(hTree);
-    if (m_pTree != NULL)
-        m_pTree->DeleteAllItems();
-    CDataBase::ClearAll();
-    m_arrPaths.RemoveAll();
-    if (m_pTree == NULL)
-        return 0;
-    CString rootText;
-    rootText.LoadString(IDS_DATA_MY_DOCUMENTS);
-    CTreeItemData* pRoot = new CTreeItemData{0, 1};
-    m_arrTreeItemData.Add(pRoot);
-    HTREEITEM hRoot = m_pTree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_PARAM,
-                                          rootText, kRootImage, kRootImage,
-                                          INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_UNCHECKED), TVIS_STATEIMAGEMASK,
-                                          reinterpret_cast<LPARAM>(pRoot), TVI_ROOT, TVI_LAST);
-    if (hRoot == NULL)
-        return 0;
-    m_pTree->SetCheckStringState(hRoot, rootText);
-    if (!m_strMyDocFolder.IsEmpty())
-        UserFolderTree::Fill(m_pTree, hRoot, m_strMyDocFolder, kType, TRUE, m_arrPaths,
-                             m_arrTreeItemData);
-    m_pTree->Expand(hRoot, TVE_EXPAND);
-    m_pTree->LoadCheckStateFromFile(theBackupManager.m_ProjectDataManager.GetJobFilePath(kSelectionFile, FALSE));
-    return 0;
+    // Shortcuts are files of their own here.
+    return FillBackupTree(hTree, m_strMyDocFolder, TRUE);
 }
 
-int CDataMyDoc::GetSelectedSize(ULONGLONG& size, int& count)
+CString CDataMyDoc::RestoreRoot() const
 {
-    size = 0;
-    count = 0;
-    if (GetTree() == NULL)
-        return 1;
-    for (HTREEITEM hItem = m_pTree->GetFirstCheckedItem(); hItem != NULL; hItem = m_pTree->GetNextCheckedItem(hItem)) {
-        const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(m_pTree->GetItemData(hItem));
-        if (pRecord == NULL || pRecord->type != kType || pRecord->data >= static_cast<DWORD_PTR>(m_arrPaths.GetSize()))
-            continue;
-        const __int64 bytes = theGlobals.GetFileSize(m_arrPaths[static_cast<INT_PTR>(pRecord->data)]);
-        size += bytes > 0 ? static_cast<ULONGLONG>(bytes) : 0;
-        ++count;
-    }
-    return 1;
-}
-
-void CDataMyDoc::SaveCheckState()
-{
-    if (GetTree() == NULL || m_pTree->GetRootItem() == NULL)
-        return;
-    m_pTree->SaveCheckStateToFileEx(theBackupManager.m_ProjectDataManager.GetJobFilePath(kSelectionFile, TRUE));
-}
-
-int CDataMyDoc::BuildSelectedItems()
-{
-    CTraceScope scope(theGlobals.m_pLogger, "CDataMyDoc::BuildSelectedItems");
-    m_arrItems.RemoveAll();
-    m_arrRestoreItems.RemoveAll();
-    if (!theBackupManager.IsTreeItemChecked(kType, CString()))
-        return kNothingChecked;
-
-    CItemsTreeWnd* pHiddenTree = NULL;
-    if (GetTree() == NULL) {
-        HWND hTree = theBackupManager.Backup_CreateHiddenTempTree();
-        pHiddenTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
-        if (pHiddenTree == NULL) {
-            theBackupManager.ShowError(kNoHiddenTree);
-            return kNoHiddenTree;
-        }
-        FillBackupData(hTree);
-    }
-
-    ResetItemList();
-    int result = UserFolderTree::AddChecked(*this, m_pTree, m_arrPaths, m_strMyDocFolder, kType);
-    if (result == 0 && GetItemCount() > 0) {
-        if (SaveDataInitilizationFile(kDataFileName))
-            theBackupManager.AddBackupTreeItem(kDataFileName, kType, CString());
-        else
-            result = 1;
-    }
-
-    if (pHiddenTree != NULL) {
-        pHiddenTree->DestroyWindow();
-        delete pHiddenTree;
-        SetTree(NULL);
-    }
-    return result;
-}
-
-BOOL CDataMyDoc::FillRestoreData(HWND hTree)
-{
-    CTraceScope scope(theGlobals.m_pLogger, "CDataMyDoc::FillRestoreData");
-    SetTree(hTree);
-    if (m_pTree == NULL)
-        return FALSE;
-    m_pTree->DeleteAllItems();
-    m_arrItems.RemoveAll();
-    CString path;
-    if (theBackupManager.Zip_Extract(path, kDataFileName, CString()) != 0)
-        return FALSE;
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return FALSE;
-    } catch (CException* e) {
-        // No exception may cross the page's window procedure: the damaged
-        // list is reported and nothing of it restored.
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return FALSE;
-    }
-    FillTree(m_pTree->m_hWnd, TVI_ROOT, -1);
-    for (HTREEITEM hRoot = m_pTree->GetRootItem(); hRoot != NULL; hRoot = m_pTree->GetNextSiblingItem(hRoot)) {
-        m_pTree->Expand(hRoot, TVE_EXPAND);
-        m_pTree->CheckItem(hRoot, CItemsTreeWnd::CT_TOGGLE);
-        m_pTree->CheckItemChildern(hRoot);
-    }
-    return TRUE;
-}
-
-int CDataMyDoc::R_StartRestore()
-{
-    CTraceScope scope(theGlobals.m_pLogger, "CDataMyDoc::R_StartRestore");
-    m_arrRestoreItems.RemoveAll();
-    if (GetTree() == NULL)
-        return 0;
-    const CString root = m_bRestoreElsewhere ? m_strOtherLocation : theGlobals.GetSpecialFolder(CSIDL_PERSONAL);
-    for (HTREEITEM hItem = m_pTree->GetRootItem(); hItem != NULL; hItem = m_pTree->GetNextItemEx(hItem)) {
-        const CObjectInfo* pItem = reinterpret_cast<const CObjectInfo*>(m_pTree->GetItemData(hItem));
-        if (pItem == NULL || !m_pTree->IsItemChecked(hItem) || static_cast<int>(pItem->m_nItemType) != kType)
-            continue;
-        CObjectInfo* pCopy = UserFolderTree::RestoreCopy(*pItem, kType, root);
-        if (pCopy != NULL)
-            m_arrRestoreItems.Add(pCopy);
-    }
-    return 0;
+    return m_bRestoreElsewhere ? m_strOtherLocation : theGlobals.GetSpecialFolder(CSIDL_PERSONAL);
 }
