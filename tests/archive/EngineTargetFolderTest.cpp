@@ -58,7 +58,7 @@ std::string ItemText(HWND hDlg, int id)
 
 void CALLBACK DriveDialog(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
-    HWND hDlg = ::FindWindowA("#32770", "Restore Destination Error");
+    HWND hDlg = qxtest::FindOwnDialog("Restore Destination Error");
     if (hDlg == NULL || !::IsWindowVisible(hDlg))
         return;
     ::KillTimer(NULL, idEvent);

@@ -95,7 +95,7 @@ private:
 // Photographs the import dialog once while its bar moves.
 void CALLBACK ShootImportDialog(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND h = ::FindWindowA("#32770", "Importing");
+    HWND h = qxtest::FindOwnDialog("Importing");
     if (h != NULL && ::IsWindowVisible(h)) {
         ::KillTimer(NULL, id);
         qxtest::SaveWindowShot(h, "import_progress");

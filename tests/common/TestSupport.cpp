@@ -195,6 +195,18 @@ std::string Noise(size_t n, unsigned seed)
     return s;
 }
 
+HWND FindOwnDialog(const char* caption)
+{
+    HWND hDlg = NULL;
+    while ((hDlg = ::FindWindowExA(NULL, hDlg, "#32770", caption)) != NULL) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(hDlg, &process);
+        if (process == ::GetCurrentProcessId())
+            return hDlg;
+    }
+    return NULL;
+}
+
 void SaveWindowShot(HWND hWnd, const char* name)
 {
     const char* folder = getenv("QX_SHOT_DIR");

@@ -87,6 +87,10 @@ CString ResourceText(UINT id);
 // (tools/window-shots sets it and turns the files into PNG).
 void SaveWindowShot(HWND hWnd, const char* name);
 
+// A top-level dialog of this test program with the caption: other test
+// programs running beside it on the same display may show theirs too.
+HWND FindOwnDialog(const char* caption);
+
 // What a window layer leaves behind, counted without GetGuiResources (a stub
 // that answers 0 under Wine): GDI objects are the live entries of the
 // process's GDI handle table (stock objects left out); USER objects are the

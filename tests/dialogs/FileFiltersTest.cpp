@@ -28,7 +28,7 @@ const char kAddRule[] = "Add Filtering Rule";
 
 HWND Dialog(const char* caption)
 {
-    HWND h = ::FindWindowA("#32770", caption);
+    HWND h = qxtest::FindOwnDialog(caption);
     return h != NULL && ::IsWindowVisible(h) ? h : NULL;
 }
 

@@ -38,7 +38,7 @@ private:
 
 HWND Dialog(const char* caption)
 {
-    return ::FindWindowA("#32770", caption);
+    return qxtest::FindOwnDialog(caption);
 }
 
 std::function<bool()> Shown(const char* caption)

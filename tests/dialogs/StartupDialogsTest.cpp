@@ -55,7 +55,7 @@ std::function<void()> Ticker::s_fn;
 
 HWND Dialog(const char* caption)
 {
-    return ::FindWindowA("#32770", caption);
+    return qxtest::FindOwnDialog(caption);
 }
 
 void Click(HWND hDlg, int id)

@@ -38,7 +38,7 @@ std::function<void(HWND)> g_act;
 
 void CALLBACK ActWhenShown(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND h = ::FindWindowA("#32770", kWelcome);
+    HWND h = qxtest::FindOwnDialog(kWelcome);
     if (h == NULL || !::IsWindowVisible(h))
         return;
     ::KillTimer(NULL, id);

@@ -17,7 +17,7 @@ std::string g_typing;
 
 void CALLBACK TypePassword(HWND, UINT, UINT_PTR idEvent, DWORD)
 {
-    HWND hDlg = FindWindowA("#32770", "Backup Password");
+    HWND hDlg = qxtest::FindOwnDialog("Backup Password");
     if (hDlg == NULL)
         return;  // not up yet: the timer fires again
     KillTimer(NULL, idEvent);

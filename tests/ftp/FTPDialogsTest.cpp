@@ -351,7 +351,7 @@ TEST_F(FTPDialogs, ErrorDialogCountsDownAndRetriesByItself)
     std::string first, message, caption;
     bool icon = false, centered = false;
     Poller poll(5, [&] {
-        HWND h = ::FindWindowA("#32770", "FTP Error");
+        HWND h = qxtest::FindOwnDialog("FTP Error");
         if (h == NULL || ItemText(h, IDOK) == "&Retry")
             return false;
         first = ItemText(h, IDOK);
@@ -402,7 +402,7 @@ TEST_F(FTPDialogs, ErrorDialogWithoutCountdownWaitsForTheUser)
         int polls = 0;
         std::string button;
         Poller poll(10, [&] {
-            HWND h = ::FindWindowA("#32770", "FTP Error");
+            HWND h = qxtest::FindOwnDialog("FTP Error");
             // Several countdown periods go by without a change.
             if (h == NULL || ++polls < 5)
                 return false;
@@ -442,7 +442,7 @@ TEST_F(FTPDialogs, ErrorDialogDuringAnUploadCountsDownAndRetries)
     std::string button, message;
     bool uploadVisible = false;
     Poller poll(5, [&] {
-        HWND h = ::FindWindowA("#32770", "FTP Error");
+        HWND h = qxtest::FindOwnDialog("FTP Error");
         if (h == NULL || ItemText(h, IDOK).rfind("Retry in ", 0) != 0)
             return false;
         button = ItemText(h, IDOK);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppDataRedirect.h"
+#include "TestSupport.h"
 #include "CBackupManager.h"
 #include "CCaptionPanel.h"
 #include "CDateTimeFormat.h"
@@ -569,7 +570,7 @@ TEST_F(JobPages, RenamingTheLoadedJobMovesItsFolder)
 
 void CALLBACK DeleteFirstJobAndClose(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND hDlg = ::FindWindowA("#32770", "Manage Backup Jobs");
+    HWND hDlg = qxtest::FindOwnDialog("Manage Backup Jobs");
     if (hDlg == NULL)
         return;
     ::KillTimer(NULL, id);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CFileFiltersObj.h"
+#include "TestSupport.h"
 #include "CFolderTreeCtrl.h"
 #include "CShellListCtrl.h"
 #include "DataPagesFixture.h"
@@ -507,8 +508,8 @@ int g_stage = 0;
 // both are cancelled.
 void CALLBACK LookAtRulesDialogs(HWND, UINT, UINT_PTR id, DWORD)
 {
-    HWND hAdd = ::FindWindowA("#32770", "Add Filtering Rule");
-    HWND hRules = ::FindWindowA("#32770", "File Filtering Rules");
+    HWND hAdd = qxtest::FindOwnDialog("Add Filtering Rule");
+    HWND hRules = qxtest::FindOwnDialog("File Filtering Rules");
     const bool addShown = hAdd != NULL && ::IsWindowVisible(hAdd);
     const bool rulesShown = hRules != NULL && ::IsWindowVisible(hRules);
     if (g_stage == 0 && rulesShown) {

@@ -120,7 +120,7 @@ public:
 private:
     static void CALLBACK TypePassword(HWND, UINT, UINT_PTR id, DWORD)
     {
-        HWND hDlg = ::FindWindowA("#32770", "Backup Password");
+        HWND hDlg = qxtest::FindOwnDialog("Backup Password");
         if (hDlg == NULL || !::IsWindowVisible(hDlg))
             return;
         ::KillTimer(NULL, id);
