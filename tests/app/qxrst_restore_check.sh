@@ -184,9 +184,11 @@ while IFS= read -r -d '' f; do
   rel=${f#"$source"/}
   [ -f "$restored/$rel" ] || fail "$rel was not restored"
   cmp -s "$f" "$restored/$rel" || fail "$rel differs from its source"
-  # The archive holds zip's DOS times: two-second steps, the odd second dropped.
+  # Whole seconds: the catalogue's time where the run set it, else zip's DOS
+  # time in two-second steps (the odd second dropped).
   t=$(stat -c %Y "$f")
-  [ "$(stat -c %Y "$restored/$rel")" -eq $((t - t % 2)) ] ||
+  r=$(stat -c %Y "$restored/$rel")
+  [ "$r" -eq "$t" ] || [ "$r" -eq $((t - t % 2)) ] ||
     fail "$rel: time $(stat -c %y "$restored/$rel"), its source's $(stat -c %y "$f")"
   files=$((files + 1))
 done < <(find "$source" -type f -print0)
