@@ -12,7 +12,10 @@ const char kBackupKey[] = "Software\\QuillmoorTest\\Saved";
 
 SavedKey::SavedKey(HKEY root, const char* path, int slot) : m_root(root), m_path(path)
 {
+    // Test programs run side by side: each keeps its copies apart.
     m_backup = kBackupKey;
+    m_backup += '\\';
+    m_backup += std::to_string(::GetCurrentProcessId());
     m_backup += '\\';
     m_backup += std::to_string(slot);
     ::RegDeleteTreeA(HKEY_CURRENT_USER, m_backup.c_str());
@@ -41,6 +44,9 @@ SavedKey::~SavedKey()
         ::RegCloseKey(b);
     }
     ::RegDeleteTreeA(HKEY_CURRENT_USER, m_backup.c_str());
+    // The process's own key goes once its last copy has (it fails while
+    // another copy is kept).
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, m_backup.substr(0, m_backup.rfind('\\')).c_str());
 }
 
 std::string RunReg(const std::string& args)
