@@ -213,6 +213,16 @@ int CDataBase::AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CStr
     return 0;
 }
 
+int CDataBase::StoreItemList(const char* strName, int nType)
+{
+    if (GetItemCount() == 0)
+        return 0;
+    if (!SaveDataInitilizationFile(strName))
+        return 1;
+    theBackupManager.AddBackupTreeItem(strName, nType, CString());
+    return 0;
+}
+
 BOOL CDataBase::SaveDataInitilizationFile(CString strName)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataBase::SaveDataInitilizationFile");

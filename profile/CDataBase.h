@@ -56,6 +56,10 @@ public:
     // Writes the item list as a control file stored at the archive root
     // under strName.
     BOOL SaveDataInitilizationFile(CString strName);
+    // A collection's end: a list with items is written under strName and
+    // named in the archive's item tree as a list of nType. 0 done (or nothing
+    // collected), 1 the list could not be written.
+    int StoreItemList(const char* strName, int nType);
     // Replaces the item list with a ".kdat" file's records. A damaged file
     // throws the archive exception to the caller.
     BOOL LoadDataInitilizationFile(CString strPath);

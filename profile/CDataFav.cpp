@@ -91,12 +91,7 @@ int CDataFav::BuildSelectedItems()
         if (AddFileItem(paths[i], kType, NULL, CString(), NULL, TRUE, CString(), relative, m_strFavFolder) == kStopped)
             return kStopped;
     }
-    if (GetItemCount() > 0) {
-        if (!SaveDataInitilizationFile(kDataFileName))
-            return 1;
-        theBackupManager.AddBackupTreeItem(kDataFileName, kType, CString());
-    }
-    return 0;
+    return StoreItemList(kDataFileName, kType);
 }
 
 int CDataFav::FillRestoreData()

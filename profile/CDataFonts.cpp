@@ -293,12 +293,7 @@ int CDataFonts::BuildSelectedItems()
         if (theBackupManager.m_evVerifyStop.IsSet() || AddFont(paths[i]) == kStopped)
             return kStopped;
     }
-    if (GetItemCount() > 0) {
-        if (!SaveDataInitilizationFile(kDataFileName))
-            return 1;
-        theBackupManager.AddBackupTreeItem(kDataFileName, kType, CString());
-    }
-    return 0;
+    return StoreItemList(kDataFileName, kType);
 }
 
 int CDataFonts::FillRestoreList(HWND hList)

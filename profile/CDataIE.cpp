@@ -139,12 +139,7 @@ int CDataIE::BuildSelectedItems()
                 return kStopped;
         }
     }
-    if (GetItemCount() > 0) {
-        if (!SaveDataInitilizationFile(kDataFileName))
-            return 1;
-        theBackupManager.AddBackupTreeItem(kDataFileName, kTypeSettings, CString());
-    }
-    return 0;
+    return StoreItemList(kDataFileName, kTypeSettings);
 }
 
 int CDataIE::FillRestoreList(HWND hList)

@@ -125,12 +125,8 @@ int CDataUserFolder::BuildSelectedItems()
 
     ResetItemList();
     int result = UserFolderTree::AddChecked(*this, m_pTree, m_arrPaths, Folder(), m_kind.type);
-    if (result == 0 && GetItemCount() > 0) {
-        if (SaveDataInitilizationFile(m_kind.dataFile))
-            theBackupManager.AddBackupTreeItem(m_kind.dataFile, m_kind.type, CString());
-        else
-            result = 1;
-    }
+    if (result == 0)
+        result = StoreItemList(m_kind.dataFile, m_kind.type);
 
     if (pHiddenTree != NULL) {
         pHiddenTree->DestroyWindow();

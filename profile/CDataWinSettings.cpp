@@ -270,12 +270,7 @@ int CDataWinSettings::BuildSelectedItems()
         if (result == kStopped)
             return kStopped;
     }
-    if (GetItemCount() > 0) {
-        if (!SaveDataInitilizationFile(kDataFileName))
-            return 1;
-        theBackupManager.AddBackupTreeItem(kDataFileName, kType, CString());
-    }
-    return 0;
+    return StoreItemList(kDataFileName, kType);
 }
 
 int CDataWinSettings::FillRestoreList(HWND hList)
