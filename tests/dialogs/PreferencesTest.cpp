@@ -448,7 +448,7 @@ TEST_F(PreferencesTest, CancelLeavesTheRegistryButKeepsTheImmediateEdits)
         ShowPage(dlg, IDS_PREF_AUTOEXCLUDE);
         HWND hAuto = Page(dlg, IDD_PREF_AUTOEXCLUDE);
         Later([] {
-            HWND hEntry = ::GetActiveWindow();
+            HWND hEntry = qxtest::FindOwnDialog("Auto Exclude Rule");
             ::SetDlgItemTextA(hEntry, IDC_AUTOEX_PATTERN, "C:\\Cancelled\\rule.txt");
             Click(hEntry, IDOK);
         });
@@ -668,7 +668,7 @@ TEST_F(PreferencesTest, AutoExcludeRulesAreUsedAtOnceAndOkWritesTheFile)
         HWND hPage = Page(dlg, IDD_PREF_AUTOEXCLUDE);
         for (const char* pattern : {rule.c_str(), "C:\\Removed\\gone.tmp"}) {
             Later([pattern] {
-                HWND hEntry = ::GetActiveWindow();
+                HWND hEntry = qxtest::FindOwnDialog("Auto Exclude Rule");
                 ::SetDlgItemTextA(hEntry, IDC_AUTOEX_PATTERN, pattern);
                 ::SetDlgItemTextA(hEntry, IDC_AUTOEX_DESCRIPTION, "test rule");
                 Click(hEntry, IDOK);
@@ -734,7 +734,9 @@ TEST_F(PreferencesTest, TheCallersOpenItThroughTheirHookAtTheirPage)
         SCOPED_TRACE(start);
         UINT shown = 0;
         Later([&] {
-            HWND hDlg = ::GetActiveWindow();
+            // By its caption: the activation may still be on its way, or with
+            // another test program's window on the same display.
+            HWND hDlg = qxtest::FindOwnDialog("Preferences");
             CDlg_Preferences* pDlg = dynamic_cast<CDlg_Preferences*>(CWnd::FromHandlePermanent(hDlg));
             ASSERT_TRUE(pDlg != NULL);
             shown = pDlg->m_Pages.GetCurrentPageDlg();
