@@ -1415,3 +1415,28 @@
 #define IDS_PREF_FIELD_RECIPIENTS  4006
 #define IDS_PREF_FIELD_SUBJECT     4007
 #define IDS_PREF_AUTOEX_SAVE_FAILED 4008
+
+// Registry item pages, the registry browser tree and the key chooser.
+#define IDD_ITEM_REGISTRY          2090
+#define IDD_ITEM_REGISTRY_RES      2144
+#define IDD_REGISTRY_KEY_VIEW      2105
+#define IDB_REGISTRY_TREE          2106
+#define IDI_REGISTRY               2091
+#define IDS_REGISTRY_TITLE         147
+#define IDS_REGISTRY_COLUMN        148
+#define IDS_REGISTRY_DEFAULT_VALUE 155
+#define IDS_REGISTRY_EXPORT_TITLE  217
+#define IDS_REGISTRY_EXTRACT_FAILED 4601
+#define IDS_REGISTRY_SAVE_FAILED   4602
+#define IDC_REGISTRY_PLACE         2060
+#define IDC_REGISTRY_TEXT          2003
+#define IDC_REGISTRY_WHOLE         2145
+#define IDC_REGISTRY_SELECTED      2018
+#define IDC_REGISTRY_ADD           2138
+#define IDC_REGISTRY_REMOVE        2139
+#define IDC_REGISTRY_CLEAR         2147
+#define IDC_REGISTRY_VIEW          2147
+#define IDC_REGISTRY_EXPORT        2148
+#define IDC_REGISTRY_ICON          2091
+#define IDC_REGISTRY_TREE          5000
+#define IDC_REGISTRY_KEY_ADD       3

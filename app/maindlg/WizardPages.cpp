@@ -44,6 +44,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemFonts.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMyDocuments.h"
+#include "CKPage_ItemRegistry.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
@@ -54,6 +55,7 @@ CKPageDlg* NewDataViewPage()
     RegisterDesktopPages();
     RegisterMyDocumentsPages();
     RegisterFontsPages();
+    RegisterRegistryPages();
     return new CKPage_DataView;
 }
 
@@ -107,6 +109,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterDesktopPages();
     RegisterMyDocumentsPages();
     RegisterFontsPages();
+    RegisterRegistryPages();
     return new CKPage_DataViewRestore;
 }
 
