@@ -286,8 +286,9 @@ void CKPage_ItemRegistryRes::OnExportKey()
     int row;
     if (SelectedEntry(&row) == NULL)
         return;
-    CFileDialog dialog(FALSE, "reg", "", OFN_EXPLORER | OFN_OVERWRITEPROMPT, "Registry Files (*.reg)|*.reg||",
-                       AfxGetMainWnd());
+    // The program's relative paths must not follow the user's folder.
+    CFileDialog dialog(FALSE, "reg", "", OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR,
+                       "Registry Files (*.reg)|*.reg||", AfxGetMainWnd());
     const CString title = LoadText(IDS_REGISTRY_EXPORT_TITLE);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)
