@@ -313,6 +313,18 @@ TEST_F(RegistryPages, KeysAddedInTheChooserAreUndoneByCancelAndKeptByOk)
                 EXPECT_TRUE(SelectKey(*pTree, FixtureKey(name))) << name;
                 ClickIn(hDlg, IDC_REGISTRY_KEY_ADD);
             }
+            // The tree grows with the dialog; the buttons keep to its corner.
+            CRect tree0, ok0, dlg;
+            pTree->GetWindowRect(&tree0);
+            ::GetWindowRect(::GetDlgItem(hDlg, IDOK), &ok0);
+            ::GetWindowRect(hDlg, &dlg);
+            ::SetWindowPos(hDlg, NULL, 0, 0, dlg.Width() + 120, dlg.Height() + 90, SWP_NOMOVE | SWP_NOZORDER);
+            CRect tree1, ok1;
+            pTree->GetWindowRect(&tree1);
+            ::GetWindowRect(::GetDlgItem(hDlg, IDOK), &ok1);
+            EXPECT_EQ(tree0.Size() + CSize(120, 90), tree1.Size());
+            EXPECT_EQ(tree0.TopLeft(), tree1.TopLeft());
+            EXPECT_EQ(ok0.TopLeft() + CSize(120, 90), ok1.TopLeft());
             ClickIn(hDlg, IDOK, true);
             return true;
         }});

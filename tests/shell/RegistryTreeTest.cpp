@@ -39,7 +39,7 @@ std::vector<std::string> RegSubKeys(const std::string& key)
 class RegistryTree : public ::testing::Test
 {
 protected:
-    RegistryTree() : parent(0, 0) {}
+    RegistryTree() : parent(WM_CONTEXTMENU, WM_CONTEXTMENU) {}
     void SetUp() override
     {
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kFixture);
@@ -197,6 +197,22 @@ TEST_F(RegistryTree, AKeyThatCannotBeOpenedLosesItsButtonAndShowsNothing)
     }
     tree.ExpandKey(tree.GetRootItem(), "HKEY_CURRENT_USER");
     EXPECT_EQ(5u, Children(tree.GetRootItem()).size());
+}
+
+TEST_F(RegistryTree, ARightClickShowsNoMenu)
+{
+    HTREEITEM hUser = Child(tree.GetRootItem(), "HKEY_CURRENT_USER");
+    CRect rc;
+    ASSERT_TRUE(tree.GetItemRect(hUser, &rc, TRUE));
+    const CPoint pt = rc.CenterPoint();
+    CPoint screen = pt;
+    tree.ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    // The tree waits for the button to come up.
+    tree.PostMessage(WM_RBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    tree.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+    qxtest::PumpMessages(50);
+    EXPECT_TRUE(parent.seen.empty()) << "a context menu was asked for";
 }
 
 namespace {
