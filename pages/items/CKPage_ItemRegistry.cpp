@@ -322,7 +322,8 @@ BOOL CKPage_ItemRegistryRes::ExportRow(int row, const CString& chosenPath)
         ShowFailure(IDS_REGISTRY_SAVE_FAILED, chosenPath);
         return FALSE;
     }
-    if (!::CopyFileA(extracted, temp, FALSE) || !::MoveFileExA(temp, chosenPath, MOVEFILE_REPLACE_EXISTING)) {
+    if (!::CopyFileA(extracted, temp, FALSE) ||
+        !::MoveFileExA(temp, chosenPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ::DeleteFileA(temp);
         ShowFailure(IDS_REGISTRY_SAVE_FAILED, chosenPath);
         return FALSE;

@@ -48,7 +48,8 @@ protected:
         for (const char* sub : {"Zeta\\Deep\\Deeper\\Deepest", "alpha", "Mid\\Two", "Mid\\one", "Beta",
                                 "Zeta\\Also"}) {
             HKEY h;
-            ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyA(HKEY_CURRENT_USER, (std::string(kFixture) + "\\" + sub).c_str(), &h));
+            const std::string path = std::string(kFixture) + "\\" + sub;
+            ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &h));
             ::RegCloseKey(h);
         }
         ASSERT_TRUE(parent.CreateTop(400, 500));
@@ -369,4 +370,30 @@ TEST(RegistryText, ToUtf8)
     EXPECT_STREQ("", registryxmlTree::ToUtf8(""));
     if (::GetACP() == 1252)
         EXPECT_STREQ("caf\xc3\xa9", registryxmlTree::ToUtf8("caf\xe9"));
+}
+
+TEST(RegistryTreeLeak, TwentyTreesOpenedAndClosedLeaveWhatTheSecondLeft)
+{
+    qxtest::GuiCounts second = {};
+    for (int round = 1; round <= 20; ++round) {
+        {
+            CRecordingParent parent(0, 0);
+            ASSERT_TRUE(parent.CreateTop(300, 300));
+            registryxmlTree tree;
+            ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 300), &parent, 5000));
+            HTREEITEM hUser = tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem()));
+            ASSERT_STREQ("HKEY_CURRENT_USER", tree.GetItemText(hUser));
+            tree.Expand(hUser, TVE_EXPAND);
+            tree.SelectItem(tree.GetChildItem(hUser));
+            qxtest::PumpMessages();
+            parent.DestroyWindow();
+        }
+        qxtest::PumpMessages();
+        CWinThread idle;
+        idle.OnIdle(0);
+        if (round == 2)
+            second = qxtest::CountGuiObjects();
+        if (round == 20)
+            EXPECT_EQ(second, qxtest::CountGuiObjects());
+    }
 }
