@@ -14,6 +14,7 @@
 #include "CDataFav.h"
 #include "CDataFonts.h"
 #include "CDataIE.h"
+#include "CDataMyPrograms.h"
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDataWAB.h"
@@ -114,6 +115,10 @@ public:
     int IE_FillRestoreView() { return m_IE.FillRestoreList(); }
     int Registry_FillRestoreView() { return m_Registry.FillRestoreList(); }
     int WinSettings_FillRestoreView() { return m_WinSettings.FillRestoreList(); }
+    // My Programs: 1 when the stored programs were read, else the
+    // extraction's result; the list view of the My Programs page.
+    int Programs_LoadList();
+    int Programs_FillRestoreView(HWND list) { return m_Programs.FillRestoreList(list); }
 
     // The restore run. checkedTypes are the data codes of the checked items
     // of the restore tree in tree order. 0 the worker started, 13 nothing to
@@ -171,6 +176,10 @@ public:
     DWORD m_nCloseWaitMs;         // time a closed mail program gets to go
     CString m_strPstPath;         // the restored PST
     CString m_strProfileName;     // the Outlook profile of the restored accounts
+    CDataMyPrograms m_Programs;
+    // The after-restore step's two strings of the item type being restored.
+    CString m_strExtra1;
+    CString m_strExtra2;
 
 private:
     static UINT _Restore(LPVOID pParam);
@@ -179,6 +188,14 @@ private:
     // m_bRunFailed.
     BOOL RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFailed);
     CDataBase* HandlerOf(int type);
+    // My Programs in a run: the preparation (checked programs, report lines
+    // for those that cannot be prepared), the next prepared program for a
+    // type 22, and the steps after its files.
+    int Programs_StartRestore();
+    CDataApplicationObject* Programs_NextInRun();
+    void Programs_Finish(CDataApplicationObject* pProgram);
+    int m_nNextProgram = 0;
+    BOOL m_bProgramsFailed = FALSE;
     CString m_strMarker;
     CWinThread* m_pWorker;
     BOOL m_bStop;

@@ -2,6 +2,7 @@
 #include <afxwin.h>
 
 #include "CBackupManager.h"
+#include "CDlg_OpeningBackup.h"
 #include "CItemsTreeWnd.h"
 #include "CProjectDataManager.h"
 #include "CZipException.h"
@@ -85,6 +86,7 @@ int CBackupManager::Initialize()
     m_Folders.Initialize();
     m_Fav.Initialize();
     m_WAB.Initialize();
+    m_Programs.Initialize();
     m_Fonts.Initialize();
     m_Desktop.Initialize();
     m_Registry.Initialize();
@@ -99,6 +101,7 @@ void CBackupManager::SetMode(int mode)
     m_Folders.SetMode(mode);
     m_Fav.SetMode(mode);
     m_WAB.SetMode(mode);
+    m_Programs.SetMode(mode);
     m_Fonts.SetMode(mode);
     m_Desktop.SetMode(mode);
     m_Registry.SetMode(mode);
@@ -140,6 +143,8 @@ int CBackupManager::R_OpenFile(CString path)
         CProgressNotifier& n;
         ~Done() { n.m_RunningEvent.Reset(); }
     } done{m_Notifier};
+    CDlg_OpeningBackup opening;
+    opening.Show();
 
     if (!theProjectManager.m_bCDMode) {
         theProjectManager.SetPassword("");
@@ -424,7 +429,7 @@ int CBackupManager::R_FillDataView(CItemsTreeWnd* pTree)
         }
     }
     add(Res(IDS_X_ITEM_FOLDERS), 26, kFixedState, root, NULL, 48);
-    add(Res(IDS_X_ITEM_PROGRAMS), 18, kFixedState, root, NULL, 22);
+    add(Res(IDS_X_ITEM_PROGRAMS), 18, kUnchecked, root, NULL, 22);
     pTree->Expand(root, TVE_EXPAND);
     if (identities != NULL)
         pTree->Expand(identities, TVE_EXPAND);
@@ -548,6 +553,7 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     }
     R_CreateLog();
     m_bCursorsChanged = FALSE;
+    m_bProgramsFailed = FALSE;
     m_RunTypes.RemoveAll();
     m_nRunTotal = 0;
     for (INT_PTR i = 0; i < checkedTypes.GetSize(); ++i) {
@@ -575,6 +581,15 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
         m_RunTypes.Add(4);
         m_nRunTotal += m_Folders.GetRestoreSize();
     }
+    // My Programs when its item is ticked: one type 22 per prepared program.
+    for (INT_PTR i = 0; i < checkedTypes.GetSize(); ++i) {
+        if (checkedTypes[i] == 22) {
+            const int programs = Programs_StartRestore();
+            if (programs != 0)
+                return programs;
+            break;
+        }
+    }
     if (m_RunTypes.GetSize() == 0)
         return 13;
     // The last run closed the archive: open the picked volume again.
@@ -597,7 +612,7 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     m_Notifier.SetRunning();
     m_ZipArchive.SetMode(theProjectManager.m_bCDMode ? CZipArchiveEx::modeCD : CZipArchiveEx::modeZip);
     m_bStop = FALSE;
-    m_bRunFailed = FALSE;
+    m_bRunFailed = m_bProgramsFailed;
     m_pWorker = AfxBeginThread(_Restore, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
     if (m_pWorker == NULL) {
         m_Notifier.m_RunningEvent.Reset();
@@ -670,13 +685,22 @@ void CBackupManager::RunWorker()
         m_Notifier.SetRunning();
         CSortedObArray entries;
         entries.SetOwnsItems(TRUE);
-        CDataBase* pHandler = HandlerOf(type);
+        m_strExtra1.Empty();
+        m_strExtra2.Empty();
+        CDataApplicationObject* pProgram = type == 22 ? Programs_NextInRun() : NULL;
+        CDataBase* pHandler = pProgram != NULL ? pProgram : HandlerOf(type);
         if (pHandler != NULL) {
             entries.Append(pHandler->m_RestoreList);
             pHandler->m_RestoreList.CObArray::RemoveAll();
         }
         const TypeTexts* pTexts = TextsOf(type);
-        const CString caption = pTexts != NULL ? Res(pTexts->caption) : CString();
+        CString caption = pTexts != NULL ? Res(pTexts->caption) : CString();
+        if (pProgram != NULL) {
+            if (m_nNextProgram == 1)
+                AddReportLine(Res(IDS_X_RESTORING_APPS));
+            caption = Res1(IDS_X_RESTORING_APP, pProgram->m_csName);
+            m_strExtra1 = pProgram->m_csProgramFolder;
+        }
         m_Notifier.PostText(kNotifyCaption, caption);
         AddReportLine(caption);
 
@@ -707,6 +731,8 @@ void CBackupManager::RunWorker()
                 return;
             }
         }
+        if (pProgram != NULL && !m_bStop)
+            Programs_Finish(pProgram);
         if (m_bCursorsChanged)
             ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
         m_Notifier.PostNotify(kNotifyItemDone, static_cast<LPARAM>(itemTotal));
@@ -844,7 +870,7 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
         if (!m_bStop)
             fail(IDS_X_FILE_FAILED);
     } else {
-        R_CheckAfterRestore_File(target, entry.m_nType, CString(), CString());
+        R_CheckAfterRestore_File(target, entry.m_nType, m_strExtra1, m_strExtra2);
     }
     return account(reported);
 }

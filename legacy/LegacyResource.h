@@ -62,3 +62,15 @@
 #define IDS_X_PREPARING_REGISTRY 448
 #define IDS_X_RESTORING_WINSETTINGS 452
 #define IDS_X_PREPARING_WINSETTINGS 453
+
+// My Programs and the opening box.
+#define IDD_X_OPENING_BACKUP 374       // "Opening Backup File...Please Wait", modeless
+#define IDC_X_OPENING_TEXT 4330
+#define IDS_X_RESTORING_APPS 294
+#define IDS_X_PREPARING_APPS 295
+#define IDS_X_RESTORING_APP 296
+#define IDS_X_CREATING_SHORTCUTS 297
+#define IDS_X_OPENING_BACKUP 4331
+#define IDS_X_PROGRAM_NOT_PREPARED 4332  // a checked program's items could not be read
+#define IDS_X_SHORTCUT_FAILED 4333
+#define IDS_X_INI_FAILED 4334

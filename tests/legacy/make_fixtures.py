@@ -237,6 +237,55 @@ def cd_path_index(pairs):
     return a.data()
 
 
+def program_list(programs):
+    """myapp.kdat and restored.dat: CObArray of CDataApplicationObject, each
+    record in its stored order with its five entry lists."""
+    def entries(a, cls, items, write):
+        a.count(len(items))
+        for it in items:
+            a.object(cls, lambda a, it=it: write(a, it))
+
+    def registry(a, r):
+        a.string(r["key"]).u32(r.get("sub", 1)).count(len(r.get("values", [])))
+        for v in r.get("values", []):
+            a.string(v)
+
+    def files(a, f):
+        a.string(f["from"]).string(f["to"]).u32(f.get("filter", 0)).u32(0).u32(f.get("never", 0))
+        a.u32(f.get("compare", 0)).u32(f.get("regserver", 0)).u32(f.get("time", 0))
+
+    def ini(a, i):
+        a.string(i["file"]).string(i["section"]).string(i["value"]).string(i["name"])
+
+    def link(a, l):
+        a.u32(l.get("url", 0)).string(l["target"]).string(l.get("args", "")).string(l.get("comment", ""))
+        a.u16(0).string(l.get("icon", "")).u32(l.get("show", 0)).u32(l.get("icon_index", 0))
+        a.string(l.get("workdir", "")).string(l["save"])
+
+    def folder(a, f):
+        a.string(f["from"]).string(f["to"]).u32(f.get("sub", 1)).string(f.get("ext", ""))
+
+    def record(a, p):
+        for key in ("name", "page_text", "page_url", "max", "min", "restore_note", "restore_path", "category",
+                    "subcategory", "note"):
+            a.string(p.get(key, ""))
+        a.u32(p.get("must_exist", 0)).u32(p.get("uninstall", 1))
+        for key in ("author", "company", "date", "author_page", "email", "file_name"):
+            a.string(p.get(key, ""))
+        a.u32(p.get("type", -1)).string(p.get("key", "")).u32(p.get("include_sub", 1)).u32(p.get("enable", 1))
+        a.string(p.get("value", "")).string(p.get("folder", "")).string(p.get("file", ""))
+        entries(a, "CDataApp_Registry", p.get("registry", []), registry)
+        entries(a, "CDataApp_Files", p.get("files", []), files)
+        entries(a, "CDataApp_IniFiles", p.get("ini", []), ini)
+        entries(a, "CDataApp_Links", p.get("links", []), link)
+        entries(a, "CDataApp_Folders", p.get("folders", []), folder)
+
+    a = Arc().count(len(programs))
+    for prog in programs:
+        a.object("CDataApplicationObject", lambda a, prog=prog: record(a, prog))
+    return a.data()
+
+
 def project_data(strings=None, numbers=None, lists=((), ())):
     """ProjectData.xdat: items 1-28 in order, then two string lists."""
     strings = dict(strings or {})
@@ -672,6 +721,112 @@ class Builder:
         self.expect("run_settings", "WinSettings\\qxtest.wav", wav)
         self.manifest["run_settings"][-1]["target"] = "Media\\qxtest.wav"
 
+    def program_sets(self):
+        """My Programs: myapp.kdat with the program records, one AppObj.xdat
+        item list per program below "APP\<name>", the program's files,
+        registry export, filtered copy and folder files; a hostile program;
+        the same good program on a protected disc; restored.dat files."""
+        stamp = 1104573600
+        demo = {
+            "name": "QxDemo", "min": "ALL", "max": "ALL", "file_name": "demo.exe", "type": -1,
+            "registry": [{"key": "HKEY_CURRENT_USER\\Software\\QxLegacyApp"}],
+            "files": [
+                {"from": "$$P_APPPATH$$\\filtered.cfg", "to": "$$P_APPPATH$$", "filter": 1},
+                {"from": "C:\\Old\\System\\qxdemo.dll", "to": "$$P_APPPATH$$\\lib", "regserver": 1},
+                {"from": "C:\\Old\\keep.dat", "to": "$$P_APPPATH$$", "compare": 1, "time": stamp},
+                {"from": "C:\\Old\\System\\gone.dll", "to": "$$P_APPPATH$$\\lib", "regserver": 1},
+            ],
+            "ini": [
+                {"file": "$$P_APPPATH$$\\demo.ini", "section": "Settings", "name": "State", "value": "restored"},
+                {"file": "$$P_APPPATH$$\\new.ini", "section": "Fresh", "name": "Made", "value": "1"},
+            ],
+            "links": [
+                {"target": "$$P_APPPATH$$\\demo.exe", "args": "-open \"$$P_APPPATH$$\\Data\"",
+                 "comment": "Quillmoor demo", "icon": "$$P_APPPATH$$\\demo.exe", "icon_index": 1,
+                 "workdir": "$$P_APPPATH$$", "show": 3, "save": "$$P_APPPATH$$\\Menu\\Demo.txt"},
+                {"url": 1, "target": "http://127.0.0.1/qxdemo", "args": "$$P_APPPATH$$",
+                 "save": "$$P_APPPATH$$\\Menu\\Site"},
+                {"target": "$$P_APPPATH$$\\demo.exe", "save": "$$P_COMMON_PROGRAMS$$\\QxDemo\\Common Demo.lnk"},
+            ],
+            "folders": [{"from": "C:\\Old\\QxDemo\\Data", "to": "C:\\Old\\QxDemo\\Data"}],
+        }
+        block = hashlib.sha256(b"program block").digest() * 2048
+        reg = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyApp]\r\n"
+               b"\"Folder\"=\"$$P_APPPATH$$\"\r\n\"Exe\"=\"$$P_APPPATH$$\\\\demo.exe\"\r\n")
+        plain = [  # (member below APP\QxDemo, data, type, tree path, target below the restore folder)
+            ("Files\\demo.exe", b"MZdemo\0", 44, "", "demo.exe"),
+            ("Files\\sub\\data.bin", block, 44, "", "sub\\data.bin"),
+            ("Files\\empty.txt", b"", 44, "", "empty.txt"),
+            ("AFile\\qxdemo.dll", b"dll bytes", 46, "1", "lib\\qxdemo.dll"),
+            ("AFolder\\notes\\n.txt", b"folder note\r\n", 47, "$$P_APPPATH$$\\Data", "Data\\notes\\n.txt"),
+            ("AFolder\\zeros.bin", b"zeros" + b"\0" * 11, 47, "$$P_APPPATH$$\\Data", "Data\\zeros.bin"),
+        ]
+        special = [
+            ("Files\\demo.ini", b"[Settings]\r\nKeep=yes\r\n; stays\r\n", 44, ""),
+            ("Files\\filtered.cfg", b"the plain copy, never restored\r\n", 44, ""),
+            ("AFile\\filtered.cfg", b"root=$$P_APPPATH$$\r\nexe=$$P_APPPATHEXE$$\r\n", 49, "0"),
+            ("AFile\\keep.dat", b"archived keep\r\n", 46, "2"),
+            ("Reg\\demo.reg", reg, 45, ""),
+        ]
+        demo_files = [("APP\\QxDemo\\" + m, d) for m, d, _, _, _ in plain] + \
+                     [("APP\\QxDemo\\" + m, d) for m, d, _, _ in special]
+        demo_items = add_info_list(
+            [{"path": "C:\\Old\\QxDemo\\" + m.split("\\", 1)[1], "member": "APP\\QxDemo\\" + m, "size": len(d),
+              "type": t, "tree": tree} for m, d, t, tree, _ in plain] +
+            [{"path": "C:\\Old\\QxDemo\\" + m.split("\\", 1)[1], "member": "APP\\QxDemo\\" + m, "size": len(d),
+              "type": t, "tree": tree} for m, d, t, tree in special] +
+            [{"path": "C:\\Old\\x", "member": "APP\\QxDemo\\Other\\x", "size": 1, "type": 48}])
+
+        hostile = {
+            "name": "QxHostile", "file_name": "h.exe", "type": -1,
+            "files": [{"from": "C:\\Old\\evil4.txt", "to": "..\\rel"}],
+            "ini": [{"file": "relative.ini", "section": "S", "name": "N", "value": "V"}],
+            "links": [{"target": "C:\\x.exe", "save": "..\\escape.lnk"}],
+        }
+        hostile_items = add_info_list([
+            {"path": "C:\\Old\\ok.txt", "member": "APP\\QxHostile\\Files\\ok.txt", "size": 2, "type": 44},
+            {"path": "C:\\e1", "member": "APP\\QxHostile\\Files\\..\\..\\evil1.txt", "size": 2, "type": 44},
+            {"path": "C:\\e2", "member": "APP\\QxHostile\\Files\\C:\\evil2.txt", "size": 2, "type": 44},
+            {"path": "C:\\e3", "member": "APP\\QxHostile\\Reg\\\\\\server\\share\\evil3.reg", "size": 2, "type": 45},
+            {"path": "C:\\e4", "member": "APP\\QxHostile\\AFile\\evil4.txt", "size": 2, "type": 46, "tree": "0"},
+            {"path": "C:\\e5", "member": "APP\\QxHostile\\AFile\\evil5.txt", "size": 2, "type": 46, "tree": "7"},
+            {"path": "C:\\e6", "member": "APP\\QxHostile\\AFolder\\evil6.txt", "size": 2, "type": 47,
+             "tree": "Data\\..\\.."},
+            {"path": "C:\\e7", "member": "APP\\Other\\Files\\evil7.txt", "size": 2, "type": 44},
+        ])
+        escape = {"name": "..\\Escape", "file_name": "e.exe", "type": -1}
+        nolist = {"name": "QxNoList", "file_name": "n.exe", "type": -1}
+        must = {"name": "QxMustExist", "file_name": "must.exe", "type": 1, "key": "QxLegacyMust.exe",
+                "must_exist": 1}
+        programs = program_list([demo, hostile, escape, nolist, must])
+        tree = tree_list([("My Programs", 22)])
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("myapp.kdat", programs),
+                   ("APP\\QxDemo\\AppObj.xdat", demo_items), ("APP\\QxHostile\\AppObj.xdat", hostile_items),
+                   ("APP\\QxHostile\\Files\\ok.txt", b"ok"), ("APP\\..\\Escape\\AppObj.xdat", demo_items)]
+        members += demo_files
+        self.zip_volume(self.path("run_programs", "job.qxr"), members)
+
+        # The good program on one protected disc.
+        stored = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("myapp.kdat", program_list([demo])),
+                  ("APP\\QxDemo\\AppObj.xdat", demo_items)] + demo_files
+        objects = [{"name": m, "size": len(d), "disc": 0} for m, d in stored]
+        for m, d in stored:
+            self.write("run_programs_cd/" + m.replace("\\", "/") + ".bf0", Blowfish(b"Secret123").encrypt(d))
+        self.write("run_programs_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_programs_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_programs_cd/backup.qxd", descriptor("Secret123", self.key))
+
+        for fixture in ("run_programs", "run_programs_cd"):
+            for m, d, _, _, target in plain:
+                self.expect(fixture, "APP\\QxDemo\\" + m, d)
+                self.manifest[fixture][-1]["target"] = target
+
+        # restored.dat of an earlier restore: the same program in other
+        # letters, and another one; and a damaged one.
+        before = program_list([{"name": "qxdemo", "folder": "C:\\Earlier"}, {"name": "Other Program"}])
+        self.write("programs/restored_before.dat", before)
+        self.write("programs/restored_damaged.dat", before[:-7])
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -740,6 +895,7 @@ class Builder:
         self.folder_sets()
         self.data_sets()
         self.settings_sets()
+        self.program_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
