@@ -379,11 +379,24 @@ BOOL CDataApplicationObject::SaveLink(const CString& savePath, const CDataApp_Li
     CUrlShellLink urlLink;
     CShellLink shellLink;
     CShellLink& shortcut = link.m_bURL ? static_cast<CShellLink&>(urlLink) : shellLink;
-    if (!shortcut.Create(info) || !shortcut.Save(path)) {
-        m_Problems.Add(Res1(IDS_X_SHORTCUT_FAILED, path));
-        return FALSE;
+    if (shortcut.Create(info) && shortcut.Save(path))
+        return TRUE;
+    // Without the system's Internet shortcut object the file is written as
+    // the ini text it is.
+    if (link.m_bURL) {
+        CIniLineFile url(path);
+        BOOL written = url.SetValue("InternetShortcut", "URL", info.m_strTarget);
+        if (written && !info.m_strIconLocation.IsEmpty()) {
+            CString index;
+            index.Format("%d", info.m_nIconIndex);
+            written = url.SetValue("InternetShortcut", "IconFile", info.m_strIconLocation) &&
+                      url.SetValue("InternetShortcut", "IconIndex", index);
+        }
+        if (written)
+            return TRUE;
     }
-    return TRUE;
+    m_Problems.Add(Res1(IDS_X_SHORTCUT_FAILED, path));
+    return FALSE;
 }
 
 int CDataApplicationObject::R_CreateLinks()

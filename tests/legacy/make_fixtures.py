@@ -743,7 +743,7 @@ class Builder:
             "links": [
                 {"target": "$$P_APPPATH$$\\demo.exe", "args": "-open \"$$P_APPPATH$$\\Data\"",
                  "comment": "Quillmoor demo", "icon": "$$P_APPPATH$$\\demo.exe", "icon_index": 1,
-                 "workdir": "$$P_APPPATH$$", "show": 3, "save": "$$P_APPPATH$$\\Menu\\Demo.txt"},
+                 "workdir": "$$P_APPPATH$$", "show": 7, "save": "$$P_APPPATH$$\\Menu\\Demo.txt"},
                 {"url": 1, "target": "http://127.0.0.1/qxdemo", "args": "$$P_APPPATH$$",
                  "save": "$$P_APPPATH$$\\Menu\\Site"},
                 {"target": "$$P_APPPATH$$\\demo.exe", "save": "$$P_COMMON_PROGRAMS$$\\QxDemo\\Common Demo.lnk"},
@@ -764,7 +764,7 @@ class Builder:
         special = [
             ("Files\\demo.ini", b"[Settings]\r\nKeep=yes\r\n; stays\r\n", 44, ""),
             ("Files\\filtered.cfg", b"the plain copy, never restored\r\n", 44, ""),
-            ("AFile\\filtered.cfg", b"root=$$P_APPPATH$$\r\nexe=$$P_APPPATHEXE$$\r\n", 49, "0"),
+            ("AFile\\filtered.cfg", b"root=$$P_APPPATH$$\r\nexe=$$P_APPPATH$$\\demo.exe\r\n", 49, "0"),
             ("AFile\\keep.dat", b"archived keep\r\n", 46, "2"),
             ("Reg\\demo.reg", reg, 45, ""),
         ]
