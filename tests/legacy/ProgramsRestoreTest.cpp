@@ -14,6 +14,7 @@
 #include "CBackupManager.h"
 #include "CDataApp_Files.h"
 #include "CDataApp_Links.h"
+#include "CItemsTreeWnd.h"
 #include "COutsideActions.h"
 #include "CProjectDataManager.h"
 #include "FileFunctions.h"
@@ -139,6 +140,24 @@ std::string SpecialFolder(int csidl)
     char path[MAX_PATH] = {};
     SHGetFolderPathA(NULL, csidl, NULL, 0, path);
     return path;
+}
+
+void CopyTree(const std::string& from, const std::string& to)
+{
+    CreateFolder(to.c_str());
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((from + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (strcmp(fd.cFileName, ".") == 0 || strcmp(fd.cFileName, "..") == 0)
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CopyTree(from + "\\" + fd.cFileName, to + "\\" + fd.cFileName);
+        else
+            CopyFileA((from + "\\" + fd.cFileName).c_str(), (to + "\\" + fd.cFileName).c_str(), FALSE);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
 }
 
 size_t Count(const std::string& text, const std::string& what)
@@ -579,4 +598,81 @@ TEST(OpeningBackupBox, ShownWhileTheBackupOpens)
     EXPECT_EQ(9, theBackupManager.R_OpenFile("C:\\no\\such\\job.qxr"));
     EXPECT_EQ(nullptr, qxtest::FindOwnDialog("Quillmoor"));
     legacytest::ResetBackup();
+}
+
+// The user aborts the request for a disc file in the middle of a program:
+// the files already there stay as they were, the program's shortcuts and
+// ini values are not made, and no end notification follows.
+TEST_F(ProgramsRestore, AbortAtADiscRequestKeepsExistingFiles)
+{
+    const std::string disc = out + "\\disc";
+    CopyTree(Fixture("run_programs_cd"), disc);
+    ASSERT_TRUE(DeleteFileA((disc + "\\APP\\QxDemo\\Files\\sub\\data.bin.bf0").c_str()));
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDABORT);
+    Open(disc, true);
+    const std::string root = out + "\\prog";
+    Tick("QxDemo", root);
+    struct Existing
+    {
+        const char* name;
+        const char* bytes;
+    };
+    const Existing existing[] = {{"sub\\data.bin", "old data"}, {"empty.txt", "old empty"}, {"demo.ini", "old ini"}};
+    for (const Existing& e : existing) {
+        CreateFolder(FolderPart((root + "\\" + e.name).c_str()));
+        qxtest::WriteFileBytes(root + "\\" + e.name, e.bytes);
+    }
+    theBackupManager.m_nReplacePolicy = 2;
+    Run();
+    theBackupManager.m_nReplacePolicy = 1;
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(MB_ABORTRETRYIGNORE, prompts.Seen()[0].type & MB_TYPEMASK);
+    EXPECT_EQ(1, std::count(g_notes.begin(), g_notes.end(), static_cast<UINT>(kNotifyDiscAborted)));
+    EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), static_cast<UINT>(kNotifyFinished)));
+    EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), static_cast<UINT>(kNotifyFinishedFailed)));
+    for (const Existing& e : existing)
+        EXPECT_EQ(e.bytes, qxtest::ReadFileBytes(root + "\\" + e.name)) << e.name;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((root + "\\sub\\data.bin.qxrpart").c_str()));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((root + "\\Menu").c_str()));
+    EXPECT_EQ(std::string::npos, Report().find("Finished restoring"));
+    legacytest::ResetBackup();
+}
+
+// My Programs can be ticked in the restore tree, and the tick decides
+// whether the checked programs are restored.
+TEST_F(ProgramsRestore, TheTreeTickDecidesMyPrograms)
+{
+    qxtest::ScriptedPrompts prompts;
+    Open(Fixture("run_programs"), false);
+    theBackupManager.ClearAll();
+    theBackupManager.R_LoadTreeFile();
+    CItemsTreeWnd items;
+    ASSERT_TRUE(items.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 5004));
+    ASSERT_EQ(0, theBackupManager.R_FillDataView(&items));
+    HTREEITEM programs = NULL;
+    for (HTREEITEM c = items.GetChildItem(items.GetRootItem()); c != NULL; c = items.GetNextSiblingItem(c))
+        if (items.GetItemText(c) == "My Programs")
+            programs = c;
+    ASSERT_NE(nullptr, programs);
+    EXPECT_EQ(CItemsTreeWnd::CHECK_UNCHECKED, items.GetItemCheckState(programs));
+    const std::string root = out + "\\prog";
+    Tick("QxDemo", root);
+    EXPECT_EQ(13, theBackupManager.R_StartRestore(sink, &items));  // not ticked: nothing to restore
+    items.CheckItem(programs, CItemsTreeWnd::CT_CHECK);
+    EXPECT_TRUE(items.IsItemChecked(programs));
+    ASSERT_EQ(0, theBackupManager.R_StartRestore(sink, &items));
+    EXPECT_EQ(1, theBackupManager.GetRunItemCount());
+    const DWORD deadline = GetTickCount() + 60000;
+    while (theBackupManager.IsRunning() && GetTickCount() < deadline)
+        qxtest::PumpMessages(20);
+    ASSERT_FALSE(theBackupManager.IsRunning());
+    qxtest::PumpMessages(0);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+    EXPECT_NE("<missing>", qxtest::ReadFileBytes(root + "\\demo.exe"));
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QxLegacyApp");
+    qxtest::RemoveTree(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\QxDemo");
+    theBackupManager.ClearAll();
+    items.DestroyWindow();
 }
