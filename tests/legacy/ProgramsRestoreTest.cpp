@@ -336,7 +336,10 @@ TEST_F(ProgramsRestore, FilesRegistryShortcutsIniAndRegistration)
         const CTime when(1104573600 + c.keepAge);
         ASSERT_TRUE(SetFileTimeAndAttributes((root + "\\keep.dat").c_str(), &when, NULL));
         actions.calls.clear();
+        // Existing files replaced: only the preparation's own rules keep one.
+        theBackupManager.m_nReplacePolicy = 2;
         Run();
+        theBackupManager.m_nReplacePolicy = 1;
         ASSERT_FALSE(g_notes.empty());
         EXPECT_EQ(kNotifyFinished, g_notes.back());
 
@@ -675,4 +678,25 @@ TEST_F(ProgramsRestore, TheTreeTickDecidesMyPrograms)
     qxtest::RemoveTree(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\QxDemo");
     theBackupManager.ClearAll();
     items.DestroyWindow();
+}
+
+// A damaged or foreign program list: message 128 once, no programs.
+TEST_F(ProgramsRestore, DamagedProgramListsLeaveTheListEmpty)
+{
+    for (const char* name : {"programs\\myapp_cut.kdat", "programs\\myapp_class.kdat", "programs\\none.kdat"}) {
+        SCOPED_TRACE(name);
+        ResetDamageReports();
+        qxtest::ScriptedPrompts prompts;
+        const bool exists = GetFileAttributesA(Fixture(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (exists)
+            prompts.Answer(IDOK);
+        theBackupManager.m_Programs.SetMode(1);
+        EXPECT_EQ(0, theBackupManager.m_Programs.LoadDataFile(Fixture(name).c_str()));
+        EXPECT_EQ(0, theBackupManager.m_Programs.GetProgramCount());
+        ASSERT_EQ(exists ? 1u : 0u, prompts.Seen().size());
+        if (exists)
+            EXPECT_EQ(qxtest::ResourceText(128).GetString(), prompts.Seen()[0].text);
+        EXPECT_EQ(0, theBackupManager.m_Programs.FillRestoreList(list));
+        EXPECT_EQ(0, ListView_GetItemCount(list));
+    }
 }

@@ -763,8 +763,9 @@ class Builder:
         ]
         special = [
             ("Files\\demo.ini", b"[Settings]\r\nKeep=yes\r\n; stays\r\n", 44, ""),
-            ("Files\\filtered.cfg", b"the plain copy, never restored\r\n", 44, ""),
+            # The filtered copy first: a plain copy restored after it would show.
             ("AFile\\filtered.cfg", b"root=$$P_APPPATH$$\r\nexe=$$P_APPPATH$$\\demo.exe\r\n", 49, "0"),
+            ("Files\\filtered.cfg", b"the plain copy, never restored\r\n", 44, ""),
             ("AFile\\keep.dat", b"archived keep\r\n", 46, "2"),
             ("Reg\\demo.reg", reg, 45, ""),
         ]
@@ -826,6 +827,8 @@ class Builder:
         before = program_list([{"name": "qxdemo", "folder": "C:\\Earlier"}, {"name": "Other Program"}])
         self.write("programs/restored_before.dat", before)
         self.write("programs/restored_damaged.dat", before[:-7])
+        self.write("programs/myapp_cut.kdat", programs[:len(programs) // 2])
+        self.write("programs/myapp_class.kdat", demo_items)
 
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
