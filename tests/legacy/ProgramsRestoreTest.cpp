@@ -13,6 +13,7 @@
 
 #include "CBackupManager.h"
 #include "CDataApp_Files.h"
+#include "CDataApp_IniFiles.h"
 #include "CDataApp_Links.h"
 #include "CItemsTreeWnd.h"
 #include "COutsideActions.h"
@@ -699,4 +700,79 @@ TEST_F(ProgramsRestore, DamagedProgramListsLeaveTheListEmpty)
         EXPECT_EQ(0, theBackupManager.m_Programs.FillRestoreList(list));
         EXPECT_EQ(0, ListView_GetItemCount(list));
     }
+}
+
+// The steps after the files on their failures: an ini file that cannot be
+// read stays as it was, a shortcut that cannot be saved or a path that is
+// not a full one is a problem line; the other entries still run.
+TEST_F(ProgramsRestore, PostStepFailuresKeepFilesAndAreReported)
+{
+    const std::string locked = out + "\\locked.ini";
+    const std::string blocker = out + "\\file.txt";
+    qxtest::WriteFileBytes(locked, "[S]\r\nA=1\r\n");
+    qxtest::WriteFileBytes(blocker, "a file");
+    CDataApplicationObject program;
+    program.m_csProgramFolder = out.c_str();
+    program.m_csProgramFile = (out + "\\p.exe").c_str();
+    struct IniRow
+    {
+        const char* file;
+        bool problem;
+    };
+    const IniRow inis[] = {{"$$P_APPPATH$$\\locked.ini", true}, {"relative.ini", true}, {"$$P_APPPATH$$\\ok.ini", false}};
+    for (const IniRow& r : inis) {
+        CDataApp_IniFiles* p = new CDataApp_IniFiles;
+        p->m_csIniFile = r.file;
+        p->m_csSection = "S";
+        p->m_csValueName = "B";
+        p->m_csValue = "2";
+        program.m_arrIniFiles.Add(p);
+    }
+    for (const char* save : {"$$P_APPPATH$$\\file.txt\\under\\a.lnk", "$$P_APPPATH$$\\good.lnk"}) {
+        CDataApp_Links* p = new CDataApp_Links;
+        p->m_csTarget = "$$P_APPPATH$$\\p.exe";
+        p->m_csSavePath = save;
+        program.m_arrLinks.Add(p);
+    }
+    HANDLE hold = CreateFileA(locked.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+    EXPECT_EQ(1, program.R_WriteIniValues());
+    CloseHandle(hold);
+    EXPECT_EQ(1, program.R_CreateLinks());
+    ASSERT_EQ(3, program.m_Problems.GetSize());
+    EXPECT_NE(-1, program.m_Problems[0].Find("locked.ini"));
+    EXPECT_NE(-1, program.m_Problems[1].Find("Refused to restore relative.ini"));
+    EXPECT_NE(-1, program.m_Problems[2].Find("a.lnk"));
+    EXPECT_EQ("[S]\r\nA=1\r\n", qxtest::ReadFileBytes(locked));
+    EXPECT_EQ("a file", qxtest::ReadFileBytes(blocker));
+    EXPECT_EQ("[S]\r\nB=2\r\n", qxtest::ReadFileBytes(out + "\\ok.ini"));
+    EXPECT_TRUE(ReadShellLink(out + "\\good.lnk").loaded);
+}
+
+// restored.dat that cannot be opened stays as it was; the restore goes on.
+TEST_F(ProgramsRestore, UnopenableRestoredListIsLeftAlone)
+{
+    const std::string before = qxtest::ReadFileBytes(Fixture("programs\\restored_before.dat"));
+    qxtest::WriteFileBytes(restoredList, before);
+    qxtest::ScriptedPrompts prompts;
+    Open(Fixture("run_programs"), false);
+    Tick("QxDemo", out + "\\prog");
+    HANDLE hold = CreateFileA(restoredList.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, hold);
+    CWordArray types;
+    types.Add(22);
+    const int started = theBackupManager.R_StartRestore(sink, types);
+    CloseHandle(hold);
+    ASSERT_EQ(0, started);
+    const DWORD deadline = GetTickCount() + 60000;
+    while (theBackupManager.IsRunning() && GetTickCount() < deadline)
+        qxtest::PumpMessages(20);
+    ASSERT_FALSE(theBackupManager.IsRunning());
+    qxtest::PumpMessages(0);
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+    EXPECT_EQ(before, qxtest::ReadFileBytes(restoredList));
+    EXPECT_TRUE(prompts.Seen().empty());
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\QxLegacyApp");
+    qxtest::RemoveTree(SpecialFolder(CSIDL_COMMON_PROGRAMS) + "\\QxDemo");
 }
