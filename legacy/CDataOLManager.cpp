@@ -67,6 +67,11 @@ int CDataOLManager::Initialize()
 
 int CDataOLManager::LocateOutlook()
 {
+    m_nOfficeVersion = 0;
+    m_strOptionsKey.Empty();
+    m_strCategoriesKey.Empty();
+    m_strAccountsKey.Empty();
+    m_Profiles.RemoveAll();
     m_strRoamingFolder = theGlobals.GetSpecialFolder(CSIDL_APPDATA) + "\\Microsoft\\Outlook";
     if (!IsFolder(m_strRoamingFolder))
         return 1;
@@ -82,7 +87,6 @@ int CDataOLManager::LocateOutlook()
 
     CStringArray versions;
     SubKeys(kOffice, versions);
-    m_nOfficeVersion = 0;
     for (INT_PTR i = 0; i < versions.GetSize(); ++i)
         m_nOfficeVersion = std::max(m_nOfficeVersion, atoi(versions[i]));
     if (versions.GetSize() == 0 || m_nOfficeVersion < 8)

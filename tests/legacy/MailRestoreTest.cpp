@@ -259,8 +259,9 @@ TEST_F(MailRestore, EveryMailTypeFromTheRestoreTree)
     ASSERT_TRUE(greyed.Create(WS_CHILD, CRect(0, 0, 200, 200), &parent, n++));
     ASSERT_EQ(0, theBackupManager.R_FillDataView(&greyed));
     for (HTREEITEM c = greyed.GetChildItem(greyed.GetRootItem()); c != NULL; c = greyed.GetNextSiblingItem(c))
-        if (greyed.GetItemText(c) == "Eudora E-mail")
+        if (greyed.GetItemText(c) == "Eudora E-mail") {
             EXPECT_EQ(static_cast<UINT>(CItemsTreeWnd::CHECK_FIXED), greyed.GetItemCheckState(c));
+        }
     greyed.DestroyWindow();
 
     // The pages: the Outlook and identity trees, the Eudora folder, the MSN rows.
@@ -347,4 +348,366 @@ TEST_F(MailRestore, EveryMailTypeFromTheRestoreTree)
 
     for (CItemsTreeWnd* t : {&items, &ol, &oe, &eu})
         t->DestroyWindow();
+}
+
+namespace {
+
+CAddInfo* Record(const char* path, const char* member, DWORD type, const char* tree, DWORD size = 1)
+{
+    CAddInfo* p = new CAddInfo;
+    p->m_strPath = path;
+    p->m_strMember = member;
+    p->m_nType = type;
+    p->m_strTreePath = tree;
+    p->m_nSize = size;
+    return p;
+}
+
+std::vector<std::string> Targets(const CDataBase& handler)
+{
+    std::vector<std::string> targets;
+    for (INT_PTR i = 0; i < handler.m_RestoreList.GetSize(); ++i)
+        targets.push_back(static_cast<CAddInfo*>(handler.m_RestoreList.GetAt(i))->m_strTarget.GetString());
+    return targets;
+}
+
+}  // namespace
+
+// Where Outlook's data is found on this computer, where each stored kind
+// goes, and the Office 2003 form of a profile's PST path.
+TEST_F(MailRestore, OutlookFoldersVersionsAndProfilePaths)
+{
+    CDataOLManager& ol = theBackupManager.m_Outlook;
+    const char* const prof = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
+    struct Case
+    {
+        const char* name;
+        bool folders;
+        std::vector<std::string> keys;  // below Software\Microsoft\Office
+        bool profile;
+        int want;
+        int version;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"no folders", false, {"10.0\\Outlook"}, true, 1, 0, ""},
+        {"no office", true, {}, true, 1, 0, ""},
+        {"office 97", true, {"7.0\\Outlook"}, true, 1, 7, ""},
+        {"2000 and 2003", true, {"9.0\\Outlook", "11.0\\Outlook\\Options"}, true, 0, 11,
+         "Software\\Microsoft\\Office\\11.0\\Outlook\\Options"},
+        {"newer office", true, {"12.0\\Outlook\\Options"}, true, 0, 12, ""},
+        {"no profile", true, {"10.0\\Outlook\\Options"}, false, 1, 10, "Software\\Microsoft\\Office\\10.0\\Outlook\\Options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Office");
+        RegDeleteTreeA(HKEY_CURRENT_USER, prof);
+        qxtest::RemoveTree(local + "\\Microsoft\\Outlook");
+        qxtest::RemoveTree(roaming + "\\Microsoft\\Outlook");
+        if (c.folders) {
+            CreateFolder((local + "\\Microsoft\\Outlook").c_str());
+            CreateFolder((roaming + "\\Microsoft\\Outlook").c_str());
+        }
+        for (const std::string& k : c.keys)
+            SetString("Software\\Microsoft\\Office\\" + k, "x", "");
+        if (c.profile)
+            SetString(std::string(prof) + "\\Kim\\s1", "x", "");
+        EXPECT_EQ(c.want, ol.LocateOutlook());
+        if (c.folders && !c.keys.empty()) {
+            EXPECT_EQ(c.version, ol.m_nOfficeVersion);
+            EXPECT_STREQ(c.options, ol.m_strOptionsKey);
+            EXPECT_STREQ("", ol.m_strCategoriesKey);
+        }
+        if (c.folders) {
+            EXPECT_TRUE(IsFolder(roaming + "\\Microsoft\\Signatures"));
+        }
+    }
+
+    // Office 2003: every section of the profile with a UTF-16 path takes the
+    // new one; another profile is left alone.
+    ol.m_nOfficeVersion = 11;
+    ol.m_strProfilesKey = prof;
+    ol.m_Profiles.RemoveAll();
+    ol.m_Profiles.Add("Kim");
+    ol.m_Profiles.Add("Lee");
+    const std::string old = WideHex("C:\\old.pst");
+    const std::string oldBytes(reinterpret_cast<const char*>(qxtest::FromHex(old).data()), old.size() / 2);
+    for (const char* s : {"\\Kim\\s1", "\\Kim\\s2", "\\Lee\\s1"})
+        SetBinary(std::string(prof) + s, "001f6700", oldBytes);
+    SetBinary(std::string(prof) + "\\Kim\\s2", "01020fff", "\x01");
+    const std::string path = "E:\\Mail\\Outlook.pst";
+    ol.SetProfilePSTPath("", path.c_str());
+    ol.SetProfilePSTPath("Kim", "");
+    EXPECT_EQ(old, Query(std::string(prof) + "\\Kim\\s1", "001f6700"));
+    ol.SetProfilePSTPath("Kim", path.c_str());
+    const auto s1 = qxtest::RegQuery("HKCU\\" + std::string(prof) + "\\Kim\\s1");
+    ASSERT_EQ(1u, s1.count("001f6700"));
+    EXPECT_EQ("REG_BINARY", s1.at("001f6700").type);
+    EXPECT_EQ(WideHex(path), s1.at("001f6700").data);
+    EXPECT_EQ(WideHex(path), Query(std::string(prof) + "\\Kim\\s2", "001f6700"));
+    EXPECT_EQ("01", Query(std::string(prof) + "\\Kim\\s2", "01020fff"));
+    EXPECT_EQ(old, Query(std::string(prof) + "\\Lee\\s1", "001f6700"));
+
+    // The targets of each stored kind; the accounts bring the profile export.
+    theBackupManager.SetMode(1);
+    ol.ClearAll();
+    ol.m_ItemList.Add(Record("C:\\o\\OUTLOOK.PST", "Outlook\\OUTLOOK.PST", 50, "O\\OUTLOOK.PST"));
+    ol.m_ItemList.Add(Record("D:\\m\\archive.pst", "Outlook\\archive.pst", 50, "O\\archive.pst"));
+    ol.m_ItemList.Add(Record("C:\\o\\extend.dat", "Outlook\\extend.dat", 5, "O\\extend.dat"));
+    ol.m_ItemList.Add(Record("C:\\o\\form.fdm", "Outlook\\form.fdm", 7, "O\\form.fdm"));
+    ol.m_ItemList.Add(Record("C:\\o\\OLAccountsP.reg", "Outlook\\OLAccountsP.reg", 77, ""));
+    ol.m_ItemList.Add(Record("C:\\o\\OLAccounts.reg", "Outlook\\OLAccounts.reg", 26, "O\\OLAccounts.reg"));
+    ol.m_ItemList.Add(Record("C:\\o\\odd.bin", "Outlook\\odd.bin", 99, "O\\odd.bin"));
+    ol.m_ItemList.Add(Record("C:\\o\\", "Outlook\\nameless", 9, "O\\nameless"));
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 200, 200), &parent, 6100));
+    ASSERT_EQ(0, ol.FillRestoreTree(&tree));
+    ASSERT_EQ(0, ol.R_StartRestore());
+    const std::string work = theProjectManager.GetWorkFolder().GetString();
+    const std::string pstFolder = Special(CSIDL_PERSONAL) + "\\My Restored Files\\PST";
+    EXPECT_EQ((std::vector<std::string>{local + "\\Microsoft\\Outlook\\OUTLOOK.PST", pstFolder + "\\archive.pst",
+                                        local + "\\Microsoft\\Outlook\\extend.dat",
+                                        local + "\\Microsoft\\FORMS\\form.fdm", work + "\\OLAccountsP.reg",
+                                        work + "\\OLAccounts.reg", ""}),
+              Targets(ol));
+    EXPECT_TRUE(IsFolder(pstFolder));
+    ol.ClearAll();
+    ol.m_RestoreList.RemoveAll();
+    tree.DestroyWindow();
+}
+
+// This computer's identities, a new one, its store folder, and which stored
+// items of an identity go where.
+TEST_F(MailRestore, IdentitiesAndTheirRestoreLists)
+{
+    CDataOEManager& oe = theBackupManager.m_OEManager;
+    const std::string root = out + "\\stores";
+    struct Identity
+    {
+        const char* id;
+        const char* name;
+        bool folder;
+    };
+    const Identity ids[] = {{"{A}", "Kim", true}, {"{B}", "Lee", false}, {"{C}", "Pat", true}};
+    for (const Identity& i : ids) {
+        const std::string store = root + "\\" + i.name;
+        if (i.folder)
+            CreateFolder(store.c_str());
+        SetString(std::string("Identities\\") + i.id, "Username", i.name);
+        SetString(std::string("Identities\\") + i.id + "\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root", store);
+    }
+    ASSERT_TRUE(oe.Initialize());
+    EXPECT_EQ(2, oe.GetCount());
+    EXPECT_STREQ("{A}", oe.m_Ids[0]);
+    EXPECT_STREQ("Kim", oe.m_Names[0]);
+    EXPECT_STREQ("{C}", oe.m_Ids[1]);
+    EXPECT_STREQ("Pat", oe.m_Names[1]);
+    EXPECT_EQ(2, oe.m_Taken.GetSize());
+
+    // The newest version above 4 gives the store root.
+    SetString("Identities\\{C}\\Software\\Microsoft\\Outlook Express\\6.0", "Store Root", "%TEMP%\\six");
+    SetString("Identities\\{D}\\Software\\Microsoft\\Outlook Express\\4.0", "Store Root", "C:\\four");
+    char temp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TEMP", temp, MAX_PATH);
+    EXPECT_STREQ((std::string(temp) + "\\six").c_str(), GetIdentityStoreRoot("{C}"));
+    EXPECT_STREQ("", GetIdentityStoreRoot("{D}"));
+    EXPECT_STREQ("", GetIdentityStoreRoot("{none}"));
+
+    CString name, id;
+    const int index = oe.CreateDefaultIdentity(name, id);
+    EXPECT_EQ(2, index);
+    EXPECT_STREQ("Kelvane Backup Identity", name);
+    ASSERT_EQ(38, id.GetLength());
+    EXPECT_EQ('{', id[0]);
+    EXPECT_EQ('}', id[37]);
+    const std::string key = "Identities\\" + std::string(id.GetString());
+    EXPECT_EQ(id.GetString(), Query(key, "User ID"));
+    EXPECT_EQ("Kelvane Backup Identity", Query(key, "Username"));
+    const std::string store = Query(key + "\\Software\\Microsoft\\Outlook Express\\5.0", "Store Root");
+    EXPECT_STRCASEEQ((local + "\\Identities\\" + id.GetString() + "\\Microsoft\\Outlook Express").c_str(), store.c_str());
+    EXPECT_TRUE(IsFolder(store));
+    EXPECT_STREQ(store.c_str(), GetIdentityStoreRoot(id));
+    CString second, id2;
+    oe.CreateDefaultIdentity(second, id2);
+    EXPECT_STREQ("Kelvane Backup Identity(1)", second);
+    EXPECT_STRNE(id, id2);
+
+    // An identity's restore list by the checked items.
+    theBackupManager.SetMode(1);
+    ASSERT_EQ(0, theBackupManager.AddIdentity("{OLD}.kdat", "Old"));
+    COEData& data = *theBackupManager.GetIdentity("{OLD}.kdat");
+    EXPECT_STREQ("{OLD}", data.GetKeyStem());
+    data.m_ItemList.Add(Record("C:\\s\\a1.reg", "OE\\a1.reg", 20, "R\\a1.reg"));
+    data.m_ItemList.Add(Record("C:\\s\\a2.reg", "OE\\a2.reg", 20, "R\\a2.reg"));
+    data.m_ItemList.Add(Record("C:\\s\\rules.reg", "OE\\rules.reg", 16, "R\\rules.reg"));
+    data.m_ItemList.Add(Record("C:\\s\\oeaccounts.REG", "OE\\OEAccounts.reg", 20, ""));
+    data.m_ItemList.Add(Record("C:\\s\\Inbox.dbx", "OE\\Inbox.dbx", 21, "M\\Inbox.dbx"));
+    data.m_ItemList.Add(Record("C:\\s\\Folders.dbx", "OE\\Folders.dbx", 21, ""));
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 200, 200), &parent, 6101));
+    data.m_pTree = &tree;
+    data.FillTree(tree.GetSafeHwnd(), TVI_ROOT);
+    const std::string work = theProjectManager.GetWorkFolder().GetString();
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> checked;  // root items
+        bool target;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"registry only", {"R"}, true,
+         {work + "\\oeaccounts.REG", work + "\\a1.reg", work + "\\oeaccounts.REG", work + "\\a2.reg",
+          work + "\\rules.reg"}},
+        {"mail", {"M"}, true, {store + "\\Inbox.dbx", store + "\\Folders.dbx"}},
+        {"mail without a target", {"M"}, false, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.UnCheckAll();
+        for (HTREEITEM r = tree.GetRootItem(); r != NULL; r = tree.GetNextSiblingItem(r))
+            for (const char* t : c.checked)
+                if (tree.GetItemText(r) == t) {
+                    tree.CheckItem(r, CItemsTreeWnd::CT_CHECK);
+                    tree.CheckItemChildern(r);
+                }
+        theBackupManager.SetIdentityTarget("{OLD}.kdat", c.target ? id : CString(), c.target ? index : -1);
+        theBackupManager.R_CreateLog();
+        ASSERT_EQ(0, data.R_StartRestore());
+        EXPECT_EQ(c.want, Targets(data));
+    }
+    data.m_pTree = NULL;
+    tree.DestroyWindow();
+}
+
+// The MSN users of this computer and the parts restored for the current one.
+TEST_F(MailRestore, MsnUsersAndParts)
+{
+    CDataMSN& msnData = theBackupManager.m_MSN;
+    EXPECT_EQ(19, msnData.Initialize());  // no MSN user
+    EXPECT_EQ(19, msnData.FillRestoreList());
+    const std::string users = kMsnUsers;
+    SetString(users + "\\a@x", "GUID", "{GA}");
+    SetString(users + "\\b@x", "GUID", "{GB}");
+    SetString(users + "\\b@x\\MSMail\\Software\\Microsoft\\MSMail\\1.0", "Store Root", "%TEMP%\\b");
+    ASSERT_EQ(0, msnData.Initialize());
+    ASSERT_EQ(1, msnData.m_Users.GetSize());
+    EXPECT_STREQ("b@x", msnData.GetSignInName(-1));
+    EXPECT_STREQ("{GB}", msnData.GetUserGuid(-1));
+    EXPECT_STREQ("", msnData.GetSignInName(1));
+    char temp[MAX_PATH] = {};
+    GetEnvironmentVariableA("TEMP", temp, MAX_PATH);
+    EXPECT_STREQ((std::string(temp) + "\\b").c_str(), msnData.m_StoreFolders[0]);
+
+    msnData.ClearAll();
+    msnData.m_ItemList.Add(Record("C:\\o\\s1.reg", "MSN\\s1.reg", 74, "first|1"));
+    msnData.m_ItemList.Add(Record("C:\\o\\book.ab", "MSN\\book.ab", 76, ""));
+    msnData.m_ItemList.Add(Record("C:\\o\\s2.reg", "MSN\\s2.reg", 74, "second|2"));
+    msnData.m_ItemList.Add(Record("C:\\o\\x.bin", "MSN\\x.bin", 99, ""));
+    msnData.m_Rows = {{74, TRUE}, {76, FALSE}};
+    struct Case
+    {
+        int all;
+        size_t entries;
+    };
+    for (const Case& c : {Case{1, 3u}, Case{0, 2u}}) {
+        SCOPED_TRACE(c.all);
+        msnData.m_Rows[1].checked = FALSE;
+        msnData.SetRestoreAll(c.all);
+        ASSERT_EQ(0, msnData.R_StartRestore());
+        const std::vector<std::string> t = Targets(msnData);
+        ASSERT_EQ(c.entries, t.size());
+        EXPECT_NE(FolderPart(t[0].c_str()), FolderPart(t[1].c_str()));  // a folder per settings record
+        EXPECT_EQ(0u, t[0].find(theProjectManager.GetWorkFolder().GetString()));
+        EXPECT_STREQ("second|2", msnData.m_strSettingsTreePath);
+        if (c.all == 1) {
+            EXPECT_EQ(std::string(temp) + "\\b\\book.ab", t[2]);
+        }
+    }
+    msnData.ClearAll();
+    msnData.m_RestoreList.RemoveAll();
+    msnData.m_Rows.clear();
+}
+
+// Registry files for the older registry editor: a UTF-16 export becomes the
+// ANSI form that regedit of Windows 98 reads, and is imported so.
+TEST_F(MailRestore, RegistryFilesForTheOlderEditor)
+{
+    auto utf16 = [](const std::string& text) {
+        std::string outText = "\xFF\xFE";
+        for (char c : text) {
+            outText += c;
+            outText += '\0';
+        }
+        return outText;
+    };
+    const std::string body = "[HKEY_CURRENT_USER\\Software\\QxLegacyOL]\r\n\"Old\"=\"editor\"\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool lock;
+        BOOL want;
+        std::string after;  // empty: unchanged
+    };
+    const Case cases[] = {
+        {"ansi", "REGEDIT4\r\n\r\n" + body, false, TRUE, ""},
+        {"utf16", utf16("Windows Registry Editor Version 5.00\r\n\r\n" + body), false, TRUE,
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\QxLegacyOL]\n\"Old\"=\"editor\"\n"},
+        {"locked", utf16("Windows Registry Editor Version 5.00\r\n\r\n" + body), true, FALSE, ""},
+    };
+    CDataRegFile reg(out.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = out + "\\" + c.name + ".reg";
+        qxtest::WriteFileBytes(path, c.bytes);
+        HANDLE h = c.lock ? CreateFileA(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL)
+                          : INVALID_HANDLE_VALUE;
+        EXPECT_EQ(c.want, reg.ConvertToRegedit4(path.c_str()));
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+        EXPECT_EQ(c.after.empty() ? c.bytes : c.after, qxtest::ReadFileBytes(path));
+    }
+    EXPECT_FALSE(reg.ConvertToRegedit4((out + "\\none.reg").c_str()));
+
+    // On Windows 98 a UTF-16 export is converted before regedit imports it.
+    const std::string path = out + "\\win98.reg";
+    qxtest::WriteFileBytes(path, utf16("Windows Registry Editor Version 5.00\r\n\r\n" + body));
+    theGlobals.m_bWin9x = TRUE;
+    const BOOL imported = theBackupManager.RunRegistryFile(path.c_str());
+    theGlobals.m_bWin9x = FALSE;
+    EXPECT_TRUE(imported);
+    EXPECT_EQ("REGEDIT4\n", qxtest::ReadFileBytes(path).substr(0, 9));
+    EXPECT_EQ("editor", Query("Software\\QxLegacyOL", "Old"));
+}
+
+// The Eudora entries: below the data folder, by category or mail file.
+TEST_F(MailRestore, EudoraEntries)
+{
+    CDataEudora& eu = theBackupManager.m_Eudora;
+    theBackupManager.SetMode(1);
+    eu.ClearAll();
+    eu.m_ItemList.Add(Record("C:\\E\\in.mbx", "Eudora\\in.mbx", 43, "E\\Mail\\in.mbx"));
+    eu.m_ItemList.Add(Record("C:\\E\\sig.txt", "Eudora\\Sigs\\sig.txt", 33, "E\\Signatures"));
+    eu.m_ItemList.Add(Record("C:\\E\\sig2.txt", "Eudora\\Sigs\\sig2.txt", 33, ""));
+    eu.m_ItemList.Add(Record("C:\\E\\a.bin", "Eudora\\attach\\a.bin", 37, "E\\Attachments"));
+    eu.m_ItemList.Add(Record("C:\\E\\dup.mbx", "Eudora\\dup.mbx", 34, "E\\Boxes"));
+    eu.m_ItemList.Add(Record("C:\\E\\dup.mbx", "Eudora\\dup.mbx", 43, "E\\Boxes\\dup.mbx"));
+    eu.m_ItemList.Add(Record("C:\\E\\x", "Other\\x.txt", 35, "E\\Foreign"));
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 200, 200), &parent, 6102));
+    eu.SetDataFolder("C:\\Mail");
+    ASSERT_EQ(0, eu.FillRestoreTree(&tree));
+    ASSERT_EQ(0, eu.R_StartRestore());
+    EXPECT_EQ((std::vector<std::string>{"C:\\Mail\\in.mbx", "C:\\Mail\\Sigs\\sig.txt", "C:\\Mail\\Sigs\\sig2.txt",
+                                        "C:\\Mail\\dup.mbx", "C:\\Mail\\dup.mbx", ""}),
+              Targets(eu));
+    eu.SetDataFolder("");
+    ASSERT_EQ(0, eu.R_StartRestore());
+    for (const std::string& t : Targets(eu))
+        EXPECT_EQ("", t);  // without Eudora here nothing has a target
+    eu.ClearAll();
+    eu.m_RestoreList.RemoveAll();
+    eu.m_pTree = NULL;
+    tree.DestroyWindow();
 }
