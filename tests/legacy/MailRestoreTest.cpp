@@ -144,14 +144,14 @@ protected:
             RegDeleteTreeA(HKEY_CURRENT_USER, key);
     }
 
-    void Open()
+    void Open(const char* fixture = "run_mail")
     {
         legacytest::ResetBackup();
         legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
         legacytest::PasswordScript passwords;
         passwords.Type("Secret123");
         CreateFolder(theProjectManager.GetAppDataPath(""));
-        const std::string path = Fixture("run_mail\\job.qxr");
+        const std::string path = Fixture(std::string(fixture) + "\\job.qxr");
         ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
         ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
         theBackupManager.SetMode(1);
@@ -803,4 +803,47 @@ TEST(MailPrograms, ClosedInTheirOwnProcess)
     EXPECT_FALSE(theBackupManager.IsRunning());
     EXPECT_TRUE(program.Shown());
     theBackupManager.m_nCloseWaitMs = 1000;
+}
+
+// A damaged list is message 128 and an empty page; an identity whose key
+// would leave the work folder reads nothing from beside it.
+TEST_F(MailRestore, DamagedListAndHostileIdentityKey)
+{
+    qxtest::ScriptedPrompts prompts;
+    prompts.Answer(IDOK);
+    Open("run_mail_bad");
+    theBackupManager.ClearAll();
+    theBackupManager.R_LoadTreeFile();
+    ASSERT_EQ(2, theBackupManager.m_StoredItems.GetSize());
+    const CString key = static_cast<CBackupTreeItem*>(theBackupManager.m_StoredItems.GetAt(1))->m_strText;
+    EXPECT_STREQ((std::string("..\\") + kOldKey).c_str(), key);
+
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 200, 200), &parent, 6103));
+    ASSERT_EQ(0, theBackupManager.Eudora_FillRestoreView(&tree, (out + "\\eu\\Eudora.exe").c_str()));
+    EXPECT_EQ(0, theBackupManager.m_Eudora.GetItemCount());
+    EXPECT_EQ(0u, tree.GetCount());
+    ASSERT_EQ(1u, prompts.Seen().size());
+    EXPECT_EQ(qxtest::ResourceText(128).GetString(), prompts.Seen()[0].text);
+
+    // A sound list where the key points, beside the work folder.
+    const CString beside = theProjectManager.GetWorkFolder() + "\\" + key;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(beside, CFile::modeCreate | CFile::modeWrite));
+        CArchive ar(&file, CArchive::store);
+        CObArray list;
+        list.Add(Record("C:\\s\\Inbox.dbx", "OE\\Inbox.dbx", 21, "M\\Inbox.dbx"));
+        list.Serialize(ar);
+        ar.Close();
+        file.Close();
+        delete list.GetAt(0);
+    }
+    ASSERT_EQ(0, theBackupManager.AddIdentity(key, "Old"));
+    EXPECT_EQ(1, theBackupManager.GetIdentity(key)->FillRestoreData(&tree));
+    EXPECT_EQ(0, theBackupManager.GetIdentity(key)->GetItemCount());
+    EXPECT_EQ(0u, tree.GetCount());
+    EXPECT_EQ(1u, prompts.Seen().size());
+    DeleteFileA(beside);
+    tree.DestroyWindow();
 }

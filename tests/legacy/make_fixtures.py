@@ -763,6 +763,18 @@ class Builder:
             self.expect("run_mail", row[0], row[1])
             self.manifest["run_mail"][-1]["target"] = target
 
+        # The same backup with its Eudora list cut short and an identity whose
+        # key would leave the work folder.
+        tree = Arc().count(2)
+        for text, code in [("Eudora", 29), ("..\\" + key, 2)]:
+            tree.object("CBackupTreeItem", lambda a, t=text, c=code: a.string(t).string("").u32(c))
+        damaged = [(n, d) for n, d in members if n not in ("treeobj.kdat", "Eudora.kdat")]
+        damaged += [("treeobj.kdat", tree.data()), ("Eudora.kdat", listing(eudora)[:-9])]
+        p = self.path("run_mail_bad", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in damaged])
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
