@@ -42,13 +42,13 @@ BOOL KeyExists(const CString& key)
     return TRUE;
 }
 
-CStringArray* SubKeys(const CString& key, CStringArray& out)
+// The names of the key's sub-keys; none when it cannot be opened.
+void SubKeys(const CString& key, CStringArray& out)
 {
     out.RemoveAll();
     CRegistry reg(HKEY_CURRENT_USER);
     if (reg.Open(HKEY_CURRENT_USER, key, KEY_READ))
         reg.EnumKeys(&out);
-    return &out;
 }
 
 }  // namespace
