@@ -144,18 +144,26 @@ protected:
             RegDeleteTreeA(HKEY_CURRENT_USER, key);
     }
 
-    void Open(const char* fixture = "run_mail")
+    // A zip backup (job.qxr) or a disc folder (backup.qxd).
+    void Open(const char* fixture = "run_mail", bool cd = false)
     {
         legacytest::ResetBackup();
         legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
         legacytest::PasswordScript passwords;
         passwords.Type("Secret123");
         CreateFolder(theProjectManager.GetAppDataPath(""));
-        const std::string path = Fixture(std::string(fixture) + "\\job.qxr");
-        ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
-        ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
+        const std::string folder = Fixture(fixture);
+        if (cd) {
+            ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
+            ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
+        } else {
+            const std::string path = folder + "\\job.qxr";
+            ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
+            ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
+        }
         theBackupManager.SetMode(1);
     }
+    void EveryMailType(bool cd);
     bool WaitEnd()
     {
         const DWORD deadline = GetTickCount() + 60000;
@@ -194,6 +202,18 @@ protected:
 // replaced file keeps it under a new name), the MSN store root deleted.
 TEST_F(MailRestore, EveryMailTypeFromTheRestoreTree)
 {
+    EveryMailType(false);
+}
+
+TEST_F(MailRestore, EveryMailTypeFromADisc)
+{
+    EveryMailType(true);
+}
+
+namespace {
+
+void MailRestore::EveryMailType(bool cd)
+{
     qxtest::ScriptedPrompts prompts;
     // Outlook 2002 with two profiles; "Other" shares the PST that the
     // restore replaces.
@@ -215,7 +235,7 @@ TEST_F(MailRestore, EveryMailTypeFromTheRestoreTree)
               store);
     SetString(std::string(kMsnUsers) + "\\nostore@msn.example", "GUID", "{NONE}");
 
-    Open();
+    Open(cd ? "run_mail_cd" : "run_mail", cd);
     ASSERT_EQ(0, theBackupManager.m_Outlook.Initialize());
     EXPECT_EQ(10, theBackupManager.m_Outlook.m_nOfficeVersion);
     EXPECT_FALSE(theBackupManager.m_OEManager.Initialize());  // no identities yet
@@ -349,6 +369,8 @@ TEST_F(MailRestore, EveryMailTypeFromTheRestoreTree)
     for (CItemsTreeWnd* t : {&items, &ol, &oe, &eu})
         t->DestroyWindow();
 }
+
+}  // namespace
 
 namespace {
 

@@ -763,6 +763,16 @@ class Builder:
             self.expect("run_mail", row[0], row[1])
             self.manifest["run_mail"][-1]["target"] = target
 
+        # The same backup on a protected disc; the names that would leave
+        # the data folder are in the list only.
+        stored = [(n, d) for n, d in members if ".." not in n and ":" not in n]
+        objects = [{"name": n, "size": len(d), "disc": 0} for n, d in stored]
+        for n, d in stored:
+            self.write("run_mail_cd/" + n.replace("\\", "/") + ".bf0", bf.encrypt(d))
+        self.write("run_mail_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_mail_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_mail_cd/backup.qxd", descriptor("Secret123", self.key))
+
         # The same backup with its Eudora list cut short and an identity whose
         # key would leave the work folder.
         tree = Arc().count(2)
