@@ -92,6 +92,9 @@ int CDataOEManager::CreateIdentity(CString name, CString& id)
         ::CoTaskMemFree(wide);
         id = text;
     }
+    // Without an id every value would land on the identities key itself.
+    if (id.IsEmpty())
+        return -1;
     const CString key = CString(kIdentitiesKey) + "\\" + id;
     CRegistry reg(HKEY_CURRENT_USER);
     if (reg.CreateKey(HKEY_CURRENT_USER, key)) {

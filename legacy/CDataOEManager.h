@@ -17,7 +17,8 @@ public:
     int Initialize() override;
     BOOL ReadIdentities();
     // The new identity's index; its registry keys and store folder exist
-    // afterwards (a value that cannot be written is skipped).
+    // afterwards (a value that cannot be written is skipped). -1 when no id
+    // can be made.
     int CreateIdentity(CString name, CString& id);
     // Named from string 177, made unique among this computer's user names.
     int CreateDefaultIdentity(CString& name, CString& id);
