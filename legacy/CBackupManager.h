@@ -11,10 +11,14 @@
 #include "CBackupTreeItem.h"
 #include "CCDTOCItemManager.h"
 #include "CDataDesktop.h"
+#include "CDataEudora.h"
 #include "CDataFav.h"
 #include "CDataFonts.h"
 #include "CDataIE.h"
 #include "CDataMyPrograms.h"
+#include "CDataMSN.h"
+#include "CDataOEManager.h"
+#include "CDataOLManager.h"
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDataWAB.h"
@@ -22,6 +26,7 @@
 #include "CDiskChangeCallback.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
+#include "COEData.h"
 
 class CItemsTreeWnd;
 
@@ -124,6 +129,22 @@ public:
     // of the restore tree in tree order. 0 the worker started, 13 nothing to
     // restore, else the failing handler's result.
     int R_StartRestore(HWND page, const CWordArray& checkedTypes);
+    // identityKeys: the stored identity of each type 2 of checkedTypes, in order.
+    int R_StartRestore(HWND page, const CWordArray& checkedTypes, const CStringArray& identityKeys);
+
+    // The mail programs' pages.
+    int AddIdentity(CString key, CString displayName);
+    BOOL SetIdentityTarget(CString key, CString targetId, int index);
+    COEData* GetIdentity(const CString& key) const;
+    int OL_FillRestoreView(CItemsTreeWnd* pTree);
+    int Eudora_FillRestoreView(CItemsTreeWnd* pTree, CString path);
+    int MSN_FillRestoreView() { return m_MSN.FillRestoreList(); }
+    CString MSN_GetSignInName(int index) const { return m_MSN.GetSignInName(index); }
+    int MSN_SetRestoreAll(int all) { return m_MSN.SetRestoreAll(all); }
+    CDataMSN* GetMSNHandler() { return &m_MSN; }
+    BOOL IsOutlookAvailable() const { return m_Outlook.m_bAvailable; }
+    BOOL IsEudoraAvailable() { return m_Eudora.IsAvailable(); }
+    BOOL IsMSNAvailable() const { return m_MSN.IsAvailable(); }
     // Returns at once without a worker; else stops it and waits, pumping
     // messages, until it has ended.
     void Abort();
@@ -153,6 +174,12 @@ public:
     CDiskChangeCallback m_DiskChange;
     CCDTOCItemManager m_CDTOCItemManager;
     CString m_strRootCaption;
+    CDataOEManager m_OEManager;
+    CDataOLManager m_Outlook;
+    CDataEudora m_Eudora;
+    CDataMSN m_MSN;
+    CMapStringToOb m_Identities;  // stored identity key -> COEData, owned
+    CStringArray m_IdentityNames; // the identities of the run, in order
     CDataShellFolders m_Folders;
     CDataFav m_Fav;
     CDataWAB m_WAB;
@@ -196,6 +223,10 @@ private:
     void Programs_Finish(CDataApplicationObject* pProgram);
     int m_nNextProgram = 0;
     BOOL m_bProgramsFailed = FALSE;
+    void DeleteIdentities();
+    // The after-restore action's two texts for the item type being restored.
+    CString m_strExtra1;
+    CString m_strExtra2;
     CString m_strMarker;
     CWinThread* m_pWorker;
     BOOL m_bStop;

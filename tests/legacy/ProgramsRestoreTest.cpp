@@ -643,9 +643,9 @@ TEST_F(ProgramsRestore, AbortAtADiscRequestKeepsExistingFiles)
     legacytest::ResetBackup();
 }
 
-// My Programs can be ticked in the restore tree, and the tick decides
-// whether the checked programs are restored.
-TEST_F(ProgramsRestore, TheTreeTickDecidesMyPrograms)
+// My Programs is fixed in the restore tree and always asked, like My Folders:
+// with nothing else ticked, the programs checked on their page decide.
+TEST_F(ProgramsRestore, MyProgramsIsAlwaysAskedWhateverTheTree)
 {
     qxtest::ScriptedPrompts prompts;
     Open(Fixture("run_programs"), false);
@@ -659,12 +659,12 @@ TEST_F(ProgramsRestore, TheTreeTickDecidesMyPrograms)
         if (items.GetItemText(c) == "My Programs")
             programs = c;
     ASSERT_NE(nullptr, programs);
-    EXPECT_EQ(CItemsTreeWnd::CHECK_UNCHECKED, items.GetItemCheckState(programs));
-    const std::string root = out + "\\prog";
-    Tick("QxDemo", root);
-    EXPECT_EQ(13, theBackupManager.R_StartRestore(sink, &items));  // not ticked: nothing to restore
+    EXPECT_EQ(CItemsTreeWnd::CHECK_FIXED, items.GetItemCheckState(programs));
     items.CheckItem(programs, CItemsTreeWnd::CT_CHECK);
-    EXPECT_TRUE(items.IsItemChecked(programs));
+    EXPECT_EQ(CItemsTreeWnd::CHECK_FIXED, items.GetItemCheckState(programs));
+    const std::string root = out + "\\prog";
+    EXPECT_EQ(13, theBackupManager.R_StartRestore(sink, &items));  // no program checked: nothing to restore
+    Tick("QxDemo", root);
     ASSERT_EQ(0, theBackupManager.R_StartRestore(sink, &items));
     EXPECT_EQ(1, theBackupManager.GetRunItemCount());
     const DWORD deadline = GetTickCount() + 60000;

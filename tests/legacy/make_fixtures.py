@@ -830,6 +830,119 @@ class Builder:
         self.write("programs/myapp_cut.kdat", programs[:len(programs) // 2])
         self.write("programs/myapp_class.kdat", demo_items)
 
+    def mail_sets(self):
+        """Outlook, an Outlook Express identity, Eudora and MSN 8 in one
+        protected backup. Targets in the manifest start with a token for the
+        folder the test gives them: LOCAL (local application data), PST (the
+        restored PST folder below My Documents), STORE (the target
+        identity's store), EUDORA, MSNDB and MSNSTORE."""
+        seed = hashlib.sha256(b"mail").digest()
+        old_id = "{0A1B2C3D-0000-4000-8000-00000000AB01}"
+        key = old_id + ".kdat"
+        profiles = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles\\"
+
+        def reg4(*lines):
+            return ("REGEDIT4\r\n\r\n" + "\r\n".join(lines) + "\r\n").encode("latin-1")
+
+        def utf16(text):
+            return b"\xff\xfe" + text.encode("utf-16-le")
+        pst = seed * 2048 + b"pst" + b"\0" * 5       # 65,544 bytes, ending in zeros
+        archive = b"archive pst \x00\x01"
+        outlook = [  # member, data, type, tree path, original path
+            # The PST restored last is the one the profile gets.
+            ("Outlook\\archive.pst", archive, 50, "Outlook\\Personal Folders\\archive.pst", "D:\\Mail\\archive.pst"),
+            ("Outlook\\Outlook.pst", pst, 50, "Outlook\\Personal Folders\\Outlook.pst", "C:\\Old\\Outlook.pst"),
+            ("Outlook\\me.htm", b"<p>signature</p>", 9, "Outlook\\Signatures\\me.htm", "C:\\Old\\Sig\\me.htm"),
+            ("Outlook\\OLAccounts.reg", reg4("[HKEY_CURRENT_USER\\Software\\QxLegacyOL]", '"Acct"="1"'), 26,
+             "Outlook\\Accounts", "C:\\Old\\OLAccounts.reg"),
+            ("Outlook\\OLAccountsP.reg", utf16("Windows Registry Editor Version 5.00\r\n\r\n[" + profiles
+                                                 + "QxProfile]\r\n\"QxImported\"=\"1\"\r\n"), 77, "",
+             "C:\\Old\\OLAccountsP.reg"),
+        ]
+        inbox = seed * 40 + b"\0"
+        oe = [
+            ("OE\\Inbox.dbx", inbox, 21, "Mail\\Inbox.dbx", "C:\\Old\\Store\\Inbox.dbx"),
+            ("OE\\Folders.dbx", b"folders", 21, "", "C:\\Old\\Store\\Folders.dbx"),
+            ("OE\\ident.reg", reg4("[HKEY_CURRENT_USER\\Software\\Microsoft\\QxLegacyOE]", '"V"="1"'), 10,
+             "Settings\\ident.reg", "C:\\Old\\ident.reg"),
+            ("OE\\rules.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                    "\\Software\\Microsoft\\Outlook Express\\5.0\\Rules\\Mail]", '"R"="1"'), 16,
+             "Settings\\rules.reg", "C:\\Old\\rules.reg"),
+            ("OE\\accounts.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                       "\\Software\\QxLegacyOEAcct]", '"B"="1"'), 20,
+             "Settings\\accounts.reg", "C:\\Old\\accounts.reg"),
+            ("OE\\OEAccounts.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                         "\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001]",
+                                         '"A"="1"'), 20, "", "C:\\Old\\OEAccounts.reg"),
+        ]
+        eudora = [
+            ("Eudora\\eudora.ini", b"[Settings]\r\nRealName=Kim\r\n", 31, "Eudora\\Settings",
+             "C:\\Eudora\\eudora.ini"),
+            ("Eudora\\nndbase.txt", b"alias kim kim@example.com\r\n", 31, "", "C:\\Eudora\\nndbase.txt"),
+            ("Eudora\\Mail\\in.mbx", seed * 9 + b"\0\0", 43, "Eudora\\Mailboxes\\in.mbx",
+             "C:\\Eudora\\Mail\\in.mbx"),
+            ("Eudora\\Mail\\empty.mbx", b"", 43, "Eudora\\Mailboxes\\empty.mbx", "C:\\Eudora\\Mail\\empty.mbx"),
+            ("Eudora\\attach\\a.bin", b"attachment", 37, "Eudora\\Attachments", "C:\\Eudora\\attach\\a.bin"),
+            # A category whose stored names would leave the data folder.
+            ("Eudora\\..\\..\\escaped.txt", b"escape", 32, "Eudora\\Filters", "C:\\Eudora\\escaped.txt"),
+            ("Eudora\\C:\\escaped.txt", b"escape", 32, "", "C:\\Eudora\\escaped2.txt"),
+        ]
+        msn = [
+            ("MSN\\mail.db", seed * 5, 73, "MSN\\Mail", "C:\\Old\\db\\mail.db"),
+            ("MSN\\contacts.ab", b"contacts\0", 76, "MSN\\Contacts", "C:\\Old\\Store\\contacts.ab"),
+            ("MSN\\settings.reg", reg4("[HKEY_CURRENT_USER\\Software\\QxLegacyMSN]", '"S"="1"'), 74,
+             "old@msn.example|{OLD}", "C:\\Old\\settings.reg"),
+            ("MSN\\msnacct.reg", reg4("[HKEY_CURRENT_USER\\Software\\Microsoft\\MSN6\\Users\\old@msn.example"
+                                       "\\QxAccounts]", '"A"="1"'), 75, "old@msn.example|{OLD}",
+             "C:\\Old\\msnacct.reg"),
+        ]
+
+        def listing(rows):
+            return add_info_list([{"path": p, "member": m, "size": len(d), "tree": t, "type": ty}
+                                  for m, d, ty, t, p in rows])
+        tree = Arc().count(4)
+        for text, text2, code in [("Outlook", "", 0), (key, "Old Identity", 2), ("Eudora", "", 29), ("MSN 8", "", 72)]:
+            tree.object("CBackupTreeItem", lambda a, t=text, t2=text2, c=code: a.string(t).string(t2).u32(c))
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree.data()), ("Outlook.kdat", listing(outlook)),
+                   (key, listing(oe)), ("Eudora.kdat", listing(eudora)), ("msn8.kdat", listing(msn))]
+        members += [(m, d) for rows in (outlook, oe, eudora, msn) for m, d, _, _, _ in rows]
+        bf = Blowfish(b"Secret123")
+        p = self.path("run_mail", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in members])
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        targets = [(outlook[1], "LOCAL\\Microsoft\\Outlook\\Outlook.pst"), (outlook[0], "PST\\archive.pst"),
+                   (outlook[2], "ROAMING\\Microsoft\\Signatures\\me.htm"),
+                   (oe[0], "STORE\\Inbox.dbx"), (oe[1], "STORE\\Folders.dbx"),
+                   (eudora[0], "EUDORA\\eudora.ini"), (eudora[1], "EUDORA\\nndbase.txt"),
+                   (eudora[2], "EUDORA\\Mail\\in.mbx"), (eudora[3], "EUDORA\\Mail\\empty.mbx"),
+                   (msn[0], "MSNDB\\mail.db"), (msn[1], "MSNSTORE\\contacts.ab")]
+        for row, target in targets:
+            self.expect("run_mail", row[0], row[1])
+            self.manifest["run_mail"][-1]["target"] = target
+
+        # The same backup on a protected disc; the names that would leave
+        # the data folder are in the list only.
+        stored = [(n, d) for n, d in members if ".." not in n and ":" not in n]
+        objects = [{"name": n, "size": len(d), "disc": 0} for n, d in stored]
+        for n, d in stored:
+            self.write("run_mail_cd/" + n.replace("\\", "/") + ".bf0", bf.encrypt(d))
+        self.write("run_mail_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_mail_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_mail_cd/backup.qxd", descriptor("Secret123", self.key))
+
+        # The same backup with its Eudora list cut short and an identity whose
+        # key would leave the work folder.
+        tree = Arc().count(2)
+        for text, code in [("Eudora", 29), ("..\\" + key, 2)]:
+            tree.object("CBackupTreeItem", lambda a, t=text, c=code: a.string(t).string("").u32(c))
+        damaged = [(n, d) for n, d in members if n not in ("treeobj.kdat", "Eudora.kdat")]
+        damaged += [("treeobj.kdat", tree.data()), ("Eudora.kdat", listing(eudora)[:-9])]
+        p = self.path("run_mail_bad", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in damaged])
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -899,6 +1012,7 @@ class Builder:
         self.data_sets()
         self.settings_sets()
         self.program_sets()
+        self.mail_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:
