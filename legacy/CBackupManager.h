@@ -224,9 +224,6 @@ private:
     int m_nNextProgram = 0;
     BOOL m_bProgramsFailed = FALSE;
     void DeleteIdentities();
-    // The after-restore action's two texts for the item type being restored.
-    CString m_strExtra1;
-    CString m_strExtra2;
     CString m_strMarker;
     CWinThread* m_pWorker;
     BOOL m_bStop;
