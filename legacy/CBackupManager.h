@@ -11,9 +11,14 @@
 #include "CBackupTreeItem.h"
 #include "CCDTOCItemManager.h"
 #include "CDataDesktop.h"
+#include "CDataEudora.h"
 #include "CDataFav.h"
 #include "CDataFonts.h"
 #include "CDataIE.h"
+#include "CDataMyPrograms.h"
+#include "CDataMSN.h"
+#include "CDataOEManager.h"
+#include "CDataOLManager.h"
 #include "CDataRegistry.h"
 #include "CDataShellFolders.h"
 #include "CDataWAB.h"
@@ -21,6 +26,7 @@
 #include "CDiskChangeCallback.h"
 #include "CProgressNotifier.h"
 #include "CZipArchiveEx.h"
+#include "COEData.h"
 
 class CItemsTreeWnd;
 
@@ -114,11 +120,31 @@ public:
     int IE_FillRestoreView() { return m_IE.FillRestoreList(); }
     int Registry_FillRestoreView() { return m_Registry.FillRestoreList(); }
     int WinSettings_FillRestoreView() { return m_WinSettings.FillRestoreList(); }
+    // My Programs: 1 when the stored programs were read, else the
+    // extraction's result; the list view of the My Programs page.
+    int Programs_LoadList();
+    int Programs_FillRestoreView(HWND list) { return m_Programs.FillRestoreList(list); }
 
     // The restore run. checkedTypes are the data codes of the checked items
     // of the restore tree in tree order. 0 the worker started, 13 nothing to
     // restore, else the failing handler's result.
     int R_StartRestore(HWND page, const CWordArray& checkedTypes);
+    // identityKeys: the stored identity of each type 2 of checkedTypes, in order.
+    int R_StartRestore(HWND page, const CWordArray& checkedTypes, const CStringArray& identityKeys);
+
+    // The mail programs' pages.
+    int AddIdentity(CString key, CString displayName);
+    BOOL SetIdentityTarget(CString key, CString targetId, int index);
+    COEData* GetIdentity(const CString& key) const;
+    int OL_FillRestoreView(CItemsTreeWnd* pTree);
+    int Eudora_FillRestoreView(CItemsTreeWnd* pTree, CString path);
+    int MSN_FillRestoreView() { return m_MSN.FillRestoreList(); }
+    CString MSN_GetSignInName(int index) const { return m_MSN.GetSignInName(index); }
+    int MSN_SetRestoreAll(int all) { return m_MSN.SetRestoreAll(all); }
+    CDataMSN* GetMSNHandler() { return &m_MSN; }
+    BOOL IsOutlookAvailable() const { return m_Outlook.m_bAvailable; }
+    BOOL IsEudoraAvailable() { return m_Eudora.IsAvailable(); }
+    BOOL IsMSNAvailable() const { return m_MSN.IsAvailable(); }
     // Returns at once without a worker; else stops it and waits, pumping
     // messages, until it has ended.
     void Abort();
@@ -148,6 +174,12 @@ public:
     CDiskChangeCallback m_DiskChange;
     CCDTOCItemManager m_CDTOCItemManager;
     CString m_strRootCaption;
+    CDataOEManager m_OEManager;
+    CDataOLManager m_Outlook;
+    CDataEudora m_Eudora;
+    CDataMSN m_MSN;
+    CMapStringToOb m_Identities;  // stored identity key -> COEData, owned
+    CStringArray m_IdentityNames; // the identities of the run, in order
     CDataShellFolders m_Folders;
     CDataFav m_Fav;
     CDataWAB m_WAB;
@@ -171,6 +203,10 @@ public:
     DWORD m_nCloseWaitMs;         // time a closed mail program gets to go
     CString m_strPstPath;         // the restored PST
     CString m_strProfileName;     // the Outlook profile of the restored accounts
+    CDataMyPrograms m_Programs;
+    // The after-restore step's two strings of the item type being restored.
+    CString m_strExtra1;
+    CString m_strExtra2;
 
 private:
     static UINT _Restore(LPVOID pParam);
@@ -179,6 +215,15 @@ private:
     // m_bRunFailed.
     BOOL RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFailed);
     CDataBase* HandlerOf(int type);
+    // My Programs in a run: the preparation (checked programs, report lines
+    // for those that cannot be prepared), the next prepared program for a
+    // type 22, and the steps after its files.
+    int Programs_StartRestore();
+    CDataApplicationObject* Programs_NextInRun();
+    void Programs_Finish(CDataApplicationObject* pProgram);
+    int m_nNextProgram = 0;
+    BOOL m_bProgramsFailed = FALSE;
+    void DeleteIdentities();
     CString m_strMarker;
     CWinThread* m_pWorker;
     BOOL m_bStop;

@@ -8,6 +8,7 @@
 
 #include "CBackupFilterManager.h"
 #include "CBackupManager.h"
+#include "CDataRegFile.h"
 #include "CProjectDataManager.h"
 #include "CTextFileBuffer.h"
 #include "FileFunctions.h"
@@ -80,6 +81,35 @@ void WaitPumping(DWORD ms)
             return;
         ::MsgWaitForMultipleObjects(0, NULL, FALSE, static_cast<DWORD>(left), QS_ALLINPUT);
     }
+}
+
+// The profile that an Outlook accounts export names: the key below the
+// profiles key, up to the next backslash.
+CString ProfileOfAccounts(const CString& path)
+{
+    CTextFileBuffer buffer;
+    if (!buffer.Load(path))
+        return CString();
+    CString text;
+    if (buffer.IsUnicode()) {
+        buffer.Convert();
+        text = reinterpret_cast<const char*>(buffer.GetConvertedBytes());
+    } else {
+        buffer.GetText(text);
+    }
+    for (const char* prefix : {"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging "
+                               "Subsystem\\Profiles\\",
+                               "Software\\Microsoft\\Windows Messaging Subsystem\\Profiles\\"}) {
+        const int at = text.Find(prefix);
+        if (at < 0)
+            continue;
+        const int from = at + static_cast<int>(strlen(prefix));
+        int end = from;
+        while (end < text.GetLength() && text[end] != '\\' && text[end] != ']' && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        return text.Mid(from, end - from);
+    }
+    return CString();
 }
 
 const char kOutlookTitle[] = "Microsoft Outlook";
@@ -213,6 +243,24 @@ int CBackupManager::R_CheckAfterRestore_File(CString target, int typeCode, CStri
     case 26: case 27: case 28: case 51:
         ok = RunRegistryFile(target);
         break;
+    case 77:
+        ok = RunRegistryFile(target);
+        if (FileNamePart(target).CompareNoCase("OLAccountsP.reg") == 0) {
+            const CString profile = ProfileOfAccounts(target);
+            if (!profile.IsEmpty()) {
+                m_strProfileName = profile;
+                m_Outlook.SetProfilePSTPath(profile, m_strPstPath);
+            }
+        }
+        break;
+    case 50:
+        m_strPstPath = target;
+        m_Outlook.SetProfilePSTPath(m_strProfileName, target);
+        break;
+    case 74:
+        ok = RunRegistryFile(target);
+        m_MSN.R_ResetStoreRoot(-1);
+        break;
     case 56: {
         // The registry keeps the text as it is: the path with single backslashes.
         HKEY key = NULL;
@@ -268,6 +316,12 @@ BOOL CBackupManager::RunRegistryFile(CString path)
 {
     if (!FileExists(path))
         return FALSE;
+    if (theGlobals.m_bWin9x) {
+        // The older registry editor reads only the ANSI form.
+        CDataRegFile reg(FolderPart(path));
+        if (!reg.ConvertToRegedit4(path))
+            return FALSE;
+    }
     char windows[MAX_PATH] = {};
     ::GetWindowsDirectoryA(windows, MAX_PATH);
     CString exe = windows;

@@ -2,6 +2,7 @@
 #include <afxwin.h>
 
 #include "CBackupManager.h"
+#include "CDlg_OpeningBackup.h"
 #include "CItemsTreeWnd.h"
 #include "CProjectDataManager.h"
 #include "CZipException.h"
@@ -82,28 +83,45 @@ VolumePrompt SetVolumePrompt(VolumePrompt prompt)
 
 int CBackupManager::Initialize()
 {
+    m_Outlook.Initialize();
+    m_OEManager.Initialize();
     m_Folders.Initialize();
     m_Fav.Initialize();
     m_WAB.Initialize();
+    m_Programs.Initialize();
     m_Fonts.Initialize();
+    m_Eudora.Initialize();
     m_Desktop.Initialize();
     m_Registry.Initialize();
     m_IE.Initialize();
     m_WinSettings.Initialize();
+    m_MSN.Initialize();
     ClearAll();
     return 0;
 }
 
 void CBackupManager::SetMode(int mode)
 {
+    m_Outlook.SetMode(mode);
+    m_OEManager.SetMode(mode);
     m_Folders.SetMode(mode);
     m_Fav.SetMode(mode);
     m_WAB.SetMode(mode);
+    m_Programs.SetMode(mode);
     m_Fonts.SetMode(mode);
+    m_Eudora.SetMode(mode);
     m_Desktop.SetMode(mode);
     m_Registry.SetMode(mode);
     m_IE.SetMode(mode);
     m_WinSettings.SetMode(mode);
+    m_MSN.SetMode(mode);
+    POSITION pos = m_Identities.GetStartPosition();
+    while (pos != NULL) {
+        CString key;
+        CObject* p = NULL;
+        m_Identities.GetNextAssoc(pos, key, p);
+        static_cast<COEData*>(p)->SetMode(mode);
+    }
 }
 
 int CBackupManager::Desktop_FillRestoreView(CItemsTreeWnd* pTree)
@@ -122,6 +140,8 @@ void CBackupManager::ClearAll()
     for (INT_PTR i = 0; i < m_StoredItems.GetSize(); ++i)
         delete m_StoredItems.GetAt(i);
     m_StoredItems.RemoveAll();
+    m_Outlook.ClearAll();
+    DeleteIdentities();
     m_nRunTotal = 0;
     m_RunTypes.RemoveAll();
 }
@@ -134,12 +154,16 @@ int CBackupManager::R_OpenFile(CString path)
         return 10;
     theProjectManager.DeleteWorkFolder();
     theProjectManager.SetBackupFile(path);
+    m_strPstPath.Empty();
+    m_strProfileName.Empty();
     m_Notifier.SetRunning();
     struct Done
     {
         CProgressNotifier& n;
         ~Done() { n.m_RunningEvent.Reset(); }
     } done{m_Notifier};
+    CDlg_OpeningBackup opening;
+    opening.Show();
 
     if (!theProjectManager.m_bCDMode) {
         theProjectManager.SetPassword("");
@@ -395,6 +419,7 @@ int CBackupManager::R_FillDataView(CItemsTreeWnd* pTree)
 {
     if (pTree == NULL)
         return 0;
+    m_OEManager.ResetFlags();
     pTree->DeleteAllItems();
     if (theProjectManager.m_hImageList != NULL)
         TreeView_SetImageList(pTree->GetSafeHwnd(), theProjectManager.m_hImageList, TVSIL_NORMAL);
@@ -418,8 +443,9 @@ int CBackupManager::R_FillDataView(CItemsTreeWnd* pTree)
         for (const TreeRow& row : kTreeRows) {
             if (row.type != pItem->m_nType)
                 continue;
-            // The mail programs whose handlers this utility lacks cannot be picked.
-            const BOOL unavailable = row.type == 0 || row.type == 29 || row.type == 72;
+            // A mail program that this computer lacks cannot be picked.
+            const BOOL unavailable = (row.type == 0 && !IsOutlookAvailable()) ||
+                                     (row.type == 29 && !IsEudoraAvailable()) || (row.type == 72 && !IsMSNAvailable());
             add(Res(row.caption), row.image, unavailable ? kFixedState : kUnchecked, root, pItem, row.type);
         }
     }
@@ -445,16 +471,20 @@ int CBackupManager::R_FillFoldersView(CItemsTreeWnd* pTree)
 int CBackupManager::R_StartRestore(HWND page, CItemsTreeWnd* pTree)
 {
     CWordArray types;
+    CStringArray identities;
     for (HTREEITEM item = pTree != NULL ? pTree->GetFirstCheckedItem() : NULL; item != NULL;
          item = pTree->GetNextCheckedItem(item)) {
         const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(pTree->GetItemData(item));
         bool ours = false;
         for (INT_PTR i = 0; i < m_ItemData.GetSize() && !ours; ++i)
             ours = m_ItemData.GetAt(i) == pData;
-        if (ours)
-            types.Add(static_cast<WORD>(pData->nType));
+        if (!ours)
+            continue;
+        types.Add(static_cast<WORD>(pData->nType));
+        if (pData->nType == 2)
+            identities.Add(pData->pItem != NULL ? pData->pItem->m_strText : CString());
     }
-    return R_StartRestore(page, types);
+    return R_StartRestore(page, types, identities);
 }
 
 // ----------------------------------------------------------------- the run
@@ -487,6 +517,12 @@ BOOL CBackupManager::IsRunning() const
 CDataBase* CBackupManager::HandlerOf(int type)
 {
     switch (type) {
+    case 0:
+        return &m_Outlook;
+    case 29:
+        return &m_Eudora;
+    case 72:
+        return &m_MSN;
     case 4:
         return &m_Folders;
     case 13:
@@ -518,6 +554,9 @@ struct TypeTexts
     UINT preparing;
 };
 const TypeTexts kTypeTexts[] = {
+    {0, IDS_X_RESTORING_OUTLOOK, IDS_X_PREPARING_OUTLOOK},
+    {29, IDS_X_RESTORING_EUDORA, IDS_X_PREPARING_EUDORA},
+    {72, IDS_X_RESTORING_MSN, IDS_X_PREPARING_MSN},
     {4, IDS_X_RESTORING_FOLDERS, IDS_X_RESTORING_FOLDERS},
     {13, IDS_X_RESTORING_FAVORITES, IDS_X_PREPARING_FAVORITES},
     {15, IDS_X_RESTORING_WAB, IDS_X_PREPARING_WAB},
@@ -540,6 +579,11 @@ const TypeTexts* TextsOf(int type)
 
 int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
 {
+    return R_StartRestore(page, checkedTypes, CStringArray());
+}
+
+int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes, const CStringArray& identityKeys)
+{
     if (IsRunning())
         return 10;
     if (m_pWorker != NULL) {
@@ -548,12 +592,29 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     }
     R_CreateLog();
     m_bCursorsChanged = FALSE;
+    m_bProgramsFailed = FALSE;
     m_RunTypes.RemoveAll();
+    m_IdentityNames.RemoveAll();
     m_nRunTotal = 0;
+    INT_PTR identity = 0;
     for (INT_PTR i = 0; i < checkedTypes.GetSize(); ++i) {
         const int type = checkedTypes[i];
         if ((type == 0 && !CheckOutlookRunning()) || (type == 2 && !CheckOutlookExpressRunning()))
             return 16;
+        if (type == 2) {
+            const CString key = identity < identityKeys.GetSize() ? identityKeys[identity] : CString();
+            ++identity;
+            COEData* pData = GetIdentity(key);
+            if (pData == NULL)
+                continue;
+            const int result = pData->R_StartRestore();
+            if (result != 0)
+                return result;
+            m_IdentityNames.Add(key);
+            m_RunTypes.Add(2);
+            m_nRunTotal += pData->GetRestoreSize();
+            continue;
+        }
         CDataBase* pHandler = type == 4 ? NULL : HandlerOf(type);
         if (pHandler == NULL)
             continue;
@@ -575,6 +636,11 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
         m_RunTypes.Add(4);
         m_nRunTotal += m_Folders.GetRestoreSize();
     }
+    // My Programs is always asked, like My Folders: its fixed tree item
+    // stands for the programs checked on their own page.
+    const int programs = Programs_StartRestore();
+    if (programs != 0)
+        return programs;
     if (m_RunTypes.GetSize() == 0)
         return 13;
     // The last run closed the archive: open the picked volume again.
@@ -597,7 +663,7 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes)
     m_Notifier.SetRunning();
     m_ZipArchive.SetMode(theProjectManager.m_bCDMode ? CZipArchiveEx::modeCD : CZipArchiveEx::modeZip);
     m_bStop = FALSE;
-    m_bRunFailed = FALSE;
+    m_bRunFailed = m_bProgramsFailed;
     m_pWorker = AfxBeginThread(_Restore, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
     if (m_pWorker == NULL) {
         m_Notifier.m_RunningEvent.Reset();
@@ -665,18 +731,43 @@ void CBackupManager::RunWorker()
 {
     m_Notifier.PostNotify(kNotifyStarted, 0);
     BOOL volumeFailed = FALSE;
+    INT_PTR identity = 0;
     for (INT_PTR t = 0; t < m_RunTypes.GetSize() && !m_bStop; ++t) {
         const int type = m_RunTypes[t];
         m_Notifier.SetRunning();
         CSortedObArray entries;
         entries.SetOwnsItems(TRUE);
-        CDataBase* pHandler = HandlerOf(type);
+        m_strExtra1.Empty();
+        m_strExtra2.Empty();
+        CDataApplicationObject* pProgram = type == 22 ? Programs_NextInRun() : NULL;
+        CDataBase* pHandler = pProgram != NULL ? pProgram : HandlerOf(type);
+        CString caption;
+        if (type == 2) {
+            COEData* pData = identity < m_IdentityNames.GetSize() ? GetIdentity(m_IdentityNames[identity]) : NULL;
+            ++identity;
+            pHandler = pData;
+            if (pData != NULL) {
+                caption = Res1(IDS_X_RESTORING_IDENTITY, pData->m_strId);
+                m_strExtra1 = pData->GetKeyStem();
+                m_strExtra2 = pData->m_strTargetId;
+            }
+        } else if (type == 72) {
+            m_strExtra1 = m_MSN.m_strSettingsTreePath;
+            m_strExtra2 = m_MSN.GetSignInName(-1) + "|" + m_MSN.GetUserGuid(-1);
+        }
         if (pHandler != NULL) {
             entries.Append(pHandler->m_RestoreList);
             pHandler->m_RestoreList.CObArray::RemoveAll();
         }
         const TypeTexts* pTexts = TextsOf(type);
-        const CString caption = pTexts != NULL ? Res(pTexts->caption) : CString();
+        if (pTexts != NULL)
+            caption = Res(pTexts->caption);
+        if (pProgram != NULL) {
+            if (m_nNextProgram == 1)
+                AddReportLine(Res(IDS_X_RESTORING_APPS));
+            caption = Res1(IDS_X_RESTORING_APP, pProgram->m_csName);
+            m_strExtra1 = pProgram->m_csProgramFolder;
+        }
         m_Notifier.PostText(kNotifyCaption, caption);
         AddReportLine(caption);
 
@@ -707,6 +798,8 @@ void CBackupManager::RunWorker()
                 return;
             }
         }
+        if (pProgram != NULL && !m_bStop)
+            Programs_Finish(pProgram);
         if (m_bCursorsChanged)
             ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
         m_Notifier.PostNotify(kNotifyItemDone, static_cast<LPARAM>(itemTotal));
@@ -844,7 +937,7 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
         if (!m_bStop)
             fail(IDS_X_FILE_FAILED);
     } else {
-        R_CheckAfterRestore_File(target, entry.m_nType, CString(), CString());
+        R_CheckAfterRestore_File(target, entry.m_nType, m_strExtra1, m_strExtra2);
     }
     return account(reported);
 }

@@ -62,3 +62,32 @@
 #define IDS_X_PREPARING_REGISTRY 448
 #define IDS_X_RESTORING_WINSETTINGS 452
 #define IDS_X_PREPARING_WINSETTINGS 453
+
+// My Programs and the opening box.
+#define IDD_X_OPENING_BACKUP 374       // "Opening Backup File...Please Wait", modeless
+#define IDC_X_OPENING_TEXT 4330
+#define IDS_X_RESTORING_APPS 294
+#define IDS_X_PREPARING_APPS 295
+#define IDS_X_RESTORING_APP 296
+#define IDS_X_CREATING_SHORTCUTS 297
+#define IDS_X_OPENING_BACKUP 4331
+#define IDS_X_PROGRAM_NOT_PREPARED 4332  // a checked program's items could not be read
+#define IDS_X_SHORTCUT_FAILED 4333
+#define IDS_X_INI_FAILED 4334
+// Mail programs: Outlook, Outlook Express identities, Eudora, MSN.
+#define IDS_X_RESTORING_OUTLOOK 156
+#define IDS_X_DEFAULT_IDENTITY 177
+#define IDS_X_PREPARING_OUTLOOK 233
+#define IDS_X_PREPARING_OE 234
+#define IDS_X_RESTORING_IDENTITY 238
+#define IDS_X_PREPARING_EUDORA 288
+#define IDS_X_RESTORING_EUDORA 289
+#define IDS_X_MSN_MAIL 457
+#define IDS_X_MSN_ADDRESS_BOOK 458
+#define IDS_X_MSN_SETTINGS 459
+#define IDS_X_MSN_ACCOUNTS 460
+#define IDS_X_RESTORING_MSN 465
+#define IDS_X_PREPARING_MSN 466
+#define IDS_X_OE_LABEL_ID 32903      // the archived identity's id in the report
+#define IDS_X_OE_LABEL_KEY 32904     // its key
+#define IDS_X_OE_LABEL_TARGET 32905  // the identity it goes into

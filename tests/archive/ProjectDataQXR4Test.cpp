@@ -6,6 +6,7 @@
 #include <TestSupport.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -267,4 +268,61 @@ TEST_F(ProjectDataQXR4Test, MissingOrDamagedFiles)
         }
         EXPECT_TRUE(threw);
     }
+}
+
+// The restore utility's job records, written by its fixture builder from the
+// file layout alone: this importer reads the same items from them.
+TEST_F(ProjectDataQXR4Test, ReadsTheRestoreUtilitysJobRecords)
+{
+    const char* root = getenv("QX_LEGACY_FIXTURES");
+    if (root == NULL)
+        GTEST_SKIP() << "the restore utility's fixtures are not built";
+    auto load = [&](const char* name, CProjectData_QXR4& record) {
+        const std::string bytes = qxtest::ReadFileBytes(std::string(root) + "\\xdat\\" + name);
+        EXPECT_FALSE(bytes.empty());
+        WriteOld(bytes);
+        return record.LoadProject(m_folder.c_str());
+    };
+    {
+        CProjectData_QXR4 r;
+        ASSERT_TRUE(load("full.xdat", r));
+        EXPECT_STREQ("E:\\Backups", r.m_csOutput);
+        EXPECT_STREQ("Weekly", r.m_csName);
+        EXPECT_STREQ("All my mail", r.m_csDescription);
+        EXPECT_EQ(1104573600u, r.m_dwTime);
+        EXPECT_EQ(6, r.m_nLevel);
+        EXPECT_EQ(3, r.m_nMedia);
+        EXPECT_STREQ("2 GB", r.m_csSplit);
+        EXPECT_EQ(1, r.m_nBackupType);
+        EXPECT_STREQ("A:\\", r.m_csDrive);
+        EXPECT_STREQ("carried", r.m_csReserved);
+        EXPECT_EQ(7, r.m_nDriveIndex);
+        EXPECT_EQ(8, r.m_nUnitIndex);
+        EXPECT_STREQ("Secret123", r.m_csPassword);
+    }
+    {
+        CProjectData_QXR4 r;
+        ASSERT_TRUE(load("long.xdat", r));
+        EXPECT_EQ(300, r.m_csOutput.GetLength());
+        EXPECT_STREQ("Job", r.m_csName);
+        EXPECT_STREQ("plain pw", r.m_csPassword);
+    }
+    {
+        CProjectData_QXR4 r;
+        ASSERT_TRUE(load("minimal.xdat", r));
+        EXPECT_STREQ("", r.m_csOutput);
+        EXPECT_STREQ("", r.m_csName);
+    }
+    CProjectData_QXR4 cut;
+    bool threw = false;
+    try
+    {
+        load("short.xdat", cut);
+    }
+    catch (CArchiveException* e)
+    {
+        threw = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(threw);
 }

@@ -237,6 +237,55 @@ def cd_path_index(pairs):
     return a.data()
 
 
+def program_list(programs):
+    """myapp.kdat and restored.dat: CObArray of CDataApplicationObject, each
+    record in its stored order with its five entry lists."""
+    def entries(a, cls, items, write):
+        a.count(len(items))
+        for it in items:
+            a.object(cls, lambda a, it=it: write(a, it))
+
+    def registry(a, r):
+        a.string(r["key"]).u32(r.get("sub", 1)).count(len(r.get("values", [])))
+        for v in r.get("values", []):
+            a.string(v)
+
+    def files(a, f):
+        a.string(f["from"]).string(f["to"]).u32(f.get("filter", 0)).u32(0).u32(f.get("never", 0))
+        a.u32(f.get("compare", 0)).u32(f.get("regserver", 0)).u32(f.get("time", 0))
+
+    def ini(a, i):
+        a.string(i["file"]).string(i["section"]).string(i["value"]).string(i["name"])
+
+    def link(a, l):
+        a.u32(l.get("url", 0)).string(l["target"]).string(l.get("args", "")).string(l.get("comment", ""))
+        a.u16(0).string(l.get("icon", "")).u32(l.get("show", 0)).u32(l.get("icon_index", 0))
+        a.string(l.get("workdir", "")).string(l["save"])
+
+    def folder(a, f):
+        a.string(f["from"]).string(f["to"]).u32(f.get("sub", 1)).string(f.get("ext", ""))
+
+    def record(a, p):
+        for key in ("name", "page_text", "page_url", "max", "min", "restore_note", "restore_path", "category",
+                    "subcategory", "note"):
+            a.string(p.get(key, ""))
+        a.u32(p.get("must_exist", 0)).u32(p.get("uninstall", 1))
+        for key in ("author", "company", "date", "author_page", "email", "file_name"):
+            a.string(p.get(key, ""))
+        a.u32(p.get("type", -1)).string(p.get("key", "")).u32(p.get("include_sub", 1)).u32(p.get("enable", 1))
+        a.string(p.get("value", "")).string(p.get("folder", "")).string(p.get("file", ""))
+        entries(a, "CDataApp_Registry", p.get("registry", []), registry)
+        entries(a, "CDataApp_Files", p.get("files", []), files)
+        entries(a, "CDataApp_IniFiles", p.get("ini", []), ini)
+        entries(a, "CDataApp_Links", p.get("links", []), link)
+        entries(a, "CDataApp_Folders", p.get("folders", []), folder)
+
+    a = Arc().count(len(programs))
+    for prog in programs:
+        a.object("CDataApplicationObject", lambda a, prog=prog: record(a, prog))
+    return a.data()
+
+
 def project_data(strings=None, numbers=None, lists=((), ())):
     """ProjectData.xdat: items 1-28 in order, then two string lists."""
     strings = dict(strings or {})
@@ -672,6 +721,228 @@ class Builder:
         self.expect("run_settings", "WinSettings\\qxtest.wav", wav)
         self.manifest["run_settings"][-1]["target"] = "Media\\qxtest.wav"
 
+    def program_sets(self):
+        """My Programs: myapp.kdat with the program records, one AppObj.xdat
+        item list per program below "APP\<name>", the program's files,
+        registry export, filtered copy and folder files; a hostile program;
+        the same good program on a protected disc; restored.dat files."""
+        stamp = 1104573600
+        demo = {
+            "name": "QxDemo", "min": "ALL", "max": "ALL", "file_name": "demo.exe", "type": -1,
+            "registry": [{"key": "HKEY_CURRENT_USER\\Software\\QxLegacyApp"}],
+            "files": [
+                {"from": "$$P_APPPATH$$\\filtered.cfg", "to": "$$P_APPPATH$$", "filter": 1},
+                {"from": "C:\\Old\\System\\qxdemo.dll", "to": "$$P_APPPATH$$\\lib", "regserver": 1},
+                {"from": "C:\\Old\\keep.dat", "to": "$$P_APPPATH$$", "compare": 1, "time": stamp},
+                {"from": "C:\\Old\\System\\gone.dll", "to": "$$P_APPPATH$$\\lib", "regserver": 1},
+            ],
+            "ini": [
+                {"file": "$$P_APPPATH$$\\demo.ini", "section": "Settings", "name": "State", "value": "restored"},
+                {"file": "$$P_APPPATH$$\\new.ini", "section": "Fresh", "name": "Made", "value": "1"},
+            ],
+            "links": [
+                {"target": "$$P_APPPATH$$\\demo.exe", "args": "-open \"$$P_APPPATH$$\\Data\"",
+                 "comment": "Quillmoor demo", "icon": "$$P_APPPATH$$\\demo.exe", "icon_index": 1,
+                 "workdir": "$$P_APPPATH$$", "show": 7, "save": "$$P_APPPATH$$\\Menu\\Demo.txt"},
+                {"url": 1, "target": "http://127.0.0.1/qxdemo", "args": "$$P_APPPATH$$",
+                 "save": "$$P_APPPATH$$\\Menu\\Site"},
+                {"target": "$$P_APPPATH$$\\demo.exe", "save": "$$P_COMMON_PROGRAMS$$\\QxDemo\\Common Demo.lnk"},
+            ],
+            "folders": [{"from": "C:\\Old\\QxDemo\\Data", "to": "C:\\Old\\QxDemo\\Data"}],
+        }
+        block = hashlib.sha256(b"program block").digest() * 2048
+        reg = (b"REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QxLegacyApp]\r\n"
+               b"\"Folder\"=\"$$P_APPPATH$$\"\r\n\"Exe\"=\"$$P_APPPATH$$\\\\demo.exe\"\r\n")
+        plain = [  # (member below APP\QxDemo, data, type, tree path, target below the restore folder)
+            ("Files\\demo.exe", b"MZdemo\0", 44, "", "demo.exe"),
+            ("Files\\sub\\data.bin", block, 44, "", "sub\\data.bin"),
+            ("Files\\empty.txt", b"", 44, "", "empty.txt"),
+            ("AFile\\qxdemo.dll", b"dll bytes", 46, "1", "lib\\qxdemo.dll"),
+            ("AFolder\\notes\\n.txt", b"folder note\r\n", 47, "$$P_APPPATH$$\\Data", "Data\\notes\\n.txt"),
+            ("AFolder\\zeros.bin", b"zeros" + b"\0" * 11, 47, "$$P_APPPATH$$\\Data", "Data\\zeros.bin"),
+        ]
+        special = [
+            ("Files\\demo.ini", b"[Settings]\r\nKeep=yes\r\n; stays\r\n", 44, ""),
+            # The filtered copy first: a plain copy restored after it would show.
+            ("AFile\\filtered.cfg", b"root=$$P_APPPATH$$\r\nexe=$$P_APPPATH$$\\demo.exe\r\n", 49, "0"),
+            ("Files\\filtered.cfg", b"the plain copy, never restored\r\n", 44, ""),
+            ("AFile\\keep.dat", b"archived keep\r\n", 46, "2"),
+            ("Reg\\demo.reg", reg, 45, ""),
+        ]
+        demo_files = [("APP\\QxDemo\\" + m, d) for m, d, _, _, _ in plain] + \
+                     [("APP\\QxDemo\\" + m, d) for m, d, _, _ in special]
+        demo_items = add_info_list(
+            [{"path": "C:\\Old\\QxDemo\\" + m.split("\\", 1)[1], "member": "APP\\QxDemo\\" + m, "size": len(d),
+              "type": t, "tree": tree} for m, d, t, tree, _ in plain] +
+            [{"path": "C:\\Old\\QxDemo\\" + m.split("\\", 1)[1], "member": "APP\\QxDemo\\" + m, "size": len(d),
+              "type": t, "tree": tree} for m, d, t, tree in special] +
+            [{"path": "C:\\Old\\x", "member": "APP\\QxDemo\\Other\\x", "size": 1, "type": 48}])
+
+        hostile = {
+            "name": "QxHostile", "file_name": "h.exe", "type": -1,
+            "files": [{"from": "C:\\Old\\evil4.txt", "to": "..\\rel"}],
+            "ini": [{"file": "relative.ini", "section": "S", "name": "N", "value": "V"}],
+            "links": [{"target": "C:\\x.exe", "save": "..\\escape.lnk"}],
+        }
+        hostile_items = add_info_list([
+            {"path": "C:\\Old\\ok.txt", "member": "APP\\QxHostile\\Files\\ok.txt", "size": 2, "type": 44},
+            {"path": "C:\\e1", "member": "APP\\QxHostile\\Files\\..\\..\\evil1.txt", "size": 2, "type": 44},
+            {"path": "C:\\e2", "member": "APP\\QxHostile\\Files\\C:\\evil2.txt", "size": 2, "type": 44},
+            {"path": "C:\\e3", "member": "APP\\QxHostile\\Reg\\\\\\server\\share\\evil3.reg", "size": 2, "type": 45},
+            {"path": "C:\\e4", "member": "APP\\QxHostile\\AFile\\evil4.txt", "size": 2, "type": 46, "tree": "0"},
+            {"path": "C:\\e5", "member": "APP\\QxHostile\\AFile\\evil5.txt", "size": 2, "type": 46, "tree": "7"},
+            {"path": "C:\\e6", "member": "APP\\QxHostile\\AFolder\\evil6.txt", "size": 2, "type": 47,
+             "tree": "Data\\..\\.."},
+            {"path": "C:\\e7", "member": "APP\\Other\\Files\\evil7.txt", "size": 2, "type": 44},
+        ])
+        escape = {"name": "..\\Escape", "file_name": "e.exe", "type": -1}
+        nolist = {"name": "QxNoList", "file_name": "n.exe", "type": -1}
+        must = {"name": "QxMustExist", "file_name": "must.exe", "type": 1, "key": "QxLegacyMust.exe",
+                "must_exist": 1}
+        programs = program_list([demo, hostile, escape, nolist, must])
+        tree = tree_list([("My Programs", 22)])
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("myapp.kdat", programs),
+                   ("APP\\QxDemo\\AppObj.xdat", demo_items), ("APP\\QxHostile\\AppObj.xdat", hostile_items),
+                   ("APP\\QxHostile\\Files\\ok.txt", b"ok"), ("APP\\..\\Escape\\AppObj.xdat", demo_items)]
+        members += demo_files
+        self.zip_volume(self.path("run_programs", "job.qxr"), members)
+
+        # The good program on one protected disc.
+        stored = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("myapp.kdat", program_list([demo])),
+                  ("APP\\QxDemo\\AppObj.xdat", demo_items)] + demo_files
+        objects = [{"name": m, "size": len(d), "disc": 0} for m, d in stored]
+        for m, d in stored:
+            self.write("run_programs_cd/" + m.replace("\\", "/") + ".bf0", Blowfish(b"Secret123").encrypt(d))
+        self.write("run_programs_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_programs_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_programs_cd/backup.qxd", descriptor("Secret123", self.key))
+
+        for fixture in ("run_programs", "run_programs_cd"):
+            for m, d, _, _, target in plain:
+                self.expect(fixture, "APP\\QxDemo\\" + m, d)
+                self.manifest[fixture][-1]["target"] = target
+
+        # restored.dat of an earlier restore: the same program in other
+        # letters, and another one; and a damaged one.
+        before = program_list([{"name": "qxdemo", "folder": "C:\\Earlier"}, {"name": "Other Program"}])
+        self.write("programs/restored_before.dat", before)
+        self.write("programs/restored_damaged.dat", before[:-7])
+        self.write("programs/myapp_cut.kdat", programs[:len(programs) // 2])
+        self.write("programs/myapp_class.kdat", demo_items)
+
+    def mail_sets(self):
+        """Outlook, an Outlook Express identity, Eudora and MSN 8 in one
+        protected backup. Targets in the manifest start with a token for the
+        folder the test gives them: LOCAL (local application data), PST (the
+        restored PST folder below My Documents), STORE (the target
+        identity's store), EUDORA, MSNDB and MSNSTORE."""
+        seed = hashlib.sha256(b"mail").digest()
+        old_id = "{0A1B2C3D-0000-4000-8000-00000000AB01}"
+        key = old_id + ".kdat"
+        profiles = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles\\"
+
+        def reg4(*lines):
+            return ("REGEDIT4\r\n\r\n" + "\r\n".join(lines) + "\r\n").encode("latin-1")
+
+        def utf16(text):
+            return b"\xff\xfe" + text.encode("utf-16-le")
+        pst = seed * 2048 + b"pst" + b"\0" * 5       # 65,544 bytes, ending in zeros
+        archive = b"archive pst \x00\x01"
+        outlook = [  # member, data, type, tree path, original path
+            # The PST restored last is the one the profile gets.
+            ("Outlook\\archive.pst", archive, 50, "Outlook\\Personal Folders\\archive.pst", "D:\\Mail\\archive.pst"),
+            ("Outlook\\Outlook.pst", pst, 50, "Outlook\\Personal Folders\\Outlook.pst", "C:\\Old\\Outlook.pst"),
+            ("Outlook\\me.htm", b"<p>signature</p>", 9, "Outlook\\Signatures\\me.htm", "C:\\Old\\Sig\\me.htm"),
+            ("Outlook\\OLAccounts.reg", reg4("[HKEY_CURRENT_USER\\Software\\QxLegacyOL]", '"Acct"="1"'), 26,
+             "Outlook\\Accounts", "C:\\Old\\OLAccounts.reg"),
+            ("Outlook\\OLAccountsP.reg", utf16("Windows Registry Editor Version 5.00\r\n\r\n[" + profiles
+                                                 + "QxProfile]\r\n\"QxImported\"=\"1\"\r\n"), 77, "",
+             "C:\\Old\\OLAccountsP.reg"),
+        ]
+        inbox = seed * 40 + b"\0"
+        oe = [
+            ("OE\\Inbox.dbx", inbox, 21, "Mail\\Inbox.dbx", "C:\\Old\\Store\\Inbox.dbx"),
+            ("OE\\Folders.dbx", b"folders", 21, "", "C:\\Old\\Store\\Folders.dbx"),
+            ("OE\\ident.reg", reg4("[HKEY_CURRENT_USER\\Software\\Microsoft\\QxLegacyOE]", '"V"="1"'), 10,
+             "Settings\\ident.reg", "C:\\Old\\ident.reg"),
+            ("OE\\rules.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                    "\\Software\\Microsoft\\Outlook Express\\5.0\\Rules\\Mail]", '"R"="1"'), 16,
+             "Settings\\rules.reg", "C:\\Old\\rules.reg"),
+            ("OE\\accounts.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                       "\\Software\\QxLegacyOEAcct]", '"B"="1"'), 20,
+             "Settings\\accounts.reg", "C:\\Old\\accounts.reg"),
+            ("OE\\OEAccounts.reg", reg4("[HKEY_CURRENT_USER\\Identities\\" + old_id +
+                                         "\\Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001]",
+                                         '"A"="1"'), 20, "", "C:\\Old\\OEAccounts.reg"),
+        ]
+        eudora = [
+            ("Eudora\\eudora.ini", b"[Settings]\r\nRealName=Kim\r\n", 31, "Eudora\\Settings",
+             "C:\\Eudora\\eudora.ini"),
+            ("Eudora\\nndbase.txt", b"alias kim kim@example.com\r\n", 31, "", "C:\\Eudora\\nndbase.txt"),
+            ("Eudora\\Mail\\in.mbx", seed * 9 + b"\0\0", 43, "Eudora\\Mailboxes\\in.mbx",
+             "C:\\Eudora\\Mail\\in.mbx"),
+            ("Eudora\\Mail\\empty.mbx", b"", 43, "Eudora\\Mailboxes\\empty.mbx", "C:\\Eudora\\Mail\\empty.mbx"),
+            ("Eudora\\attach\\a.bin", b"attachment", 37, "Eudora\\Attachments", "C:\\Eudora\\attach\\a.bin"),
+            # A category whose stored names would leave the data folder.
+            ("Eudora\\..\\..\\escaped.txt", b"escape", 32, "Eudora\\Filters", "C:\\Eudora\\escaped.txt"),
+            ("Eudora\\C:\\escaped.txt", b"escape", 32, "", "C:\\Eudora\\escaped2.txt"),
+        ]
+        msn = [
+            ("MSN\\mail.db", seed * 5, 73, "MSN\\Mail", "C:\\Old\\db\\mail.db"),
+            ("MSN\\contacts.ab", b"contacts\0", 76, "MSN\\Contacts", "C:\\Old\\Store\\contacts.ab"),
+            ("MSN\\settings.reg", reg4("[HKEY_CURRENT_USER\\Software\\QxLegacyMSN]", '"S"="1"'), 74,
+             "old@msn.example|{OLD}", "C:\\Old\\settings.reg"),
+            ("MSN\\msnacct.reg", reg4("[HKEY_CURRENT_USER\\Software\\Microsoft\\MSN6\\Users\\old@msn.example"
+                                       "\\QxAccounts]", '"A"="1"'), 75, "old@msn.example|{OLD}",
+             "C:\\Old\\msnacct.reg"),
+        ]
+
+        def listing(rows):
+            return add_info_list([{"path": p, "member": m, "size": len(d), "tree": t, "type": ty}
+                                  for m, d, ty, t, p in rows])
+        tree = Arc().count(4)
+        for text, text2, code in [("Outlook", "", 0), (key, "Old Identity", 2), ("Eudora", "", 29), ("MSN 8", "", 72)]:
+            tree.object("CBackupTreeItem", lambda a, t=text, t2=text2, c=code: a.string(t).string(t2).u32(c))
+        members = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree.data()), ("Outlook.kdat", listing(outlook)),
+                   (key, listing(oe)), ("Eudora.kdat", listing(eudora)), ("msn8.kdat", listing(msn))]
+        members += [(m, d) for rows in (outlook, oe, eudora, msn) for m, d, _, _, _ in rows]
+        bf = Blowfish(b"Secret123")
+        p = self.path("run_mail", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in members])
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+        targets = [(outlook[1], "LOCAL\\Microsoft\\Outlook\\Outlook.pst"), (outlook[0], "PST\\archive.pst"),
+                   (outlook[2], "ROAMING\\Microsoft\\Signatures\\me.htm"),
+                   (oe[0], "STORE\\Inbox.dbx"), (oe[1], "STORE\\Folders.dbx"),
+                   (eudora[0], "EUDORA\\eudora.ini"), (eudora[1], "EUDORA\\nndbase.txt"),
+                   (eudora[2], "EUDORA\\Mail\\in.mbx"), (eudora[3], "EUDORA\\Mail\\empty.mbx"),
+                   (msn[0], "MSNDB\\mail.db"), (msn[1], "MSNSTORE\\contacts.ab")]
+        for row, target in targets:
+            self.expect("run_mail", row[0], row[1])
+            self.manifest["run_mail"][-1]["target"] = target
+
+        # The same backup on a protected disc; the names that would leave
+        # the data folder are in the list only.
+        stored = [(n, d) for n, d in members if ".." not in n and ":" not in n]
+        objects = [{"name": n, "size": len(d), "disc": 0} for n, d in stored]
+        for n, d in stored:
+            self.write("run_mail_cd/" + n.replace("\\", "/") + ".bf0", bf.encrypt(d))
+        self.write("run_mail_cd/index.kix", cd_index([objects], current=0))
+        self.write("run_mail_cd/indexq.kix", cd_path_index([(o["name"], i) for i, o in enumerate(objects)]))
+        self.write("run_mail_cd/backup.qxd", descriptor("Secret123", self.key))
+
+        # The same backup with its Eudora list cut short and an identity whose
+        # key would leave the work folder.
+        tree = Arc().count(2)
+        for text, code in [("Eudora", 29), ("..\\" + key, 2)]:
+            tree.object("CBackupTreeItem", lambda a, t=text, c=code: a.string(t).string("").u32(c))
+        damaged = [(n, d) for n, d in members if n not in ("treeobj.kdat", "Eudora.kdat")]
+        damaged += [("treeobj.kdat", tree.data()), ("Eudora.kdat", listing(eudora)[:-9])]
+        p = self.path("run_mail_bad", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in damaged])
+        with open(p, "ab") as f:
+            f.write(trailer(0, "Secret123", self.key))
+
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
         self.write("xdat/long.xdat", project_data({1: "D" * 300, 2: "Job", 27: "plain pw"}))
@@ -740,6 +1011,8 @@ class Builder:
         self.folder_sets()
         self.data_sets()
         self.settings_sets()
+        self.program_sets()
+        self.mail_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:

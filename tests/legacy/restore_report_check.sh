@@ -4,7 +4,7 @@
 # with markup characters read back as text) and end with the error line.
 set -euo pipefail
 dir=$1
-trap 'rm -rf "$dir"' EXIT
+trap 'rm -f "$dir/Restore.html"' EXIT
 command -v xmllint >/dev/null || { echo "xmllint is not installed (libxml2-utils)"; exit 1; }
 report=$dir/Restore.html
 [ -f "$report" ] || { echo "no report in $dir"; exit 1; }
