@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -297,6 +298,58 @@ protected:
         return result;
     }
 
+    // Restores one category of the archive just written whose restore page
+    // is a check list, filled by the type's handler and left as it is: the
+    // run's result (code 17), or a negative step that failed. pRows gets the
+    // list's rows.
+    int RestoreListed(int type, const std::function<int(HWND)>& fill, std::vector<std::string>* pRows = nullptr)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.R_InitializeRestore();
+        if (engine.R_OpenFile(engine.m_csWrittenArchivePath) != 0)
+            return -1;
+        CItemsTreeWnd categories;
+        categories.EnableCheckBoxs(TRUE);
+        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
+        categories.Intilize();
+        CCheckListCtrl list;
+        list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
+        list.AddColumn("Item", 150);
+        list.AddColumn("Size", 50);
+        list.EnableCheckBoxes(TRUE);
+        int result = 0;
+        HTREEITEM h = NULL;
+        if (engine.R_FillDataView(categories.m_hWnd) != 0)
+            result = -2;
+        else if ((h = FindByType(categories, type)) == NULL)
+            result = -3;
+        else {
+            categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+            if (fill(list.m_hWnd) != 0)
+                result = -4;
+        }
+        for (int row = 0; pRows != nullptr && row < list.GetItemCount(); ++row)
+            pRows->push_back(list.GetItemText(row, 0).GetString());
+        if (result == 0) {
+            EngineRunWindow window;
+            engine.R_PreStartRestore();
+            if (engine.R_StartRestore(window.Handle()) != 0) {
+                result = -5;
+            } else if (!window.WaitFor({17})) {
+                result = -6;
+            } else {
+                engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+                qxtest::PumpMessages(0);
+                result = static_cast<int>(window.Value(17));
+            }
+        }
+        engine.m_pDataView = NULL;
+        list.DestroyWindow();
+        categories.DestroyWindow();
+        engine.Zip_CloseZipFile();
+        return result;
+    }
+
     void DeleteFiles()
     {
         for (const CString& root : m_roots) {
@@ -412,33 +465,12 @@ TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
         SCOPED_TRACE(round);
         if (round == 1)
             DeleteFileA(font);
-        engine.R_InitializeRestore();
-        ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
-        CItemsTreeWnd categories;
-        categories.EnableCheckBoxs(TRUE);
-        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
-        categories.Intilize();
-        ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
-        HTREEITEM h = FindByType(categories, kTypeFonts);
-        ASSERT_TRUE(h != NULL);
-        categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-        CCheckListCtrl list;
-        makeList(list, 5012);
-        ASSERT_EQ(0, engine.m_DataFonts.FillRestoreList(list.m_hWnd));
-        ASSERT_EQ(1, list.GetItemCount());
-        EXPECT_STREQ(kFontFile, list.GetItemText(0, 0));
         FontChangeCounter counter;
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
-        ASSERT_TRUE(window.WaitFor({17}));
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        EXPECT_EQ(0, window.Value(17)) << Report();
-        engine.m_pDataView = NULL;
-        list.DestroyWindow();
-        categories.DestroyWindow();
-        engine.Zip_CloseZipFile();
+        std::vector<std::string> rows;
+        EXPECT_EQ(0, RestoreListed(kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); },
+                                   &rows))
+            << Report();
+        EXPECT_EQ(std::vector<std::string>{kFontFile}, rows);
 
         EXPECT_TRUE(qxtest::ReadFileBytes(font.GetString()) == bytes);
         EXPECT_EQ(kFileTime, FileTimeOf(font));
@@ -584,35 +616,10 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
 
     RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
     RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, "", 1);
-    engine.R_InitializeRestore();
-    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
-    CItemsTreeWnd categories;
-    categories.EnableCheckBoxs(TRUE);
-    categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
-    categories.Intilize();
-    ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
-    HTREEITEM h = FindByType(categories, 47);
-    ASSERT_TRUE(h != NULL);
-    categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-    CCheckListCtrl list;
-    list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
-    list.AddColumn("Group", 150);
-    list.EnableCheckBoxes(TRUE);
-    ASSERT_EQ(0, engine.m_DataWinSettings.FillRestoreList(list.m_hWnd));
-    ASSERT_EQ(2, list.GetItemCount());
-    EXPECT_STREQ("Desktop Wallpaper", list.GetItemText(0, 0));
-    EXPECT_STREQ("Power Settings", list.GetItemText(1, 0));
-    EngineRunWindow window;
-    engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
-    ASSERT_TRUE(window.WaitFor({17}));
-    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-    qxtest::PumpMessages(0);
-    const LPARAM result = window.Value(17);
-    engine.m_pDataView = NULL;
-    list.DestroyWindow();
-    categories.DestroyWindow();
-    engine.Zip_CloseZipFile();
+    std::vector<std::string> rows;
+    const int result = RestoreListed(
+        47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &rows);
+    EXPECT_EQ((std::vector<std::string>{"Desktop Wallpaper", "Power Settings"}), rows);
 
     char windows[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
@@ -635,4 +642,146 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
     if (!bHadPower)
         RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+}
+
+namespace {
+
+// DejaVu Sans under a family name of its own: the host's fonts, which Wine
+// shows every program, cannot answer for it.
+std::string RenamedFont(const std::string& bytes)
+{
+    std::string out = bytes;
+    auto replace = [&out](const std::string& from, const std::string& to) {
+        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+            out.replace(at, from.size(), to);
+    };
+    auto wide = [](const char* text) {
+        std::string big;
+        for (const char* p = text; *p != '\0'; ++p) {
+            big += '\0';
+            big += *p;
+        }
+        return big;
+    };
+    for (const auto& names : {std::make_pair("DejaVu Sans", "QxRoad Sans"), std::make_pair("DejaVuSans", "QxRoadSans")}) {
+        replace(names.first, names.second);
+        replace(wide(names.first), wide(names.second));
+    }
+    return out;
+}
+
+// What fontprobe.exe, a program of its own, says of the family: 0 known, 1 not.
+int ProbeFont(const char* face)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    const CString program = FolderPart(own) + "\\fontprobe.exe";
+    std::string command = "\"" + std::string(program) + "\" \"" + face + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-2);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+// A font restored into the prefix's own fonts folder is there for every
+// program started afterwards, through the system's font list.
+TEST_F(UserFoldersRoadTest, ARestoredFontIsFoundByANewProcess)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    const CString source = FolderPart(own) + "\\" + kFontFile;
+    if (!PathExists(source))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const char kFace[] = "QxRoad Sans";
+    const char kFile[] = "QxRoadSans.ttf";
+    // The real fonts folder this time; the other folders stay the test's.
+    m_folders.reset();
+    m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_roots[0].GetString()},
+                                                       {CSIDL_FAVORITES, m_roots[1].GetString()},
+                                                       {CSIDL_PERSONAL, m_roots[2].GetString()},
+                                                       {CSIDL_COOKIES, m_cookies.GetString()}}));
+    const CString fonts = theGlobals.GetSpecialFolder(CSIDL_FONTS);
+    ASSERT_FALSE(fonts.IsEmpty());
+    const CString font = fonts + "\\" + kFile;
+    qxtest::WriteFileBytes(font.GetString(), RenamedFont(qxtest::ReadFileBytes(source.GetString())));
+    SetFileTimeTo(font, kFileTime);
+    ForgetFont(kFile);
+
+    CBackupManager& engine = theBackupManager;
+    engine.m_DataFonts.Initialize();
+    CCheckListCtrl page;
+    page.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
+    page.AddColumn("Font", 150);
+    page.AddColumn("Size", 50);
+    page.EnableCheckBoxes(TRUE);
+    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(page.m_hWnd));
+    // Only this font of the folder.
+    int mine = -1;
+    for (int row = 0; row < page.GetItemCount(); ++row) {
+        const bool bMine = page.GetItemText(row, 0).CompareNoCase(kFile) == 0;
+        mine = bMine ? row : mine;
+        if (page.GetCheck(row) == 2 && !bMine)
+            page.SetCheck(row, CCheckListCtrl::CHECK_OP_UNCHECK);
+    }
+    ASSERT_GE(mine, 0);
+    ASSERT_EQ(1, page.GetCheckedCount());
+    ASSERT_EQ(0, Backup({kTypeFonts})) << Report();
+    page.DestroyWindow();
+
+    DeleteFileA(font);
+    ASSERT_EQ(1, ProbeFont(kFace)) << "the family must be unknown while its file is away";
+    EXPECT_EQ(0, RestoreListed(kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }))
+        << Report();
+    EXPECT_EQ(std::vector<std::string>{"QxRoad Sans (TrueType)"}, FontValuesNaming(kFile));
+    EXPECT_EQ(0, ProbeFont(kFace)) << "a new process does not see the restored font";
+
+    RemoveFontResourceA(font);
+    ForgetFont(kFile);
+    DeleteFileA(font);
+}
+
+// Where the wallpaper must go through the Active Desktop (a picture that is
+// no bitmap, before Windows XP), Wine's own object refuses: the picture is
+// still restored, the failure is an error line and the run ends with errors.
+TEST_F(UserFoldersRoadTest, TheActiveDesktopsRefusalIsAnErrorOfTheRun)
+{
+    const char kDesktop[] = "Control Panel\\Desktop";
+    char savedWallpaper[MAX_PATH] = "";
+    DWORD savedSize = sizeof(savedWallpaper);
+    RegGetValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", RRF_RT_REG_SZ, NULL, savedWallpaper, &savedSize);
+    const CString image = WriteBelow(Folder() + "\\Pictures", "qxroadwall.jpg", "\xFF\xD8\xFF\xE0 not much of a picture");
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, image.GetString(), image.GetLength() + 1);
+    for (BOOL& b : Job().m_bWinSettingsGroups)
+        b = FALSE;
+    Job().m_bWinSettingsGroups[10] = TRUE;
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, Backup({47})) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    // The shell's own object, whatever an earlier test put in its place.
+    engine.m_DataWinSettings.m_pDesktopLink.reset(new CActiveDesktopLink);
+    const BOOL bWasXP = theGlobals.m_bWinXPOrLater;
+    theGlobals.m_bWinXPOrLater = FALSE;
+    const int result = RestoreListed(47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); });
+    theGlobals.m_bWinXPOrLater = bWasXP;
+
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string restored = std::string(windows) + "\\qxroadwall.jpg";
+    EXPECT_EQ(qxtest::ReadFileBytes(image.GetString()), qxtest::ReadFileBytes(restored));
+    EXPECT_EQ(1, result) << Report();
+    EXPECT_NE(std::string::npos, Report().find("Failed to set the wallpaper " + restored)) << Report();
+
+    DeleteFileA(restored.c_str());
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, savedWallpaper, lstrlenA(savedWallpaper) + 1);
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
 }
