@@ -247,9 +247,21 @@ protected:
         return static_cast<int>(window.Value(6));
     }
 
-    // Restores the three categories as their pages leave them; elsewhere:
-    // the desktop and My Documents into folders of their own there.
-    int Restore(const CString& elsewhere)
+    // A restore page that is a check list: its type, the handler's fill and,
+    // when wanted, the rows it showed.
+    struct Listed
+    {
+        int type;
+        std::function<int(HWND)> fill;
+        std::vector<std::string>* pRows;
+    };
+
+    // Restores from the archive just written what the pages leave ticked:
+    // the types of treeTypes (desktop, favourites, My Documents) and those
+    // of lists. With elsewhere, the desktop and My Documents go into folders
+    // of their own there. The run's result (code 17), or a code of the step
+    // that failed.
+    int RestoreRun(const std::vector<int>& treeTypes, const CString& elsewhere, const std::vector<Listed>& lists)
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -265,32 +277,56 @@ protected:
         makeTree(categories, 5002);
         makeTree(desktop, 5003);
         makeTree(docs, 5004);
+        std::vector<std::unique_ptr<CCheckListCtrl>> pages;
+        int result = 0;
         code = engine.R_FillDataView(categories.m_hWnd);
         if (code != 0)
-            return 2000 + code;
-        for (int type : kTypes) {
-            HTREEITEM h = FindByType(categories, type);
-            if (h == NULL)
-                return -2;
-            categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+            result = 2000 + code;
+        std::vector<int> types = treeTypes;
+        for (const Listed& l : lists)
+            types.push_back(l.type);
+        for (int type : types) {
+            HTREEITEM h = result == 0 ? FindByType(categories, type) : NULL;
+            if (h == NULL && result == 0)
+                result = -2;
+            if (h != NULL)
+                categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
         }
-        if (!engine.m_DataDesktop.FillRestoreData(desktop.m_hWnd) || !engine.m_DataMyDoc.FillRestoreData(docs.m_hWnd) ||
-            engine.m_DataFav.FillRestoreData() != 0)
-            return -3;
+        if (result == 0 && !treeTypes.empty() &&
+            (!engine.m_DataDesktop.FillRestoreData(desktop.m_hWnd) || !engine.m_DataMyDoc.FillRestoreData(docs.m_hWnd) ||
+             engine.m_DataFav.FillRestoreData() != 0))
+            result = -3;
+        for (const Listed& l : lists) {
+            pages.emplace_back(new CCheckListCtrl);
+            CCheckListCtrl& list = *pages.back();
+            list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT,
+                        5012 + static_cast<UINT>(pages.size()));
+            list.AddColumn("Item", 150);
+            list.AddColumn("Size", 50);
+            list.EnableCheckBoxes(TRUE);
+            if (result == 0 && l.fill(list.m_hWnd) != 0)
+                result = -4;
+            for (int row = 0; l.pRows != nullptr && row < list.GetItemCount(); ++row)
+                l.pRows->push_back(list.GetItemText(row, 0).GetString());
+        }
         engine.m_DataDesktop.m_nRestoreTo = !elsewhere.IsEmpty();
         engine.m_DataDesktop.m_strRestorePath = elsewhere + "\\Desktop";
         engine.m_DataMyDoc.m_bRestoreElsewhere = !elsewhere.IsEmpty();
         engine.m_DataMyDoc.m_strOtherLocation = elsewhere + "\\Documents";
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        code = engine.R_StartRestore(window.Handle());
-        int result = code != 0 ? 4000 + code : -1;
-        if (code == 0 && window.WaitFor({17})) {
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            result = static_cast<int>(window.Value(17));
+        if (result == 0) {
+            EngineRunWindow window;
+            engine.R_PreStartRestore();
+            code = engine.R_StartRestore(window.Handle());
+            result = code != 0 ? 4000 + code : -1;
+            if (code == 0 && window.WaitFor({17})) {
+                engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+                qxtest::PumpMessages(0);
+                result = static_cast<int>(window.Value(17));
+            }
         }
         engine.m_pDataView = NULL;
+        for (auto& list : pages)
+            list->DestroyWindow();
         docs.DestroyWindow();
         desktop.DestroyWindow();
         categories.DestroyWindow();
@@ -298,56 +334,16 @@ protected:
         return result;
     }
 
-    // Restores one category of the archive just written whose restore page
-    // is a check list, filled by the type's handler and left as it is: the
-    // run's result (code 17), or a negative step that failed. pRows gets the
-    // list's rows.
+    // The desktop, favourites and My Documents as their pages leave them.
+    int Restore(const CString& elsewhere)
+    {
+        return RestoreRun({std::begin(kTypes), std::end(kTypes)}, elsewhere, {});
+    }
+
+    // One category whose restore page is a check list.
     int RestoreListed(int type, const std::function<int(HWND)>& fill, std::vector<std::string>* pRows = nullptr)
     {
-        CBackupManager& engine = theBackupManager;
-        engine.R_InitializeRestore();
-        if (engine.R_OpenFile(engine.m_csWrittenArchivePath) != 0)
-            return -1;
-        CItemsTreeWnd categories;
-        categories.EnableCheckBoxs(TRUE);
-        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
-        categories.Intilize();
-        CCheckListCtrl list;
-        list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
-        list.AddColumn("Item", 150);
-        list.AddColumn("Size", 50);
-        list.EnableCheckBoxes(TRUE);
-        int result = 0;
-        HTREEITEM h = NULL;
-        if (engine.R_FillDataView(categories.m_hWnd) != 0)
-            result = -2;
-        else if ((h = FindByType(categories, type)) == NULL)
-            result = -3;
-        else {
-            categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-            if (fill(list.m_hWnd) != 0)
-                result = -4;
-        }
-        for (int row = 0; pRows != nullptr && row < list.GetItemCount(); ++row)
-            pRows->push_back(list.GetItemText(row, 0).GetString());
-        if (result == 0) {
-            EngineRunWindow window;
-            engine.R_PreStartRestore();
-            if (engine.R_StartRestore(window.Handle()) != 0) {
-                result = -5;
-            } else if (!window.WaitFor({17})) {
-                result = -6;
-            } else {
-                engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-                qxtest::PumpMessages(0);
-                result = static_cast<int>(window.Value(17));
-            }
-        }
-        engine.m_pDataView = NULL;
-        list.DestroyWindow();
-        categories.DestroyWindow();
-        engine.Zip_CloseZipFile();
-        return result;
+        return RestoreRun({}, CString(), {{type, fill, pRows}});
     }
 
     void DeleteFiles()
@@ -784,4 +780,149 @@ TEST_F(UserFoldersRoadTest, TheActiveDesktopsRefusalIsAnErrorOfTheRun)
     DeleteFileA(restored.c_str());
     RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, savedWallpaper, lstrlenA(savedWallpaper) + 1);
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
+}
+
+// All six categories in one archive. The files are deleted and the values
+// removed with Wine's reg.exe; everything comes back, the files byte for byte
+// with their times, the values under HKCU and HKLM as reg.exe shows them, and
+// the stored browser settings name the user's folders by their macros.
+TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    const CString source = FolderPart(own) + "\\" + kFontFile;
+    if (!PathExists(source))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const std::string fontBytes = qxtest::ReadFileBytes(source.GetString());
+    const CString font = WriteBelow(m_fonts, kFontFile, fontBytes);
+    SetFileTimeTo(font, kFileTime);
+    ForgetFont(kFontFile);
+    const char kFontValue[] = "DejaVu Sans (TrueType)";
+    char fontBefore[MAX_PATH] = "";
+    DWORD fontBeforeSize = sizeof(fontBefore);
+    const bool bHadFontValue = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kFontValue, RRF_RT_REG_SZ, NULL,
+                                            fontBefore, &fontBeforeSize) == ERROR_SUCCESS;
+
+    const char kMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
+    const char kPower[] = "Control Panel\\PowerCfg";
+    const char kSchemes[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes";
+    auto exists = [](HKEY root, const char* key) {
+        HKEY h = NULL;
+        const bool bThere = RegOpenKeyExA(root, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
+        if (bThere)
+            RegCloseKey(h);
+        return bThere;
+    };
+    const bool bHadPower = exists(HKEY_CURRENT_USER, kPower);
+    const bool bHadSchemes = exists(HKEY_LOCAL_MACHINE, kSchemes);
+    const std::string startPage = std::string(m_roots[2]) + "\\Letters\\start.htm";
+    RegSetKeyValueA(HKEY_CURRENT_USER, kMain, "QxRoadAllStart", REG_SZ, startPage.c_str(),
+                    static_cast<DWORD>(startPage.size() + 1));
+    RegSetKeyValueA(HKEY_CURRENT_USER, kPower, "QxRoadAllPolicy", REG_SZ, "7", 2);
+    const char kScheme[] = "%SystemRoot%\\Cursors\\qxroadall.cur";
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSchemes, "QxRoad Scheme", REG_EXPAND_SZ, kScheme, sizeof(kScheme));
+    const CString cookie = WriteBelow(m_cookies, "user@all[1].txt", "all\n7\nexample.net/\n");
+    SetFileTimeTo(cookie, kFileTime);
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const CString cursors = CString(windows) + "\\Cursors";
+    const bool bHadCursors = PathExists(cursors);
+    const std::string cursorBytes = qxtest::Noise(766, 4);
+    const CString cursor = WriteBelow(cursors, "qxroadall.cur", cursorBytes);
+    SetFileTimeTo(cursor, kFileTime);
+
+    CProjectData& job = Job();
+    job.m_bIESettings = TRUE;
+    job.m_bIECookies = TRUE;
+    for (BOOL& b : job.m_bWinSettingsGroups)
+        b = FALSE;
+    job.m_bWinSettingsGroups[6] = TRUE;  // cursors
+    job.m_bWinSettingsGroups[9] = TRUE;  // power
+    CBackupManager& engine = theBackupManager;
+    engine.m_DataFonts.Initialize();
+    CCheckListCtrl fontsPage;
+    fontsPage.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
+    fontsPage.AddColumn("Font", 150);
+    fontsPage.AddColumn("Size", 50);
+    fontsPage.EnableCheckBoxes(TRUE);
+    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(fontsPage.m_hWnd));
+    ASSERT_EQ(0, Backup({27, 14, 84, kTypeFonts, 44, 47})) << Report();
+    fontsPage.DestroyWindow();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    // As stored: REGEDIT4, the user's folder by a macro (the test's folders
+    // lie below the user's temporary folder).
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
+    CString stored;
+    ASSERT_EQ(0, engine.Zip_Extract(stored, "IE\\iesettings.reg", Folder() + "\\Stored"));
+    engine.Zip_CloseZipFile();
+    const std::string reg = qxtest::ReadFileBytes(stored.GetString());
+    EXPECT_EQ(0u, reg.find("REGEDIT4"));
+    const size_t at = reg.find("\"QxRoadAllStart\"=\"");
+    ASSERT_NE(std::string::npos, at) << reg;
+    const std::string line = reg.substr(at, reg.find('\n', at) - at);
+    EXPECT_EQ(0u, line.find("\"QxRoadAllStart\"=\"$$P_")) << line;
+    EXPECT_NE(std::string::npos, line.find("\\\\Documents\\\\Letters\\\\start.htm\"")) << line;
+    char profile[MAX_PATH] = "";
+    ExpandEnvironmentStringsA("%USERPROFILE%", profile, MAX_PATH);
+    CString doubled = profile;
+    doubled.Replace("\\", "\\\\");
+    EXPECT_EQ(std::string::npos, line.find(std::string(doubled))) << line;
+
+    DeleteFiles();
+    for (const CString& file : {font, cookie, cursor})
+        DeleteFileA(file);
+    qxtest::RunReg("delete \"HKCU\\Software\\Microsoft\\Internet Explorer\\Main\" /v QxRoadAllStart /f");
+    qxtest::RunReg("delete \"HKCU\\Control Panel\\PowerCfg\" /v QxRoadAllPolicy /f");
+    qxtest::RunReg(std::string("delete \"HKLM\\") + kSchemes + "\" /v \"QxRoad Scheme\" /f");
+    ASSERT_EQ(0u, qxtest::RegQuery("HKCU\\Control Panel\\PowerCfg").count("QxRoadAllPolicy"));
+    ASSERT_EQ(0u, qxtest::RegQuery(std::string("HKLM\\") + kSchemes).count("QxRoad Scheme"));
+
+    std::vector<std::string> fontRows, browserRows, settingsRows;
+    const int result = RestoreRun(
+        {std::begin(kTypes), std::end(kTypes)}, CString(),
+        {{kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }, &fontRows},
+         {44, [&engine](HWND h) { return engine.m_DataIE.FillRestoreList(h); }, &browserRows},
+         {47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &settingsRows}});
+    EXPECT_EQ(0, result) << Report();
+    EXPECT_EQ(std::vector<std::string>{kFontFile}, fontRows);
+    EXPECT_EQ((std::vector<std::string>{"Internet Explorer Settings", "Internet Explorer Cookies"}), browserRows);
+    EXPECT_EQ((std::vector<std::string>{"Mouse Cursors", "Power Settings"}), settingsRows);
+
+    ExpectFiles(m_roots);
+    const struct
+    {
+        CString path;
+        std::string bytes;
+    } others[] = {{font, fontBytes}, {cookie, "all\n7\nexample.net/\n"}, {cursor, cursorBytes}};
+    for (const auto& f : others) {
+        SCOPED_TRACE(f.path.GetString());
+        EXPECT_TRUE(qxtest::ReadFileBytes(f.path.GetString()) == f.bytes);
+        EXPECT_EQ(kFileTime, FileTimeOf(f.path));
+    }
+    EXPECT_EQ(std::vector<std::string>{kFontValue}, FontValuesNaming(kFontFile));
+    const auto main = qxtest::RegQuery(std::string("HKCU\\") + kMain);
+    ASSERT_EQ(1u, main.count("QxRoadAllStart"));
+    EXPECT_EQ(0, _stricmp(startPage.c_str(), main.at("QxRoadAllStart").data.c_str())) << main.at("QxRoadAllStart").data;
+    const auto power = qxtest::RegQuery("HKCU\\Control Panel\\PowerCfg");
+    EXPECT_TRUE(power.count("QxRoadAllPolicy") == 1 && power.at("QxRoadAllPolicy").data == "7");
+    const auto schemes = qxtest::RegQuery(std::string("HKLM\\") + kSchemes);
+    ASSERT_EQ(1u, schemes.count("QxRoad Scheme"));
+    EXPECT_EQ(kScheme, schemes.at("QxRoad Scheme").data);
+
+    RemoveFontResourceA(font);
+    ForgetFont(kFontFile);
+    if (bHadFontValue)
+        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kFontValue, REG_SZ, fontBefore, lstrlenA(fontBefore) + 1);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, "QxRoadAllStart");
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kPower, "QxRoadAllPolicy");
+    if (!bHadPower)
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSchemes, "QxRoad Scheme");
+    if (!bHadSchemes)
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSchemes);
+    DeleteFileA(cursor);
+    if (!bHadCursors)
+        RemoveDirectoryA(cursors);
 }
