@@ -3,17 +3,14 @@
 #include <shlobj.h>
 
 #include "CBackupManager.h"
-#include "CCheckListCtrl.h"
 #include "CDataIE.h"
 #include "CGlobals.h"
-#include "CTraceScope.h"
 #include "DataViewItemPages.h"
 #include "RestoreItemPages.h"
 #include "resource.h"
 
 namespace {
 
-const int kColumnWidth = 300;
 
 CProjectData& Job()
 {
@@ -78,33 +75,13 @@ void CKPage_ItemIESettings::AddTotals(ULONGLONG& size, int& count)
 // Restore page.
 
 CKPage_ItemIESettingsRes::CKPage_ItemIESettingsRes()
-    : CKPageItem(IDD_ITEM_IE_RES, IDS_IE_TITLE, "CKPage_ItemIESettingsRes", KItemSelection::List, IDC_ITEM_LIST_PLACE,
-                 -1)
+    : CKPageItemListRes(IDD_ITEM_IE_RES, IDS_IE_TITLE, "CKPage_ItemIESettingsRes", IDS_IE_RESTORE_COLUMN)
 {
 }
 
-BOOL CKPage_ItemIESettingsRes::OnInitDialog()
+void CKPage_ItemIESettingsRes::FillList(HWND hList)
 {
-    CKPageItem::OnInitDialog();
-    AddAnchor(m_btnSelectAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(m_btnClearAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_ITEM_LIST_PLACE)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_ITEM_TEXT)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
-    return TRUE;
-}
-
-void CKPage_ItemIESettingsRes::AddListColumns(CCheckListCtrl& list)
-{
-    CString title;
-    title.LoadString(IDS_IE_RESTORE_COLUMN);
-    list.AddColumn(title, kColumnWidth);
-}
-
-void CKPage_ItemIESettingsRes::FillSelection()
-{
-    CTraceScope scope(theGlobals.m_pLogger, TraceName("FillSelection"));
-    theBackupManager.m_DataIE.FillRestoreList(m_pList->m_hWnd);
-    UpdateData(FALSE);
+    theBackupManager.m_DataIE.FillRestoreList(hList);
 }
 
 void RegisterIESettingsPages()

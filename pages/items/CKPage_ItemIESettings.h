@@ -2,7 +2,7 @@
 // boxes are job options (the settings, the cookies) and estimate their size;
 // the restore page lists what the archive holds for the browser.
 #pragma once
-#include "CKPageItem.h"
+#include "CKPageItemListRes.h"
 
 class CKPage_ItemIESettings : public CKPageItem
 {
@@ -23,16 +23,13 @@ protected:
     int m_nCookies = 0;
 };
 
-class CKPage_ItemIESettingsRes : public CKPageItem
+class CKPage_ItemIESettingsRes : public CKPageItemListRes
 {
 public:
     CKPage_ItemIESettingsRes();
 
 protected:
-    BOOL OnInitDialog() override;
-    BOOL IsRestorePage() const override { return TRUE; }
-    void FillSelection() override;
-    void AddListColumns(CCheckListCtrl& list) override;
+    void FillList(HWND hList) override;
 };
 
 // The pages' entries in the data views' tables.

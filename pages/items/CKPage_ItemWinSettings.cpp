@@ -6,18 +6,14 @@
 #include <string>
 
 #include "CBackupManager.h"
-#include "CCheckListCtrl.h"
 #include "CDataWinSettings.h"
 #include "CGlobals.h"
-#include "CTraceScope.h"
 #include "DataViewItemPages.h"
 #include "RestoreItemPages.h"
 #include "resource.h"
 
 namespace {
 
-const int kColumnWidth = 300;
-const char kPhoneBooks[] = "\\Microsoft\\Network\\Connections\\Pbk";
 
 // What a group adds beyond its fixed estimate.
 enum class Extra
@@ -56,27 +52,6 @@ CProjectData& Job()
     return theBackupManager.m_ProjectDataManager;
 }
 
-CString WindowsFolder(const char* below = NULL)
-{
-    CString folder = theGlobals.GetSpecialFolder(CSIDL_WINDOWS);
-    folder.TrimRight('\\');
-    if (below != NULL && !folder.IsEmpty())
-        folder += below;
-    return folder;
-}
-
-CString CurrentWallpaper()
-{
-    char value[MAX_PATH] = "";
-    DWORD size = sizeof(value) - 1;
-    if (::RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper",
-                       RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, NULL, value, &size) != ERROR_SUCCESS)
-        return CString();
-    char path[MAX_PATH] = "";
-    const DWORD n = ::ExpandEnvironmentStringsA(value, path, MAX_PATH);
-    return n == 0 || n > MAX_PATH ? CString() : CString(path);
-}
-
 void AddFolder(const CString& folder, ULONGLONG& size, int& count)
 {
     if (folder.IsEmpty())
@@ -88,14 +63,16 @@ void AddFolder(const CString& folder, ULONGLONG& size, int& count)
 
 void AddPhoneBooks(ULONGLONG& size, int& count)
 {
+    // Windows 2000 and later keep them in two places, 95, 98 and ME in one,
+    // other systems nowhere known.
     CStringArray folders;
     if (theGlobals.m_bWin9x) {
-        folders.Add(WindowsFolder());
+        folders.Add(CDataWinSettings::WindowsFolder());
     } else if (theGlobals.m_bWin2000OrLater) {
-        for (int csidl : {CSIDL_COMMON_APPDATA, CSIDL_APPDATA}) {
-            const CString base = theGlobals.GetSpecialFolder(csidl);
-            if (!base.IsEmpty())
-                folders.Add(base + kPhoneBooks);
+        for (int type : {CDataWinSettings::kTypeCommonPhoneBook, CDataWinSettings::kTypeUserPhoneBook}) {
+            const CString folder = CDataWinSettings::PhoneBookFolder(type);
+            if (!folder.IsEmpty())
+                folders.Add(folder);
         }
     }
     // Both folders may be one: each phone book counts once.
@@ -169,19 +146,18 @@ void CKPage_ItemWinSettings::AddTotals(ULONGLONG& size, int& count)
         }
         switch (option.extra) {
         case Extra::Wallpaper: {
-            const CString image = CurrentWallpaper();
-            const DWORD attributes = image.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(image);
-            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            const CString image = CDataWinSettings::CurrentWallpaper();
+            if (!image.IsEmpty()) {
                 size += static_cast<ULONGLONG>(theGlobals.GetFileSize(image));
                 count += 1;
             }
             break;
         }
         case Extra::Cursors:
-            AddFolder(WindowsFolder("\\Cursors"), size, count);
+            AddFolder(CDataWinSettings::WindowsFolder("\\Cursors"), size, count);
             break;
         case Extra::Media:
-            AddFolder(WindowsFolder("\\Media"), size, count);
+            AddFolder(CDataWinSettings::WindowsFolder("\\Media"), size, count);
             break;
         case Extra::PhoneBooks:
             AddPhoneBooks(size, count);
@@ -195,33 +171,13 @@ void CKPage_ItemWinSettings::AddTotals(ULONGLONG& size, int& count)
 // Restore page.
 
 CKPage_ItemWinSettingsRes::CKPage_ItemWinSettingsRes()
-    : CKPageItem(IDD_ITEM_WINSET_RES, IDS_WINSET_TITLE, "CKPage_ItemWinSettingsRes", KItemSelection::List,
-                 IDC_ITEM_LIST_PLACE, -1)
+    : CKPageItemListRes(IDD_ITEM_WINSET_RES, IDS_WINSET_TITLE, "CKPage_ItemWinSettingsRes", IDS_WINSET_RESTORE_COLUMN)
 {
 }
 
-BOOL CKPage_ItemWinSettingsRes::OnInitDialog()
+void CKPage_ItemWinSettingsRes::FillList(HWND hList)
 {
-    CKPageItem::OnInitDialog();
-    AddAnchor(m_btnSelectAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(m_btnClearAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_ITEM_LIST_PLACE)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_ITEM_TEXT)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
-    return TRUE;
-}
-
-void CKPage_ItemWinSettingsRes::AddListColumns(CCheckListCtrl& list)
-{
-    CString title;
-    title.LoadString(IDS_WINSET_RESTORE_COLUMN);
-    list.AddColumn(title, kColumnWidth);
-}
-
-void CKPage_ItemWinSettingsRes::FillSelection()
-{
-    CTraceScope scope(theGlobals.m_pLogger, TraceName("FillSelection"));
-    theBackupManager.m_DataWinSettings.FillRestoreList(m_pList->m_hWnd);
-    UpdateData(FALSE);
+    theBackupManager.m_DataWinSettings.FillRestoreList(hList);
 }
 
 void RegisterWinSettingsPages()

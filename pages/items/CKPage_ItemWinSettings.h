@@ -2,7 +2,7 @@
 // the job's settings groups; it estimates their size without exporting
 // anything. The restore page lists the groups the archive holds.
 #pragma once
-#include "CKPageItem.h"
+#include "CKPageItemListRes.h"
 
 class CKPage_ItemWinSettings : public CKPageItem
 {
@@ -24,16 +24,13 @@ protected:
     int m_nGroups[kGroups] = {};
 };
 
-class CKPage_ItemWinSettingsRes : public CKPageItem
+class CKPage_ItemWinSettingsRes : public CKPageItemListRes
 {
 public:
     CKPage_ItemWinSettingsRes();
 
 protected:
-    BOOL OnInitDialog() override;
-    BOOL IsRestorePage() const override { return TRUE; }
-    void FillSelection() override;
-    void AddListColumns(CCheckListCtrl& list) override;
+    void FillList(HWND hList) override;
 };
 
 // The pages' entries in the data views' tables.

@@ -103,6 +103,37 @@ void ForgetFont(const char* file)
     RegCloseKey(hKey);
 }
 
+// A file beside the test program (the test font, the font probe).
+CString BesideTheProgram(const char* name)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    return FolderPart(own) + "\\" + name;
+}
+
+// The prefix may list the host's copy of the test font under the name the
+// restore enters: put back as it was.
+class SavedFontValue
+{
+public:
+    SavedFontValue()
+    {
+        DWORD size = sizeof(m_before);
+        m_bHad = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, RRF_RT_REG_SZ, NULL, m_before, &size) ==
+                 ERROR_SUCCESS;
+    }
+    ~SavedFontValue()
+    {
+        if (m_bHad)
+            RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, m_before, lstrlenA(m_before) + 1);
+    }
+    static constexpr const char* kValue = "DejaVu Sans (TrueType)";
+
+private:
+    char m_before[MAX_PATH] = "";
+    bool m_bHad = false;
+};
+
 // A top-level window that counts the font-change announcements it gets.
 class FontChangeCounter
 {
@@ -245,6 +276,31 @@ protected:
         engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
         qxtest::PumpMessages(0);
         return static_cast<int>(window.Value(6));
+    }
+
+    // Backs up the types with the fonts the fonts page shows ticked (only
+    // the file named, when one is); the result of Backup, or -10 when the page
+    // did not fill or ticks anything but one font.
+    int BackUpWithFontsPage(std::vector<int> types, const char* only = nullptr)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_DataFonts.Initialize();
+        CCheckListCtrl page;
+        page.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
+        page.AddColumn("Font", 150);
+        page.AddColumn("Size", 50);
+        page.EnableCheckBoxes(TRUE);
+        if (engine.m_DataFonts.FillBackupData(page.m_hWnd) != 0)
+            return -10;
+        for (int row = 0; only != nullptr && row < page.GetItemCount(); ++row) {
+            if (page.GetItemText(row, 0).CompareNoCase(only) != 0)
+                page.SetCheck(row, CCheckListCtrl::CHECK_OP_UNCHECK);
+        }
+        if (page.GetCheckedCount() != 1)
+            return -10;
+        const int result = Backup(types);
+        page.DestroyWindow();
+        return result;
     }
 
     // A restore page that is a check list: its type, the handler's fill and,
@@ -426,36 +482,16 @@ TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirP
 // its full name, announced once, and a second restore adds nothing.
 TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
 {
-    char own[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, own, MAX_PATH);
-    const CString source = FolderPart(own) + "\\" + kFontFile;
+    const CString source = BesideTheProgram(kFontFile);
     if (!PathExists(source))
         GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
     const std::string bytes = qxtest::ReadFileBytes(source.GetString());
     const CString font = WriteBelow(m_fonts, kFontFile, bytes);
     SetFileTimeTo(font, kFileTime);
     ForgetFont(kFontFile);
-    // The prefix may list the host's copy under the same name: put back after.
-    const char kValue[] = "DejaVu Sans (TrueType)";
-    char before[MAX_PATH] = "";
-    DWORD beforeSize = sizeof(before);
-    const bool bHadValue = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, RRF_RT_REG_SZ, NULL, before,
-                                        &beforeSize) == ERROR_SUCCESS;
+    SavedFontValue savedValue;
     CBackupManager& engine = theBackupManager;
-    engine.m_DataFonts.Initialize();
-
-    auto makeList = [this](CCheckListCtrl& list, UINT id) {
-        list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, id);
-        list.AddColumn("Font", 150);
-        list.AddColumn("Size", 50);
-        list.EnableCheckBoxes(TRUE);
-    };
-    CCheckListCtrl page;
-    makeList(page, 5011);
-    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(page.m_hWnd));
-    ASSERT_EQ(1, page.GetCheckedCount());
-    ASSERT_EQ(0, Backup({kTypeFonts})) << Report();
-    page.DestroyWindow();
+    ASSERT_EQ(0, BackUpWithFontsPage({kTypeFonts})) << Report();
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -476,8 +512,6 @@ TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
     }
     RemoveFontResourceA(font);
     ForgetFont(kFontFile);
-    if (bHadValue)
-        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, before, lstrlenA(before) + 1);
 }
 
 // The browser's settings come back through the registry editor with this
@@ -669,9 +703,7 @@ std::string RenamedFont(const std::string& bytes)
 // What fontprobe.exe, a program of its own, says of the family: 0 known, 1 not.
 int ProbeFont(const char* face)
 {
-    char own[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, own, MAX_PATH);
-    const CString program = FolderPart(own) + "\\fontprobe.exe";
+    const CString program = BesideTheProgram("fontprobe.exe");
     std::string command = "\"" + std::string(program) + "\" \"" + face + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof(si);
@@ -692,9 +724,7 @@ int ProbeFont(const char* face)
 // program started afterwards, through the system's font list.
 TEST_F(UserFoldersRoadTest, ARestoredFontIsFoundByANewProcess)
 {
-    char own[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, own, MAX_PATH);
-    const CString source = FolderPart(own) + "\\" + kFontFile;
+    const CString source = BesideTheProgram(kFontFile);
     if (!PathExists(source))
         GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
     const char kFace[] = "QxRoad Sans";
@@ -711,27 +741,8 @@ TEST_F(UserFoldersRoadTest, ARestoredFontIsFoundByANewProcess)
     qxtest::WriteFileBytes(font.GetString(), RenamedFont(qxtest::ReadFileBytes(source.GetString())));
     SetFileTimeTo(font, kFileTime);
     ForgetFont(kFile);
-
     CBackupManager& engine = theBackupManager;
-    engine.m_DataFonts.Initialize();
-    CCheckListCtrl page;
-    page.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
-    page.AddColumn("Font", 150);
-    page.AddColumn("Size", 50);
-    page.EnableCheckBoxes(TRUE);
-    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(page.m_hWnd));
-    // Only this font of the folder.
-    int mine = -1;
-    for (int row = 0; row < page.GetItemCount(); ++row) {
-        const bool bMine = page.GetItemText(row, 0).CompareNoCase(kFile) == 0;
-        mine = bMine ? row : mine;
-        if (page.GetCheck(row) == 2 && !bMine)
-            page.SetCheck(row, CCheckListCtrl::CHECK_OP_UNCHECK);
-    }
-    ASSERT_GE(mine, 0);
-    ASSERT_EQ(1, page.GetCheckedCount());
-    ASSERT_EQ(0, Backup({kTypeFonts})) << Report();
-    page.DestroyWindow();
+    ASSERT_EQ(0, BackUpWithFontsPage({kTypeFonts}, kFile)) << Report();
 
     DeleteFileA(font);
     ASSERT_EQ(1, ProbeFont(kFace)) << "the family must be unknown while its file is away";
@@ -788,20 +799,14 @@ TEST_F(UserFoldersRoadTest, TheActiveDesktopsRefusalIsAnErrorOfTheRun)
 // the stored browser settings name the user's folders by their macros.
 TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
 {
-    char own[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, own, MAX_PATH);
-    const CString source = FolderPart(own) + "\\" + kFontFile;
+    const CString source = BesideTheProgram(kFontFile);
     if (!PathExists(source))
         GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
     const std::string fontBytes = qxtest::ReadFileBytes(source.GetString());
     const CString font = WriteBelow(m_fonts, kFontFile, fontBytes);
     SetFileTimeTo(font, kFileTime);
     ForgetFont(kFontFile);
-    const char kFontValue[] = "DejaVu Sans (TrueType)";
-    char fontBefore[MAX_PATH] = "";
-    DWORD fontBeforeSize = sizeof(fontBefore);
-    const bool bHadFontValue = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kFontValue, RRF_RT_REG_SZ, NULL,
-                                            fontBefore, &fontBeforeSize) == ERROR_SUCCESS;
+    SavedFontValue savedValue;
 
     const char kMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
     const char kPower[] = "Control Panel\\PowerCfg";
@@ -839,15 +844,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     job.m_bWinSettingsGroups[6] = TRUE;  // cursors
     job.m_bWinSettingsGroups[9] = TRUE;  // power
     CBackupManager& engine = theBackupManager;
-    engine.m_DataFonts.Initialize();
-    CCheckListCtrl fontsPage;
-    fontsPage.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
-    fontsPage.AddColumn("Font", 150);
-    fontsPage.AddColumn("Size", 50);
-    fontsPage.EnableCheckBoxes(TRUE);
-    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(fontsPage.m_hWnd));
-    ASSERT_EQ(0, Backup({27, 14, 84, kTypeFonts, 44, 47})) << Report();
-    fontsPage.DestroyWindow();
+    ASSERT_EQ(0, BackUpWithFontsPage({27, 14, 84, kTypeFonts, 44, 47})) << Report();
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
 
     // As stored: REGEDIT4, the user's folder by a macro (the test's folders
@@ -901,7 +898,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
         EXPECT_TRUE(qxtest::ReadFileBytes(f.path.GetString()) == f.bytes);
         EXPECT_EQ(kFileTime, FileTimeOf(f.path));
     }
-    EXPECT_EQ(std::vector<std::string>{kFontValue}, FontValuesNaming(kFontFile));
+    EXPECT_EQ(std::vector<std::string>{SavedFontValue::kValue}, FontValuesNaming(kFontFile));
     const auto main = qxtest::RegQuery(std::string("HKCU\\") + kMain);
     ASSERT_EQ(1u, main.count("QxRoadAllStart"));
     EXPECT_EQ(0, _stricmp(startPage.c_str(), main.at("QxRoadAllStart").data.c_str())) << main.at("QxRoadAllStart").data;
@@ -913,8 +910,6 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
 
     RemoveFontResourceA(font);
     ForgetFont(kFontFile);
-    if (bHadFontValue)
-        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kFontValue, REG_SZ, fontBefore, lstrlenA(fontBefore) + 1);
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, "QxRoadAllStart");
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kPower, "QxRoadAllPolicy");
     if (!bHadPower)
