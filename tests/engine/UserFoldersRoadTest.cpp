@@ -303,6 +303,37 @@ protected:
         return result;
     }
 
+    // Leaves the archive just written for program_road_check.sh in the
+    // oracle's folder (with suffix): the user files and the others given
+    // (a stored name, its bytes) it must hold, the shortcuts it must not, and
+    // the members named one a line.
+    void LeaveForTheOracle(const char* suffix, const char* archive,
+                           const std::vector<std::pair<std::string, std::string>>& others, const char* members)
+    {
+        const char* pOracle = getenv("QX_FOLDERS_ORACLE");
+        if (pOracle == NULL || *pOracle == '\0')
+            return;
+        const std::string dir = std::string(pOracle) + suffix;
+        SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
+        CopyFileA(theBackupManager.m_csWrittenArchivePath, (dir + "\\" + archive).c_str(), FALSE);
+        std::vector<std::pair<std::string, std::string>> stored;
+        for (const UserFile& f : Files()) {
+            if (f.stored != NULL)
+                stored.emplace_back(f.stored, f.bytes);
+        }
+        stored.insert(stored.end(), others.begin(), others.end());
+        std::string entries;
+        int n = 0;
+        for (const auto& e : stored) {
+            const std::string file = "content" + std::to_string(n++);
+            qxtest::WriteFileBytes(dir + "\\" + file, e.second);
+            entries += e.first + "\t" + file + "\n";
+        }
+        qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
+        qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
+        qxtest::WriteFileBytes(dir + "\\members.txt", members);
+    }
+
     // A restore page that is a check list: its type, the handler's fill and,
     // when wanted, the rows it showed.
     struct Listed
@@ -445,24 +476,7 @@ TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirP
     ASSERT_EQ(0, Backup()) << Report();
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
 
-    const char* pOracle = getenv("QX_FOLDERS_ORACLE");
-    if (pOracle != NULL && *pOracle != '\0') {
-        const std::string dir = pOracle;
-        SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
-        CopyFileA(engine.m_csWrittenArchivePath, (dir + "\\folders.qxr").c_str(), FALSE);
-        std::string entries;
-        int n = 0;
-        for (const UserFile& f : Files()) {
-            if (f.stored == NULL)
-                continue;
-            const std::string file = "content" + std::to_string(n++);
-            qxtest::WriteFileBytes(dir + "\\" + file, f.bytes);
-            entries += std::string(f.stored) + "\t" + file + "\n";
-        }
-        qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
-        qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
-        qxtest::WriteFileBytes(dir + "\\members.txt", "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\n");
-    }
+    LeaveForTheOracle("", "folders.qxr", {}, "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\n");
 
     DeleteFiles();
     ASSERT_EQ(0, Restore(CString())) << Report();
@@ -846,6 +860,10 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     CBackupManager& engine = theBackupManager;
     ASSERT_EQ(0, BackUpWithFontsPage({27, 14, 84, kTypeFonts, 44, 47})) << Report();
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
+    LeaveForTheOracle("-all", "profile.qxr",
+                      {{kFontFile, fontBytes}, {"user@all[1].txt", "all\n7\nexample.net/\n"}, {"qxroadall.cur", cursorBytes}},
+                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n"
+                      "iesettings.reg\npower.reg\nMouseCur.reg\n");
 
     // As stored: REGEDIT4, the user's folder by a macro (the test's folders
     // lie below the user's temporary folder).
