@@ -1457,7 +1457,6 @@
 #define IDS_WINSET_RESTORE_COLUMN  232
 #define IDC_IE_SETTINGS            2149
 #define IDC_IE_COOKIES             2150
-#define IDC_ITEM_TEXT              2003
 #define IDC_ITEM_LIST_PLACE        2034
 #define IDC_WS_INTERNATIONAL       2151
 #define IDC_WS_KEYBOARD            2152
