@@ -15,6 +15,7 @@ namespace UserFolderTree {
 namespace {
 
 const int kStopped = 9;
+const int kLoadFailed = 18;  // engine error: a stored list cannot be read
 
 BOOL IsShortcut(const CString& name)
 {
@@ -117,6 +118,35 @@ CObjectInfo* RestoreCopy(const CObjectInfo& item, int type, const CString& root)
     pCopy->m_nItemType = type;
     pCopy->SetRestorePath(base + "\\" + relative);
     return pCopy;
+}
+
+BOOL FillRestoreTree(CDataBase& handler, CItemsTreeWnd* pTree, const char* dataFile)
+{
+    if (pTree == NULL)
+        return FALSE;
+    pTree->DeleteAllItems();
+    handler.m_arrItems.RemoveAll();
+    CString path;
+    if (theBackupManager.Zip_Extract(path, dataFile, CString()) != 0)
+        return FALSE;
+    try {
+        if (!handler.LoadDataInitilizationFile(path))
+            return FALSE;
+    } catch (CException* e) {
+        // No exception may cross the page's window procedure: the damaged
+        // list is reported and nothing of it restored.
+        e->Delete();
+        handler.m_arrItems.RemoveAll();
+        theBackupManager.ShowError(kLoadFailed);
+        return FALSE;
+    }
+    handler.FillTree(pTree->m_hWnd, TVI_ROOT, -1);
+    for (HTREEITEM hRoot = pTree->GetRootItem(); hRoot != NULL; hRoot = pTree->GetNextSiblingItem(hRoot)) {
+        pTree->Expand(hRoot, TVE_EXPAND);
+        pTree->CheckItem(hRoot, CItemsTreeWnd::CT_TOGGLE);
+        pTree->CheckItemChildern(hRoot);
+    }
+    return TRUE;
 }
 
 }  // namespace UserFolderTree
