@@ -74,6 +74,7 @@ public:
 
     BOOL FillRestoreData(HWND hTree);
     void SetRestoreAll(BOOL bAll) { m_bRestoreAll = bAll; }
+    BOOL GetRestoreAll() const { return m_bRestoreAll; }
     int R_StartRestore();
     void R_RestoreGroup(int type, CString dataFolder);
 

@@ -114,6 +114,7 @@ void CDataMSN::AddUser(const CString& signInName, const CString& guid)
     pUser->m_strGUID = guid;
     pUser->m_strDataFolder = DataFolder();
     m_arrUsers.Add(pUser);
+    m_bAvailable = TRUE;
 }
 
 CDataMSNItem* CDataMSN::User(int index) const

@@ -51,7 +51,8 @@ public:
     int GetUserCount() const { return static_cast<int>(m_arrUsers.GetSize()); }
     // The sign-in name; "" for an index outside the list.
     CString GetUser(int index) const { return GetSignInName(index); }
-    // Appends a user of this sign-in name with this computer's data folder.
+    // Appends a user of this sign-in name with this computer's data folder;
+    // MSN is then available.
     void AddUser(const CString& signInName, const CString& guid = CString());
     void SetCurrentUser(int index);
     int GetCurrentUser() const { return m_nCurrentUser; }
