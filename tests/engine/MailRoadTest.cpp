@@ -198,36 +198,7 @@ protected:
     }
 
     // An unattended backup of the categories; the result of code 6.
-    int Backup(std::vector<int> types)
-    {
-        CBackupManager& engine = theBackupManager;
-        Job().m_csJobOutputFilePath.Empty();
-        m_dataView.DeleteAllItems();
-        engine.FillDataView(m_dataView.m_hWnd);
-        for (int type : types) {
-            HTREEITEM h = FindByType(m_dataView, type);
-            if (h == NULL)
-                return -200;
-            m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
-        }
-        engine.m_bRunFailed = FALSE;
-        engine.m_bUnattendedRun = TRUE;
-        const int collected = engine.BuildSelectedItems();
-        engine.m_bUnattendedRun = FALSE;
-        if (collected != 0)
-            return -300;
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        EngineRunWindow window;
-        if (engine.StartBackup(window.Handle()) != 0)
-            return -100;
-        if (!window.WaitFor({6}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(6));
-    }
+    int Backup(std::vector<int> types) { return UnattendedBackup(m_dataView, types); }
 
     // Restores the categories as their pages leave them; prepare may change
     // the pages' choices first. The result of code 17.
