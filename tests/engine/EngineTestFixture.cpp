@@ -168,3 +168,27 @@ int EngineTestFixture::UnattendedBackup(CItemsTreeWnd& dataView, const std::vect
     qxtest::PumpMessages(0);
     return static_cast<int>(window.Value(6));
 }
+
+int EngineTestFixture::RunRestore()
+{
+    CBackupManager& engine = theBackupManager;
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    const int code = engine.R_StartRestore(window.Handle());
+    if (code != 0)
+        return 4000 + code;
+    if (!window.WaitFor({17}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(17));
+}
+
+std::string EngineTestFixture::RunReport()
+{
+    std::string text;
+    const CStringArray& report = theBackupManager.m_arrRunReport;
+    for (INT_PTR i = 0; i < report.GetSize(); ++i)
+        text += std::string(report[i]) + "\n";
+    return text;
+}

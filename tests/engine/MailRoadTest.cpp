@@ -237,17 +237,8 @@ protected:
         }
         if (result == 0 && prepare)
             prepare(eudora, msn);
-        if (result == 0) {
-            EngineRunWindow window;
-            engine.R_PreStartRestore();
-            code = engine.R_StartRestore(window.Handle());
-            result = code != 0 ? 4000 + code : -1;
-            if (code == 0 && window.WaitFor({17})) {
-                engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-                qxtest::PumpMessages(0);
-                result = static_cast<int>(window.Value(17));
-            }
-        }
+        if (result == 0)
+            result = RunRestore();
         engine.m_pDataView = NULL;
         msn.DestroyWindow();
         eudora.DestroyWindow();
@@ -256,14 +247,7 @@ protected:
         return result;
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     static std::string Value(const std::string& key, const char* name)
     {

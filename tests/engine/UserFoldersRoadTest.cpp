@@ -254,15 +254,7 @@ protected:
         engine.m_DataDesktop.m_strRestorePath = elsewhere + "\\Desktop";
         engine.m_DataMyDoc.m_bRestoreElsewhere = !elsewhere.IsEmpty();
         engine.m_DataMyDoc.m_strOtherLocation = elsewhere + "\\Documents";
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        code = engine.R_StartRestore(window.Handle());
-        int result = code != 0 ? 4000 + code : -1;
-        if (code == 0 && window.WaitFor({17})) {
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            result = static_cast<int>(window.Value(17));
-        }
+        const int result = RunRestore();
         engine.m_pDataView = NULL;
         docs.DestroyWindow();
         desktop.DestroyWindow();
@@ -289,14 +281,7 @@ protected:
         }
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     CString m_roots[3];
     CString m_fonts, m_cookies;
