@@ -54,8 +54,9 @@ void CKPage_ItemEudora::FillSelection()
 
 void CKPage_ItemEudora::AddTotals(ULONGLONG& size, int& count)
 {
-    // A page made hidden publishes nothing until it is shown.
-    if (m_tree.m_hWnd == NULL || !m_tree.IsWindowVisible())
+    // A page made hidden publishes nothing until it is shown; a tree the
+    // handler has let go of holds records that are gone.
+    if (m_tree.m_hWnd == NULL || !m_tree.IsWindowVisible() || Eudora().GetTree() != &m_tree)
         return;
     for (HTREEITEM hItem = m_tree.GetFirstCheckedItem(); hItem != NULL; hItem = m_tree.GetNextCheckedItem(hItem)) {
         const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(m_tree.GetItemData(hItem));
