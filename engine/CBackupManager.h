@@ -21,6 +21,8 @@
 #include "CDataMediaPlaylist.h"
 #include "CDataMyPrograms.h"
 #include "CDataMSN.h"
+#include "CDataEudora.h"
+#include "CDataWAB.h"
 #include "CDataOEManager.h"
 #include "CDiscUnitInfo.h"
 #include "CRododEngine.h"
@@ -385,6 +387,11 @@ public:
     // Outlook Express identities and MSN users, as the restore dialogs ask them.
     CDataOEManager m_DataOEManager;
     CDataMSN m_DataMSN;
+    CDataEudora m_DataEudora;
+    CDataWAB m_DataWAB;
+    // After "MSNSettings.reg" came back: imported below the key of the user
+    // it was saved from, whose store root is then reset.
+    void R_ImportMsnSettings(CObjectInfo* pObject);
 
     // Open File Manager link (theOFMManager). Start-up: releases a snapshot
     // left over from an earlier run, or turns the link off for this program

@@ -176,9 +176,12 @@ int CBackupManager::CollectItems(CObArray& items)
     CDataBase* const handlers[] = {
         &m_DataWinSettings,
         &m_DataMyDoc,
+        &m_DataMSN,
+        &m_DataEudora,
         &m_DataFav,
         &m_DataIE,
         &m_DataRegistry,
+        &m_DataWAB,
         &m_DataDesktop,
         &m_DataFonts,
         &m_DataMediaPlaylist,

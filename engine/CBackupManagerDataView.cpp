@@ -74,10 +74,13 @@ int CBackupManager::FillDataView(HWND hTree)
     };
     HTREEITEM hRoot = insert(IDS_DATA_BACKUP_ITEMS, kRootImage, kRootType, CItemsTreeWnd::CHECK_FIXED, TVI_ROOT);
     for (const Category& c : kCategories) {
-        // The mail and chat handlers (Outlook, Outlook Express, MSN, Eudora)
-        // add their items and answer for availability once they exist; until
-        // then their categories cannot be ticked.
-        UINT state = c.initial == Category::kFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
+        // MSN and Eudora can be ticked only where they are found; the other
+        // mail handlers add their items and answer for availability once they
+        // exist, until then their categories cannot be ticked.
+        BOOL bFree = c.initial == Category::kFree;
+        if (c.initial == Category::kFreeWhenAvailable)
+            bFree = c.type == CDataMSN::kType ? m_DataMSN.IsAvailable() : m_DataEudora.IsAvailable();
+        UINT state = bFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
         HTREEITEM hItem = insert(c.textId, c.image, c.type, state, hRoot);
         pTree->SetCheckStringState(hItem, pTree->GetItemText(hItem));
     }
@@ -123,6 +126,8 @@ int CBackupManager::SaveSelections()
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
+    m_DataEudora.SaveCheckState();
+    m_DataMSN.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;
 }
