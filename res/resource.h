@@ -1442,6 +1442,7 @@
 #define IDC_REGISTRY_KEY_ADD       3
 
 // Outlook Express: closing and starting the program, identities.
+#define IDS_OE_ROOT                146
 #define IDS_MAIL_CLOSE_CAPTION     175
 #define IDS_OE_CLOSE_FAILED_BACKUP 632
 #define IDS_OE_CLOSE_QUESTION      633
