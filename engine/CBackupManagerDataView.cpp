@@ -25,7 +25,7 @@ struct Category
 // In order of insertion, below the root.
 const Category kCategories[] = {
     {IDS_TREE_OUTLOOK, 3, 2, Category::kFixed},
-    {IDS_TREE_OUTLOOK_EXPRESS, 7, 16, Category::kFixed},
+    {IDS_TREE_OUTLOOK_EXPRESS, 7, 16, Category::kFreeWhenAvailable},
     {IDS_DATA_MSN, 29, 64, Category::kFreeWhenAvailable},
     {IDS_DATA_EUDORA, 22, 28, Category::kFreeWhenAvailable},
     {IDS_DATA_REGISTRY, 23, 43, Category::kFree},
@@ -39,6 +39,7 @@ const Category kCategories[] = {
     {IDS_DATA_PLAYLISTS, 45, 85, Category::kFree},
 };
 const int kRootImage = 30;
+const int kTypeOutlookExpressGroup = 16;
 const int kRootType = 0;
 
 // The item types a run script can tick.
@@ -78,8 +79,12 @@ int CBackupManager::FillDataView(HWND hTree)
         // add their items and answer for availability once they exist; until
         // then their categories cannot be ticked.
         UINT state = c.initial == Category::kFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
+        if (c.type == kTypeOutlookExpressGroup && m_DataOEManager.IsAvailable())
+            state = CItemsTreeWnd::CHECK_UNCHECKED;
         HTREEITEM hItem = insert(c.textId, c.image, c.type, state, hRoot);
         pTree->SetCheckStringState(hItem, pTree->GetItemText(hItem));
+        if (c.type == kTypeOutlookExpressGroup)
+            m_DataOEManager.FillDataView(hItem, hTree);
     }
     pTree->Expand(hRoot, TVE_EXPAND);
 
@@ -116,12 +121,13 @@ int CBackupManager::SaveSelections()
             AddLogText("Failed to save selections " + path, 2);
     }
     // Each handler's own selection file, in this order: My Folders, fonts,
-    // desktop, My Documents, then (once they exist here) Outlook Express and
+    // desktop, My Documents, Outlook Express, then (once it exists here)
     // Outlook, media playlists, then Eudora and MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
     m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
+    m_DataOEManager.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;

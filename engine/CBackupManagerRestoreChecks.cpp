@@ -232,9 +232,16 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         }
         break;
     }
-    // Identity files (19 to 24) are rewritten for the target identity and
-    // imported, MSN settings (66) imported and its store root reset, each with
-    // its handler once it exists in this program.
+    case 19:  // an Outlook Express identity's registry parts
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        R_ImportIdentityRegFile(pObject, data);
+        break;
+    // MSN settings (66) are imported and their store root reset with their
+    // handler once it exists in this program.
     default:
         (void)data;
         break;
