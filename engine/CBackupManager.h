@@ -343,6 +343,10 @@ public:
     HTREEITEM R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const CString& text, int image, UINT state,
                                DWORD_PTR data, int type);
     DWORD_PTR R_GetMailTreeObject(CBackupTreeItem* pItem);
+    // Outlook Express: an archived identity of the restore tree, and the
+    // import of an identity's registry file for its target identity.
+    DWORD_PTR R_AddArchivedIdentity(CBackupTreeItem* pItem);
+    void R_ImportIdentityRegFile(CObjectInfo* pObject, DWORD_PTR data);
 
     // Restore run: the categories ticked in the restore tree are prepared on
     // the calling thread, then a worker extracts their restore lists and

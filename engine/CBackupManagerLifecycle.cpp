@@ -23,6 +23,7 @@ int CBackupManager::Initialize()
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataOEManager.Initialize();
     m_DataWinSettings.Initialize();
     m_DataMyDoc.Initialize();
     m_DataMSN.Initialize();

@@ -1,6 +1,7 @@
 // The restore run: preparation of the ticked categories, the worker that
 // extracts their files, and the restore log.
 #include "CBackupManager.h"
+#include "CDataOEIdentity.h"
 
 #include <afxwin.h>
 
@@ -68,7 +69,14 @@ const RestoreCategory kCategories[] = {
     {15, IDS_PREP_WAB, IDS_REST_WAB,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataWAB; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataWAB.R_StartRestore(); }, NULL},
-    {17, 0, IDS_REST_IDENTITY, NULL, NULL, NULL},
+    {17, 0, IDS_REST_IDENTITY,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* {
+         return reinterpret_cast<CDataOEIdentity*>(unit.data);
+     },
+     [](CBackupManager&, const CTreeItemData& unit) {
+         return reinterpret_cast<CDataOEIdentity*>(unit.data)->R_StartRestore();
+     },
+     NULL},
     {25, IDS_PREP_FONTS, IDS_REST_FONTS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFonts; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFonts.R_StartRestore(); }, NULL},

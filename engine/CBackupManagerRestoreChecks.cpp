@@ -235,8 +235,14 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
     case CDataMSN::kTypeSettings:
         R_ImportMsnSettings(pObject);
         break;
-    // Identity files (19 to 24) are rewritten for the target identity and
-    // imported with their handler once it exists in this program.
+    case 19:  // an Outlook Express identity's registry parts
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        R_ImportIdentityRegFile(pObject, data);
+        break;
     default:
         (void)data;
         break;

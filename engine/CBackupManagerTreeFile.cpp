@@ -151,10 +151,10 @@ HTREEITEM CBackupManager::R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const 
 
 DWORD_PTR CBackupManager::R_GetMailTreeObject(CBackupTreeItem* pItem)
 {
-    // The Outlook handler's AddProfile (3) and the Outlook Express handler's
-    // AddIdentity (17) make these objects; without those handlers the
-    // categories are shown nowhere.
-    (void)pItem;
+    // The Outlook handler's AddProfile (3) makes its objects; without that
+    // handler the category is shown nowhere.
+    if (pItem->m_nType == static_cast<DWORD>(kTypeIdentity))
+        return R_AddArchivedIdentity(pItem);
     return 0;
 }
 

@@ -60,12 +60,12 @@ int CBackupManager::BuildSelectedItems()
         UINT labelId;         // its reading line (Outlook's have none: their tree text)
         int type;             // its category in the data tree; 0 for none
         int elementType;      // the run script's elements of it; 0 for none
-        CDataBase* pHandler;  // NULL: not part of this program yet
-        std::function<int()> collect;
+        CDataBase* pHandler;  // NULL: reports its own lines and totals
+        std::function<int()> collect;  // empty: not part of this program yet
     };
     const Step steps[] = {
         {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
-        {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, nullptr},
+        {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, [this] { return m_DataOEManager.BuildSelectedItems(); }},
         {IDS_READING_WIN_SETTINGS, 47, 0, &m_DataWinSettings, [this] { return m_DataWinSettings.BuildSelectedItems(); }},
         {IDS_READING_MY_DOCUMENTS, 84, 84, &m_DataMyDoc, [this] { return m_DataMyDoc.BuildSelectedItems(); }},
         {IDS_READING_MSN, 64, 64, &m_DataMSN, [this] { return m_DataMSN.BuildSelectedItems(); }},
@@ -81,14 +81,14 @@ int CBackupManager::BuildSelectedItems()
     int result = 0;
     for (const Step& step : steps) {
         const BOOL bTicked = IsTreeItemChecked(step.type, CString());
-        if (step.pHandler == NULL) {
+        if (!step.collect) {
             ReportMissingHandler(LoadText(step.labelId), step.elementType, bTicked);
             continue;
         }
         result = step.collect();
         if (result == kCancelled)
             break;
-        if (result == 0) {
+        if (result == 0 && step.pHandler != NULL) {
             AddLogString(step.labelId, 0);
             AddCategoryTotals(step.pHandler->GetItemsSize(), step.pHandler->GetItemCount());
         } else if (bTicked) {

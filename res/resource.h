@@ -1496,6 +1496,7 @@
 #define IDC_REGISTRY_KEY_ADD       3
 
 // Outlook Express: closing and starting the program, identities.
+#define IDS_OE_ROOT                146
 #define IDS_MAIL_CLOSE_CAPTION     175
 #define IDS_OE_CLOSE_FAILED_BACKUP 632
 #define IDS_OE_CLOSE_QUESTION      633
@@ -1534,3 +1535,16 @@
 #define IDC_FONTS_ICON             2093
 #define IDC_IE_ICON                2095
 #define IDC_WINSET_ICON            2109
+#define IDS_OE_DATA                178
+#define IDS_OE_ACCOUNTS            179
+#define IDS_OE_RULES               180
+#define IDS_OE_BLOCK_SENDERS       181
+#define IDS_OE_PREFERENCES         182
+#define IDS_OE_SIGNATURES          184
+#define IDS_OE_READING             443
+#define IDS_OE_IDENTITY_LINE       444
+#define IDS_OE_PREPARING           626
+#define IDS_OE_IDENTITY_NAME       628
+#define IDS_OE_BACKUP_GUID         629
+#define IDS_OE_RESTORE_GUID        630
+#define IDS_OE_DEFAULT_IDENTITY    925
