@@ -78,8 +78,13 @@ int CBackupManager::FillDataView(HWND hTree)
         // add their items and answer for availability once they exist; until
         // then their categories cannot be ticked.
         UINT state = c.initial == Category::kFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
+        const BOOL bOutlook = c.type == CDataOLManager::kTypeGroup;
+        if (bOutlook && m_DataOLManager.IsAvailable())
+            state = CItemsTreeWnd::CHECK_UNCHECKED;
         HTREEITEM hItem = insert(c.textId, c.image, c.type, state, hRoot);
         pTree->SetCheckStringState(hItem, pTree->GetItemText(hItem));
+        if (bOutlook)
+            m_DataOLManager.FillDataView(hItem, pTree->m_hWnd);
     }
     pTree->Expand(hRoot, TVE_EXPAND);
 
@@ -122,6 +127,7 @@ int CBackupManager::SaveSelections()
     m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
+    m_DataOLManager.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;

@@ -6,6 +6,7 @@
 
 #include "CCatalogNode.h"
 #include "CDataApplicationObject.h"
+#include "CDataOLProfile.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
 #include "CLogger.h"
@@ -61,7 +62,14 @@ CDataApplicationObject* ProgramOfUnit(const CTreeItemData& unit)
 
 // In the order of the restore tree's categories.
 const RestoreCategory kCategories[] = {
-    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK, NULL, NULL, NULL},
+    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* {
+         return reinterpret_cast<CDataOLProfile*>(unit.data);
+     },
+     [](CBackupManager&, const CTreeItemData& unit) {
+         return reinterpret_cast<CDataOLProfile*>(unit.data)->R_StartRestore();
+     },
+     NULL},
     {14, IDS_PREP_FAVORITES, IDS_REST_FAVORITES,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFav; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFav.R_StartRestore(); }, NULL},

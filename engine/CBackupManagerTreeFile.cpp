@@ -154,7 +154,8 @@ DWORD_PTR CBackupManager::R_GetMailTreeObject(CBackupTreeItem* pItem)
     // The Outlook handler's AddProfile (3) and the Outlook Express handler's
     // AddIdentity (17) make these objects; without those handlers the
     // categories are shown nowhere.
-    (void)pItem;
+    if (pItem->m_nType == kTypeOutlookProfile)
+        return R_AddOutlookProfile(pItem);
     return 0;
 }
 
@@ -171,6 +172,7 @@ int CBackupManager::R_FillDataView(HWND hTree)
     }
 
     m_pDataView = dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree));
+    R_ForgetArchivedProfiles();
     const UINT fixed = CItemsTreeWnd::CHECK_FIXED;
     const UINT unchecked = CItemsTreeWnd::CHECK_UNCHECKED;
     HTREEITEM hRoot = R_InsertTreeItem(hTree, TVI_ROOT, m_ArchiveState.m_csJobName, kImageRoot, fixed, 0, 0);

@@ -1440,3 +1440,23 @@
 #define IDC_REGISTRY_ICON          2091
 #define IDC_REGISTRY_TREE          5000
 #define IDC_REGISTRY_KEY_ADD       3
+
+// Outlook profiles: the profile tree, messages around closing Outlook, the
+// run report's lines and the profile file template (resource type "Text").
+#define IDS_OL_DATA                152
+#define IDS_OL_PST_FILES           153
+#define IDS_OL_PERSONAL_FILES      165
+#define IDS_OL_SETTINGS_FILES      166
+#define IDS_OL_SIGNATURES          167
+#define IDS_OL_STATIONERY          168
+#define IDS_OL_FORMS               169
+#define IDS_OL_SETTINGS            170
+#define IDS_OL_ACCOUNTS            171
+#define IDS_OL_OPTIONS             172
+#define IDS_OL_CATEGORIES          173
+#define IDS_OL_CLOSE_QUESTION      174
+#define IDS_OL_CLOSE_CAPTION       175
+#define IDS_OL_CLOSE_FAILED_BACKUP 177
+#define IDS_OL_READING_PROFILES    445
+#define IDS_OL_PROFILE             446
+#define IDS_OL_CLOSE_FAILED_RESTORE 691
