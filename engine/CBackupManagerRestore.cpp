@@ -366,8 +366,12 @@ int CBackupManager::R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data)
     // Nothing thrown may end the worker: a throw is a file that failed.
     try {
         CString extracted;
+        // An Outlook personal folder file may have been given a free name
+        // beside an existing file of its own name.
+        const CString ownName = FileNamePart(pObject->m_strRestorePath);
+        const BOOL bOwnName = pObject->m_nItemType == 4 && pObject->GetRestoreName() == NULL && !ownName.IsEmpty();
         const int code = Zip_Extract(extracted, pObject->GetArchivePath(), pObject->m_strRestorePath, TRUE, TRUE,
-                                     pObject->GetRestoreName(), pObject);
+                                     bOwnName ? ownName.GetString() : pObject->GetRestoreName(), pObject);
         if (code == 0)
             R_CheckAfterRestore_File(pObject, data, 0);
         return code;

@@ -22,6 +22,8 @@ const char kOfficeKey[] = "Software\\Microsoft\\Office";
 const char kAccountManagerKey[] = "Software\\Microsoft\\Office\\Outlook\\OMI Account Manager";
 const char kProfilesKeyNT[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
 const char kProfilesKey9x[] = "Software\\Microsoft\\Windows Messaging Subsystem\\Profiles";
+// What a run script names to take every profile.
+const char kAllProfiles[] = "$$ALL$$";
 const char kOutlookAppPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\OUTLOOK.EXE";
 
 BOOL KeyExists(const CString& key)
@@ -285,6 +287,8 @@ int CDataOLManager::BuildSelectedItems()
     CTraceScope scope(theGlobals.m_pLogger, "CDataOLManager::BuildSelectedItems");
     for (int i = 0; i < GetProfileCount(); ++i) {
         CDataOLProfile* pProfile = GetProfile(i);
+        if (pProfile->m_strProfileKey.IsEmpty())
+            continue;  // an archived profile
         const int result = pProfile->BuildSelectedItems();
         if (result != 0 && result != CDataOLProfile::kNotSelected)
             return result;
@@ -296,6 +300,18 @@ int CDataOLManager::BuildSelectedItems()
             theBackupManager.AddLogText(line, 0);
             theBackupManager.AddCategoryTotals(pProfile->GetItemsSize(), pProfile->GetItemCount());
         }
+    }
+    // A profile the run script names that this machine lacks would be
+    // missing from the backup without a word.
+    CStringArray named;
+    if (theBackupManager.m_fnScriptElements)
+        theBackupManager.m_fnScriptElements(kTypeProfile, named);
+    for (INT_PTR i = 0; i < named.GetSize(); ++i) {
+        if (named[i].CompareNoCase(kAllProfiles) == 0 || FindProfile(named[i]) != NULL)
+            continue;
+        theBackupManager.AddLogText(CBackupManager::LoadText(IDS_TREE_OUTLOOK) + ": " + named[i] +
+                                        ": the profile does not exist",
+                                    1);
     }
     return 0;
 }

@@ -541,11 +541,11 @@ BOOL CDataOLProfile::AddRestoreEntry(const CObjectInfo& item, const CString& fol
         engine.AddLogText("Could not create the folder " + folder + " for " + item.GetArchivePath(), 1);
         return FALSE;
     }
-    CString path = folder + "\\" + name;
-    if (bUnique)
-        path = theGlobals.GetUniqueFileName(path);
+    const CString path = bUnique ? theGlobals.GetUniqueFileName(folder + "\\" + name) : folder + "\\" + name;
     CObjectInfo* pCopy = new CObjectInfo;
     pCopy->CopyFrom(item);
+    // A personal folder file beside one of its name is written under the
+    // free name of its restore path (the engine takes that name for type 4).
     pCopy->SetRestorePath(path);
     m_arrRestoreItems.Add(pCopy);
     return TRUE;
@@ -568,7 +568,9 @@ int CDataOLProfile::R_StartRestore()
         return 0;
 
     const CMRegistryData& settings = theGlobals.m_Registry;
-    const CString work = engine.m_ProjectDataManager.GetWorkFolder();
+    // The settings files go to a folder of this restore: one an earlier
+    // restore left would be kept instead of the archive's.
+    const CString work = theGlobals.CreateTempFolder(engine.m_ProjectDataManager.GetWorkFolder());
     for (HTREEITEM hItem = pTree->GetFirstCheckedItem(); hItem != NULL; hItem = pTree->GetNextCheckedItem(hItem)) {
         const CObjectInfo* pItem = reinterpret_cast<const CObjectInfo*>(pTree->GetItemData(hItem));
         if (pItem == NULL || FileNamePart(pItem->m_strSourcePath).IsEmpty())

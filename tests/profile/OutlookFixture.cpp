@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include "CGlobals.h"
 #include "TestSupport.h"
 
 namespace olfix {
@@ -22,10 +23,17 @@ OutlookMachine::OutlookMachine(const CString& roaming, const CString& local) : m
     m_office.reset(new qxtest::SavedKey(HKEY_CURRENT_USER, kOfficeKey, kOfficeSlot));
     m_profiles.reset(new qxtest::SavedKey(HKEY_CURRENT_USER, kProfilesKey, kProfilesSlot));
     m_localRedirect.reset(new qxtest::SpecialFolderRedirect({{CSIDL_LOCAL_APPDATA, local.GetString()}}));
+    // The profile file's template comes from the language module.
+    m_savedModule = theGlobals.m_strResourceModule;
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    CString folder = own;
+    theGlobals.m_strResourceModule = folder.Left(folder.ReverseFind('\\')) + "\\QXRLang.dll";
 }
 
 OutlookMachine::~OutlookMachine()
 {
+    theGlobals.m_strResourceModule = m_savedModule;
     m_localRedirect.reset();
     m_profiles.reset();
     m_office.reset();

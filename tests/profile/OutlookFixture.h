@@ -3,7 +3,8 @@
 // their settings and personal-folder account entries, and the Outlook folders
 // with their files. The Office and profiles keys of the real HKCU are moved
 // aside while one lives (CTest lock mail_registry); the local
-// application-data folder is a folder of the test.
+// application-data folder is a folder of the test, and the resource module
+// is the language module beside the test program.
 #pragma once
 #include <windows.h>
 #include <afx.h>
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<qxtest::SavedKey> m_office;
     std::unique_ptr<qxtest::SavedKey> m_profiles;
     std::unique_ptr<qxtest::SpecialFolderRedirect> m_localRedirect;
+    CString m_savedModule;
 };
 
 }  // namespace olfix
