@@ -1,6 +1,11 @@
 #include <windows.h>
 
+#include "CBackupManager.h"
 #include "CDataOLManager.h"
+#include "CDlg_AutoClose.h"
+#include "CGlobals.h"
+#include "MailProgramClose.h"
+#include "resource.h"
 
 BOOL IsOutlookRunning()
 {
@@ -9,6 +14,13 @@ BOOL IsOutlookRunning()
 
 BOOL CloseOutlook(BOOL bUnattended)
 {
-    (void)bUnattended;
-    return ::FindWindowA(NULL, "Microsoft Outlook") == NULL && ::FindWindowA("rctrl_renwnd32", NULL) == NULL;
+    const CMRegistryData& settings = theGlobals.m_Registry;
+    CMailProgramClose program = {CDlg_AutoClose::kOutlook,
+                                 IDS_PROGRAM_OUTLOOK,
+                                 IDS_OL_CLOSE_QUESTION,
+                                 IDS_MAIL_CLOSE_CAPTION,
+                                 settings.AutoCloseOL,
+                                 settings.OLCloseTime,
+                                 &CDlg_AutoClose::FindOutlookWindow};
+    return MailProgramMayGoOn(CloseMailProgram(program, bUnattended, theBackupManager.IsOFMActive()));
 }

@@ -1441,6 +1441,12 @@
 #define IDC_REGISTRY_TREE          5000
 #define IDC_REGISTRY_KEY_ADD       3
 
+// Outlook Express: closing and starting the program, identities.
+#define IDS_MAIL_CLOSE_CAPTION     175
+#define IDS_OE_CLOSE_FAILED_BACKUP 632
+#define IDS_OE_CLOSE_QUESTION      633
+#define IDS_OE_CLOSE_FAILED_RESTORE 690
+
 // Outlook profiles: the profile tree, messages around closing Outlook, the
 // run report's lines and the profile file template (resource type "Text").
 #define IDS_OL_DATA                152
@@ -1455,7 +1461,6 @@
 #define IDS_OL_OPTIONS             172
 #define IDS_OL_CATEGORIES          173
 #define IDS_OL_CLOSE_QUESTION      174
-#define IDS_OL_CLOSE_CAPTION       175
 #define IDS_OL_CLOSE_FAILED_BACKUP 177
 #define IDS_OL_READING_PROFILES    445
 #define IDS_OL_PROFILE             446

@@ -40,7 +40,9 @@ CCheckListCtrl::CCheckListCtrl()
       m_clrSelText(::GetSysColor(COLOR_HIGHLIGHTTEXT)),
       m_clrSelBack(::GetSysColor(COLOR_HIGHLIGHT)),
       m_pfnCompare(NULL),
-      m_bCheckBoxes(FALSE)
+      m_bCheckBoxes(FALSE),
+      m_nCheckImagesId(IDB_CHECKSTATES),
+      m_bOlderCheckBoxes(FALSE)
 {
     m_bSortDescending = FALSE;
 }
@@ -196,10 +198,19 @@ BOOL CCheckListCtrl::IsItemSelected(int nRow) const
 void CCheckListCtrl::EnableCheckBoxes(BOOL bOn)
 {
     bOn = bOn ? TRUE : FALSE;
+    if (m_bOlderCheckBoxes) {
+        SetImageList(NULL, LVSIL_STATE);
+        m_imgCheck.DeleteImageList();
+        m_imgCheck.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
+        SetImageList(&m_imgCheck, LVSIL_STATE);
+        m_bCheckBoxes = bOn;
+        Invalidate(FALSE);
+        return;
+    }
     if (bOn == m_bCheckBoxes)
         return;
     if (bOn) {
-        m_imgCheck.Create(IDB_CHECKSTATES, kCheckImageWidth, 1, kCheckImagesMask);
+        m_imgCheck.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
         SetImageList(&m_imgCheck, LVSIL_STATE);
     } else {
         SetImageList(NULL, LVSIL_STATE);
@@ -308,10 +319,20 @@ CRect CCheckListCtrl::CheckBoxRect(int nRow) const
     return CRect(rcLabel.left - kBoxWidthWithoutIcons, rcIcon.top, rcLabel.left, rcIcon.bottom);
 }
 
+BOOL CCheckListCtrl::IsInCheckBox(int nRow, CPoint point) const
+{
+    if (m_bOlderCheckBoxes) {
+        CRect rcIcon;
+        GetItemRect(nRow, &rcIcon, LVIR_ICON);
+        return point.x >= 0 && point.x <= rcIcon.Width();
+    }
+    return CheckBoxRect(nRow).PtInRect(point);
+}
+
 void CCheckListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     int nRow = RowAt(point);
-    if (nRow >= 0 && CheckBoxRect(nRow).PtInRect(point)) {
+    if (nRow >= 0 && IsInCheckBox(nRow, point)) {
         SelectItem(nRow);
         SetCheck(nRow, CHECK_OP_TOGGLE);
         NMHDR nm;

@@ -68,6 +68,12 @@ public:
     PFNLVCOMPARE m_pfnCompare;
     CImageList m_imgCheck;
     BOOL m_bCheckBoxes;
+    // The bitmap of the check-box images.
+    UINT m_nCheckImagesId;
+    // The restore utility's older list: EnableCheckBoxes always (re)creates
+    // the images and only stores its argument, and a row's box strip runs
+    // from x 0 to the width of its icon rectangle.
+    BOOL m_bOlderCheckBoxes;
 
     // Flipped by every sort of any list, reset by every construction.
     static BOOL m_bSortDescending;
@@ -93,4 +99,6 @@ protected:
     void FreeAllRows();
     int RowAt(CPoint point) const;
     CRect CheckBoxRect(int nRow) const;
+    // x inside the box strip of the row.
+    BOOL IsInCheckBox(int nRow, CPoint point) const;
 };

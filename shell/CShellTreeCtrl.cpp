@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "CBackupManager.h"
 #include "CFileSelectionItem.h"
 #include "CGlobals.h"
 #include "CLogger.h"
@@ -15,6 +14,7 @@
 #include "resource.h"
 
 std::function<void(CWnd* pOwner, const CString& folder)> CShellTreeCtrl::s_fnAddRuleDialog;
+CShellTreeCtrl::ApplyReportHook CShellTreeCtrl::s_pfnApplyReport = NULL;
 
 namespace {
 
@@ -806,8 +806,7 @@ BOOL CShellTreeCtrl::ApplySelections(BOOL bReport)
         if (bReport) {
             CString status;
             AfxFormatString1(status, IDS_POPULATING, GetItemText(hItem));
-            theBackupManager.SendStatusText(status, 0);
-            if (theBackupManager.m_evVerifyStop.IsSet())
+            if (s_pfnApplyReport != NULL && !s_pfnApplyReport(status))
                 return FALSE;
         }
         m_checks.SetState(hItem, (int)pItem->m_nCheckState);

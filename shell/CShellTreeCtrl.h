@@ -68,6 +68,11 @@ public:
     // Opens the file-filter rules dialog for a folder (Add Rule). Filled in by
     // the dialogs once they exist; without it the command does nothing.
     static std::function<void(CWnd* pOwner, const CString& folder)> s_fnAddRuleDialog;
+    // Told each folder's status text while a selection is applied with
+    // bReport; FALSE stops the apply. The backup engine sets it; a plain
+    // pointer, so that it is set before any static constructor runs.
+    typedef BOOL (*ApplyReportHook)(const CString& status);
+    static ApplyReportHook s_pfnApplyReport;
 
     BOOL m_bShowFiles;
     BOOL m_bShowHidden;
