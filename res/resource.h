@@ -1465,3 +1465,17 @@
 #define IDS_OL_READING_PROFILES    445
 #define IDS_OL_PROFILE             446
 #define IDS_OL_CLOSE_FAILED_RESTORE 691
+// Outlook item pages: backup page of a profile and restore page of an archived one.
+#define IDD_ITEM_OUTLOOK           2087
+#define IDD_ITEM_OUTLOOK_RES       2119
+#define IDC_OL_PAGE_PLACE          2032
+#define IDC_OL_PAGE_SIZE           2141
+#define IDC_OL_PAGE_ESTIMATE       2142
+#define IDC_OL_PAGE_HELP           2163
+#define IDC_OL_PAGE_SIZE_LABEL     2003
+#define IDC_OL_PAGE_ESTIMATE_LABEL 2004
+#define IDC_OL_RES_LABEL           2003
+#define IDC_OL_RES_CREATE          2016
+#define IDC_OL_RES_OVERWRITE       2017
+#define IDC_OL_RES_APPEND          2018
+#define IDC_OL_RES_ADVANCED        2166

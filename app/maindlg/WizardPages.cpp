@@ -44,6 +44,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemFonts.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMyDocuments.h"
+#include "CKPage_ItemOutlook.h"
 #include "CKPage_ItemRegistry.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
@@ -56,6 +57,7 @@ CKPageDlg* NewDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterOutlookPages();
     return new CKPage_DataView;
 }
 
@@ -110,6 +112,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterOutlookPages();
     return new CKPage_DataViewRestore;
 }
 
