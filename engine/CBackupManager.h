@@ -24,6 +24,7 @@
 #include "CDataEudora.h"
 #include "CDataWAB.h"
 #include "CDataOEManager.h"
+#include "CDataOLManager.h"
 #include "CDiscUnitInfo.h"
 #include "CRododEngine.h"
 #include "CHtmlReport.h"
@@ -396,6 +397,16 @@ public:
     // After "MSNSettings.reg" came back: imported below the key of the user
     // it was saved from, whose store root is then reset.
     void R_ImportMsnSettings(CObjectInfo* pObject);
+    // Outlook: the MAPI profiles, backed up first among the profile handlers.
+    CDataOLManager m_DataOLManager;
+    // Restore side of the Outlook profiles (CBackupManagerOutlook.cpp): the
+    // archived profile of a tree-item record, its rebuild after the
+    // extraction (FALSE reports engine error 37), and the keys a restored
+    // options or categories file may write.
+    DWORD_PTR R_AddOutlookProfile(CBackupTreeItem* pItem);
+    void R_ForgetArchivedProfiles();
+    BOOL R_CreateOutlookProfile(CTreeItemData* pItem);
+    static void GetOutlookSettingsKeys(int type, CStringArray& keys);
 
     // Open File Manager link (theOFMManager). Start-up: releases a snapshot
     // left over from an earlier run, or turns the link off for this program

@@ -173,6 +173,7 @@ int CBackupManager::CollectItems(CObArray& items)
     if (bTape)
         items.Append(m_DataMainFiles.m_arrItems);
     // The handlers in their fixed order; a handler without items adds none.
+    m_DataOLManager.CollectItems(items);
     m_DataOEManager.CollectItems(items);
     CDataBase* const handlers[] = {
         &m_DataWinSettings,

@@ -75,17 +75,21 @@ int CBackupManager::FillDataView(HWND hTree)
     };
     HTREEITEM hRoot = insert(IDS_DATA_BACKUP_ITEMS, kRootImage, kRootType, CItemsTreeWnd::CHECK_FIXED, TVI_ROOT);
     for (const Category& c : kCategories) {
-        // MSN, Eudora and Outlook Express can be ticked only where they are
-        // found; a mail handler that does not exist yet leaves its category
-        // fixed.
+        // Outlook, Outlook Express, MSN and Eudora can be ticked only where
+        // they are found.
         BOOL bFree = c.initial == Category::kFree;
         if (c.initial == Category::kFreeWhenAvailable)
             bFree = c.type == CDataMSN::kType ? m_DataMSN.IsAvailable() : m_DataEudora.IsAvailable();
+        const BOOL bOutlook = c.type == CDataOLManager::kTypeGroup;
+        if (bOutlook && m_DataOLManager.IsAvailable())
+            bFree = TRUE;
         if (c.type == kTypeOutlookExpressGroup && m_DataOEManager.IsAvailable())
             bFree = TRUE;
         UINT state = bFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
         HTREEITEM hItem = insert(c.textId, c.image, c.type, state, hRoot);
         pTree->SetCheckStringState(hItem, pTree->GetItemText(hItem));
+        if (bOutlook)
+            m_DataOLManager.FillDataView(hItem, pTree->m_hWnd);
         if (c.type == kTypeOutlookExpressGroup)
             m_DataOEManager.FillDataView(hItem, hTree);
     }
@@ -130,6 +134,7 @@ int CBackupManager::SaveSelections()
     m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
+    m_DataOLManager.SaveCheckState();
     m_DataOEManager.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
     m_DataEudora.SaveCheckState();

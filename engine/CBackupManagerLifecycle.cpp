@@ -22,6 +22,7 @@ int CBackupManager::Initialize()
     // this order when they arrive.
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
+    m_DataOLManager.Initialize();
     m_ProjectDataManager.Reset();
     m_DataOEManager.Initialize();
     m_DataWinSettings.Initialize();
@@ -49,6 +50,7 @@ void CBackupManager::ClearAll()
     // In member order; handlers still to come are cleared at their place.
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
+    m_DataOLManager.ClearAll();
     m_DataWinSettings.ClearAll();
     m_DataMyDoc.ClearAll();
     m_DataMSN.ClearAll();

@@ -7,6 +7,7 @@
 
 #include "CCatalogNode.h"
 #include "CDataApplicationObject.h"
+#include "CDataOLProfile.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
 #include "CLogger.h"
@@ -62,7 +63,14 @@ CDataApplicationObject* ProgramOfUnit(const CTreeItemData& unit)
 
 // In the order of the restore tree's categories.
 const RestoreCategory kCategories[] = {
-    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK, NULL, NULL, NULL},
+    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* {
+         return reinterpret_cast<CDataOLProfile*>(unit.data);
+     },
+     [](CBackupManager&, const CTreeItemData& unit) {
+         return reinterpret_cast<CDataOLProfile*>(unit.data)->R_StartRestore();
+     },
+     NULL},
     {14, IDS_PREP_FAVORITES, IDS_REST_FAVORITES,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFav; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFav.R_StartRestore(); }, NULL},
@@ -372,8 +380,12 @@ int CBackupManager::R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data)
     // Nothing thrown may end the worker: a throw is a file that failed.
     try {
         CString extracted;
+        // An Outlook personal folder file may have been given a free name
+        // beside an existing file of its own name.
+        const CString ownName = FileNamePart(pObject->m_strRestorePath);
+        const BOOL bOwnName = pObject->m_nItemType == 4 && pObject->GetRestoreName() == NULL && !ownName.IsEmpty();
         const int code = Zip_Extract(extracted, pObject->GetArchivePath(), pObject->m_strRestorePath, TRUE, TRUE,
-                                     pObject->GetRestoreName(), pObject);
+                                     bOwnName ? ownName.GetString() : pObject->GetRestoreName(), pObject);
         if (code == 0)
             R_CheckAfterRestore_File(pObject, data, 0);
         return code;

@@ -140,17 +140,15 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         m_bRestoreErrors = TRUE;
         return FALSE;
     };
-    // The keys a settings handler exported for this type. The handlers of
-    // these types give them once they exist in this program; until then a
-    // file of theirs may write nowhere.
-    const CStringArray noKeys;
 
     switch (type) {
-    case 11:  // Outlook accounts, options, categories
-    case 12:
-    case 13:
-        RunRegistryFile(path, noKeys);
+    case 12:  // Outlook options and categories: below Office's Outlook keys
+    case 13: {
+        CStringArray keys;
+        GetOutlookSettingsKeys(type, keys);
+        RunRegistryFile(path, keys);
         break;
+    }
     case 43: {  // registry keys: the key the item was exported from
         CStringArray keys;
         const CString key = RegistryKeyOfTreePath(pObject->m_strTreePath);
@@ -254,8 +252,12 @@ int CBackupManager::R_CheckAfterRestore_Item(CTreeItemData* pItem)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckAfterRestore_Item");
     // A program (69) gets its shortcuts, ini values and registrations; an
-    // Outlook profile (3) is recreated through its handler once it exists in
-    // this program; no other category has a closing step.
+    // Outlook profile (3) is recreated through its handler; no other
+    // category has a closing step.
+    if (pItem != NULL && pItem->type == CDataOLManager::kTypeProfile) {
+        R_CreateOutlookProfile(pItem);
+        return 0;
+    }
     if (pItem == NULL || pItem->type != CDataApplicationObject::kTypeProgramUnit || pItem->data == 0)
         return 0;
     CDataApplicationObject* pProgram = reinterpret_cast<CDataApplicationObject*>(pItem->data);

@@ -64,7 +64,8 @@ int CBackupManager::BuildSelectedItems()
         std::function<int()> collect;  // empty: not part of this program yet
     };
     const Step steps[] = {
-        {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
+        // Outlook reports each profile's reading and totals itself.
+        {IDS_TREE_OUTLOOK, 2, 3, NULL, [this] { return m_DataOLManager.BuildSelectedItems(); }},
         {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, [this] { return m_DataOEManager.BuildSelectedItems(); }},
         {IDS_READING_WIN_SETTINGS, 47, 0, &m_DataWinSettings, [this] { return m_DataWinSettings.BuildSelectedItems(); }},
         {IDS_READING_MY_DOCUMENTS, 84, 84, &m_DataMyDoc, [this] { return m_DataMyDoc.BuildSelectedItems(); }},
@@ -91,7 +92,7 @@ int CBackupManager::BuildSelectedItems()
         if (result == 0 && step.pHandler != NULL) {
             AddLogString(step.labelId, 0);
             AddCategoryTotals(step.pHandler->GetItemsSize(), step.pHandler->GetItemCount());
-        } else if (bTicked) {
+        } else if (result != 0 && bTicked) {
             CString line;
             line.Format("%s: failed (%d)", LoadText(step.labelId).GetString(), result);
             AddLogText(line, 1);

@@ -1548,3 +1548,36 @@
 #define IDS_OE_BACKUP_GUID         629
 #define IDS_OE_RESTORE_GUID        630
 #define IDS_OE_DEFAULT_IDENTITY    925
+
+// Outlook profiles: the profile tree, messages around closing Outlook, the
+// run report's lines and the profile file template (resource type "Text").
+#define IDS_OL_DATA                152
+#define IDS_OL_PST_FILES           153
+#define IDS_OL_PERSONAL_FILES      165
+#define IDS_OL_SETTINGS_FILES      166
+#define IDS_OL_SIGNATURES          167
+#define IDS_OL_STATIONERY          168
+#define IDS_OL_FORMS               169
+#define IDS_OL_SETTINGS            170
+#define IDS_OL_ACCOUNTS            171
+#define IDS_OL_OPTIONS             172
+#define IDS_OL_CATEGORIES          173
+#define IDS_OL_CLOSE_QUESTION      174
+#define IDS_OL_CLOSE_FAILED_BACKUP 177
+#define IDS_OL_READING_PROFILES    445
+#define IDS_OL_PROFILE             446
+#define IDS_OL_CLOSE_FAILED_RESTORE 691
+// Outlook item pages: backup page of a profile and restore page of an archived one.
+#define IDD_ITEM_OUTLOOK           2087
+#define IDD_ITEM_OUTLOOK_RES       2119
+#define IDC_OL_PAGE_PLACE          2032
+#define IDC_OL_PAGE_SIZE           2141
+#define IDC_OL_PAGE_ESTIMATE       2142
+#define IDC_OL_PAGE_HELP           2163
+#define IDC_OL_PAGE_SIZE_LABEL     2003
+#define IDC_OL_PAGE_ESTIMATE_LABEL 2004
+#define IDC_OL_RES_LABEL           2003
+#define IDC_OL_RES_CREATE          2016
+#define IDC_OL_RES_OVERWRITE       2017
+#define IDC_OL_RES_APPEND          2018
+#define IDC_OL_RES_ADVANCED        2166

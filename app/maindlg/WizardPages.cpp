@@ -47,6 +47,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMSN.h"
 #include "CKPage_ItemMyDocuments.h"
+#include "CKPage_ItemOutlook.h"
 #include "CKPage_ItemRegistry.h"
 #include "CKPage_ItemWinSettings.h"
 #include "CKPage_ItemWAB.h"
@@ -66,6 +67,7 @@ CKPageDlg* NewDataViewPage()
     RegisterEudoraPages();
     RegisterMSNPages();
     RegisterWABPages();
+    RegisterOutlookPages();
     return new CKPage_DataView;
 }
 
@@ -125,6 +127,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterEudoraPages();
     RegisterMSNPages();
     RegisterWABPages();
+    RegisterOutlookPages();
     return new CKPage_DataViewRestore;
 }
 
