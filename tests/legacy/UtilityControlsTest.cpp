@@ -6,6 +6,7 @@
 
 #include <shlobj.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -809,6 +810,25 @@ TEST(UtilityRegistry, TextAndDataLimits)
     EXPECT_TRUE(library.Read("t200", text));
     library.Close();
     ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+}
+
+}  // namespace
+
+namespace {
+
+// The utility's classes and the shell controls it links bring each stored
+// class name once: an archive's class record finds one class only.
+TEST(UtilityClasses, EachSerialisableClassNameOnce)
+{
+    static CRuntimeClass s_head = {"UtilityClassesHead", 0, 0xFFFF, NULL, NULL, NULL};
+    AfxRegisterClass(&s_head);  // the newest class heads the list
+    std::map<std::string, int> names;
+    for (CRuntimeClass* p = s_head.m_pNextClass; p != NULL; p = p->m_pNextClass)
+        ++names[p->m_lpszClassName];
+    for (const auto& n : names)
+        EXPECT_EQ(1, n.second) << n.first;
+    for (const char* name : {"CCheckStateString", "CShellSelectionItem", "CBackupTreeItem", "CAddInfo"})
+        EXPECT_EQ(1, names[name]) << name;
 }
 
 }  // namespace
