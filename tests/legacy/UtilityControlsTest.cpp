@@ -13,6 +13,7 @@
 
 #include "COutsideActions.h"
 #include "TestSupport.h"
+#include "TreeTestSupport.h"
 #include "ui/UtilityControls.h"
 
 namespace ui = extractor::ui;
@@ -82,20 +83,7 @@ protected:
 
 const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
-// The point the control itself reports as the item's state icon.
-CPoint StateIconPoint(CTreeCtrl& tree, HTREEITEM h)
-{
-    CRect rc;
-    EXPECT_TRUE(tree.GetItemRect(h, &rc, TRUE));
-    for (int x = rc.left; x >= 0; --x) {
-        TVHITTESTINFO hit = {};
-        hit.pt = CPoint(x, rc.CenterPoint().y);
-        if (tree.HitTest(&hit) == h && (hit.flags & TVHT_ONITEMSTATEICON))
-            return hit.pt;
-    }
-    ADD_FAILURE() << "no state icon";
-    return CPoint(0, 0);
-}
+using qxtest::StateIconPoint;
 
 CPoint LabelPoint(CTreeCtrl& tree, HTREEITEM h)
 {
