@@ -17,3 +17,8 @@ public:
     // Makes pIdentity this identity's target; the previous target is free again.
     void SetTargetIdentity(CDataOEIdentity* pIdentity);
 };
+
+// Closes a running Outlook Express before its data is read or written (asking
+// first unless AutoCloseOE is set or the run is unattended); FALSE when it
+// still runs. Left alone while the Open File Manager copies open files.
+BOOL CloseOutlookExpress(BOOL bUnattended);

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "CDataOEIdentity.h"
+#include "COutsideActions.h"
 #include "CRegistry.h"
 
 const char CDataOEManager::kIdentitiesKey[] = "Identities";
@@ -120,4 +121,24 @@ BOOL CDataOEManager::CreateIdentity(CString name, CString& id)
 
     m_arrIdentities.Add(new CDataOEIdentity(name, id));
     return TRUE;
+}
+
+void CDataOEManager::StartOutlookExpress()
+{
+    HKEY hKey = NULL;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msimn.exe", 0,
+                        KEY_READ, &hKey) != ERROR_SUCCESS)
+        return;
+    char value[MAX_PATH] = "";
+    DWORD size = sizeof(value) - 1;
+    DWORD type = 0;
+    const LONG read = ::RegQueryValueExA(hKey, NULL, NULL, &type, reinterpret_cast<BYTE*>(value), &size);
+    ::RegCloseKey(hKey);
+    if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return;
+    value[size < sizeof(value) ? size : sizeof(value) - 1] = '\0';
+    char expanded[MAX_PATH] = "";
+    if (::ExpandEnvironmentStringsA(value, expanded, sizeof(expanded)) == 0 || expanded[0] == '\0')
+        return;
+    GetOutsideActions().Execute(NULL, "open", expanded, NULL, SW_SHOWNORMAL);
 }

@@ -28,6 +28,10 @@ public:
     // refused; id is the new identity's GUID in braces.
     BOOL CreateIdentity(CString name, CString& id);
 
+    // Starts the program of msimn.exe's App Paths entry (through the
+    // outside-actions seam); nothing when there is none.
+    void StartOutlookExpress();
+
     static const char kIdentitiesKey[];
 
 private:

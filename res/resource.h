@@ -1440,3 +1440,9 @@
 #define IDC_REGISTRY_ICON          2091
 #define IDC_REGISTRY_TREE          5000
 #define IDC_REGISTRY_KEY_ADD       3
+
+// Outlook Express: closing and starting the program, identities.
+#define IDS_MAIL_CLOSE_CAPTION     175
+#define IDS_OE_CLOSE_FAILED_BACKUP 632
+#define IDS_OE_CLOSE_QUESTION      633
+#define IDS_OE_CLOSE_FAILED_RESTORE 690
