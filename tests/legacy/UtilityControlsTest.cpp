@@ -451,6 +451,14 @@ struct PidlHolder
     LPITEMIDLIST pidl;
 };
 
+// Notes the placeholder's text while a folder is filled.
+class CWatchedShellTree : public ui::CShellTreeCtrl
+{
+public:
+    void OnLoadStart(HTREEITEM hPlaceholder) override { placeholder = GetItemText(hPlaceholder).GetString(); }
+    std::string placeholder;
+};
+
 class UtilityShellTree : public ::testing::Test
 {
 protected:
@@ -464,6 +472,7 @@ protected:
         root = qxtest::TestFolder() + "\\Location R";
         ASSERT_TRUE(CreateDirectoryA(root.c_str(), NULL));
         ASSERT_TRUE(CreateDirectoryA((root + "\\A").c_str(), NULL));
+        ASSERT_TRUE(CreateDirectoryA((root + "\\A\\A1").c_str(), NULL));
         qxtest::WriteFileBytes(root + "\\f1.txt", "12345");
         qxtest::WriteFileBytes(root + "\\A\\a.txt", "1");
     }
@@ -488,7 +497,7 @@ protected:
     }
 
     CHost host;
-    ui::CShellTreeCtrl tree;
+    CWatchedShellTree tree;
     std::string root;
 };
 
@@ -506,10 +515,17 @@ TEST_F(UtilityShellTree, FilesAreEntriesAndVirtualFoldersFixed)
     EXPECT_STREQ("", f1->m_strTypeName);
     EXPECT_EQ(r, f1->m_hFolderItem);
 
-    // Checked before it is expanded: A's entries take A's state.
+    // Checked before it is expanded: A's entries take A's state and its
+    // sub-folders come checked, behind the fixed placeholder text.
     tree.CheckItem(child, ::CItemsTreeWnd::CT_TOGGLE);
-    ASSERT_TRUE(tree.EnsureItemPopulated(child));
+    ASSERT_TRUE(tree.IsItemEmpty(child));
+    tree.Expand(child, TVE_EXPAND);
+    EXPECT_EQ("Loading...", tree.placeholder);
     EXPECT_EQ("a.txt=2/1", Files(child));
+    HTREEITEM a1 = tree.GetChildItem(child);
+    ASSERT_NE(nullptr, a1);
+    EXPECT_STREQ("A1", tree.GetItemText(a1));
+    EXPECT_EQ(2u, tree.GetItemCheckState(a1));
 
     PidlHolder drives;
     ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(NULL, CSIDL_DRIVES, &drives.pidl)));
