@@ -33,6 +33,19 @@ static_assert(std::is_base_of<::CRestoreShellTreeCtrl, ui::CRestoreShellTreeCtrl
 static_assert(std::is_base_of<::CRestoreShellListCtrl, ui::CRestoreShellListCtrl>::value, "restore list");
 static_assert(std::is_base_of<::CShellTreeCtrl, ui::CShellTreeCtrl>::value, "shell tree");
 static_assert(std::is_same<::CSAStatusLog, ui::CSAStatusLog>::value, "status log");
+
+// The utility's bars keep no text of their last paint to hand out.
+template <class T, class = void>
+struct HasProgressText : std::false_type
+{
+};
+template <class T>
+struct HasProgressText<T, decltype(void(std::declval<const T&>().GetProgressText()))> : std::true_type
+{
+};
+static_assert(HasProgressText<::CKProgressCtrlX>::value, "the library's bar has it");
+static_assert(!HasProgressText<ui::CKProgressCtrlX>::value && !HasProgressText<ui::CKProgressCtrlXEX>::value,
+              "the utility's bars do not");
 static_assert(std::is_same<::CVersionInfo, ui::CVersionInfo>::value, "version reader");
 
 namespace {
