@@ -783,6 +783,24 @@ TEST(UtilityButton, ParentBackgroundOnlyWhenTheParentPaintsIt)
     }
 }
 
+class CCursorButton : public ui::CImageButton
+{
+public:
+    HCURSOR Cursor() const { return m_hCursor; }
+};
+
+TEST(UtilityButton, HandCursorIsTheUtilitysCursor131ForEveryButton)
+{
+    CCursorButton first;
+    CCursorButton second;
+    first.SetMouseCursorHand();
+    second.SetMouseCursorHand();
+    const HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(NULL), MAKEINTRESOURCEA(ui::kHandCursor));
+    ASSERT_NE(nullptr, hand);
+    EXPECT_EQ(hand, first.Cursor());
+    EXPECT_EQ(hand, second.Cursor());
+}
+
 // ---- the registry wrapper ------------------------------------------------------------------
 
 TEST(UtilityRegistry, TextAndDataLimits)
