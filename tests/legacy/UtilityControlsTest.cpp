@@ -222,6 +222,15 @@ TEST_F(UtilityTree, CheckRulesClicksAndRightClicks)
     }
 }
 
+TEST_F(UtilityTree, CheckAllAndUncheckAll)
+{
+    Build("111151");
+    tree.CheckAll();
+    EXPECT_EQ("442252", States()) << "the fixed B stays";
+    tree.UnCheckAll();
+    EXPECT_EQ("111151", States());
+}
+
 TEST_F(UtilityTree, TheLibrarysTreeUnchecksWhereTheUtilitysKeepsTheMark)
 {
     ::CItemsTreeWnd library;
