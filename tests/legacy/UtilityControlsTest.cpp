@@ -14,6 +14,7 @@
 #include "COutsideActions.h"
 #include "TestSupport.h"
 #include "TreeTestSupport.h"
+#include "UtilityResources.h"
 #include "ui/UtilityControls.h"
 
 namespace ui = extractor::ui;
@@ -153,6 +154,7 @@ protected:
         return s;
     }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
     ui::CItemsTreeWnd tree;
     std::vector<HTREEITEM> items;
@@ -328,6 +330,7 @@ protected:
     }
     void Show(HTREEITEM h) { list.FillFromTreeItem(tree.GetFolderRecord(h), h); }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
     ui::CRestoreShellTreeCtrl tree;
     ui::CRestoreShellListCtrl list;
@@ -518,6 +521,7 @@ protected:
         return s;
     }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
     CWatchedShellTree tree;
     std::string root;
@@ -679,6 +683,7 @@ COLORREF PixelOf(HWND hWnd, int x, int y)
 
 TEST(UtilityCheckList, AnEmptyListIsDrawnBlank)
 {
+    CUtilityResources resources;
     CHost host;
     ASSERT_TRUE(host.CreateTop(300, 200));
     ui::CCheckListCtrl list;
@@ -800,11 +805,12 @@ public:
 
 TEST(UtilityButton, HandCursorIsTheUtilitysCursor131ForEveryButton)
 {
+    CUtilityResources resources;
     CCursorButton first;
     CCursorButton second;
     first.SetMouseCursorHand();
     second.SetMouseCursorHand();
-    const HCURSOR hand = ::LoadCursorA(::GetModuleHandleA(NULL), MAKEINTRESOURCEA(ui::kHandCursor));
+    const HCURSOR hand = ::LoadCursorA(resources.Module(), MAKEINTRESOURCEA(ui::kHandCursor));
     ASSERT_NE(nullptr, hand);
     EXPECT_EQ(hand, first.Cursor());
     EXPECT_EQ(hand, second.Cursor());
