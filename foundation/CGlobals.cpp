@@ -192,12 +192,16 @@ PFNSHGETFOLDERPATHA SetSHGetFolderPath(PFNSHGETFOLDERPATHA pfn)
 CString CGlobals::GetSpecialFolder(int nCsidl)
 {
     char path[MAX_PATH] = "";
+    PFNSHGETFOLDERPATHA pfn = GetSHGetFolderPath();
     if (nCsidl == CSIDL_WINDOWS) {
+        // Through the shell where it knows the folder, so that one seam
+        // serves every special folder.
+        if (pfn && SUCCEEDED(pfn(NULL, CSIDL_WINDOWS, NULL, 0, path)))
+            return path;
         if (!::GetWindowsDirectoryA(path, MAX_PATH))
             return CString();
         return path;
     }
-    PFNSHGETFOLDERPATHA pfn = GetSHGetFolderPath();
     if (!pfn)
         return CString();
     // The desktop (0) is asked for without the create flag.

@@ -14,7 +14,6 @@
 
 namespace {
 
-const int kLoadFailed = 18;  // engine error: a stored list cannot be read
 
 }  // namespace
 
@@ -143,21 +142,8 @@ BOOL CDataUserFolder::FillRestoreData(HWND hTree)
     if (m_pTree == NULL)
         return FALSE;
     m_pTree->DeleteAllItems();
-    m_arrItems.RemoveAll();
-    CString path;
-    if (theBackupManager.Zip_Extract(path, m_kind.dataFile, CString()) != 0)
+    if (LoadStoredItemList(m_kind.dataFile) != 0)
         return FALSE;
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return FALSE;
-    } catch (CException* e) {
-        // No exception may cross the page's window procedure: the damaged
-        // list is reported and nothing of it restored.
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return FALSE;
-    }
     FillTree(m_pTree->m_hWnd, TVI_ROOT, -1);
     for (HTREEITEM hRoot = m_pTree->GetRootItem(); hRoot != NULL; hRoot = m_pTree->GetNextSiblingItem(hRoot)) {
         m_pTree->Expand(hRoot, TVE_EXPAND);

@@ -42,9 +42,11 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemDesktop.h"
 #include "CKPage_ItemFavorites.h"
 #include "CKPage_ItemFonts.h"
+#include "CKPage_ItemIESettings.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMyDocuments.h"
 #include "CKPage_ItemRegistry.h"
+#include "CKPage_ItemWinSettings.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
@@ -56,6 +58,8 @@ CKPageDlg* NewDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterIESettingsPages();
+    RegisterWinSettingsPages();
     return new CKPage_DataView;
 }
 
@@ -110,6 +114,8 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterIESettingsPages();
+    RegisterWinSettingsPages();
     return new CKPage_DataViewRestore;
 }
 
