@@ -6,6 +6,8 @@
 #include "CDlg_InsertDisk.h"
 #include "CDlg_LocateFileBrowse.h"
 #include "CDlg_Password.h"
+#include "CDlg_RestoreDestinationError.h"
+#include "CDataShellFolders.h"
 #include "COutsideActions.h"
 
 namespace extractor {
@@ -74,6 +76,15 @@ void InstallUtilityPrompts()
         if (dlg.DoModal() != IDOK)
             return FALSE;
         folder = dlg.m_strPath;
+        return TRUE;
+    });
+    SetDestinationPrompt([](const CString& original, const CString& root, CString& chosen) -> BOOL {
+        CDlg_RestoreDestinationError dlg(AfxGetMainWnd());
+        dlg.m_strOriginal = original;
+        dlg.m_strDrive = root;
+        if (dlg.DoModal() != IDOK)
+            return FALSE;
+        chosen = dlg.m_strAlternate;
         return TRUE;
     });
     char log[MAX_PATH] = "";

@@ -1,6 +1,7 @@
 #include "CKPage_DataFolderViewRes.h"
 
 #include "AppResource.h"
+#include "CBackupManager.h"
 #include "CDlg_MyFoldersAdvancedSettings.h"
 #include "CRestoreUtilityDlg.h"
 #include "Globals.h"
@@ -15,7 +16,15 @@ BEGIN_MESSAGE_MAP(CKPage_DataFolderViewRes, CKPageDlg)
     ON_BN_CLICKED(IDC_X_ADVANCED, &CKPage_DataFolderViewRes::OnAdvancedSettings)
     ON_BN_CLICKED(IDC_X_MY_PROFILE, &CKPage_DataFolderViewRes::OnMyProfile)
     ON_BN_CLICKED(IDC_X_MY_PROGRAMS, &CKPage_DataFolderViewRes::OnMyPrograms)
+    ON_NOTIFY(ITN_CHECKCHANGED, IDC_X_FOLDER_TREE, &CKPage_DataFolderViewRes::OnTreeCheck)
 END_MESSAGE_MAP()
+
+namespace {
+
+const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
+                         TVS_HASBUTTONS;
+
+}  // namespace
 
 CKPage_DataFolderViewRes::CKPage_DataFolderViewRes() : CKPageDlg(IDD_X_FOLDERS), m_nLocationType(0) {}
 
@@ -37,6 +46,9 @@ BOOL CKPage_DataFolderViewRes::OnInitDialog()
     m_btnProfile.m_nBorderStyle = m_btnPrograms.m_nBorderStyle = 3;
     SubclassButton(m_btnAdvanced, this, IDC_X_ADVANCED);
     SubclassButton(m_btnBrowse, this, IDC_X_BROWSE, 26);
+    if (CComboBox* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_X_LOCATION)))
+        for (LPCSTR entry : {"Original location", "Alternate", "Single folder"})
+            pCombo->AddString(entry);
     return TRUE;
 }
 
@@ -48,10 +60,40 @@ void CKPage_DataFolderViewRes::OnSetActive()
         pMain->SetBtnNextPage(IDD_X_START_RESTORE);
         pMain->EnablePreviousButton(FALSE);
     }
+    if (m_Tree.GetSafeHwnd() == NULL) {
+        if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_FOLDER_TREE)) {
+            m_Tree.Intilize();
+            theBackupManager.R_FillFoldersView(&m_Tree);
+        } else {
+            AfxMessageBox("Failed to create Tree Control view\n");
+        }
+    }
     m_nLocationType = 0;
     m_strAlternate.Empty();
     UpdateData(FALSE);
     ShowLocationControls();
+}
+
+void CKPage_DataFolderViewRes::CheckChildrenAndFiles(HTREEITEM item)
+{
+    const UINT check = m_Tree.GetItemCheckState(item);
+    if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(item))
+        for (CShellFileEntry& e : *pList)
+            e.nCheck = check;
+    for (HTREEITEM child = m_Tree.GetChildItem(item); child != NULL; child = m_Tree.GetNextSiblingItem(child))
+        CheckChildrenAndFiles(child);
+}
+
+void CKPage_DataFolderViewRes::OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (pNMHDR->hwndFrom != m_Tree.GetSafeHwnd())
+        return;
+    HTREEITEM item = m_Tree.GetSelectedItem();
+    if (item == NULL)
+        return;
+    m_Tree.CheckItemChildern(item);
+    CheckChildrenAndFiles(item);
 }
 
 BOOL CKPage_DataFolderViewRes::OnKillActive(int, UINT)
@@ -59,6 +101,8 @@ BOOL CKPage_DataFolderViewRes::OnKillActive(int, UINT)
     UpdateData(TRUE);
     theGlobals.m_Registry.m_nFoldersLocationType = m_nLocationType;
     theGlobals.m_Registry.m_strFoldersAlternate = m_strAlternate;
+    theBackupManager.m_Folders.m_nLocationType = m_nLocationType;
+    theBackupManager.m_Folders.m_strAlternateFolder = m_strAlternate;
     return TRUE;
 }
 
@@ -92,8 +136,10 @@ void CKPage_DataFolderViewRes::OnAdvancedSettings()
 {
     CDlg_MyFoldersAdvancedSettings dlg(AfxGetMainWnd());
     dlg.m_nReplace = theGlobals.m_Registry.m_nReplaceExisting;
-    if (dlg.DoModal() == IDOK)
+    if (dlg.DoModal() == IDOK) {
         theGlobals.m_Registry.m_nReplaceExisting = dlg.m_nReplace;
+        theBackupManager.m_nReplacePolicy = dlg.m_nReplace;
+    }
 }
 
 void CKPage_DataFolderViewRes::OnMyProfile()

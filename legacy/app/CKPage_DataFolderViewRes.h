@@ -28,6 +28,11 @@ protected:
     afx_msg void OnMyPrograms();
     DECLARE_MESSAGE_MAP()
 
+    afx_msg void OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult);
+    // The folder's check carried to its sub-folders and their file entries.
+    void CheckChildrenAndFiles(HTREEITEM item);
+
+    CItemsTreeWnd m_Tree;
     int m_nLocationType;
     CString m_strAlternate;
     CImageButton m_btnProfile;

@@ -21,7 +21,7 @@ const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS |
 
 BEGIN_MESSAGE_MAP(CKPage_ItemOutlookExpressRes, CKPage_ItemResBase)
     ON_BN_CLICKED(kSelectButton, &CKPage_ItemOutlookExpressRes::OnSelectIdentity)
-    ON_NOTIFY(ITN_CHECKCHANGED, 0, &CKPage_ItemOutlookExpressRes::OnTreeCheck)
+    ON_NOTIFY(ITN_CHECKCHANGED, IDC_X_TREE, &CKPage_ItemOutlookExpressRes::OnTreeCheck)
 END_MESSAGE_MAP()
 
 CKPage_ItemOutlookExpressRes::CKPage_ItemOutlookExpressRes()

@@ -224,4 +224,37 @@ for want in 'enabled 1006 0' 'enabled 1007 1' 'enabled 1009 1'; do
 done
 stop
 
+# 6. My Folders: the location starts at "Original location" on every visit;
+# "Alternate" and "Single folder" show the alternate-location controls.
+mkdir -p "$work/Folders"
+cp "$fixtures/run_folders/job.qxr" "$work/Folders/job.qxr"
+start 'C:\QxExtractor\Folders\job.qxr'
+w "wait-visible 1031 20" next "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" \
+  'wait-tree 1012 "0 Legacy job|" 20' | drive >/dev/null || fail "no My Folders page"
+shot folders
+for row in "0 0" "1 1" "2 1" "0 0"; do
+  read -r index shown <<<"$row"
+  out=$(w "combo 1048 $index" "visible 1042" | drive) || fail "combo $index"
+  grep -qxF "visible 1042 $shown" <<<"$out" || fail "location $index: $(grep '^visible' <<<"$out")"
+done
+w "combo 1048 1" "type 1042 C:\\Elsewhere" "click 1011" "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" "sleep 700" \
+  "visible 1042" "combo 1048 1" "text 1042" "combo 1048 0" | drive >"$pictures/folders_again.txt" ||
+  fail "back to My Folders"
+grep -qxF 'visible 1042 0' "$pictures/folders_again.txt" || fail "the alternate location stays shown on a new visit"
+grep -qxF 'text 1042 ' "$pictures/folders_again.txt" || fail "the alternate folder was kept: $(grep '^text' "$pictures/folders_again.txt")"
+
+# 7. The original drive is missing: the location error's "Cancel Restore"
+# (result 7) shows string 219 and the items page, the ticks kept.
+w "tree-find 1012 \"Legacy job\\\\Q:\"" "keys 1012 space" | drive >/dev/null || fail "cannot tick My Folders"
+restore_now confirmation_folders
+printf 'dialog "Restore File Location Error" 20\n' | drive >/dev/null || { shot_screen no_location_error; fail "no location error"; }
+shot_screen destination_error
+out=$(printf 'dialog "Restore File Location Error" 5\nenabled 1\n' | drive) || fail "location error"
+grep -qxF 'enabled 1 0' <<<"$out" || fail "OK is enabled before a location was chosen"
+printf 'dialog "Restore File Location Error" 5\nanswer 2\n' | drive >/dev/null || fail "the location error stayed"
+box_says "Restore Canceled" restore_canceled
+w "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" "tree-selected 1012" | drive | grep -qE '[|][24]$' ||
+  fail "the My Folders ticks were lost"
+stop
+
 echo "extractor check passed; pictures in $pictures"
