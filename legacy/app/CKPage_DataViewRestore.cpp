@@ -171,6 +171,8 @@ void CKPage_DataViewRestore::PrepareCheckedPages()
     }
     if (made && shown >= 0)
         m_Pages.SetPage(shown);
+    for (int i = 1; i < m_Pages.GetPageCount(); ++i)
+        static_cast<CKPage_ItemResBase*>(m_Pages.GetPage(i))->ApplyChoices();
 }
 
 void CKPage_DataViewRestore::ShowIdentityPage(HTREEITEM item)

@@ -13,6 +13,8 @@ public:
     BOOL OnInitDialog() override;
     // FALSE, after the page's message, when its node may not be checked now.
     virtual BOOL CanCheck() { return TRUE; }
+    // Hands the page's choices to its handler; run before a restore starts.
+    virtual void ApplyChoices() {}
 
 protected:
     afx_msg void OnPaint();

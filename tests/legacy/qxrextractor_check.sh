@@ -257,4 +257,43 @@ w "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" "tree-selected 1012
   fail "the My Folders ticks were lost"
 stop
 
+# 8. Each data type's page shown by selecting its node; the desktop can't be
+# ticked for an alternate place without a folder (string 291); with one it
+# is restored there, every file equal to the manifest.
+mkdir -p "$work/Data" "$work/Desktop copy"
+cp "$fixtures/run_data/job.qxr" "$work/Data/job.qxr"
+export QXR_BROWSE_FOLDER='C:\QxExtractor\Desktop copy'
+start 'C:\QxExtractor\Data\job.qxr'
+password Secret123 ""
+w "wait-visible 1031 20" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Desktop|" 30' | drive >/dev/null ||
+  fail "data: no items page"
+for node in "Windows Fonts:fonts:1014" "Windows Address Book (WAB):wab:1025" "Internet Explorer Settings:ie:1014" \
+            "Windows Desktop:desktop:1006/SysTreeView32"; do
+  IFS=: read -r text name control <<<"$node"
+  w "tree-find 1006 \"Legacy job\\\\$text\"" "sleep 500" | drive >/dev/null || fail "cannot select $text"
+  shot "items_$name"
+done
+w "radio 1056" "tree-find 1006 \"Legacy job\\\\Windows Desktop\"" "keys 1006 space" | drive >/dev/null
+box_says "You must select a folder to restore your desktop data" desktop_refused
+w 'tree-selected 1006' | drive | grep -qF 'Windows Desktop|1' || fail "the refused desktop stayed ticked"
+w "click 1077" "wait-text 1078 \"Desktop copy\" 10" "tree-find 1006 \"Legacy job\\\\Windows Desktop\"" \
+  "keys 1006 space" "tree-selected 1006" | drive | grep -qF 'Windows Desktop|2' || fail "the desktop with a folder is not ticked"
+shot items_desktop_elsewhere
+restore_now confirmation_desktop
+w "wait-text 1087 \"Finished restoring your files successfully\" 60" | drive >/dev/null ||
+  fail "the desktop restore did not finish: $(w 'text 1087' | drive)"
+/usr/bin/python3 - "$fixtures/manifest.json" "$work/Desktop copy" <<'PY' || fail "the restored desktop differs from the manifest"
+import hashlib, json, os, sys
+manifest, root = json.load(open(sys.argv[1])), sys.argv[2]
+for e in manifest["run_data"]:
+    if not e["member"].startswith("Desktop\\"):
+        continue
+    path = os.path.join(root, *e["target"].split("\\")[1:])
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+stop
+unset QXR_BROWSE_FOLDER
+
 echo "extractor check passed; pictures in $pictures"
