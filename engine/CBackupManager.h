@@ -224,8 +224,14 @@ public:
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
+    // Into target\writeName, or into hOut (open on that file) when given,
+    // which then leaves the entry's attributes in *pAttributes.
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
-                           DWORD plainLength, CString& errorText);
+                           DWORD plainLength, CString& errorText, HANDLE hOut = INVALID_HANDLE_VALUE,
+                           DWORD* pAttributes = NULL);
+    int ExtractInPlace(const CString& name, const CString& stored, const CString& target, const CString& fileName,
+                       DWORD plainLength, const CCatalogNode& node, CObjectInfo& object, CString& outPath,
+                       CString& errorText);
     // A name from an archive that stays inside the folder it is joined to
     // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
