@@ -625,6 +625,8 @@ public:
     static void OnSFXProgress(DWORD dwDoneLow, DWORD dwDoneHigh, LPVOID pNotifier);
     // TRUE when the file ends with the self-extractor's end marker.
     static BOOL ValidateExeFile(const CString& path);
+    // Bytes of the restore stub that the language module carries; 0 without one.
+    static ULONGLONG GetSFXStubSize();
     BOOL AddSFXStubToList(CStringArray& files);
     int SFX_Build();
 };
