@@ -77,9 +77,10 @@ void CKPage_DataFolderViewRes::OnSetActive()
 void CKPage_DataFolderViewRes::CheckChildrenAndFiles(HTREEITEM item)
 {
     const UINT check = m_Tree.GetItemCheckState(item);
-    if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(item))
-        for (CShellFileEntry& e : *pList)
-            e.nCheck = check;
+    if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(item)) {
+        for (INT_PTR i = 0; i < pList->GetSize(); ++i)
+            pList->GetFile(i)->m_nCheckState = static_cast<int>(check);
+    }
     for (HTREEITEM child = m_Tree.GetChildItem(item); child != NULL; child = m_Tree.GetNextSiblingItem(child))
         CheckChildrenAndFiles(child);
 }
