@@ -895,6 +895,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     ASSERT_EQ(0u, qxtest::RegQuery(std::string("HKLM\\") + kSchemes).count("QxRoad Scheme"));
 
     std::vector<std::string> fontRows, browserRows, settingsRows;
+    FontChangeCounter counter;
     const int result = RestoreRun(
         {std::begin(kTypes), std::end(kTypes)}, CString(),
         {{kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }, &fontRows},
@@ -904,6 +905,9 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     EXPECT_EQ(std::vector<std::string>{kFontFile}, fontRows);
     EXPECT_EQ((std::vector<std::string>{"Internet Explorer Settings", "Internet Explorer Cookies"}), browserRows);
     EXPECT_EQ((std::vector<std::string>{"Mouse Cursors", "Power Settings"}), settingsRows);
+    // Wine refuses the cursor reload (SPI_SETCURSORS) the run ends with, so
+    // only the fonts' announcement is seen here.
+    EXPECT_EQ(1, FontChangeCounter::Count());
 
     ExpectFiles(m_roots);
     const struct
