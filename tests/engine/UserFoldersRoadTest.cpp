@@ -16,6 +16,7 @@
 #include "CBackupManager.h"
 #include "CCheckListCtrl.h"
 #include "CItemsTreeWnd.h"
+#include "COutsideActions.h"
 #include "CTreeItemData.h"
 #include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
@@ -163,6 +164,23 @@ private:
         return DefWindowProcA(h, msg, wp, lp);
     }
     HWND m_hWnd;
+};
+
+// Counts the cursor reloads a run asks for; everything else as usual.
+class CursorReloads : public COutsideActions
+{
+public:
+    CursorReloads() : m_pPrevious(SetOutsideActions(this)) {}
+    ~CursorReloads() override { SetOutsideActions(m_pPrevious); }
+    BOOL ReloadCursors() override
+    {
+        ++count;
+        return TRUE;
+    }
+    LONG count = 0;
+
+private:
+    COutsideActions* m_pPrevious;
 };
 
 }  // namespace
@@ -661,9 +679,11 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
     RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
     RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, "", 1);
     std::vector<std::string> rows;
+    CursorReloads reloads;
     const int result = RestoreListed(
         47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &rows);
     EXPECT_EQ((std::vector<std::string>{"Desktop Wallpaper", "Power Settings"}), rows);
+    EXPECT_EQ(0, reloads.count) << "no cursor came back";
 
     char windows[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
@@ -896,6 +916,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
 
     std::vector<std::string> fontRows, browserRows, settingsRows;
     FontChangeCounter counter;
+    CursorReloads reloads;
     const int result = RestoreRun(
         {std::begin(kTypes), std::end(kTypes)}, CString(),
         {{kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }, &fontRows},
@@ -905,9 +926,9 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     EXPECT_EQ(std::vector<std::string>{kFontFile}, fontRows);
     EXPECT_EQ((std::vector<std::string>{"Internet Explorer Settings", "Internet Explorer Cookies"}), browserRows);
     EXPECT_EQ((std::vector<std::string>{"Mouse Cursors", "Power Settings"}), settingsRows);
-    // Wine refuses the cursor reload (SPI_SETCURSORS) the run ends with, so
-    // only the fonts' announcement is seen here.
+    // The run ends with the fonts announced and the cursors reloaded, once each.
     EXPECT_EQ(1, FontChangeCounter::Count());
+    EXPECT_EQ(1, reloads.count);
 
     ExpectFiles(m_roots);
     const struct
