@@ -1048,6 +1048,60 @@
 #define IDC_OL_BACKUP_COPIES        2024
 #define IDD_MSN_USERS               2216
 #define IDC_MSN_USER_LIST           2121
+
+// Address book, Eudora and MSN handlers and their item pages.
+#define IDS_EUDORA_SYSTEM_ROOT      481
+#define IDS_EUDORA_ADDRESS_BOOK     482
+#define IDS_EUDORA_SETTINGS         483
+#define IDS_EUDORA_MAILBOX_ROOT     484
+#define IDS_EUDORA_SIGNATURES       485
+#define IDS_EUDORA_NICKNAMES        486
+#define IDS_EUDORA_FILTERS          487
+#define IDS_EUDORA_ATTACHMENTS      488
+#define IDS_EUDORA_SPELLING         489
+#define IDS_EUDORA_SERVER_INDEX     490
+#define IDS_EUDORA_RECIPIENTS       491
+#define IDS_EUDORA_PLUGINS          492
+#define IDS_EUDORA_GRAPHICS         493
+#define IDS_EUDORA_HISTORY          494
+#define IDS_EUDORA_INBOX_FILTER     495
+#define IDS_MSN_COLUMN              496
+#define IDS_MSN_ROW_MAIL            497
+#define IDS_MSN_ROW_SETTINGS        498
+#define IDS_MSN_NO_USER_DATA        499
+#define IDS_EUDORA_RESTORE_SOME     502
+#define IDS_EUDORA_RESTORE_ALL      503
+#define IDS_MSN_RESTORE_SOME        505
+#define IDS_MSN_RESTORE_ALL         506
+#define IDS_MSN_USER_NOT_FOUND      635
+#define IDS_WAB_TITLE               212
+#define IDD_ITEM_WAB                2102
+#define IDD_ITEM_WAB_RES            2104
+#define IDI_WAB                     2103
+#define IDD_ITEM_EUDORA             2212
+#define IDD_ITEM_EUDORA_RES         2213
+#define IDD_ITEM_MSN                2214
+#define IDD_ITEM_MSN_RES            2215
+#define IDC_MAIL_TEXT1              2003
+#define IDC_MAIL_TEXT2              2004
+#define IDC_MAIL_PLACE_TREE         2032
+#define IDC_MAIL_PLACE_LIST         2060
+#define IDC_MAIL_RESTORE_SOME       2016
+#define IDC_MAIL_RESTORE_ALL        2017
+#define IDC_MAIL_RESTORE_GROUP      2259
+#define IDC_MAIL_RESTORE_LABEL      2236
+#define IDC_EUDORA_TEXT             2005
+#define IDC_EUDORA_LOCATE           2147
+#define IDC_MSN_USERS_BUTTON        2148
+#define IDC_MSN_SIGN_IN             2260
+#define IDC_MSN_SIZE                2141
+#define IDC_MSN_ESTIMATE            2142
+#define IDC_WAB_OPEN                2153
+#define IDC_WAB_FOLDER              2154
+#define IDC_WAB_PATH                2155
+#define IDC_WAB_BACKED_UP           2154
+#define IDC_WAB_VIEW                2153
+#define IDC_WAB_SAVE_BACKUP         2024
 #define IDD_CREATE_IDENTITY         2267
 #define IDC_IDENTITY_NAME           1000
 #define IDD_RESTORE_IDENTITY_WIZARD 2197
@@ -1441,6 +1495,12 @@
 #define IDC_REGISTRY_TREE          5000
 #define IDC_REGISTRY_KEY_ADD       3
 
+// Outlook Express: closing and starting the program, identities.
+#define IDS_OE_ROOT                146
+#define IDS_MAIL_CLOSE_CAPTION     175
+#define IDS_OE_CLOSE_FAILED_BACKUP 632
+#define IDS_OE_CLOSE_QUESTION      633
+#define IDS_OE_CLOSE_FAILED_RESTORE 690
 // Internet Explorer and Windows settings item pages; the restore pages' icons.
 #define IDD_ITEM_IE                2094
 #define IDD_ITEM_IE_RES            2101
@@ -1452,7 +1512,6 @@
 #define IDS_WINSET_RESTORE_COLUMN  232
 #define IDC_IE_SETTINGS            2149
 #define IDC_IE_COOKIES             2150
-#define IDC_ITEM_TEXT              2003
 #define IDC_ITEM_LIST_PLACE        2034
 #define IDC_WS_INTERNATIONAL       2151
 #define IDC_WS_KEYBOARD            2152
@@ -1476,3 +1535,49 @@
 #define IDC_FONTS_ICON             2093
 #define IDC_IE_ICON                2095
 #define IDC_WINSET_ICON            2109
+#define IDS_OE_DATA                178
+#define IDS_OE_ACCOUNTS            179
+#define IDS_OE_RULES               180
+#define IDS_OE_BLOCK_SENDERS       181
+#define IDS_OE_PREFERENCES         182
+#define IDS_OE_SIGNATURES          184
+#define IDS_OE_READING             443
+#define IDS_OE_IDENTITY_LINE       444
+#define IDS_OE_PREPARING           626
+#define IDS_OE_IDENTITY_NAME       628
+#define IDS_OE_BACKUP_GUID         629
+#define IDS_OE_RESTORE_GUID        630
+#define IDS_OE_DEFAULT_IDENTITY    925
+
+// Outlook profiles: the profile tree, messages around closing Outlook, the
+// run report's lines and the profile file template (resource type "Text").
+#define IDS_OL_DATA                152
+#define IDS_OL_PST_FILES           153
+#define IDS_OL_PERSONAL_FILES      165
+#define IDS_OL_SETTINGS_FILES      166
+#define IDS_OL_SIGNATURES          167
+#define IDS_OL_STATIONERY          168
+#define IDS_OL_FORMS               169
+#define IDS_OL_SETTINGS            170
+#define IDS_OL_ACCOUNTS            171
+#define IDS_OL_OPTIONS             172
+#define IDS_OL_CATEGORIES          173
+#define IDS_OL_CLOSE_QUESTION      174
+#define IDS_OL_CLOSE_FAILED_BACKUP 177
+#define IDS_OL_READING_PROFILES    445
+#define IDS_OL_PROFILE             446
+#define IDS_OL_CLOSE_FAILED_RESTORE 691
+// Outlook item pages: backup page of a profile and restore page of an archived one.
+#define IDD_ITEM_OUTLOOK           2087
+#define IDD_ITEM_OUTLOOK_RES       2119
+#define IDC_OL_PAGE_PLACE          2032
+#define IDC_OL_PAGE_SIZE           2141
+#define IDC_OL_PAGE_ESTIMATE       2142
+#define IDC_OL_PAGE_HELP           2163
+#define IDC_OL_PAGE_SIZE_LABEL     2003
+#define IDC_OL_PAGE_ESTIMATE_LABEL 2004
+#define IDC_OL_RES_LABEL           2003
+#define IDC_OL_RES_CREATE          2016
+#define IDC_OL_RES_OVERWRITE       2017
+#define IDC_OL_RES_APPEND          2018
+#define IDC_OL_RES_ADVANCED        2166
