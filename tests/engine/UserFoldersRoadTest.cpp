@@ -297,10 +297,11 @@ protected:
 
     // Leaves the archive just written for program_road_check.sh in the
     // oracle's folder (with suffix): the user files and the others given
-    // (a stored name, its bytes) it must hold, the shortcuts it must not, and
-    // the members named one a line.
+    // (a stored name, its bytes) it must hold, the shortcuts it must not, the
+    // members and the REGEDIT4 files named one a line.
     void LeaveForTheOracle(const char* suffix, const char* archive,
-                           const std::vector<std::pair<std::string, std::string>>& others, const char* members)
+                           const std::vector<std::pair<std::string, std::string>>& others, const char* members,
+                           const char* regFiles = "")
     {
         const char* pOracle = getenv("QX_FOLDERS_ORACLE");
         if (pOracle == NULL || *pOracle == '\0')
@@ -324,6 +325,8 @@ protected:
         qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
         qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
         qxtest::WriteFileBytes(dir + "\\members.txt", members);
+        if (*regFiles != '\0')
+            qxtest::WriteFileBytes(dir + "\\regedit4.txt", regFiles);
     }
 
     // A restore page that is a check list: its type, the handler's fill and,
@@ -840,7 +843,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
     LeaveForTheOracle("-all", "profile.qxr",
                       {{kFontFile, fontBytes}, {"user@all[1].txt", "all\n7\nexample.net/\n"}, {"qxroadall.cur", cursorBytes}},
-                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n"
+                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n",
                       "iesettings.reg\npower.reg\nMouseCur.reg\n");
 
     // As stored: REGEDIT4, the user's folder by a macro (the test's folders
