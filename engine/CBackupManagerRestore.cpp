@@ -12,6 +12,7 @@
 #include "CItemsTreeWnd.h"
 #include "CLogger.h"
 #include "CObjectInfo.h"
+#include "COutsideActions.h"
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
@@ -361,7 +362,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     }
 
     if (engine.m_bCursorChanged)
-        ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
+        GetOutsideActions().ReloadCursors();
     engine.m_DataFonts.R_EndRestore();
     engine.Zip_CloseZipFile();
     // Any error line of the run (a refused name, a failed import or stream, a

@@ -138,3 +138,8 @@ BOOL COutsideActions::ExitSystem(UINT flags, DWORD reason)
 {
     return ::ExitWindowsEx(flags, reason);
 }
+
+BOOL COutsideActions::ReloadCursors()
+{
+    return ::SystemParametersInfoA(SPI_SETCURSORS, 0, NULL, SPIF_SENDCHANGE);
+}

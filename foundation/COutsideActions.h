@@ -1,6 +1,7 @@
 // Actions that leave the program: starting Explorer or another program,
 // showing HTML Help, opening a browser, the shell's folder browser, sounds,
-// ending another process and switching the computer off. Tests
+// ending another process, reloading the cursors and switching the computer
+// off. Tests
 // install their own object that records the calls instead of making them.
 #pragma once
 #include <windows.h>
@@ -26,6 +27,9 @@ public:
     virtual BOOL EndProcess(DWORD processId, UINT exitCode);
     // ExitWindowsEx.
     virtual BOOL ExitSystem(UINT flags, DWORD reason);
+    // Has the system load the cursors of the user's scheme again and tells
+    // the running programs.
+    virtual BOOL ReloadCursors();
 };
 
 // Returns the previous actions; NULL brings back the real ones.

@@ -16,6 +16,7 @@
 #include "CBackupManager.h"
 #include "CCheckListCtrl.h"
 #include "CItemsTreeWnd.h"
+#include "COutsideActions.h"
 #include "CTreeItemData.h"
 #include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
@@ -165,6 +166,23 @@ private:
     HWND m_hWnd;
 };
 
+// Counts the cursor reloads a run asks for; everything else as usual.
+class CursorReloads : public COutsideActions
+{
+public:
+    CursorReloads() : m_pPrevious(SetOutsideActions(this)) {}
+    ~CursorReloads() override { SetOutsideActions(m_pPrevious); }
+    BOOL ReloadCursors() override
+    {
+        ++count;
+        return TRUE;
+    }
+    LONG count = 0;
+
+private:
+    COutsideActions* m_pPrevious;
+};
+
 }  // namespace
 
 class UserFoldersRoadTest : public EngineTestFixture
@@ -279,10 +297,11 @@ protected:
 
     // Leaves the archive just written for program_road_check.sh in the
     // oracle's folder (with suffix): the user files and the others given
-    // (a stored name, its bytes) it must hold, the shortcuts it must not, and
-    // the members named one a line.
+    // (a stored name, its bytes) it must hold, the shortcuts it must not, the
+    // members and the REGEDIT4 files named one a line.
     void LeaveForTheOracle(const char* suffix, const char* archive,
-                           const std::vector<std::pair<std::string, std::string>>& others, const char* members)
+                           const std::vector<std::pair<std::string, std::string>>& others, const char* members,
+                           const char* regFiles = "")
     {
         const char* pOracle = getenv("QX_FOLDERS_ORACLE");
         if (pOracle == NULL || *pOracle == '\0')
@@ -306,6 +325,8 @@ protected:
         qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
         qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
         qxtest::WriteFileBytes(dir + "\\members.txt", members);
+        if (*regFiles != '\0')
+            qxtest::WriteFileBytes(dir + "\\regedit4.txt", regFiles);
     }
 
     // A restore page that is a check list: its type, the handler's fill and,
@@ -619,9 +640,11 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
     RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
     RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, "", 1);
     std::vector<std::string> rows;
+    CursorReloads reloads;
     const int result = RestoreListed(
         47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &rows);
     EXPECT_EQ((std::vector<std::string>{"Desktop Wallpaper", "Power Settings"}), rows);
+    EXPECT_EQ(0, reloads.count) << "no cursor came back";
 
     char windows[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
@@ -820,7 +843,7 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
     LeaveForTheOracle("-all", "profile.qxr",
                       {{kFontFile, fontBytes}, {"user@all[1].txt", "all\n7\nexample.net/\n"}, {"qxroadall.cur", cursorBytes}},
-                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n"
+                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n",
                       "iesettings.reg\npower.reg\nMouseCur.reg\n");
 
     // As stored: REGEDIT4, the user's folder by a macro (the test's folders
@@ -853,6 +876,8 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     ASSERT_EQ(0u, qxtest::RegQuery(std::string("HKLM\\") + kSchemes).count("QxRoad Scheme"));
 
     std::vector<std::string> fontRows, browserRows, settingsRows;
+    FontChangeCounter counter;
+    CursorReloads reloads;
     const int result = RestoreRun(
         {std::begin(kTypes), std::end(kTypes)}, CString(),
         {{kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }, &fontRows},
@@ -862,6 +887,9 @@ TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
     EXPECT_EQ(std::vector<std::string>{kFontFile}, fontRows);
     EXPECT_EQ((std::vector<std::string>{"Internet Explorer Settings", "Internet Explorer Cookies"}), browserRows);
     EXPECT_EQ((std::vector<std::string>{"Mouse Cursors", "Power Settings"}), settingsRows);
+    // The run ends with the fonts announced and the cursors reloaded, once each.
+    EXPECT_EQ(1, FontChangeCounter::Count());
+    EXPECT_EQ(1, reloads.count);
 
     ExpectFiles(m_roots);
     const struct

@@ -2,19 +2,17 @@
 # Checks the archive of the My Programs road test with programs we did not
 # write: unzip -t passes, Python's zipfile finds every stored name of
 # entries.txt with the bytes of the file named beside it (and none of
-# absent.txt; with members.txt, also each control file named there), every
-# ".reg" member starts with REGEDIT4 (unless "any-reg" is given: the mail
-# handlers store the registry editor's own export), and the restored Internet
-# shortcut reads with configparser. Other road tests leave their archive
-# under another name: program_road_check.sh <dir> [<archive> [any-reg]].
+# absent.txt; with members.txt, also each control file named there; with
+# regedit4.txt, each registry file named there starts with REGEDIT4), and the
+# restored Internet shortcut reads with configparser. Other road tests leave
+# their archive under another name: program_road_check.sh <dir> [<archive>].
 set -euo pipefail
 dir=$1
 archive=${2:-programs.qxr}
-regs=${3:-regedit4}
 trap 'rm -rf "$dir"' EXIT
 [ -f "$dir/$archive" ] || { echo "no archive in $dir"; exit 1; }
 unzip -tq "$dir/$archive"
-/usr/bin/python3 - "$dir" "$archive" "$regs" <<'PY'
+/usr/bin/python3 - "$dir" "$archive" <<'PY'
 import configparser, os, sys, zipfile
 d = sys.argv[1]
 z = zipfile.ZipFile(os.path.join(d, sys.argv[2]))
@@ -39,10 +37,13 @@ if os.path.exists(os.path.join(d, "members.txt")):
     for line in open(os.path.join(d, "members.txt"), encoding="cp1252"):
         if len(find(line.strip())) != 1:
             print("FAIL: %s is not stored once" % line.strip()); bad += 1
-# Registry files are for the registry editor of any Windows version.
-for n in names if sys.argv[3] == "regedit4" else []:
-    if n.lower().endswith(".reg") and not z.read(n).startswith(b"REGEDIT4"):
-        print("FAIL: %s does not start with REGEDIT4" % n); bad += 1
+# With regedit4.txt: each registry file named there is stored once and is
+# for the registry editor of any Windows version.
+if os.path.exists(os.path.join(d, "regedit4.txt")):
+    for line in open(os.path.join(d, "regedit4.txt"), encoding="cp1252"):
+        hits = find(line.strip())
+        if len(hits) != 1 or not z.read(hits[0]).startswith(b"REGEDIT4"):
+            print("FAIL: %s is not one REGEDIT4 file" % line.strip()); bad += 1
 # Made where the platform's Internet shortcut object can (not under Wine).
 if os.path.exists(os.path.join(d, "Home.url")):
     url = configparser.ConfigParser(interpolation=None)

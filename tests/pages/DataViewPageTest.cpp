@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "CKPage_ItemIESettings.h"
 #include "CKPage_ItemNotAvailable.h"
+#include "CKPage_ItemWinSettings.h"
 #include "CTreeItemData.h"
 #include "DataPageParts.h"
 #include "DataPagesFixture.h"
@@ -333,4 +335,43 @@ TEST_F(DataPages, NextGoesToTheSettingsAndPreviousToTheMediaPage)
         m_wnd.host.GoPreviousPage();
         EXPECT_EQ((UINT)IDD_MEDIA_TYPE, m_wnd.host.GetCurrentPageDlg());
     }
+}
+
+// The browser and Windows settings items bring their own pages from the
+// table; selecting an item shows its page, which publishes its estimate.
+TEST_F(DataPages, DataViewMakesTheSettingsPagesFromItsTable)
+{
+    RegisterIESettingsPages();
+    RegisterWinSettingsPages();
+    CProjectData& job = theBackupManager.m_ProjectDataManager;
+    const BOOL savedIE[] = {job.m_bIESettings, job.m_bIECookies};
+    BOOL savedGroups[CKPage_ItemWinSettings::kGroups];
+    std::copy(std::begin(job.m_bWinSettingsGroups), std::end(job.m_bWinSettingsGroups), savedGroups);
+    job.m_bIESettings = TRUE;
+    job.m_bIECookies = FALSE;
+    for (BOOL& b : job.m_bWinSettingsGroups)
+        b = FALSE;
+    job.m_bWinSettingsGroups[0] = TRUE;  // advanced
+    job.m_bWinSettingsGroups[2] = TRUE;  // console
+    AddPages();
+    ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+    theBackupManager.ClearItemSizes();
+    CKPage_DataView* pPage = DataView();
+    CItemsTreeWnd& tree = pPage->GetTree();
+    CKPropertiesPages& inner = pPage->GetItemHost();
+
+    tree.SelectItem(ItemOfType(tree, 44));
+    EXPECT_NE(nullptr, dynamic_cast<CKPage_ItemIESettings*>(inner.GetPage(inner.GetCurrentIndex())));
+    EXPECT_EQ(1089u, theBackupManager.GetItemSize(11, ""));
+    EXPECT_EQ(1, theBackupManager.GetItemCount(11, ""));
+    tree.SelectItem(ItemOfType(tree, 47));
+    EXPECT_NE(nullptr, dynamic_cast<CKPage_ItemWinSettings*>(inner.GetPage(inner.GetCurrentIndex())));
+    EXPECT_EQ(1089u + 713u, theBackupManager.GetItemSize(12, ""));
+    EXPECT_EQ(2, theBackupManager.GetItemCount(12, ""));
+    qxtest::PumpMessages(100);
+    qxtest::SaveWindowShot(m_wnd.m_hWnd, "data_view_winsettings");
+
+    job.m_bIESettings = savedIE[0];
+    job.m_bIECookies = savedIE[1];
+    std::copy(std::begin(savedGroups), std::end(savedGroups), std::begin(job.m_bWinSettingsGroups));
 }
