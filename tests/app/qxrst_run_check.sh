@@ -90,9 +90,10 @@ rc=0
 qxrst 'C:\QxRunCheck\bad.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "failing run exit code 0"
 
-# 2a. What this program has no handler for, a playlist that is not there and a
-#     program this computer does not have are error lines naming them; the
-#     rest is still backed up and the run ends non-zero.
+# 2a. What this program has no handler for, an MSN user or a Eudora folder, a
+#     playlist that is not there and a program this computer does not have
+#     are error lines naming them; the rest is still backed up and the run
+#     ends non-zero.
 script missing.xml RunCheckMissing 'C:\QxRunCheck\Out' -1 \
   '<Outlook><ProfileName>Work</ProfileName></Outlook><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity></OutlookExpress><MSN><User>chat@example.org</User></MSN><Eudora><User>dora</User></Eudora><MediaPlaylist><File>C:\QxRunCheck\a.m3u</File></MediaPlaylist>' \
   '' '<Program>Editor</Program>'
@@ -100,7 +101,8 @@ rc=0
 qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "run with categories without a handler exit code 0"
 report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
-for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'chat@example.org:' 'dora:' \
+for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' \
+               'Failed to locate MSN user: chat@example.org' 'dora: the mail folder was not found' \
                'a.m3u:' 'My Programs: Editor:'; do
   grep -qiF "$element" "$base/missing.txt" || fail "no error line naming $element"
 done
