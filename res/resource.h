@@ -1077,7 +1077,6 @@
 #define IDS_WAB_TITLE               212
 #define IDD_ITEM_WAB                2102
 #define IDD_ITEM_WAB_RES            2104
-#define IDI_WAB                     2103
 #define IDD_ITEM_EUDORA             2212
 #define IDD_ITEM_EUDORA_RES         2213
 #define IDD_ITEM_MSN                2214

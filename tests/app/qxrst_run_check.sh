@@ -100,7 +100,8 @@ rc=0
 qxrst 'C:\QxRunCheck\missing.xml' || rc=$?
 [ "$rc" -ne 0 ] || fail "run with categories without a handler exit code 0"
 report RunCheckMissing >"$base/missing.txt" || fail "no report of the run with missing handlers"
-for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' 'Failed to locate MSN user: chat@example.org' 'dora:' \
+for element in 'Outlook (2002/2003): Work:' 'Outlook Express: Main Identity:' \
+               'Failed to locate MSN user: chat@example.org' 'dora: the mail folder was not found' \
                'a.m3u:' 'My Programs: Editor:'; do
   grep -qiF "$element" "$base/missing.txt" || { cat "$base/missing.txt"; fail "no error line naming $element"; }
 done

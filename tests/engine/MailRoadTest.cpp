@@ -565,3 +565,57 @@ TEST_F(MailRoadTest, RunScriptUsersDamagedSelectionsAndStops)
     list.DestroyWindow();
     tree.DestroyWindow();
 }
+
+// The job keeps the Eudora tree's marks: a group and a mailbox left out stay
+// out at the next fill, and a backup without the page follows them.
+TEST_F(MailRoadTest, EudoraChoiceComesBackFromTheJobsSelectionFile)
+{
+    CBackupManager& engine = theBackupManager;
+    MakeEudora();
+    engine.m_DataEudora.Initialize();
+    auto fill = [&](CItemsTreeWnd& tree, UINT id) {
+        tree.EnableCheckBoxs(TRUE);
+        tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), id);
+        tree.Intilize();
+        return engine.m_DataEudora.FillBackupData(tree.m_hWnd, CString());
+    };
+    {
+        CItemsTreeWnd tree;
+        ASSERT_EQ(0, fill(tree, 5003));
+        HTREEITEM hFilters = NULL, hOut = NULL;
+        for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
+            if (tree.GetItemText(h) == "Filters")
+                hFilters = h;
+            if (tree.GetItemText(h) == "Out")
+                hOut = h;
+        }
+        ASSERT_TRUE(hFilters != NULL && hOut != NULL);
+        tree.CheckItem(hFilters, CItemsTreeWnd::CT_UNCHECK);
+        tree.CheckItem(hOut, CItemsTreeWnd::CT_UNCHECK);
+        engine.m_DataEudora.SaveCheckState();
+        tree.DestroyWindow();
+    }
+    CItemsTreeWnd again;
+    ASSERT_EQ(0, fill(again, 5004));
+    for (HTREEITEM h = again.GetRootItem(); h != NULL; h = again.GetNextItemEx(h)) {
+        const CString text = again.GetItemText(h);
+        SCOPED_TRACE(text.GetString());
+        if (text == "Filters" || text == "Out")
+            EXPECT_FALSE(again.IsItemChecked(h));
+        else if (again.GetChildItem(h) == NULL)
+            EXPECT_TRUE(again.IsItemChecked(h));
+    }
+    again.DestroyWindow();
+    // No page: the hidden tree takes the same marks.
+    ASSERT_EQ(0, Backup({28})) << Report();
+    std::vector<std::string> stored;
+    for (INT_PTR i = 0; i < engine.m_DataEudora.GetItemCount(); ++i)
+        stored.push_back(std::string(engine.m_DataEudora.m_arrItems[i]->GetArchivePath()));
+    // Two left out; "nndbase.txt" is an item of both the address book and the
+    // nicknames.
+    EXPECT_EQ(EudoraFiles().size() - 2 + 1, stored.size());
+    for (const std::string& name : stored) {
+        EXPECT_NE("Eudora\\Filt\\filters.pce", name);
+        EXPECT_NE("Eduora\\MBX\\Out.mbx", name);
+    }
+}
