@@ -787,8 +787,9 @@ void CKPage_StartBackup::PostRunActions(BOOL failed, int backupStatus, int verif
     WriteReport();
     if (theGlobals.m_Registry.ShowLog)
         job.ShowBackupLog(CString());
-    // The mail programs closed for the backup are not reopened: this build
-    // has no handler for them, so none holds items.
+    // Outlook Express, closed for the backup, opens again when it gave items.
+    if (theGlobals.m_Registry.AutoOpenOE && theBackupManager.m_DataOEManager.GetItemCount() > 0)
+        theBackupManager.m_DataOEManager.StartOutlookExpress();
 
     if (job.m_bShutdownAfterRun) {
         UpdateData(TRUE);
