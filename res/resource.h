@@ -1460,3 +1460,24 @@
 #define IDS_OE_BACKUP_GUID         629
 #define IDS_OE_RESTORE_GUID        630
 #define IDS_OE_DEFAULT_IDENTITY    925
+
+// The View Folder e-mails dialog.
+#define IDD_VIEW_FOLDER_EMAILS     2190
+#define IDC_VFE_FOLDER_NAME        2242
+#define IDC_VFE_COUNT              2243
+#define IDC_VFE_FILE_NAME          2244
+#define IDC_VFE_FILE_SIZE          2245
+#define IDC_VFE_PREVIEW_PLACE      2246
+#define IDC_VFE_LIST_PLACE         2247
+#define IDC_VFE_PRINT              2008
+#define IDC_VFE_PRINT_PREVIEW      2122
+#define IDC_VFE_SAVE               2123
+#define IDC_VFE_LIST               44031
+#define IDC_VFE_PREVIEW            4094
+#define IDS_VFE_FROM               467
+#define IDS_VFE_SUBJECT            468
+#define IDS_VFE_ACCOUNT            469
+#define IDS_VFE_RECEIVED           470
+#define IDS_VFE_HEADER_SUBJECT     660
+#define IDS_VFE_HEADER_SIZE        661
+#define IDS_VFE_NOT_SAVED          4701
