@@ -549,12 +549,7 @@ namespace {
 
 std::string DbxFixtures()
 {
-    const char* root = getenv("QX_DBX_FIXTURES");
-    std::string path = root != NULL ? root : "";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return qxtest::FixtureFolder("QX_DBX_FIXTURES");
 }
 
 std::vector<std::string> SubjectColumn(CCheckListCtrl* pList)

@@ -34,12 +34,7 @@ const char kStoreFiles[][20] = {"Folders.dbx", "Inbox.dbx", "Outbox.dbx", "Sent 
 
 std::string Fixtures()
 {
-    const char* root = getenv("QX_DBX_FIXTURES");
-    std::string path = root != NULL ? root : "";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return qxtest::FixtureFolder("QX_DBX_FIXTURES");
 }
 
 void SetString(const std::string& key, const char* name, const std::string& value, DWORD type = REG_SZ)
