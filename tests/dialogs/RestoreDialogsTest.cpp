@@ -23,7 +23,9 @@
 #include "CDlg_RestoreConfirmation.h"
 #include "CDlg_RestoreDestinationError.h"
 #include "CDlg_RestoreIdentityWizard.h"
+#include "CDlg_SelectIdentity.h"
 #include "CDlg_ViewFolderEmails.h"
+#include "CDataOEIdentity.h"
 #include "CCheckListCtrl.h"
 #include "CColorScheme.h"
 #include "CGlobals.h"
@@ -727,4 +729,44 @@ TEST_F(RestoreDialogsTest, ViewFolderEmailsOverDamagedFolders)
     EXPECT_EQ("These messages could not be saved:\nQuarterly report\nRe: a/b?\nSay \"hello\"\nCON\n", seen[3].text);
     EXPECT_NE("<missing>", qxtest::ReadFileBytes(all + "\\Quarterly report.eml"));
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes(all + "\\_CON.eml"));
+}
+
+// The identity a backed-up one goes into: nothing chosen without a row, a
+// taken identity refused with its message each time, a free one chosen;
+// Cancel chooses nothing.
+TEST_F(CreateIdentityTest, SelectIdentityRefusesATakenOne)
+{
+    CDataOEManager manager;
+    CString freeId, takenId;
+    ASSERT_LE(0, manager.CreateIdentity("Main Identity", takenId));
+    ASSERT_LE(0, manager.CreateIdentity("Travel", freeId));
+    CDataOEIdentity* pArchived = manager.AddIdentity("Old laptop", "{0}");
+    pArchived->SetTargetIdentity(manager.GetIdentity(0));
+
+    ShowDialogs(1);
+    m_prompts.Answer(IDOK);
+    m_prompts.Answer(IDOK);
+    CDlg_SelectIdentity dlg(NULL, &manager);
+    const INT_PTR result = DoModalWith(dlg, [&](HWND hDlg) {
+        CCheckListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(2, pList->GetItemCount());
+        EXPECT_EQ("Main Identity", std::string(pList->GetItemText(0, 0)));
+        Click(hDlg, IDOK);  // no row: nothing
+        EXPECT_TRUE(::IsWindow(hDlg));
+        SelectRows(pList, {0});
+        qxtest::SaveWindowShot(hDlg, "select_identity");
+        Click(hDlg, IDOK);
+        Click(hDlg, IDOK);
+        EXPECT_TRUE(::IsWindow(hDlg));
+        SelectRows(pList, {1});
+        Click(hDlg, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(manager.GetIdentity(1), dlg.m_pSelected);
+    EXPECT_EQ((std::vector<std::string>{Text(IDS_IDENTITY_TAKEN), Text(IDS_IDENTITY_TAKEN)}), BoxTexts(m_prompts));
+
+    ShowDialogs(1);
+    CDlg_SelectIdentity cancelled(NULL, &manager);
+    EXPECT_EQ(IDCANCEL, DoModalWith(cancelled, [&](HWND hDlg) { Click(hDlg, IDCANCEL); }));
+    EXPECT_TRUE(cancelled.m_pSelected == NULL);
 }
