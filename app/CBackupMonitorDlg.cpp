@@ -612,7 +612,7 @@ void CBackupMonitorDlg::PostRunActions(int failed, int backupStatus, int verifyS
     if (!bFailed && job.m_bTimeStamp && job.m_nPurgeMode != 0)
         job.PurgeBackedupFiles();
     if (theGlobals.m_Registry.AutoOpenOE)
-        theBackupManager.AddLogText("Outlook Express is not started again: not available in this build", 2);
+        theBackupManager.m_DataOEManager.StartOutlookExpress();
     if (theGlobals.m_Registry.AutoOpenOL)
         theBackupManager.m_DataOLManager.StartOutlook();
 

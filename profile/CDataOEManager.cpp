@@ -328,4 +328,5 @@ void CDataOEManager::StartOutlookExpress()
         expanded[0] == '\0')
         return;
     GetOutsideActions().Execute(NULL, "open", expanded, NULL, SW_SHOWNORMAL);
+    theBackupManager.AddLogText(CString("Outlook Express is started again: ") + expanded, 0);
 }

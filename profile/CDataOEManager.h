@@ -39,7 +39,8 @@ public:
     CDataOEIdentity* GetArchived(int index) const;
 
     // Starts the program of msimn.exe's App Paths entry (through the
-    // outside-actions seam); nothing when there is none.
+    // outside-actions seam), with a line of the run report; nothing when
+    // there is none.
     void StartOutlookExpress();
 
     // The list as read before; kept for the restore dialogs.

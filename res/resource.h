@@ -1580,3 +1580,31 @@
 #define IDC_OL_RES_OVERWRITE       2017
 #define IDC_OL_RES_APPEND          2018
 #define IDC_OL_RES_ADVANCED        2166
+// The View Folder e-mails dialog.
+#define IDD_VIEW_FOLDER_EMAILS     2190
+#define IDC_VFE_FOLDER_NAME        2242
+#define IDC_VFE_COUNT              2243
+#define IDC_VFE_FILE_NAME          2244
+#define IDC_VFE_FILE_SIZE          2245
+#define IDC_VFE_PREVIEW_PLACE      2246
+#define IDC_VFE_LIST_PLACE         2247
+#define IDC_VFE_PRINT              2008
+#define IDC_VFE_PRINT_PREVIEW      2122
+#define IDC_VFE_SAVE               2123
+#define IDC_VFE_LIST               44031
+#define IDC_VFE_PREVIEW            4094
+#define IDS_VFE_FROM               467
+#define IDS_VFE_SUBJECT            468
+#define IDS_VFE_ACCOUNT            469
+#define IDS_VFE_RECEIVED           470
+#define IDS_VFE_HEADER_SUBJECT     660
+#define IDS_VFE_HEADER_SIZE        661
+#define IDS_VFE_NOT_SAVED          4701
+
+// The Select Identity dialog.
+#define IDD_SELECT_IDENTITY        2196
+#define IDC_SELECT_IDENTITY_NEW    3
+#define IDC_SELECT_IDENTITY_PLACE  2034
+#define IDC_SELECT_IDENTITY_LIST   5005
+#define IDS_SELECT_IDENTITY_COLUMN 473
+#define IDS_IDENTITY_TAKEN         474

@@ -790,6 +790,9 @@ void CKPage_StartBackup::PostRunActions(BOOL failed, int backupStatus, int verif
     // Outlook, closed for the backup, is started again when it was backed up.
     if (theGlobals.m_Registry.AutoOpenOL && theBackupManager.m_DataOLManager.GetItemCount() > 0)
         theBackupManager.m_DataOLManager.StartOutlook();
+    // Outlook Express, closed for the backup, opens again when it gave items.
+    if (theGlobals.m_Registry.AutoOpenOE && theBackupManager.m_DataOEManager.GetItemCount() > 0)
+        theBackupManager.m_DataOEManager.StartOutlookExpress();
 
     if (job.m_bShutdownAfterRun) {
         UpdateData(TRUE);

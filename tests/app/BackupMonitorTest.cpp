@@ -4,6 +4,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "COutsideActions.h"
 #include "EngineMessages.h"
 #include "AppDataRedirect.h"
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -466,12 +468,22 @@ std::string ReadUtf16File(const std::string& path)
 }
 
 // The report file is written after the post-run actions: the purge of the
-// run before, the programs not started again and what the mail adds are in it.
+// run before, Outlook Express started again and what the mail adds are in it.
 TEST_F(BackupMonitorTest, PostRunActionsLinesReachTheReportFile)
 {
     CMRegistryData& settings = theGlobals.m_Registry;
     const auto savedAutoOpen = settings.AutoOpenOE;
     settings.AutoOpenOE = 1;
+    qxtest::SavedKey appPath(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msimn.exe", 0);
+    HKEY hKey = NULL;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msimn.exe", 0,
+                                             NULL, 0, KEY_WRITE, NULL, &hKey, NULL));
+    const char kProgram[] = "%SystemRoot%\\msimn.exe";
+    RegSetValueExA(hKey, NULL, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(kProgram), sizeof(kProgram));
+    RegCloseKey(hKey);
+    char started[MAX_PATH] = "";
+    ExpandEnvironmentStringsA(kProgram, started, MAX_PATH);
     const CString savedPages = theGlobals.m_strPagesModule;  // the report's template
     theGlobals.m_strPagesModule = (ProgramFolder() + "QXRPages.dll").c_str();
     CBackupManager& engine = theBackupManager;
@@ -496,11 +508,13 @@ TEST_F(BackupMonitorTest, PostRunActionsLinesReachTheReportFile)
         dlg.DoModal();
         EXPECT_EQ(dlg.GetExitCode(), 0);
         report = ReadUtf16File(engine.m_ProjectDataManager.GetJobFilePath("backup.html", FALSE).GetString());
-        EXPECT_NE(report.find("Outlook Express is not started again"), std::string::npos);
+        EXPECT_NE(report.find(std::string("Outlook Express is started again: ") + started), std::string::npos);
         EXPECT_NE(report.find("Report mail sent"), std::string::npos) << report;
     }
     EXPECT_NE(report.find("Purge: removed the old backup " + m_folder + "\\old.qxr"), std::string::npos);
     EXPECT_FALSE(qxtest::ReadFileBytes(m_folder + "\\old.qxr") == "archive");
+    // Started once per run, by its full path, through the outside actions.
+    EXPECT_EQ(2, std::count(m_actions.executed.begin(), m_actions.executed.end(), std::string(started)));
     settings.AutoOpenOE = savedAutoOpen;
     theGlobals.m_strPagesModule = savedPages;
 }

@@ -383,6 +383,16 @@ int ThreadsOfProcess()
     return n;
 }
 
+std::string FixtureFolder(const char* variable)
+{
+    const char* root = getenv(variable);
+    std::string path = root != NULL ? root : "";
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 MailProgram::MailProgram(const char* windowClass, const char* title, bool closes)
     : m_class(windowClass), m_title(title)
 {

@@ -78,6 +78,10 @@ int PortFromEnvironment(const char* variable, int index);
 // not write (QX_ORACLE_OUT, set by CTest); empty when no such check runs.
 std::string OracleFolder();
 
+// The Windows path of a fixture folder a CTest fixture named in the
+// environment variable (written with '/'); empty when it is not set.
+std::string FixtureFolder(const char* variable);
+
 // A string of the current resource module. A missing or empty one fails the
 // test: expected texts taken from it would otherwise match anything.
 CString ResourceText(UINT id);

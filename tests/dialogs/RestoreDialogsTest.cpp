@@ -4,6 +4,9 @@
 // identities written by the dialogs are read back with Wine's reg.exe.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+#include <stdlib.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +23,11 @@
 #include "CDlg_RestoreConfirmation.h"
 #include "CDlg_RestoreDestinationError.h"
 #include "CDlg_RestoreIdentityWizard.h"
+#include "CDlg_SelectIdentity.h"
+#include "CDlg_ViewFolderEmails.h"
+#include "CDataOEIdentity.h"
+#include "CCheckListCtrl.h"
+#include "CColorScheme.h"
 #include "CGlobals.h"
 #include "COutsideActions.h"
 #include "RegistryTestSupport.h"
@@ -538,3 +546,227 @@ TEST_F(MailAuthenticationTest, NoMethodNeedsNoLoginAndCancelChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+std::string DbxFixtures()
+{
+    return qxtest::FixtureFolder("QX_DBX_FIXTURES");
+}
+
+std::vector<std::string> SubjectColumn(CCheckListCtrl* pList)
+{
+    std::vector<std::string> subjects;
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        subjects.push_back(std::string(pList->GetItemText(row, 1)));
+    return subjects;
+}
+
+void SelectRows(CCheckListCtrl* pList, const std::vector<int>& rows)
+{
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        pList->SetItemState(row, 0, LVIS_SELECTED);
+    for (int row : rows)
+        pList->SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+int RowOf(CCheckListCtrl* pList, const char* subject)
+{
+    for (int row = 0; row < pList->GetItemCount(); ++row)
+        if (pList->GetItemText(row, 1) == subject)
+            return row;
+    return -1;
+}
+
+}  // namespace
+
+TEST(ViewFolderEmailsNames, SubjectsMakeSafeFileNames)
+{
+    struct Case
+    {
+        const char* subject;
+        BOOL several;
+        const char* want;
+    };
+    const Case kCases[] = {
+        {"Re: a/b?", FALSE, "Re ab.eml"},          {"a.b.c", FALSE, "a.b.eml"},
+        {"a.b.c", TRUE, "a.b.c.eml"},              {"x.EML", TRUE, "x.EML"},
+        {"Say \"hello\"", TRUE, "Say hello.eml"},  {"tab\there\x01", FALSE, "tabhere.eml"},
+        {"CON", TRUE, "_CON.eml"},                 {"con.txt", FALSE, "_con.eml"},
+        {"LPT1", FALSE, "_LPT1.eml"},              {"COM10", FALSE, "COM10.eml"},
+        {"", FALSE, "_.eml"},                      {"???", TRUE, "_.eml"},
+        {"<|*>", FALSE, "_.eml"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.subject);
+        EXPECT_EQ(c.want, std::string(CDlg_ViewFolderEmails::MessageFileName(c.subject, c.several)));
+    }
+}
+
+// A fixture folder's messages: listed, sorted by Received both ways,
+// previewed, and saved alone and together; the .eml files are read by
+// Python's email package afterwards (eml_check.py).
+TEST_F(RestoreDialogsTest, ViewFolderEmailsListsSortsAndSavesMessages)
+{
+    ASSERT_FALSE(DbxFixtures().empty()) << "QX_DBX_FIXTURES is not set";
+    const std::string out = qxtest::TestFolder();
+    const std::string one = out + "\\one";
+    const std::string all = out + "\\all";
+    CreateDirectoryA(one.c_str(), NULL);
+    CreateDirectoryA(all.c_str(), NULL);
+    theColors.LoadColors();  // the header band's colours, as at the program's start
+    ShowDialogs(1);
+    CDlg_ViewFolderEmails dlg;
+    dlg.SetFolderFile((DbxFixtures() + "\\messages\\inbox.dbx").c_str());
+    dlg.m_strFolderName = "Inbox";
+    dlg.m_strFileName = "Inbox.dbx";
+    std::string preview;
+    const INT_PTR result = DoModalWith(dlg, [&](HWND hDlg) {
+        CCheckListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(4, pList->GetItemCount());
+        EXPECT_EQ("4 Message(s)", ItemText(hDlg, IDC_VFE_COUNT));
+        EXPECT_EQ("Ann Example", std::string(pList->GetItemText(0, 0)));
+        EXPECT_EQ("Work", std::string(pList->GetItemText(0, 2)));
+        EXPECT_EQ("03/01/2004", std::string(pList->GetItemText(0, 3)).substr(0, 10));
+        EXPECT_FALSE(Enabled(hDlg, IDC_VFE_SAVE));
+        // By Received: the undated one counts as time 0.
+        const std::vector<std::string> oldestFirst = {"Say \"hello\"", "Re: a/b?", "Quarterly report", "CON"};
+        pList->Sort(3);
+        const std::vector<std::string> first = SubjectColumn(pList);
+        pList->Sort(3);
+        const std::vector<std::string> second = SubjectColumn(pList);
+        EXPECT_EQ(std::vector<std::string>(first.rbegin(), first.rend()), second);
+        EXPECT_TRUE(first == oldestFirst || second == oldestFirst);
+
+        SelectRows(pList, {RowOf(pList, "Quarterly report")});
+        qxtest::PumpMessages(50);
+        EXPECT_TRUE(Enabled(hDlg, IDC_VFE_SAVE));
+        preview = dlg.GetPreviewPath();
+        EXPECT_NE(std::string::npos, qxtest::ReadFileBytes(preview).find("Subject: Quarterly report\n"));
+        qxtest::SaveWindowShot(hDlg, "view_folder_emails");
+
+        SelectRows(pList, {RowOf(pList, "Re: a/b?")});
+        dlg.SaveSelected((one + "\\" + std::string(CDlg_ViewFolderEmails::MessageFileName("Re: a/b?", FALSE))).c_str());
+        SelectRows(pList, {0, 1, 2, 3});
+        dlg.SaveSelected(all.c_str());
+        dlg.SaveSelected(all.c_str());  // again: the second copies get "(1)"
+        Click(hDlg, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(preview));  // gone with the dialog
+    EXPECT_EQ(1u, m_prompts.Seen().size());  // the dialog itself, no failure box
+
+    struct Saved
+    {
+        std::string file;
+        const char* subject;
+        const char* from;
+    };
+    const std::vector<Saved> saved = {
+        {one + "\\Re ab.eml", "Re: a/b?", "Bob Example <bob@example.org>"},
+        {all + "\\Quarterly report.eml", "Quarterly report", "Ann Example <ann@example.org>"},
+        {all + "\\Quarterly report(1).eml", "Quarterly report", "Ann Example <ann@example.org>"},
+        {all + "\\Re ab.eml", "Re: a/b?", "Bob Example <bob@example.org>"},
+        {all + "\\Say hello.eml", "Say \"hello\"", "Cid Example <cid@example.org>"},
+        {all + "\\_CON.eml", "CON", "Dee Example <dee@example.org>"},
+        {all + "\\_CON(1).eml", "CON", "Dee Example <dee@example.org>"},
+    };
+    std::string manifest;
+    const char* pOracle = getenv("QX_EML_ORACLE");
+    const std::string oracle = pOracle != NULL ? pOracle : "";
+    if (!oracle.empty())
+        SHCreateDirectoryExA(NULL, (oracle + "\\eml").c_str(), NULL);
+    int n = 0;
+    for (const Saved& s : saved) {
+        SCOPED_TRACE(s.file);
+        const std::string bytes = qxtest::ReadFileBytes(s.file);
+        ASSERT_NE("<missing>", bytes);
+        EXPECT_EQ(std::string::npos, bytes.find('\r'));
+        if (!oracle.empty()) {
+            const std::string name = "m" + std::to_string(n++) + ".eml";
+            qxtest::WriteFileBytes(oracle + "\\eml\\" + name, bytes);
+            manifest += name + "\t" + s.subject + "\t" + s.from + "\n";
+        }
+    }
+    if (!oracle.empty())
+        qxtest::WriteFileBytes(oracle + "\\eml\\manifest.txt", manifest);
+}
+
+// Damaged folders: a count the file cannot back lists nothing; a message
+// whose text cannot be read is named after the save instead of passing
+// silently, and the others are saved.
+TEST_F(RestoreDialogsTest, ViewFolderEmailsOverDamagedFolders)
+{
+    ASSERT_FALSE(DbxFixtures().empty()) << "QX_DBX_FIXTURES is not set";
+    {
+        ShowDialogs(1);
+        CDlg_ViewFolderEmails dlg;
+        dlg.SetFolderFile((DbxFixtures() + "\\messages\\huge_count.dbx").c_str());
+        DoModalWith(dlg, [&](HWND hDlg) {
+            EXPECT_EQ(0, dlg.GetList()->GetItemCount());
+            EXPECT_EQ("0 Message(s)", ItemText(hDlg, IDC_VFE_COUNT));
+            Click(hDlg, IDOK);
+        });
+    }
+    const std::string all = qxtest::TestFolder();
+    ShowDialogs(1);
+    m_prompts.Answer(IDOK);
+    m_prompts.Answer(IDOK);
+    CDlg_ViewFolderEmails dlg;
+    dlg.SetFolderFile((DbxFixtures() + "\\messages\\text_loop.dbx").c_str());
+    DoModalWith(dlg, [&](HWND hDlg) {
+        CCheckListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(4, pList->GetItemCount());
+        SelectRows(pList, {0, 1, 2, 3});
+        dlg.SaveSelected(all.c_str());
+        // A folder that is not there: nothing can be written.
+        dlg.SaveSelected((all + "\\gone").c_str());
+        Click(hDlg, IDOK);
+    });
+    const std::vector<qxtest::SeenPrompt>& seen = m_prompts.Seen();
+    ASSERT_EQ(4u, seen.size());  // both dialogs, then the two boxes
+    EXPECT_EQ("These messages could not be saved:\nCON\n", seen[2].text);
+    EXPECT_EQ("These messages could not be saved:\nQuarterly report\nRe: a/b?\nSay \"hello\"\nCON\n", seen[3].text);
+    EXPECT_NE("<missing>", qxtest::ReadFileBytes(all + "\\Quarterly report.eml"));
+    EXPECT_EQ("<missing>", qxtest::ReadFileBytes(all + "\\_CON.eml"));
+}
+
+// The identity a backed-up one goes into: nothing chosen without a row, a
+// taken identity refused with its message each time, a free one chosen;
+// Cancel chooses nothing.
+TEST_F(CreateIdentityTest, SelectIdentityRefusesATakenOne)
+{
+    CDataOEManager manager;
+    CString freeId, takenId;
+    ASSERT_LE(0, manager.CreateIdentity("Main Identity", takenId));
+    ASSERT_LE(0, manager.CreateIdentity("Travel", freeId));
+    CDataOEIdentity* pArchived = manager.AddIdentity("Old laptop", "{0}");
+    pArchived->SetTargetIdentity(manager.GetIdentity(0));
+
+    ShowDialogs(1);
+    m_prompts.Answer(IDOK);
+    m_prompts.Answer(IDOK);
+    CDlg_SelectIdentity dlg(NULL, &manager);
+    const INT_PTR result = DoModalWith(dlg, [&](HWND hDlg) {
+        CCheckListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(2, pList->GetItemCount());
+        EXPECT_EQ("Main Identity", std::string(pList->GetItemText(0, 0)));
+        Click(hDlg, IDOK);  // no row: nothing
+        EXPECT_TRUE(::IsWindow(hDlg));
+        SelectRows(pList, {0});
+        qxtest::SaveWindowShot(hDlg, "select_identity");
+        Click(hDlg, IDOK);
+        Click(hDlg, IDOK);
+        EXPECT_TRUE(::IsWindow(hDlg));
+        SelectRows(pList, {1});
+        Click(hDlg, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(manager.GetIdentity(1), dlg.m_pSelected);
+    EXPECT_EQ((std::vector<std::string>{Text(IDS_IDENTITY_TAKEN), Text(IDS_IDENTITY_TAKEN)}), BoxTexts(m_prompts));
+
+    ShowDialogs(1);
+    CDlg_SelectIdentity cancelled(NULL, &manager);
+    EXPECT_EQ(IDCANCEL, DoModalWith(cancelled, [&](HWND hDlg) { Click(hDlg, IDCANCEL); }));
+    EXPECT_TRUE(cancelled.m_pSelected == NULL);
+}

@@ -1,13 +1,21 @@
 // The run-script engine: switch runs of saved jobs and run scripts that
 // name a job or define their own, checked on the live job of the engine.
-#include <afx.h>
+#include <afxwin.h>
+#include <afxcmn.h>
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CBackupManager.h"
+#include "CItemsTreeWnd.h"
 #include "CKRSEngine.h"
+#include "CTreeItemData.h"
 #include "EngineTestFixture.h"
+#include "RegistryTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -620,4 +628,63 @@ TEST_F(KRSEngineTest, QueriesWithoutAMode)
     CString message = "old";
     EXPECT_EQ(0, e.ParseCommandline(message));
     EXPECT_TRUE(message.IsEmpty());
+}
+
+// A script picks identities by name (any case) or by GUID; the data tree
+// ticks just those, and one the computer lacks is an error line of the run.
+TEST_F(KRSEngineTest, ScriptPicksIdentitiesByNameAndGuid)
+{
+    qxtest::SavedKey identities(HKEY_CURRENT_USER, "Identities", 0);
+    const char* const kIds[] = {"{7E000000-0000-0000-0000-000000000001}", "{7E000000-0000-0000-0000-000000000002}",
+                                "{7E000000-0000-0000-0000-000000000003}"};
+    const char* const kNames[] = {"Main Identity", "Travel", "Work"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string key = std::string("Identities\\") + kIds[i];
+        HKEY h = NULL;
+        RegCreateKeyA(HKEY_CURRENT_USER, key.c_str(), &h);
+        RegSetValueExA(h, "Username", 0, REG_SZ, reinterpret_cast<const BYTE*>(kNames[i]),
+                       static_cast<DWORD>(strlen(kNames[i]) + 1));
+        RegCloseKey(h);
+        RegCreateKeyA(HKEY_CURRENT_USER, (key + "\\Software\\Microsoft\\Outlook Express\\5.0").c_str(), &h);
+        const std::string store = std::string(Folder()) + "\\Store" + std::to_string(i);
+        RegSetValueExA(h, "Store Root", 0, REG_SZ, reinterpret_cast<const BYTE*>(store.c_str()),
+                       static_cast<DWORD>(store.size() + 1));
+        RegCloseKey(h);
+    }
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, engine.m_DataOEManager.Initialize());
+    const std::string data = std::string("<MyProfile><OutlookExpress>") +
+                             "<Identity><IdentityName>main identity</IdentityName></Identity>" +
+                             "<Identity><IdentityName/><IdentityGUID>" + kIds[2] + "</IdentityGUID></Identity>" +
+                             "<Identity><IdentityName>Nobody</IdentityName></Identity></OutlookExpress></MyProfile>";
+    CString message;
+    ASSERT_EQ(0, RunScript(LocalScript(data), message)) << message;
+    HWND hHost = CreateWindowExA(0, "STATIC", "script identities", WS_POPUP, 0, 0, 300, 300, NULL, NULL, NULL, NULL);
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD, CRect(0, 0, 200, 300), CWnd::FromHandle(hHost), 5000));
+    tree.Intilize();
+    engine.FillDataView(tree.m_hWnd);
+    std::vector<std::string> ticked;
+    for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
+        const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(tree.GetItemData(h));
+        if (pRecord != NULL && pRecord->type == 17 && tree.IsItemChecked(h))
+            ticked.push_back(std::string(tree.GetItemText(h)));
+    }
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ((std::vector<std::string>{"Main Identity", "Work"}), ticked);
+
+    engine.m_arrRunReport.RemoveAll();
+    engine.m_bRunFailed = FALSE;
+    engine.m_DataOEManager.BuildSelectedItems();
+    int nobody = 0;
+    for (INT_PTR i = 0; i < engine.m_arrRunReport.GetSize(); i++)
+        nobody += engine.m_arrRunReport[i].Find("Outlook Express: Nobody:") == 0 ? 1 : 0;
+    EXPECT_EQ(1, nobody);
+    EXPECT_TRUE(engine.m_bRunFailed);
+    engine.m_pDataView = NULL;
+    tree.DestroyWindow();
+    DestroyWindow(hHost);
+    engine.m_DataOEManager.ClearAll();
+    engine.m_arrRunReport.RemoveAll();
+    engine.m_bRunFailed = FALSE;
 }

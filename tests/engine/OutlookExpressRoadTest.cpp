@@ -4,7 +4,8 @@
 // restored into an existing identity and into one made for the restore. Files
 // come back byte for byte (an existing one renamed .xbak), keys as Wine's
 // reg.exe reads them under the target's GUID. The archive is left for unzip
-// and Python's zipfile (program_road_check.sh).
+// and Python's zipfile (program_road_check.sh). A running Outlook Express
+// (the mailwindow program) is closed first.
 #include <afxwin.h>
 #include <shlobj.h>
 
@@ -20,8 +21,10 @@
 #include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
 #include "FileFunctions.h"
+#include "MailProgramClose.h"
 #include "RegistryTestSupport.h"
 #include "TestSupport.h"
+#include "resource.h"
 
 namespace {
 
@@ -34,12 +37,7 @@ const char kStoreFiles[][20] = {"Folders.dbx", "Inbox.dbx", "Outbox.dbx", "Sent 
 
 std::string Fixtures()
 {
-    const char* root = getenv("QX_DBX_FIXTURES");
-    std::string path = root != NULL ? root : "";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return qxtest::FixtureFolder("QX_DBX_FIXTURES");
 }
 
 void SetString(const std::string& key, const char* name, const std::string& value, DWORD type = REG_SZ)
@@ -373,4 +371,54 @@ TEST_F(OutlookExpressRoadTest, IdentitiesComeBackIntoAnExistingAndANewIdentity)
     travelTree.DestroyWindow();
     mainTree.DestroyWindow();
     categories.DestroyWindow();
+}
+
+// Unattended, a running Outlook Express is closed without a question; one
+// that stays open at the time limit stops the run with its error lines.
+TEST_F(OutlookExpressRoadTest, UnattendedRunClosesOutlookExpressOrStops)
+{
+    CBackupManager& engine = theBackupManager;
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const int savedTime = settings.OECloseTime;
+    const int savedAuto = settings.AutoCloseOE;
+    settings.OECloseTime = 1;
+    settings.AutoCloseOE = 0;
+    const UINT savedTick = SetMailCloseTick(20);
+    qxtest::AllowDialogs countdown;  // shown, and ends by itself
+    for (bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "closes" : "stays");
+        qxtest::MailProgram program("Outlook Express Browser Class", "Inbox - Outlook Express", closes);
+        ASSERT_TRUE(program.Shown());
+        m_dataView.DeleteAllItems();
+        engine.FillDataView(m_dataView.m_hWnd);
+        m_dataView.CheckItem(FindByType(m_dataView, 17, "Main Identity"), CItemsTreeWnd::CT_CHECK);
+        engine.m_arrRunReport.RemoveAll();
+        engine.m_bRunFailed = FALSE;
+        engine.m_bUnattendedRun = TRUE;
+        CCancelAllPrompts unattended;
+        CPromptHandler* pPrevious = AfxSetPromptHandler(&unattended);
+        const int result = engine.BuildSelectedItems();
+        AfxSetPromptHandler(pPrevious);
+        engine.m_bUnattendedRun = FALSE;
+        const std::string report = Report();
+        if (closes) {
+            EXPECT_EQ(0, result) << report;
+            EXPECT_NE(std::string::npos, report.find("Outlook Express was closed")) << report;
+            EXPECT_EQ(std::string::npos, report.find("still running")) << report;
+            EXPECT_NE(std::string::npos, report.find("Identity: Main Identity")) << report;
+            EXPECT_TRUE(program.Ended(2000));
+        } else {
+            EXPECT_EQ(9, result) << report;
+            EXPECT_NE(std::string::npos, report.find("Outlook Express is still running")) << report;
+            EXPECT_NE(std::string::npos, report.find(qxtest::ResourceText(IDS_OE_CLOSE_FAILED_BACKUP).GetString()))
+                << report;
+            EXPECT_TRUE(engine.m_bRunFailed);
+            EXPECT_TRUE(program.Shown());
+        }
+        for (int i = 0; i < engine.m_DataOEManager.GetIdentityCount(); ++i)
+            engine.m_DataOEManager.GetIdentity(i)->ClearAll();
+    }
+    SetMailCloseTick(savedTick);
+    settings.OECloseTime = savedTime;
+    settings.AutoCloseOE = savedAuto;
 }

@@ -20,12 +20,7 @@ namespace {
 
 std::string Fixtures()
 {
-    const char* root = getenv("QX_DBX_FIXTURES");
-    std::string path = root != NULL ? root : "";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return qxtest::FixtureFolder("QX_DBX_FIXTURES");
 }
 
 // Every text the reader may end with.
