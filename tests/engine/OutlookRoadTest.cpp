@@ -450,3 +450,41 @@ TEST_F(OutlookRoadTest, MissingOutlookFoldersAreMade)
     for (const auto& f : m_files)
         EXPECT_TRUE(qxtest::ReadFileBytes(f.first.GetString()) == f.second) << f.first.GetString();
 }
+
+// A damaged item list of a profile is reported and builds no tree; a personal
+// folder file bound for a restore location that is no full path is refused.
+TEST_F(OutlookRoadTest, DamagedListsAndRelativeLocationsAreRefused)
+{
+    CBackupManager& engine = theBackupManager;
+    const CString damaged = WriteBelow(Folder(), "ol.Outlook.xdat", "\xFF\xFF\x01 not a list");
+    engine.m_fnExtractSeam = [damaged](CString& outPath, const CString&, const CString&) {
+        outPath = damaged;
+        return 0;
+    };
+    CItemsTreeWnd tree;
+    MakeTree(tree, 5006);
+    CDataOLProfile* pProfile = engine.m_DataOLManager.AddProfile("Outlook");
+    pProfile->m_strDataFileName = "ol.Outlook.xdat";
+    engine.m_arrRunReport.RemoveAll();
+    EXPECT_FALSE(pProfile->FillRestoreData(tree.m_hWnd));
+    engine.m_fnExtractSeam = nullptr;
+    EXPECT_NE(std::string::npos, Report().find("ol.Outlook.xdat")) << Report();
+    EXPECT_EQ(0u, tree.GetCount());
+    tree.DestroyWindow();
+
+    ASSERT_EQ(0, Backup()) << Report();
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const CString savedLocation = settings.OLRestoreLocation;
+    settings.OLRestoreType = 1;
+    for (const char* location : {"", "Mail\\Restored", "\\Mail"}) {
+        SCOPED_TRACE(location);
+        settings.OLRestoreLocation = location;
+        for (const auto& f : m_files)
+            DeleteFileA(f.first);
+        EXPECT_NE(0, Restore(2));
+        EXPECT_NE(std::string::npos, Report().find("the Outlook restore location is not a full path")) << Report();
+        EXPECT_FALSE(PathExists(m_files[0].first));
+        EXPECT_TRUE(PathExists(m_files[2].first));  // the settings file still comes back
+    }
+    settings.OLRestoreLocation = savedLocation;
+}
