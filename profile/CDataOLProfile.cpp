@@ -554,9 +554,23 @@ int CDataOLProfile::R_StartRestore()
     m_arrRestoreItems.RemoveAll();
     m_strAccountsFile.Empty();
     m_bPSTRestored = 0;
+    // A profile ticked without its page shown restores all it holds, from
+    // a hidden tree filled as the page would be.
+    CItemsTreeWnd* pHiddenTree = NULL;
+    if (GetTree() == NULL) {
+        HWND hTree = engine.Backup_CreateHiddenTempTree();
+        pHiddenTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
+        if (pHiddenTree == NULL || !FillRestoreData(hTree)) {
+            engine.AddLogText("Outlook profile " + m_strProfileName + ": its items could not be read", 1);
+            if (pHiddenTree != NULL) {
+                pHiddenTree->DestroyWindow();
+                delete pHiddenTree;
+            }
+            SetTree(NULL);
+            return 0;
+        }
+    }
     CItemsTreeWnd* pTree = GetTree();
-    if (pTree == NULL)
-        return 0;
 
     const CMRegistryData& settings = theGlobals.m_Registry;
     // The settings files go to a folder of this restore: one an earlier
@@ -618,6 +632,11 @@ int CDataOLProfile::R_StartRestore()
         }
         if (AddRestoreEntry(*pItem, folder, bUnique) && type == kTypePST)
             m_bPSTRestored = 1;
+    }
+    if (pHiddenTree != NULL) {
+        pHiddenTree->DestroyWindow();
+        delete pHiddenTree;
+        SetTree(NULL);
     }
     return 0;
 }

@@ -166,7 +166,7 @@ protected:
 
     // Restores the archived profile in the mode; its restore tree as the
     // page leaves it unless prepare changes it.
-    int Restore(int mode, const CString& profile = "Outlook")
+    int Restore(int mode, const CString& profile = "Outlook", bool showPage = true)
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -185,7 +185,7 @@ protected:
         categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
         CDataOLProfile* pProfile =
             reinterpret_cast<CDataOLProfile*>(reinterpret_cast<CTreeItemData*>(categories.GetItemData(h))->data);
-        if (pProfile == NULL || !pProfile->FillRestoreData(profileTree.m_hWnd))
+        if (pProfile == NULL || (showPage && !pProfile->FillRestoreData(profileTree.m_hWnd)))
             return -3;
         m_archivedExtras.clear();
         for (INT_PTR i = 0; i < pProfile->m_arrItems.GetSize(); ++i) {
@@ -440,15 +440,19 @@ TEST_F(OutlookRoadTest, RefusedNamesAndFailingProfileFilesChangeNothing)
     }
 }
 
-// Outlook's folders that the target lacks are made for the restore.
+// Outlook's folders that the target lacks are made for the restore; a
+// profile ticked without its page shown restores everything it holds.
 TEST_F(OutlookRoadTest, MissingOutlookFoldersAreMade)
 {
     ASSERT_EQ(0, Backup()) << Report();
-    for (const char* folder : {"Local", "Roaming", "Forms", "Signatures", "Stationery"})
-        qxtest::RemoveTree(m_machine->FolderPath(folder).GetString());
-    ASSERT_EQ(0, Restore(2)) << Report();
-    for (const auto& f : m_files)
-        EXPECT_TRUE(qxtest::ReadFileBytes(f.first.GetString()) == f.second) << f.first.GetString();
+    for (bool showPage : {true, false}) {
+        SCOPED_TRACE(showPage);
+        for (const char* folder : {"Local", "Roaming", "Forms", "Signatures", "Stationery"})
+            qxtest::RemoveTree(m_machine->FolderPath(folder).GetString());
+        ASSERT_EQ(0, Restore(2, "Outlook", showPage)) << Report();
+        for (const auto& f : m_files)
+            EXPECT_TRUE(qxtest::ReadFileBytes(f.first.GetString()) == f.second) << f.first.GetString();
+    }
 }
 
 // A damaged item list of a profile is reported and builds no tree; a personal
