@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "CBackupManager.h"
+#include "EngineRunWindow.h"
 #include "TestSupport.h"
 
 namespace {
@@ -128,4 +129,26 @@ CString EngineTestFixture::WriteBelow(const CString& folder, const CString& rela
     SHCreateDirectoryExA(NULL, path.Left(path.ReverseFind('\\')), NULL);
     qxtest::WriteFileBytes(path.GetString(), bytes);
     return path;
+}
+
+int EngineTestFixture::RunUnattendedBackup()
+{
+    CBackupManager& engine = theBackupManager;
+    engine.m_bRunFailed = FALSE;
+    engine.m_bUnattendedRun = TRUE;
+    const int collected = engine.BuildSelectedItems();
+    engine.m_bUnattendedRun = FALSE;
+    if (collected != 0)
+        return -300;
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow window;
+    if (engine.StartBackup(window.Handle()) != 0)
+        return -100;
+    if (!window.WaitFor({6}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(6));
 }

@@ -32,6 +32,10 @@ protected:
     // archive fileName at level 6, no security, a normal backup without time
     // stamp, shortcut or split.
     static void NewLocalJob(const CString& name, const CString& out, const CString& fileName);
+    // Collects what the data view ticks as an unattended run does, then runs
+    // the backup to its end: the run's result (code 6), -300 when the
+    // collection failed, -100 when the run did not start, -1 when it did not end.
+    static int RunUnattendedBackup();
 
 private:
     HMODULE m_hLang = NULL;
