@@ -24,11 +24,15 @@ int CBackupManager::Initialize()
     m_DataMainFiles.Initialize();
     m_DataOLManager.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataOEManager.Initialize();
     m_DataWinSettings.Initialize();
     m_DataMyDoc.Initialize();
+    m_DataMSN.Initialize();
+    m_DataEudora.Initialize();
     m_DataFav.Initialize();
     m_DataIE.Initialize();
     m_DataRegistry.Initialize();
+    m_DataWAB.Initialize();
     m_DataDesktop.Initialize();
     m_DataFonts.Initialize();
     m_DataMediaPlaylist.Initialize();
@@ -49,9 +53,12 @@ void CBackupManager::ClearAll()
     m_DataOLManager.ClearAll();
     m_DataWinSettings.ClearAll();
     m_DataMyDoc.ClearAll();
+    m_DataMSN.ClearAll();
+    m_DataEudora.ClearAll();
     m_DataFav.ClearAll();
     m_DataIE.ClearAll();
     m_DataRegistry.ClearAll();
+    m_DataWAB.ClearAll();
     m_DataDesktop.ClearAll();
     m_DataFonts.ClearAll();
     m_DataMediaPlaylist.ClearAll();

@@ -51,7 +51,7 @@ Rule RuleForType(int type)
         {18, 18, settings.RenameOutlookExpress ? kRenameFirst : kOverwrite},
         {19, 24, kOverwrite},
         {25, 25, kKeep},
-        {27, 28, kOverwrite},
+        {27, 41, kOverwrite},  // desktop, Eudora's groups and mailboxes
         {42, 42, settings.RestoreFileType == 0 ? kKeep : settings.RestoreFileType == 1 ? kNewerOnly : kOverwrite},
         {43, 43, kOverwrite},
         {47, 54, kOverwrite},
@@ -230,9 +230,17 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         }
         break;
     }
-    // Identity files (19 to 24) are rewritten for the target identity and
-    // imported, MSN settings (66) imported and its store root reset, each with
-    // its handler once it exists in this program.
+    case CDataMSN::kTypeSettings:
+        R_ImportMsnSettings(pObject);
+        break;
+    case 19:  // an Outlook Express identity's registry parts
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        R_ImportIdentityRegFile(pObject, data);
+        break;
     default:
         (void)data;
         break;

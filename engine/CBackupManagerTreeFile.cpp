@@ -152,10 +152,11 @@ HTREEITEM CBackupManager::R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const 
 DWORD_PTR CBackupManager::R_GetMailTreeObject(CBackupTreeItem* pItem)
 {
     // The Outlook handler's AddProfile (3) and the Outlook Express handler's
-    // AddIdentity (17) make these objects; without those handlers the
-    // categories are shown nowhere.
+    // AddIdentity (17) make these objects.
     if (pItem->m_nType == kTypeOutlookProfile)
         return R_AddOutlookProfile(pItem);
+    if (pItem->m_nType == static_cast<DWORD>(kTypeIdentity))
+        return R_AddArchivedIdentity(pItem);
     return 0;
 }
 

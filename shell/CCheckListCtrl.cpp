@@ -421,6 +421,12 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         ImageList_Draw(pStates->GetSafeHandle(), (int)nStateImage - 1, pDC->m_hDC, ptBox.x, ptBox.y,
                        ILD_TRANSPARENT);
 
+    DrawCells(pDC, nRow, rcRow, clrText, nFormat, 1);
+    pDC->RestoreDC(nSaved);
+}
+
+void CCheckListCtrl::DrawCells(CDC* pDC, int nRow, const CRect& rcRow, COLORREF clrText, UINT nFormat, int nInset)
+{
     CRect rcBounds;
     GetItemRect(nRow, &rcBounds, LVIR_BOUNDS);
     int nRight = rcBounds.left + GetColumnWidth(0);
@@ -432,7 +438,7 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         const CString strCell = CellText(*this, nRow, nColumn);
         if (strCell.IsEmpty())
             continue;
-        rcCell.left += 1;
+        rcCell.left += nInset;
         UINT nAlign = DT_LEFT;
         if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
             nAlign = DT_RIGHT;
@@ -441,7 +447,6 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         pDC->SetTextColor(clrText);
         pDC->DrawText(strCell, &rcCell, nFormat | nAlign);
     }
-    pDC->RestoreDC(nSaved);
 }
 
 void CCheckListCtrl::OnPaint()

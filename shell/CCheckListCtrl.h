@@ -57,6 +57,8 @@ public:
     static int CALLBACK CompareRows(LPARAM lRow1, LPARAM lRow2, LPARAM lColumn);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    // The cells of columns 1 and up, each inset on the left by nInset.
+    void DrawCells(CDC* pDC, int nRow, const CRect& rcRow, COLORREF clrText, UINT nFormat, int nInset);
 
     BOOL m_bSortEnabled;
     // The update program's list: rows drawn as "1. text", no empty-list text.

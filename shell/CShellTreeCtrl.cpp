@@ -187,7 +187,8 @@ CString FolderOfPath(const CString& path)
 }  // namespace
 
 CShellTreeCtrl::CShellTreeCtrl()
-    : m_bShowFiles(FALSE), m_bShowHidden(FALSE), m_pidlRoot(NULL), m_pMalloc(NULL), m_pDesktopFolder(NULL),
+    : m_bShowFiles(FALSE), m_bShowHidden(FALSE), m_nMenuId(IDR_SHELLTREE_MENU), m_bDisableMenuWithoutPath(TRUE),
+      m_pidlRoot(NULL), m_pMalloc(NULL), m_pDesktopFolder(NULL),
       m_checks(*this, FALSE)
 {
     if (FAILED(::SHGetMalloc(&m_pMalloc))) {
@@ -595,12 +596,12 @@ void CShellTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point)
     }
     SelectItem(hItem);
     CMenu menu;
-    if (!menu.LoadMenu(IDR_SHELLTREE_MENU))
+    if (!menu.LoadMenu(m_nMenuId))
         return;
     CMenu* pPopup = menu.GetSubMenu(0);
     if (pPopup == NULL)
         return;
-    if (GetSelectedPath().IsEmpty())
+    if (m_bDisableMenuWithoutPath && GetSelectedPath().IsEmpty())
         theGlobals.DisableMenuItems(pPopup);
     CPoint screen = point;
     ClientToScreen(&screen);

@@ -76,6 +76,10 @@ public:
 
     BOOL m_bShowFiles;
     BOOL m_bShowHidden;
+    // The context menu (its first popup), and whether its items are greyed
+    // for an item without a file-system path.
+    UINT m_nMenuId;
+    BOOL m_bDisableMenuWithoutPath;
     LPITEMIDLIST m_pidlRoot;  // owned; NULL = the desktop
     IMalloc* m_pMalloc;
     IShellFolder* m_pDesktopFolder;

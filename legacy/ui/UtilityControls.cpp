@@ -193,23 +193,7 @@ void DrawUtilityListRow(::CCheckListCtrl& list, LPDRAWITEMSTRUCT pDraw)
         ImageList_Draw(pStates->GetSafeHandle(), (int)nStateImage - 1, pDC->m_hDC, rcBox.left, rcBox.top,
                        ILD_TRANSPARENT);
 
-    int nRight = rcBounds.left + list.GetColumnWidth(0);
-    LVCOLUMNA col = {};
-    col.mask = LVCF_FMT | LVCF_WIDTH;
-    for (int nColumn = 1; list.GetColumn(nColumn, &col); ++nColumn) {
-        CRect rcCell(nRight, rcBounds.top, nRight + col.cx, rcBounds.bottom);
-        nRight = rcCell.right;
-        const CString cell = list.::CCheckListCtrl::GetItemText(nRow, nColumn);
-        if (cell.IsEmpty())
-            continue;
-        UINT nAlign = DT_LEFT;
-        if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
-            nAlign = DT_RIGHT;
-        else if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
-            nAlign = DT_CENTER;
-        pDC->SetTextColor(clrText);
-        pDC->DrawText(cell, &rcCell, nFormat | nAlign);
-    }
+    list.DrawCells(pDC, nRow, rcBounds, clrText, nFormat, 0);
     pDC->RestoreDC(nSaved);
 }
 

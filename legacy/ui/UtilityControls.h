@@ -135,12 +135,10 @@ public:
     }
     void SetRectFromDlgItem(UINT id, CWnd* pParent)
     {
-        CWnd* pControl = pParent != NULL ? pParent->GetDlgItem((int)id) : NULL;
-        if (pControl == NULL)
+        if (pParent == NULL || pParent->GetDlgItem((int)id) == NULL)
             return;
-        CRect rc;
-        pControl->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
+        TPanel::SetRectFromDlgItem(id, pParent, FALSE, FALSE, 0);
+        const CRect rc = this->m_rcOuter;
         SetRect(rc.left, rc.top, rc.right, rc.bottom);
     }
     // The frame is drawn with the frame pen and the brush the DC holds.
@@ -240,7 +238,7 @@ public:
     // Also shows the system's small icons; the folder icon is the utility's.
     BOOL Create(CWnd* pParent, const RECT& rect, DWORD dwStyle, UINT nID);
     void SetTree(CRestoreShellTreeCtrl* pTree);
-    BOOL FillFromTreeItem(CObArray* pFiles, HTREEITEM hFolder);
+    BOOL FillFromTreeItem(CObArray* pFiles, HTREEITEM hFolder);  // a CShellFolderItem
     // Row -1: the first selected row. 0, or -1 when there is no row.
     int ApplyCheckToTree(int nRow);
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
@@ -260,7 +258,6 @@ public:
     BOOL PopulateItem(HTREEITEM hItem) override;
 
 protected:
-    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnUtilityOpen();
     afx_msg void OnUtilityExplorer();
     DECLARE_MESSAGE_MAP()

@@ -114,26 +114,15 @@ int CFolderCheckRules::Recomputed(HTREEITEM hItem, int a) const
         if (n != kNone && n != kUnchecked)
             bChildSet = true;
     }
+    // The shell tree looks at the entries alone (a folder without any counts
+    // as all checked); the My Folders tree also at the first sub-folder.
+    bool bAllFiles = true;
     if (m_recompute == kShellFolders) {
-        // A folder without a record or entries counts as all files checked.
         const CShellFolderItem* pRecord = GetRecord(hItem);
-        bool bAllFiles = true;
         for (INT_PTR i = 0; pRecord != NULL && i < pRecord->GetSize(); ++i)
             bAllFiles = bAllFiles && IsChecked(pRecord->GetFile(i)->m_nCheckState);
-        if (bChildSet) {
-            if (a == kUnchecked)
-                return kPartial;
-            if (a == kChecked)
-                return kCheckedPartial;
-            if (a == kPartial || a == kCheckedPartial)
-                return bAllFiles ? kCheckedPartial : kPartial;
-            return a;
-        }
-        if (a == kUnchecked || a == kPartial)
-            return HasCheckedFile(hItem) ? kPartial : kUnchecked;
-        if (a == kCheckedPartial)
-            return kChecked;
-        return a;
+    } else {
+        bAllFiles = AllFilesChecked(hItem) != FALSE;
     }
     if (bChildSet) {
         if (a == kUnchecked)
@@ -141,14 +130,19 @@ int CFolderCheckRules::Recomputed(HTREEITEM hItem, int a) const
         if (a == kChecked)
             return kCheckedPartial;
         if (a == kPartial || a == kCheckedPartial)
-            return AllFilesChecked(hItem) ? kCheckedPartial : kPartial;
+            return bAllFiles ? kCheckedPartial : kPartial;
         return a;
+    }
+    if (m_recompute == kShellFolders) {
+        if (a == kUnchecked || a == kPartial)
+            return HasCheckedFile(hItem) ? kPartial : kUnchecked;
+        return a == kCheckedPartial ? kChecked : a;
     }
     switch (a) {
     case kCheckedPartial:
-        return AllFilesChecked(hItem) ? kChecked : kPartial;
+        return bAllFiles ? kChecked : kPartial;
     case kPartial:
-        if (AllFilesChecked(hItem))
+        if (bAllFiles)
             return kChecked;
         return HasCheckedFile(hItem) ? kPartial : kUnchecked;
     case kUnchecked:
@@ -159,7 +153,7 @@ int CFolderCheckRules::Recomputed(HTREEITEM hItem, int a) const
         if (!AnyFileIn(hItem, kChecked, kPartial) && !AnyFileIn(hItem, kCheckedPartial, kCheckedPartial) &&
             NoCheckedFileBelow(m_tree.GetChildItem(hItem)))
             return kUnchecked;
-        return AllFilesChecked(hItem) ? kCheckedPartial : kPartial;
+        return bAllFiles ? kCheckedPartial : kPartial;
     default:
         return a;
     }
@@ -368,42 +362,10 @@ void CRestoreShellListCtrl::SetTree(CRestoreShellTreeCtrl* pTree)
     ::CRestoreShellListCtrl::SetTree(pTree);
 }
 
+// The folder's lists are the tree's records.
 BOOL CRestoreShellListCtrl::FillFromTreeItem(CObArray* pFiles, HTREEITEM hFolder)
 {
-    SetRedraw(FALSE);
-    DeleteAllItems();
-    if (m_pUtilityTree != NULL && hFolder != NULL) {
-        for (HTREEITEM h = m_pUtilityTree->GetChildItem(hFolder); h != NULL; h = m_pUtilityTree->GetNextSiblingItem(h)) {
-            const CString text = m_pUtilityTree->GetItemText(h);
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-            item.iItem = GetItemCount();
-            item.pszText = const_cast<LPSTR>(text.GetString());
-            item.iImage = m_nFolderIcon;
-            item.state = INDEXTOSTATEIMAGEMASK(m_pUtilityTree->GetItemCheckState(h) + 1);
-            item.stateMask = LVIS_STATEIMAGEMASK;
-            const int nRow = InsertItem(&item);
-            if (nRow >= 0)
-                SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CRestoreListEntry(h, CRestoreListEntry::KIND_FOLDER)));
-        }
-    }
-    for (INT_PTR i = 0; pFiles != NULL && i < pFiles->GetSize(); ++i) {
-        auto* pFile = static_cast<CShellFileItem*>(pFiles->GetAt(i));
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-        item.iItem = GetItemCount();
-        item.pszText = const_cast<LPSTR>(pFile->m_strDisplayName.GetString());
-        item.iImage = I_IMAGENONE;
-        item.state = INDEXTOSTATEIMAGEMASK(pFile->m_nCheckState + 1);
-        item.stateMask = LVIS_STATEIMAGEMASK;
-        const int nRow = InsertItem(&item);
-        if (nRow < 0)
-            continue;
-        SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CRestoreListEntry(pFile, CRestoreListEntry::KIND_FILE)));
-        SetItemText(theGlobals.FormatSize(pFile->m_nSize), nRow, 1);
-    }
-    SetRedraw(TRUE);
-    return TRUE;
+    return ::CRestoreShellListCtrl::FillFromTreeItem(static_cast<CShellFolderItem*>(pFiles), hFolder);
 }
 
 int CRestoreShellListCtrl::ApplyCheckToTree(int nRow)
@@ -434,7 +396,6 @@ void CRestoreShellListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
 // ---- the shell folder tree ----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CShellTreeCtrl, ::CShellTreeCtrl)
-    ON_WM_RBUTTONDOWN()
     ON_COMMAND(kCmdShellOpen, &CShellTreeCtrl::OnUtilityOpen)
     ON_COMMAND(kCmdShellExplorer, &CShellTreeCtrl::OnUtilityExplorer)
     ON_COMMAND(kCmdShellProperties, &CShellTreeCtrl::OnProperties)
@@ -444,6 +405,8 @@ CShellTreeCtrl::CShellTreeCtrl()
 {
     UseUtilityTreeRules(*this);
     m_strLoading = kLoadingText;
+    m_nMenuId = kShellTreeMenu;
+    m_bDisableMenuWithoutPath = FALSE;  // Properties works on any item
 }
 
 BOOL CShellTreeCtrl::CheckItem(HTREEITEM hItem, CheckType nType)
@@ -469,28 +432,6 @@ BOOL CShellTreeCtrl::PopulateItem(HTREEITEM hItem)
         }
     }
     return bResult;
-}
-
-// A right click on a label opens menu 163; anywhere else on an item it is
-// the check tree's.
-void CShellTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point)
-{
-    UINT nHit = 0;
-    HTREEITEM hItem = HitTest(point, &nHit);
-    if (hItem == NULL || !(nHit & TVHT_ONITEMLABEL)) {
-        ::CItemsTreeWnd::OnRButtonDown(nFlags, point);
-        return;
-    }
-    SelectItem(hItem);
-    CMenu menu;
-    if (!menu.LoadMenu(kShellTreeMenu))
-        return;
-    CMenu* pPopup = menu.GetSubMenu(0);
-    if (pPopup == NULL)
-        return;
-    CPoint screen = point;
-    ClientToScreen(&screen);
-    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, screen.x, screen.y, this);
 }
 
 // Explorer from the Windows folder, the path quoted; nothing for an item

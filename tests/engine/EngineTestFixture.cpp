@@ -3,6 +3,8 @@
 #include <shlobj.h>
 
 #include "CBackupManager.h"
+#include "CItemsTreeWnd.h"
+#include "CTreeItemData.h"
 #include "EngineRunWindow.h"
 #include "TestSupport.h"
 
@@ -131,9 +133,23 @@ CString EngineTestFixture::WriteBelow(const CString& folder, const CString& rela
     return path;
 }
 
-int EngineTestFixture::RunUnattendedBackup()
+int EngineTestFixture::UnattendedBackup(CItemsTreeWnd& dataView, const std::vector<int>& types)
 {
     CBackupManager& engine = theBackupManager;
+    Job().m_csJobOutputFilePath.Empty();
+    dataView.DeleteAllItems();
+    engine.FillDataView(dataView.m_hWnd);
+    for (int type : types) {
+        HTREEITEM hItem = NULL;
+        for (HTREEITEM h = dataView.GetRootItem(); h != NULL && hItem == NULL; h = dataView.GetNextItemEx(h)) {
+            const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(dataView.GetItemData(h));
+            if (pRecord != NULL && static_cast<int>(pRecord->type) == type)
+                hItem = h;
+        }
+        if (hItem == NULL)
+            return -200;
+        dataView.CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
+    }
     engine.m_bRunFailed = FALSE;
     engine.m_bUnattendedRun = TRUE;
     const int collected = engine.BuildSelectedItems();
@@ -151,4 +167,28 @@ int EngineTestFixture::RunUnattendedBackup()
     engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
     qxtest::PumpMessages(0);
     return static_cast<int>(window.Value(6));
+}
+
+int EngineTestFixture::RunRestore()
+{
+    CBackupManager& engine = theBackupManager;
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    const int code = engine.R_StartRestore(window.Handle());
+    if (code != 0)
+        return 4000 + code;
+    if (!window.WaitFor({17}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(17));
+}
+
+std::string EngineTestFixture::RunReport()
+{
+    std::string text;
+    const CStringArray& report = theBackupManager.m_arrRunReport;
+    for (INT_PTR i = 0; i < report.GetSize(); ++i)
+        text += std::string(report[i]) + "\n";
+    return text;
 }

@@ -145,11 +145,27 @@ protected:
                 return -200;
             m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
         }
-        return RunUnattendedBackup();
+        engine.m_bRunFailed = FALSE;
+        engine.m_bUnattendedRun = TRUE;
+        const int collected = engine.BuildSelectedItems();
+        engine.m_bUnattendedRun = FALSE;
+        if (collected != 0)
+            return -300;
+        engine.m_HtmlReport.Empty();
+        engine.Backup_CreateLog();
+        engine.CheckDestinationSpace(0);
+        EngineRunWindow window;
+        if (engine.StartBackup(window.Handle()) != 0)
+            return -100;
+        if (!window.WaitFor({6}))
+            return -1;
+        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+        qxtest::PumpMessages(0);
+        return static_cast<int>(window.Value(6));
     }
 
-    // Restores the archived profile in the mode; its restore tree as the
-    // page leaves it unless prepare changes it.
+    // Restores the archived profile in the mode, its restore tree ticked as
+    // the page leaves it (or, without the page, not filled at all).
     int Restore(int mode, const CString& profile = "Outlook", bool showPage = true)
     {
         CBackupManager& engine = theBackupManager;
@@ -177,16 +193,8 @@ protected:
                 m_archivedExtras.push_back(pProfile->m_arrItems[i]->m_strExtra.GetString());
         }
         engine.m_nOutlookRestoreMode = mode;
-        EngineRunWindow window;
         engine.m_arrRunReport.RemoveAll();
-        engine.R_PreStartRestore();
-        code = engine.R_StartRestore(window.Handle());
-        int result = code != 0 ? 4000 + code : -1;
-        if (code == 0 && window.WaitFor({17})) {
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            result = static_cast<int>(window.Value(17));
-        }
+        const int result = RunRestore();
         engine.m_pDataView = NULL;
         profileTree.DestroyWindow();
         categories.DestroyWindow();
@@ -203,14 +211,7 @@ protected:
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Office\\11.0\\Outlook\\Categories");
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     static CString PrfFolder() { return theGlobals.GetSpecialFolder(CSIDL_APPDATA) + "\\Brannock\\QXRZada\\Prf"; }
 

@@ -12,6 +12,7 @@
 #include "LegacyTestSupport.h"
 #include "Globals.h"
 #include "TestSupport.h"
+#include "UtilityResources.h"
 #include "ui/UtilityControls.h"
 
 using namespace extractor;
@@ -229,6 +230,7 @@ TEST_F(FoldersRestore, LocationsModesAndRefusedNames)
 // checks one file and the run restores that file only.
 TEST_F(FoldersRestore, OneFileCheckedInTheListIsTheOneRestored)
 {
+    CUtilityResources resources;
     Open(Fixture("run_folders"), false, false);
     auto pTree = std::make_unique<ui::CRestoreShellTreeCtrl>();
     ASSERT_TRUE(pTree->Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 280, 280), &parent, 5010));

@@ -6,12 +6,15 @@
 
 #include <shlobj.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "COutsideActions.h"
 #include "TestSupport.h"
+#include "TreeTestSupport.h"
+#include "UtilityResources.h"
 #include "ui/UtilityControls.h"
 
 namespace ui = extractor::ui;
@@ -31,6 +34,19 @@ static_assert(std::is_base_of<::CRestoreShellTreeCtrl, ui::CRestoreShellTreeCtrl
 static_assert(std::is_base_of<::CRestoreShellListCtrl, ui::CRestoreShellListCtrl>::value, "restore list");
 static_assert(std::is_base_of<::CShellTreeCtrl, ui::CShellTreeCtrl>::value, "shell tree");
 static_assert(std::is_same<::CSAStatusLog, ui::CSAStatusLog>::value, "status log");
+
+// The utility's bars keep no text of their last paint to hand out.
+template <class T, class = void>
+struct HasProgressText : std::false_type
+{
+};
+template <class T>
+struct HasProgressText<T, decltype(void(std::declval<const T&>().GetProgressText()))> : std::true_type
+{
+};
+static_assert(HasProgressText<::CKProgressCtrlX>::value, "the library's bar has it");
+static_assert(!HasProgressText<ui::CKProgressCtrlX>::value && !HasProgressText<ui::CKProgressCtrlXEX>::value,
+              "the utility's bars do not");
 static_assert(std::is_same<::CVersionInfo, ui::CVersionInfo>::value, "version reader");
 
 namespace {
@@ -81,20 +97,7 @@ protected:
 
 const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
 
-// The point the control itself reports as the item's state icon.
-CPoint StateIconPoint(CTreeCtrl& tree, HTREEITEM h)
-{
-    CRect rc;
-    EXPECT_TRUE(tree.GetItemRect(h, &rc, TRUE));
-    for (int x = rc.left; x >= 0; --x) {
-        TVHITTESTINFO hit = {};
-        hit.pt = CPoint(x, rc.CenterPoint().y);
-        if (tree.HitTest(&hit) == h && (hit.flags & TVHT_ONITEMSTATEICON))
-            return hit.pt;
-    }
-    ADD_FAILURE() << "no state icon";
-    return CPoint(0, 0);
-}
+using qxtest::StateIconPoint;
 
 CPoint LabelPoint(CTreeCtrl& tree, HTREEITEM h)
 {
@@ -151,6 +154,7 @@ protected:
         return s;
     }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
     ui::CItemsTreeWnd tree;
     std::vector<HTREEITEM> items;
@@ -218,6 +222,15 @@ TEST_F(UtilityTree, CheckRulesClicksAndRightClicks)
             EXPECT_EQ(0u, host.seen[0].idFrom);
         }
     }
+}
+
+TEST_F(UtilityTree, CheckAllAndUncheckAll)
+{
+    Build("111151");
+    tree.CheckAll();
+    EXPECT_EQ("442252", States()) << "the fixed B stays";
+    tree.UnCheckAll();
+    EXPECT_EQ("111151", States());
 }
 
 TEST_F(UtilityTree, TheLibrarysTreeUnchecksWhereTheUtilitysKeepsTheMark)
@@ -317,6 +330,7 @@ protected:
     }
     void Show(HTREEITEM h) { list.FillFromTreeItem(tree.GetFolderRecord(h), h); }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
     ui::CRestoreShellTreeCtrl tree;
     ui::CRestoreShellListCtrl list;
@@ -462,6 +476,14 @@ struct PidlHolder
     LPITEMIDLIST pidl;
 };
 
+// Notes the placeholder's text while a folder is filled.
+class CWatchedShellTree : public ui::CShellTreeCtrl
+{
+public:
+    void OnLoadStart(HTREEITEM hPlaceholder) override { placeholder = GetItemText(hPlaceholder).GetString(); }
+    std::string placeholder;
+};
+
 class UtilityShellTree : public ::testing::Test
 {
 protected:
@@ -475,6 +497,7 @@ protected:
         root = qxtest::TestFolder() + "\\Location R";
         ASSERT_TRUE(CreateDirectoryA(root.c_str(), NULL));
         ASSERT_TRUE(CreateDirectoryA((root + "\\A").c_str(), NULL));
+        ASSERT_TRUE(CreateDirectoryA((root + "\\A\\A1").c_str(), NULL));
         qxtest::WriteFileBytes(root + "\\f1.txt", "12345");
         qxtest::WriteFileBytes(root + "\\A\\a.txt", "1");
     }
@@ -498,8 +521,9 @@ protected:
         return s;
     }
 
+    CUtilityResources resources;  // first in, last out
     CHost host;
-    ui::CShellTreeCtrl tree;
+    CWatchedShellTree tree;
     std::string root;
 };
 
@@ -517,10 +541,17 @@ TEST_F(UtilityShellTree, FilesAreEntriesAndVirtualFoldersFixed)
     EXPECT_STREQ("", f1->m_strTypeName);
     EXPECT_EQ(r, f1->m_hFolderItem);
 
-    // Checked before it is expanded: A's entries take A's state.
+    // Checked before it is expanded: A's entries take A's state and its
+    // sub-folders come checked, behind the fixed placeholder text.
     tree.CheckItem(child, ::CItemsTreeWnd::CT_TOGGLE);
-    ASSERT_TRUE(tree.EnsureItemPopulated(child));
+    ASSERT_TRUE(tree.IsItemEmpty(child));
+    tree.Expand(child, TVE_EXPAND);
+    EXPECT_EQ("Loading...", tree.placeholder);
     EXPECT_EQ("a.txt=2/1", Files(child));
+    HTREEITEM a1 = tree.GetChildItem(child);
+    ASSERT_NE(nullptr, a1);
+    EXPECT_STREQ("A1", tree.GetItemText(a1));
+    EXPECT_EQ(2u, tree.GetItemCheckState(a1));
 
     PidlHolder drives;
     ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(NULL, CSIDL_DRIVES, &drives.pidl)));
@@ -652,6 +683,7 @@ COLORREF PixelOf(HWND hWnd, int x, int y)
 
 TEST(UtilityCheckList, AnEmptyListIsDrawnBlank)
 {
+    CUtilityResources resources;
     CHost host;
     ASSERT_TRUE(host.CreateTop(300, 200));
     ui::CCheckListCtrl list;
@@ -765,6 +797,25 @@ TEST(UtilityButton, ParentBackgroundOnlyWhenTheParentPaintsIt)
     }
 }
 
+class CCursorButton : public ui::CImageButton
+{
+public:
+    HCURSOR Cursor() const { return m_hCursor; }
+};
+
+TEST(UtilityButton, HandCursorIsTheUtilitysCursor131ForEveryButton)
+{
+    CUtilityResources resources;
+    CCursorButton first;
+    CCursorButton second;
+    first.SetMouseCursorHand();
+    second.SetMouseCursorHand();
+    const HCURSOR hand = ::LoadCursorA(resources.Module(), MAKEINTRESOURCEA(ui::kHandCursor));
+    ASSERT_NE(nullptr, hand);
+    EXPECT_EQ(hand, first.Cursor());
+    EXPECT_EQ(hand, second.Cursor());
+}
+
 // ---- the registry wrapper ------------------------------------------------------------------
 
 TEST(UtilityRegistry, TextAndDataLimits)
@@ -809,6 +860,25 @@ TEST(UtilityRegistry, TextAndDataLimits)
     EXPECT_TRUE(library.Read("t200", text));
     library.Close();
     ::RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+}
+
+}  // namespace
+
+namespace {
+
+// The utility's classes and the shell controls it links bring each stored
+// class name once: an archive's class record finds one class only.
+TEST(UtilityClasses, EachSerialisableClassNameOnce)
+{
+    static CRuntimeClass s_head = {"UtilityClassesHead", 0, 0xFFFF, NULL, NULL, NULL};
+    AfxRegisterClass(&s_head);  // the newest class heads the list
+    std::map<std::string, int> names;
+    for (CRuntimeClass* p = s_head.m_pNextClass; p != NULL; p = p->m_pNextClass)
+        ++names[p->m_lpszClassName];
+    for (const auto& n : names)
+        EXPECT_EQ(1, n.second) << n.first;
+    for (const char* name : {"CCheckStateString", "CShellSelectionItem", "CBackupTreeItem", "CAddInfo"})
+        EXPECT_EQ(1, names[name]) << name;
 }
 
 }  // namespace
