@@ -26,15 +26,6 @@ const char kProfilesKey9x[] = "Software\\Microsoft\\Windows Messaging Subsystem\
 const char kAllProfiles[] = "$$ALL$$";
 const char kOutlookAppPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\OUTLOOK.EXE";
 
-BOOL KeyExists(const CString& key)
-{
-    HKEY h = NULL;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return FALSE;
-    ::RegCloseKey(h);
-    return TRUE;
-}
-
 BOOL FolderExists(const CString& path)
 {
     const DWORD attributes = path.IsEmpty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path);
@@ -53,6 +44,15 @@ CString ExistingOrEmpty(const CString& folder)
 }
 
 }  // namespace
+
+BOOL UserKeyExists(const CString& key)
+{
+    HKEY h = NULL;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return FALSE;
+    ::RegCloseKey(h);
+    return TRUE;
+}
 
 CString OLNameComponent(const CString& name)
 {
@@ -198,9 +198,9 @@ int CDataOLManager::ReadProfiles()
         if (version < 8)
             return kNoOffice;
         const CString outlook = OutlookKeyPath(version);
-        m_strOptionsKey = KeyExists(outlook + "\\Options") ? outlook + "\\Options" : CString();
-        m_strCategoriesKey = KeyExists(outlook + "\\Categories") ? outlook + "\\Categories" : CString();
-        m_strAccountManagerKey = KeyExists(kAccountManagerKey) ? CString(kAccountManagerKey) : CString();
+        m_strOptionsKey = UserKeyExists(outlook + "\\Options") ? outlook + "\\Options" : CString();
+        m_strCategoriesKey = UserKeyExists(outlook + "\\Categories") ? outlook + "\\Categories" : CString();
+        m_strAccountManagerKey = UserKeyExists(kAccountManagerKey) ? CString(kAccountManagerKey) : CString();
     }
 
     m_strProfilesKey = ProfilesKeyPath();

@@ -108,6 +108,8 @@ private:
 BOOL CloseOutlook(BOOL bUnattended);
 BOOL IsOutlookRunning();
 
+// TRUE when the key below HKEY_CURRENT_USER opens for reading.
+BOOL UserKeyExists(const CString& key);
 // A profile or user name as one component of an archive or job file name:
 // "\", "/", ":" and control characters become "_"; "", "." and ".." are "_".
 CString OLNameComponent(const CString& name);

@@ -50,15 +50,6 @@ void Trace(int level, const CString& text)
         theGlobals.m_pLogger->Log(level, text);
 }
 
-BOOL KeyExists(const CString& key)
-{
-    HKEY h = NULL;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return FALSE;
-    ::RegCloseKey(h);
-    return TRUE;
-}
-
 // A byte value holding UTF-16 text, as ANSI: to its first NUL, an odd last
 // byte ignored, at most MAX_PATH characters.
 BOOL ReadUnicodeValue(CRegistry& key, LPCSTR name, CString& text)
@@ -442,7 +433,7 @@ int CDataOLProfile::BuildSelectedItems()
                 added = addFile(pEntry->m_strPath, pData->type, hItem, NULL);
             break;
         case kTypeAccounts:
-            if (KeyExists(m_strAccountsSectionKey))
+            if (UserKeyExists(m_strAccountsSectionKey))
                 added = exportKey(kProfileAccountsFile, m_strAccountsSectionKey, kTypeProfileAccounts, hItem);
             if (added != kStopped && !manager.m_strAccountManagerKey.IsEmpty())
                 added = exportKey(kAccountsFile, manager.m_strAccountManagerKey, kTypeAccounts, hItem);
@@ -563,9 +554,23 @@ int CDataOLProfile::R_StartRestore()
     m_arrRestoreItems.RemoveAll();
     m_strAccountsFile.Empty();
     m_bPSTRestored = 0;
+    // A profile ticked without its page shown restores all it holds, from
+    // a hidden tree filled as the page would be.
+    CItemsTreeWnd* pHiddenTree = NULL;
+    if (GetTree() == NULL) {
+        HWND hTree = engine.Backup_CreateHiddenTempTree();
+        pHiddenTree = hTree != NULL ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree)) : NULL;
+        if (pHiddenTree == NULL || !FillRestoreData(hTree)) {
+            engine.AddLogText("Outlook profile " + m_strProfileName + ": its items could not be read", 1);
+            if (pHiddenTree != NULL) {
+                pHiddenTree->DestroyWindow();
+                delete pHiddenTree;
+            }
+            SetTree(NULL);
+            return 0;
+        }
+    }
     CItemsTreeWnd* pTree = GetTree();
-    if (pTree == NULL)
-        return 0;
 
     const CMRegistryData& settings = theGlobals.m_Registry;
     // The settings files go to a folder of this restore: one an earlier
@@ -628,6 +633,11 @@ int CDataOLProfile::R_StartRestore()
         if (AddRestoreEntry(*pItem, folder, bUnique) && type == kTypePST)
             m_bPSTRestored = 1;
     }
+    if (pHiddenTree != NULL) {
+        pHiddenTree->DestroyWindow();
+        delete pHiddenTree;
+        SetTree(NULL);
+    }
     return 0;
 }
 
@@ -644,7 +654,7 @@ BOOL CDataOLProfile::R_CreateProfile_Reg(int restoreMode)
     const CString profilesKey = CDataOLManager::ProfilesKeyPath();
     CString key = profilesKey + "\\" + m_strProfileName;
     CString newName = m_strProfileName;
-    if (KeyExists(key)) {
+    if (UserKeyExists(key)) {
         if (restoreMode == 1) {
             if (::SHDeleteKeyA(HKEY_CURRENT_USER, key) != ERROR_SUCCESS) {
                 Trace(CLogger::LOG_ERROR, "Failed to delete Outlook profile key: " + key);
@@ -653,7 +663,7 @@ BOOL CDataOLProfile::R_CreateProfile_Reg(int restoreMode)
         } else if (restoreMode == 0) {
             for (int n = 1;; ++n) {
                 newName.Format("%s(%d)", m_strProfileName.GetString(), n);
-                if (!KeyExists(profilesKey + "\\" + newName))
+                if (!UserKeyExists(profilesKey + "\\" + newName))
                     break;
             }
             key = profilesKey + "\\" + newName;

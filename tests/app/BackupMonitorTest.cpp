@@ -519,6 +519,33 @@ TEST_F(BackupMonitorTest, PostRunActionsLinesReachTheReportFile)
     theGlobals.m_strPagesModule = savedPages;
 }
 
+// With AutoOpenOL the monitor starts Outlook again by its App Paths entry.
+TEST_F(BackupMonitorTest, AutoOpenOLStartsOutlookAgain)
+{
+    const char kAppPath[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\OUTLOOK.EXE";
+    qxtest::SavedKey saved(HKEY_LOCAL_MACHINE, kAppPath, 284);
+    const std::string outlook = m_folder + "\\OUTLOOK.EXE";
+    HKEY h = NULL;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, kAppPath, 0, NULL, 0, KEY_WRITE, NULL, &h, NULL);
+    RegSetValueExA(h, NULL, 0, REG_SZ, reinterpret_cast<const BYTE*>(outlook.c_str()),
+                   static_cast<DWORD>(outlook.size() + 1));
+    RegCloseKey(h);
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const auto savedAutoOpen = settings.AutoOpenOL;
+    for (int autoOpen : {0, 1}) {
+        SCOPED_TRACE(autoOpen);
+        settings.AutoOpenOL = autoOpen;
+        m_actions.executed.clear();
+        ScriptedMonitor dlg{RunScript()};
+        dlg.m_strCommandText = WriteScript(-1, FALSE, "");
+        dlg.DoModal();
+        const bool started = std::find(m_actions.executed.begin(), m_actions.executed.end(), outlook) !=
+                             m_actions.executed.end();
+        EXPECT_EQ(autoOpen == 1, started);
+    }
+    settings.AutoOpenOL = savedAutoOpen;
+}
+
 TEST_F(BackupMonitorTest, RejectedScriptEndsWithItsMessageInTheReport)
 {
     ScriptedMonitor dlg{RunScript()};

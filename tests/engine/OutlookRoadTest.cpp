@@ -164,9 +164,9 @@ protected:
         return static_cast<int>(window.Value(6));
     }
 
-    // Restores the archived profile in the mode; its restore tree as the
-    // page leaves it unless prepare changes it.
-    int Restore(int mode, const CString& profile = "Outlook")
+    // Restores the archived profile in the mode, its restore tree ticked as
+    // the page leaves it (or, without the page, not filled at all).
+    int Restore(int mode, const CString& profile = "Outlook", bool showPage = true)
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -185,7 +185,7 @@ protected:
         categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
         CDataOLProfile* pProfile =
             reinterpret_cast<CDataOLProfile*>(reinterpret_cast<CTreeItemData*>(categories.GetItemData(h))->data);
-        if (pProfile == NULL || !pProfile->FillRestoreData(profileTree.m_hWnd))
+        if (pProfile == NULL || (showPage && !pProfile->FillRestoreData(profileTree.m_hWnd)))
             return -3;
         m_archivedExtras.clear();
         for (INT_PTR i = 0; i < pProfile->m_arrItems.GetSize(); ++i) {
@@ -193,16 +193,8 @@ protected:
                 m_archivedExtras.push_back(pProfile->m_arrItems[i]->m_strExtra.GetString());
         }
         engine.m_nOutlookRestoreMode = mode;
-        EngineRunWindow window;
         engine.m_arrRunReport.RemoveAll();
-        engine.R_PreStartRestore();
-        code = engine.R_StartRestore(window.Handle());
-        int result = code != 0 ? 4000 + code : -1;
-        if (code == 0 && window.WaitFor({17})) {
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            result = static_cast<int>(window.Value(17));
-        }
+        const int result = RunRestore();
         engine.m_pDataView = NULL;
         profileTree.DestroyWindow();
         categories.DestroyWindow();
@@ -219,14 +211,7 @@ protected:
         RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Microsoft\\Office\\11.0\\Outlook\\Categories");
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     static CString PrfFolder() { return theGlobals.GetSpecialFolder(CSIDL_APPDATA) + "\\Brannock\\QXRZada\\Prf"; }
 
@@ -440,13 +425,55 @@ TEST_F(OutlookRoadTest, RefusedNamesAndFailingProfileFilesChangeNothing)
     }
 }
 
-// Outlook's folders that the target lacks are made for the restore.
+// Outlook's folders that the target lacks are made for the restore; a
+// profile ticked without its page shown restores everything it holds.
 TEST_F(OutlookRoadTest, MissingOutlookFoldersAreMade)
 {
     ASSERT_EQ(0, Backup()) << Report();
-    for (const char* folder : {"Local", "Roaming", "Forms", "Signatures", "Stationery"})
-        qxtest::RemoveTree(m_machine->FolderPath(folder).GetString());
-    ASSERT_EQ(0, Restore(2)) << Report();
-    for (const auto& f : m_files)
-        EXPECT_TRUE(qxtest::ReadFileBytes(f.first.GetString()) == f.second) << f.first.GetString();
+    for (bool showPage : {true, false}) {
+        SCOPED_TRACE(showPage);
+        for (const char* folder : {"Local", "Roaming", "Forms", "Signatures", "Stationery"})
+            qxtest::RemoveTree(m_machine->FolderPath(folder).GetString());
+        ASSERT_EQ(0, Restore(2, "Outlook", showPage)) << Report();
+        for (const auto& f : m_files)
+            EXPECT_TRUE(qxtest::ReadFileBytes(f.first.GetString()) == f.second) << f.first.GetString();
+    }
+}
+
+// A damaged item list of a profile is reported and builds no tree; a personal
+// folder file bound for a restore location that is no full path is refused.
+TEST_F(OutlookRoadTest, DamagedListsAndRelativeLocationsAreRefused)
+{
+    CBackupManager& engine = theBackupManager;
+    const CString damaged = WriteBelow(Folder(), "ol.Outlook.xdat", "\xFF\xFF\x01 not a list");
+    engine.m_fnExtractSeam = [damaged](CString& outPath, const CString&, const CString&) {
+        outPath = damaged;
+        return 0;
+    };
+    CItemsTreeWnd tree;
+    MakeTree(tree, 5006);
+    CDataOLProfile* pProfile = engine.m_DataOLManager.AddProfile("Outlook");
+    pProfile->m_strDataFileName = "ol.Outlook.xdat";
+    engine.m_arrRunReport.RemoveAll();
+    EXPECT_FALSE(pProfile->FillRestoreData(tree.m_hWnd));
+    engine.m_fnExtractSeam = nullptr;
+    EXPECT_NE(std::string::npos, Report().find("ol.Outlook.xdat")) << Report();
+    EXPECT_EQ(0u, tree.GetCount());
+    tree.DestroyWindow();
+
+    ASSERT_EQ(0, Backup()) << Report();
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const CString savedLocation = settings.OLRestoreLocation;
+    settings.OLRestoreType = 1;
+    for (const char* location : {"", "Mail\\Restored", "\\Mail"}) {
+        SCOPED_TRACE(location);
+        settings.OLRestoreLocation = location;
+        for (const auto& f : m_files)
+            DeleteFileA(f.first);
+        EXPECT_NE(0, Restore(2));
+        EXPECT_NE(std::string::npos, Report().find("the Outlook restore location is not a full path")) << Report();
+        EXPECT_FALSE(PathExists(m_files[0].first));
+        EXPECT_TRUE(PathExists(m_files[2].first));  // the settings file still comes back
+    }
+    settings.OLRestoreLocation = savedLocation;
 }

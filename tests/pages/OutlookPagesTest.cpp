@@ -14,6 +14,9 @@
 #include "CDataOLManager.h"
 #include "CDataOLProfile.h"
 #include "CKPage_ItemOutlook.h"
+#include "CTreeItemData.h"
+#include "DataPagesFixture.h"
+#include "DataViewItemPages.h"
 #include "FrameFixture.h"
 #include "OutlookFixture.h"
 #include "resource.h"
@@ -23,6 +26,13 @@ namespace {
 void Click(CWnd* pPage, UINT nID)
 {
     pPage->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)pPage->GetDlgItem(nID)->m_hWnd);
+}
+
+const DataViewItemPage* FindOrEmpty(int type)
+{
+    static const DataViewItemPage empty = {};
+    const DataViewItemPage* pEntry = FindDataViewItemPage(type);
+    return pEntry != NULL ? pEntry : &empty;
 }
 
 CString ItemText(CWnd* pPage, UINT nID)
@@ -146,4 +156,66 @@ TEST_F(OutlookPages, RestorePagesShareTheChoiceForAProfileOfTheSameName)
     EXPECT_STREQ("Microsoft Office Outlook - Archived", pLater->GetCaptionPanel().GetTitle());
     qxtest::PumpMessages(100);
     qxtest::SaveWindowShot(f.wnd.m_hWnd, "outlook_restore_page");
+}
+
+// In the data view the Outlook item is tickable with the profiles below it;
+// a profile's item brings its own page, bound to that profile, and its tick
+// is reported under the profile's name.
+TEST_F(DataPages, DataViewShowsEachOutlookProfileOnItsOwnPage)
+{
+    olfix::OutlookMachine machine((m_folder + "\\AppData").c_str(), (m_folder + "\\Local").c_str());
+    machine.AddOfficeVersion("11.0");
+    machine.AddOutlookKeys(11);
+    machine.AddProfile("Outlook", "Outlook", 11);
+    machine.AddProfile("Zada Work", "Zada Work", 11);
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, engine.m_DataOLManager.Initialize());
+    const DataViewItemPage previousGroup = *FindOrEmpty(CDataOLManager::kTypeGroup);
+    const DataViewItemPage previousProfile = *FindOrEmpty(CDataOLManager::kTypeProfile);
+    RegisterOutlookPages();
+
+    AddPages();
+    ASSERT_TRUE(Show(CKPage_DataView::kPageId));
+    CKPage_DataView* pPage = DataView();
+    CItemsTreeWnd& tree = pPage->GetTree();
+    CKPropertiesPages& inner = pPage->GetItemHost();
+    HTREEITEM hGroup = NULL;
+    for (HTREEITEM h = tree.GetRootItem(); h != NULL && hGroup == NULL; h = tree.GetNextItemEx(h)) {
+        const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(tree.GetItemData(h));
+        if (pData != NULL && pData->type == CDataOLManager::kTypeGroup)
+            hGroup = h;
+    }
+    ASSERT_TRUE(hGroup != NULL);
+    EXPECT_EQ(CItemsTreeWnd::CHECK_UNCHECKED, tree.GetItemState(hGroup, TVIS_STATEIMAGEMASK) >> 12);
+    std::vector<std::string> names;
+    for (HTREEITEM h = tree.GetChildItem(hGroup); h != NULL; h = tree.GetNextSiblingItem(h))
+        names.push_back(tree.GetItemText(h).GetString());
+    EXPECT_EQ((std::vector<std::string>{"Outlook", "Zada Work"}), names);
+
+    std::vector<int> pages;
+    for (HTREEITEM h = tree.GetChildItem(hGroup); h != NULL; h = tree.GetNextSiblingItem(h)) {
+        tree.SelectItem(h);
+        auto* pOutlook = dynamic_cast<CKPage_ItemOutlook*>(inner.GetPage(inner.GetCurrentIndex()));
+        ASSERT_NE(nullptr, pOutlook);
+        ASSERT_NE(nullptr, pOutlook->GetProfile());
+        EXPECT_EQ(tree.GetItemText(h), pOutlook->GetProfile()->m_strProfileName);
+        EXPECT_EQ("Microsoft Office Outlook - " + tree.GetItemText(h), pOutlook->GetCaptionPanel().GetTitle());
+        pages.push_back(inner.GetCurrentIndex());
+    }
+    ASSERT_EQ(2u, pages.size());
+    EXPECT_NE(pages[0], pages[1]);
+    qxtest::PumpMessages(100);
+    qxtest::SaveWindowShot(m_wnd.m_hWnd, "data_view_outlook_profile");
+
+    NMHDR nm = {tree.m_hWnd, IDC_DATA_ITEM_TREE, ITN_CHECKCHANGED};
+    HTREEITEM hWork = tree.GetNextSiblingItem(tree.GetChildItem(hGroup));
+    tree.SelectItem(hWork);
+    tree.CheckItem(hWork, CItemsTreeWnd::CT_CHECK);
+    pPage->SendMessage(WM_NOTIFY, IDC_DATA_ITEM_TREE, (LPARAM)&nm);
+    EXPECT_TRUE(engine.IsItemSelected(0, "Zada Work"));
+    EXPECT_FALSE(engine.IsItemSelected(0, "Outlook"));
+
+    SetDataViewItemPage(CDataOLManager::kTypeGroup, previousGroup);
+    SetDataViewItemPage(CDataOLManager::kTypeProfile, previousProfile);
+    engine.m_DataOLManager.ClearAll();
 }
