@@ -489,9 +489,25 @@ int CBackupManager::R_StartRestore(HWND page, CItemsTreeWnd* pTree)
 
 // ----------------------------------------------------------------- the run
 
+// The program's own template (RT_HTML "RESTORE.HTML") when it has both
+// markers, else the built-in one.
+static CString ReportTemplate()
+{
+    HINSTANCE hModule = AfxGetResourceHandle();
+    HRSRC hRes = ::FindResourceA(hModule, "RESTORE.HTML", MAKEINTRESOURCEA(23));
+    HGLOBAL hData = hRes != NULL ? ::LoadResource(hModule, hRes) : NULL;
+    const char* pText = hData != NULL ? static_cast<const char*>(::LockResource(hData)) : NULL;
+    if (pText != NULL) {
+        const CString text(pText, static_cast<int>(::SizeofResource(hModule, hRes)));
+        if (text.Find(kInfoMarker) >= 0 && text.Find(kStatusMarker) >= 0)
+            return text;
+    }
+    return kReportTemplate;
+}
+
 void CBackupManager::R_CreateLog()
 {
-    m_strReport = kReportTemplate;
+    m_strReport = ReportTemplate();
     m_strMarker = kInfoMarker;
     CString line;
     line.Format("%s %s", static_cast<LPCSTR>(Res(IDS_X_REPORT_BACKUP_FILE)),
@@ -807,14 +823,15 @@ void CBackupManager::RunWorker()
     }
     Zip_CloseZipFile();
     m_Notifier.Finish(1);
-    if (!m_bStop) {
-        if (m_bRunFailed) {
-            AddReportLine(Res(IDS_X_FINISHED_ERRORS));
-            m_Notifier.PostNotify(kNotifyFinishedFailed, 0);
-        } else {
-            AddReportLine(Res(IDS_X_FINISHED_OK));
-            m_Notifier.PostNotify(kNotifyFinished, 0);
-        }
+    if (m_bStop) {
+        // Abort or an aborted disc request (notification 26) ended the display.
+        AddReportLine(Res(IDS_X_RUN_STOPPED));
+    } else if (m_bRunFailed) {
+        AddReportLine(Res(IDS_X_FINISHED_ERRORS));
+        m_Notifier.PostNotify(kNotifyFinishedFailed, 0);
+    } else {
+        AddReportLine(Res(IDS_X_FINISHED_OK));
+        m_Notifier.PostNotify(kNotifyFinished, 0);
     }
     theProjectManager.SaveRestoreReport(m_strReport);
 }

@@ -20,6 +20,7 @@
 #define IDS_X_KEEPING_OLD_FILES 241
 #define IDS_X_RENAMED_FILE 554
 #define IDS_X_ACTION_FAILED 4202     // an after-restore action failed
+#define IDS_X_RUN_STOPPED 4203       // last report line of a run that was stopped
 #define IDS_X_RESTORING_WAB 157
 #define IDS_X_RESTORING_FONTS 173
 #define IDS_X_PREPARING_WAB 235

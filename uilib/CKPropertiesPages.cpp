@@ -265,7 +265,7 @@ BOOL CKPropertiesPages::CreatePageWindow(PageRecord& rec)
 int CKPropertiesPages::InsertPage(UINT nTemplateID, CKPageDlg* pPage, UINT nFlags, BOOL bCreate)
 {
     PageRecord rec = {nFlags, nTemplateID, NULL, pPage, 0};
-    if (bCreate && m_hWnd != NULL && CreatePageWindow(rec)) {
+    if (bCreate && m_hWnd != NULL && CreatePageWindow(rec) && m_bActivateOnInsert) {
         pPage->OnSetActive();
         pPage->m_bFirstActivation = FALSE;
     }
@@ -276,12 +276,13 @@ BOOL CKPropertiesPages::SetPage(int nIndex)
 {
     if (nIndex < 0 || nIndex >= m_arrPages.GetSize())
         return FALSE;
-    if (nIndex != m_nCurrent && m_nCurrent >= 0) {
+    if ((nIndex != m_nCurrent || m_bReactivateCurrent) && m_nCurrent >= 0) {
         PageRecord& cur = m_arrPages[m_nCurrent];
         if (::IsWindow(cur.hWnd)) {
             if (!cur.pPage->OnKillActive(nIndex, m_arrPages[nIndex].nTemplateID))
-                return FALSE;
-            ::ShowWindow(cur.hWnd, SW_HIDE);
+                return m_bReactivateCurrent;
+            if (nIndex != m_nCurrent)
+                ::ShowWindow(cur.hWnd, SW_HIDE);
         }
     }
     if (m_arrPages[nIndex].hWnd == NULL && !CreatePageWindow(m_arrPages[nIndex]))
@@ -317,6 +318,8 @@ HWND CKPropertiesPages::GetPageDlgHandle(UINT nTemplateID) const
 
 HWND CKPropertiesPages::GetPageHandleWnd(int nIndex) const
 {
+    if (nIndex == 0 && m_bHideFirstHandle)
+        return NULL;
     return nIndex >= 0 && nIndex < m_arrPages.GetSize() ? m_arrPages[nIndex].hWnd : NULL;
 }
 

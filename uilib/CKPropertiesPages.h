@@ -57,6 +57,14 @@ public:
     void SetControlColorBg(COLORREF clr) { m_clrBar = clr; }
     void SetControlVisible(BOOL bShow);
 
+    // The older wizard's rules, for the programs that keep them: pages made at
+    // insertion are not activated then; SetPage to the current page asks it
+    // to leave and activates it again (a refusal keeps it and counts as
+    // done); the handle of page 0 is not given out.
+    void SetActivateOnInsert(BOOL bActivate) { m_bActivateOnInsert = bActivate; }
+    void SetReactivateCurrent(BOOL bReactivate) { m_bReactivateCurrent = bReactivate; }
+    void SetHideFirstHandle(BOOL bHide) { m_bHideFirstHandle = bHide; }
+
     // Takes ownership of pPage (allocated with new).
     int InsertPage(UINT nTemplateID, CKPageDlg* pPage, UINT nFlags, BOOL bCreate);
     BOOL SetPage(int nIndex);
@@ -138,4 +146,7 @@ protected:
     HIMAGELIST m_hNextImages;
     int m_nButtonWidth;
     int m_nButtonTop;
+    BOOL m_bActivateOnInsert = TRUE;
+    BOOL m_bReactivateCurrent = FALSE;
+    BOOL m_bHideFirstHandle = FALSE;
 };

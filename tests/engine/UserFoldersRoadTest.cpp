@@ -249,33 +249,7 @@ protected:
     // An unattended backup of the categories; the result of code 6.
     int Backup(std::vector<int> types = {std::begin(kTypes), std::end(kTypes)})
     {
-        CBackupManager& engine = theBackupManager;
-        Job().m_csJobOutputFilePath.Empty();
-        m_dataView.DeleteAllItems();
-        engine.FillDataView(m_dataView.m_hWnd);
-        for (int type : types) {
-            HTREEITEM h = FindByType(m_dataView, type);
-            if (h == NULL)
-                return -200;
-            m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
-        }
-        engine.m_bRunFailed = FALSE;
-        engine.m_bUnattendedRun = TRUE;
-        const int collected = engine.BuildSelectedItems();
-        engine.m_bUnattendedRun = FALSE;
-        if (collected != 0)
-            return -300;
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        EngineRunWindow window;
-        if (engine.StartBackup(window.Handle()) != 0)
-            return -100;
-        if (!window.WaitFor({6}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(6));
+        return UnattendedBackup(m_dataView, types);
     }
 
     // Backs up the types with the fonts the fonts page shows ticked (only
@@ -400,17 +374,8 @@ protected:
         engine.m_DataDesktop.m_strRestorePath = elsewhere + "\\Desktop";
         engine.m_DataMyDoc.m_bRestoreElsewhere = !elsewhere.IsEmpty();
         engine.m_DataMyDoc.m_strOtherLocation = elsewhere + "\\Documents";
-        if (result == 0) {
-            EngineRunWindow window;
-            engine.R_PreStartRestore();
-            code = engine.R_StartRestore(window.Handle());
-            result = code != 0 ? 4000 + code : -1;
-            if (code == 0 && window.WaitFor({17})) {
-                engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-                qxtest::PumpMessages(0);
-                result = static_cast<int>(window.Value(17));
-            }
-        }
+        if (result == 0)
+            result = RunRestore();
         engine.m_pDataView = NULL;
         for (auto& list : pages)
             list->DestroyWindow();
@@ -451,14 +416,7 @@ protected:
         }
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     CString m_roots[3];
     CString m_fonts, m_cookies;

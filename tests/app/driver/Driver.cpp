@@ -23,6 +23,7 @@
 //   sleep <ms>
 //   menu <key>...             waits for a popup menu and sends it key strokes (down, return, escape, ...)
 //   next, previous            the main window's Next and Previous buttons
+//   bar-enabled next|previous prints whether that button is enabled: bar-enabled next 0|1
 // Controls (found by id among the current window's visible descendants; n
 // counts from 0 among several):
 //   click <id> [n]            the button's BN_CLICKED, as its parent receives it from a click
@@ -661,6 +662,10 @@ void Run(const std::vector<std::string>& a)
         need(1);
         ::Sleep(static_cast<DWORD>(atoi(a[1].c_str())));
         printf("sleep\n");
+    } else if (cmd == "bar-enabled") {
+        need(1);
+        HWND hButton = BarButton(a[1] == "next" ? kNextId : kPreviousId);
+        printf("bar-enabled %s %d\n", a[1].c_str(), ::IsWindowEnabled(hButton) ? 1 : 0);
     } else if (cmd == "next" || cmd == "previous") {
         HWND hButton = BarButton(cmd == "next" ? kNextId : kPreviousId);
         if (!::IsWindowEnabled(hButton))

@@ -1,0 +1,166 @@
+#include "CKPage_DataFolderViewRes.h"
+
+#include "AppResource.h"
+#include "CBackupManager.h"
+#include "CDlg_MyFoldersAdvancedSettings.h"
+#include "CRestoreUtilityDlg.h"
+#include "Globals.h"
+#include "UtilityLook.h"
+
+namespace extractor {
+
+BEGIN_MESSAGE_MAP(CKPage_DataFolderViewRes, CKPageDlg)
+    ON_WM_PAINT()
+    ON_CBN_SELCHANGE(IDC_X_LOCATION, &CKPage_DataFolderViewRes::OnLocationChanged)
+    ON_BN_CLICKED(IDC_X_BROWSE, &CKPage_DataFolderViewRes::OnBrowse)
+    ON_BN_CLICKED(IDC_X_ADVANCED, &CKPage_DataFolderViewRes::OnAdvancedSettings)
+    ON_BN_CLICKED(IDC_X_MY_PROFILE, &CKPage_DataFolderViewRes::OnMyProfile)
+    ON_BN_CLICKED(IDC_X_MY_PROGRAMS, &CKPage_DataFolderViewRes::OnMyPrograms)
+    ON_NOTIFY(ITN_CHECKCHANGED, IDC_X_FOLDER_TREE, &CKPage_DataFolderViewRes::OnTreeCheck)
+END_MESSAGE_MAP()
+
+namespace {
+
+const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
+                         TVS_HASBUTTONS;
+
+}  // namespace
+
+CKPage_DataFolderViewRes::CKPage_DataFolderViewRes() : CKPageDlg(IDD_X_FOLDERS), m_nLocationType(0) {}
+
+void CKPage_DataFolderViewRes::DoDataExchange(CDataExchange* pDX)
+{
+    CKPageDlg::DoDataExchange(pDX);
+    DDX_CBIndex(pDX, IDC_X_LOCATION, m_nLocationType);
+    DDX_Text(pDX, IDC_X_ALTERNATE, m_strAlternate);
+}
+
+BOOL CKPage_DataFolderViewRes::OnInitDialog()
+{
+    CKPageDlg::OnInitDialog();
+    SetBackgroundColor(kPageColor, TRUE);
+    if (!m_btnProfile.SubclassDlgItem(IDC_X_MY_PROFILE, this) || !m_btnPrograms.SubclassDlgItem(IDC_X_MY_PROGRAMS, this))
+        DebugPrintf("Fail to create Vidovod fils playlist button");
+    m_btnProfile.SetImage(IDB_X_TAB_PROFILE);
+    m_btnPrograms.SetImage(IDB_X_TAB_PROGRAMS);
+    m_btnProfile.m_nBorderStyle = m_btnPrograms.m_nBorderStyle = 3;
+    SubclassButton(m_btnAdvanced, this, IDC_X_ADVANCED);
+    SubclassButton(m_btnBrowse, this, IDC_X_BROWSE, 26);
+    if (CComboBox* pCombo = static_cast<CComboBox*>(GetDlgItem(IDC_X_LOCATION)))
+        for (LPCSTR entry : {"Original location", "Alternate", "Single folder"})
+            pCombo->AddString(entry);
+    return TRUE;
+}
+
+void CKPage_DataFolderViewRes::OnSetActive()
+{
+    CWaitCursor wait;
+    CKPropertiesPages* pMain = GetMainPages();
+    if (pMain != NULL) {
+        pMain->SetBtnNextPage(IDD_X_START_RESTORE);
+        pMain->EnablePreviousButton(FALSE);
+    }
+    if (m_Tree.GetSafeHwnd() == NULL) {
+        if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_FOLDER_TREE)) {
+            m_Tree.Intilize();
+            theBackupManager.R_FillFoldersView(&m_Tree);
+        } else {
+            AfxMessageBox("Failed to create Tree Control view\n");
+        }
+    }
+    m_nLocationType = 0;
+    m_strAlternate.Empty();
+    UpdateData(FALSE);
+    ShowLocationControls();
+}
+
+void CKPage_DataFolderViewRes::CheckChildrenAndFiles(HTREEITEM item)
+{
+    const UINT check = m_Tree.GetItemCheckState(item);
+    if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(item)) {
+        for (INT_PTR i = 0; i < pList->GetSize(); ++i)
+            pList->GetFile(i)->m_nCheckState = static_cast<int>(check);
+    }
+    for (HTREEITEM child = m_Tree.GetChildItem(item); child != NULL; child = m_Tree.GetNextSiblingItem(child))
+        CheckChildrenAndFiles(child);
+}
+
+void CKPage_DataFolderViewRes::OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (pNMHDR->hwndFrom != m_Tree.GetSafeHwnd())
+        return;
+    HTREEITEM item = m_Tree.GetSelectedItem();
+    if (item == NULL)
+        return;
+    m_Tree.CheckItemChildern(item);
+    CheckChildrenAndFiles(item);
+}
+
+BOOL CKPage_DataFolderViewRes::OnKillActive(int, UINT)
+{
+    UpdateData(TRUE);
+    theGlobals.m_Registry.m_nFoldersLocationType = m_nLocationType;
+    theGlobals.m_Registry.m_strFoldersAlternate = m_strAlternate;
+    theBackupManager.m_Folders.m_nLocationType = m_nLocationType;
+    theBackupManager.m_Folders.m_strAlternateFolder = m_strAlternate;
+    return TRUE;
+}
+
+void CKPage_DataFolderViewRes::ShowLocationControls()
+{
+    const int show = m_nLocationType != 0 ? SW_SHOW : SW_HIDE;
+    for (UINT id : {IDC_X_ALTERNATE_LABEL, IDC_X_ALTERNATE, IDC_X_BROWSE}) {
+        CWnd* pWnd = GetDlgItem(id);
+        if (pWnd != NULL)
+            pWnd->ShowWindow(show);
+    }
+}
+
+void CKPage_DataFolderViewRes::OnLocationChanged()
+{
+    UpdateData(TRUE);
+    ShowLocationControls();
+}
+
+void CKPage_DataFolderViewRes::OnBrowse()
+{
+    UpdateData(TRUE);
+    const CString folder = theGlobals.BrowseForFolder("");
+    if (folder.IsEmpty())
+        return;
+    m_strAlternate = folder;
+    UpdateData(FALSE);
+}
+
+void CKPage_DataFolderViewRes::OnAdvancedSettings()
+{
+    CDlg_MyFoldersAdvancedSettings dlg(AfxGetMainWnd());
+    dlg.m_nReplace = theGlobals.m_Registry.m_nReplaceExisting;
+    if (dlg.DoModal() == IDOK) {
+        theGlobals.m_Registry.m_nReplaceExisting = dlg.m_nReplace;
+        theBackupManager.m_nReplacePolicy = dlg.m_nReplace;
+    }
+}
+
+void CKPage_DataFolderViewRes::OnMyProfile()
+{
+    CKPropertiesPages* pMain = GetMainPages();
+    if (pMain != NULL)
+        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_ITEMS);
+}
+
+void CKPage_DataFolderViewRes::OnMyPrograms()
+{
+    CKPropertiesPages* pMain = GetMainPages();
+    if (pMain != NULL)
+        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_PROGRAMS);
+}
+
+void CKPage_DataFolderViewRes::OnPaint()
+{
+    CPaintDC dc(this);
+    DrawPicture(dc, IDB_X_CORNER_FOLDERS, 0, 0);
+}
+
+}  // namespace extractor

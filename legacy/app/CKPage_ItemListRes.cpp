@@ -1,0 +1,194 @@
+#include "CKPage_ItemListRes.h"
+
+#include "AppResource.h"
+#include "CBackupManager.h"
+#include "Globals.h"
+#include "UtilityLook.h"
+
+namespace extractor {
+
+namespace {
+
+const UINT kClearAll = 1000;
+const UINT kSelectAll = 1001;
+const DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                         LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
+const int kUnchecked = 1;
+const int kChecked = 2;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CKPage_ItemListRes, CKPage_ItemResBase)
+    ON_BN_CLICKED(kClearAll, &CKPage_ItemListRes::OnClearAll)
+    ON_BN_CLICKED(kSelectAll, &CKPage_ItemListRes::OnSelectAll)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CKPage_ItemListRes::CKPage_ItemListRes(UINT nTemplate, UINT nCaption, int nCaptionHeight, UINT nPlace,
+                                       std::vector<Column> columns)
+    : CKPage_ItemResBase(nTemplate, nCaption, nCaptionHeight), m_nPlace(nPlace), m_Columns(std::move(columns))
+{
+}
+
+BOOL CKPage_ItemListRes::OnInitDialog()
+{
+    CKPage_ItemResBase::OnInitDialog();
+    if (GetDlgItem(kClearAll) != NULL)
+        SubclassButton(m_btnClear, this, kClearAll);
+    if (GetDlgItem(kSelectAll) != NULL)
+        SubclassButton(m_btnSelect, this, kSelectAll);
+    const DWORD style = kListStyle | (m_Columns.size() == 1 ? LVS_NOSORTHEADER : 0);
+    if (m_List.Create(this, PlaceOf(this, m_nPlace), style, IDC_X_CHECK_LIST)) {
+        m_List.EnableCheckBoxes(TRUE);
+        for (const Column& c : m_Columns)
+            m_List.AddColumn(c.nText != 0 ? Res(c.nText) : CString(c.pszText), c.nWidth);
+    }
+    return TRUE;
+}
+
+void CKPage_ItemListRes::OnSetActive()
+{
+    if (!m_bFirstActivation || m_List.GetSafeHwnd() == NULL)
+        return;
+    CWaitCursor wait;
+    m_Rows = LoadRows();
+    for (size_t i = 0; i < m_Rows.size(); ++i) {
+        const int row = m_List.AddItem(m_Rows[i].strText, static_cast<DWORD_PTR>(i));
+        if (m_Columns.size() > 1)
+            m_List.SetItemText(m_Rows[i].strDetail, row, 1);
+        // The box's state image is the check state plus one.
+        m_List.SetItemState(row, INDEXTOSTATEIMAGEMASK((*m_Rows[i].pChecked ? kChecked : kUnchecked) + 1),
+                            LVIS_STATEIMAGEMASK);
+    }
+    AfterFill();
+}
+
+void CKPage_ItemListRes::ApplyChoices()
+{
+    if (m_List.GetSafeHwnd() == NULL)
+        return;
+    for (int row = 0; row < m_List.GetItemCount(); ++row) {
+        const size_t i = static_cast<size_t>(m_List.GetItemValue(row));
+        if (i < m_Rows.size())
+            *m_Rows[i].pChecked = m_List.GetCheck(row) == kChecked;
+    }
+}
+
+BOOL CKPage_ItemListRes::OnKillActive(int, UINT)
+{
+    ApplyChoices();
+    return TRUE;
+}
+
+void CKPage_ItemListRes::OnClearAll()
+{
+    if (m_List.GetSafeHwnd() != NULL)
+        m_List.SetCheckAll(CCheckListCtrl::CHECK_OP_UNCHECK);
+}
+
+void CKPage_ItemListRes::OnSelectAll()
+{
+    if (m_List.GetSafeHwnd() != NULL)
+        m_List.SetCheckAll(CCheckListCtrl::CHECK_OP_CHECK);
+}
+
+void CKPage_ItemListRes::OnDestroy()
+{
+    if (m_List.GetSafeHwnd() != NULL)
+        m_List.DestroyWindow();
+    CKPage_ItemResBase::OnDestroy();
+}
+
+namespace {
+
+CString RecordName(const CAddInfo& record)
+{
+    const int slash = record.m_strPath.ReverseFind('\\');
+    return slash >= 0 ? record.m_strPath.Mid(slash + 1) : record.m_strPath;
+}
+
+class CKPage_ItemIESettingsRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemIESettingsRes() : CKPage_ItemListRes(IDD_X_ITEM_IE, 416, 21, 1073, {{431, NULL, 350}}) {}
+
+protected:
+    std::vector<Row> LoadRows() override
+    {
+        std::vector<Row> rows;
+        theBackupManager.IE_FillRestoreView();
+        for (CDataIE::Row& r : theBackupManager.m_IE.m_Rows)
+            rows.push_back({r.type == CDataIE::typeCookies ? "Cookies" : "Internet Explorer Settings", "", &r.checked});
+        return rows;
+    }
+};
+
+class CKPage_ItemWinSettingsRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemWinSettingsRes() : CKPage_ItemListRes(IDD_X_ITEM_WINSETTINGS, 415, 21, 1073, {{432, NULL, 350}}) {}
+
+protected:
+    std::vector<Row> LoadRows() override
+    {
+        std::vector<Row> rows;
+        theBackupManager.WinSettings_FillRestoreView();
+        for (CDataWinSettings::Row& r : theBackupManager.m_WinSettings.m_Rows)
+            rows.push_back({Res(CDataWinSettings::GroupLabel(r.type)), "", &r.checked});
+        return rows;
+    }
+};
+
+// Each row's check sits in a vector<BOOL> of the handler.
+std::vector<CKPage_ItemListRes::Row> RecordRows(CSortedObArray& records, std::vector<BOOL>& checks, BOOL withSize)
+{
+    std::vector<CKPage_ItemListRes::Row> rows;
+    for (INT_PTR i = 0; i < records.GetSize() && static_cast<size_t>(i) < checks.size(); ++i) {
+        const CAddInfo& record = *static_cast<CAddInfo*>(records.GetAt(i));
+        rows.push_back({withSize ? RecordName(record) : record.m_strPath,
+                        withSize ? theGlobals.FormatSize(record.m_nSize) : CString(),
+                        reinterpret_cast<BOOL*>(&checks[static_cast<size_t>(i)])});
+    }
+    return rows;
+}
+
+class CKPage_ItemRegistryRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemRegistryRes() : CKPage_ItemListRes(IDD_X_ITEM_REGISTRY, 398, 21, 1073, {{429, NULL, 350}}) {}
+
+protected:
+    std::vector<Row> LoadRows() override
+    {
+        theBackupManager.Registry_FillRestoreView();
+        return RecordRows(theBackupManager.m_Registry.m_ItemList, theBackupManager.m_Registry.m_RowChecked, FALSE);
+    }
+};
+
+class CKPage_ItemFontsRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemFontsRes() : CKPage_ItemListRes(IDD_X_ITEM_FONTS, 172, 20, IDC_X_LIST_PLACE, {{583, NULL, 250}, {584, NULL, 100}}) {}
+
+protected:
+    std::vector<Row> LoadRows() override
+    {
+        theBackupManager.Fonts_FillRestoreView();
+        return RecordRows(theBackupManager.m_Fonts.m_ItemList, theBackupManager.m_Fonts.m_RowChecked, TRUE);
+    }
+    void AfterFill() override
+    {
+        CString total;
+        total.Format("%d %s", m_List.GetItemCount(), static_cast<LPCSTR>(Res(585)));
+        SetDlgItemText(1095, total);
+    }
+};
+
+}  // namespace
+
+CKPage_ItemListRes* CreateIESettingsPage() { return new CKPage_ItemIESettingsRes; }
+CKPage_ItemListRes* CreateWinSettingsPage() { return new CKPage_ItemWinSettingsRes; }
+CKPage_ItemListRes* CreateRegistryPage() { return new CKPage_ItemRegistryRes; }
+CKPage_ItemListRes* CreateFontsPage() { return new CKPage_ItemFontsRes; }
+
+}  // namespace extractor

@@ -1,0 +1,253 @@
+// The restore utility's application: the start-up path, the page host's
+// rules in the utility's form on real windows, the identity wizard's
+// commands, and that its windows are the project's classes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "AppResource.h"
+#include "app/CDlg_RestoreIdentityWizard.h"  // not QXRST's dialog of the same name
+#include "CKPage_DataFolderViewRes.h"
+#include "CKPage_DataRestoreBrowse.h"
+#include "CKPage_DataViewRestore.h"
+#include "CKPage_ItemResBase.h"
+#include "CKPage_MyProgramsRes.h"
+#include "CKPage_StartRestore.h"
+#include "CRestoreUtilityApp.h"
+#include "TestSupport.h"
+#include "TimerSteps.h"
+
+using namespace extractor;
+
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_DataRestoreBrowse>);
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_DataViewRestore>);
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_DataFolderViewRes>);
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_MyProgramsRes>);
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_StartRestore>);
+static_assert(std::is_base_of_v<CKPageDlg, CKPage_ItemResBase>);
+static_assert(std::is_same_v<CKPropertiesPages, ::CKPropertiesPages>);
+
+TEST(UtilityStart, CommandLineTail)
+{
+    const std::string exactly(MAX_PATH - 1, 'x');
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"no argument", "QXRExtractor.exe", ""},
+        {"program quoted, path quoted", "\"C:\\Program Files\\QXRExtractor.exe\" \"C:\\a b\\job.qxr\"",
+         "\"C:\\a b\\job.qxr\""},
+        {"blanks without quotes, all of the tail", "QXRExtractor.exe   C:\\a b\\c d.qxr", "C:\\a b\\c d.qxr"},
+        {"259 characters fit", "p.exe " + exactly, exactly},
+        {"260 characters do not", "p.exe " + exactly + "y", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, CommandLineTail(c.line.c_str()).GetString());
+    }
+}
+
+TEST(UtilityStart, UsableArchivePath)
+{
+    const std::string folder = qxtest::TestFolder();
+    const std::string file = folder + "\\job one.qxr";
+    qxtest::WriteFileBytes(file, "x");
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"quoted existing file", "\"" + file + "\"", file},
+        {"plain existing file", file, file},
+        {"missing file", folder + "\\gone.qxr", ""},
+        {"a folder", folder, ""},
+        {"only quotes", "\"\"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, UsableArchivePath(c.path.c_str()).GetString());
+    }
+}
+
+namespace {
+
+// A page that records what the host asks of it.
+class CRecordingPage : public CKPageDlg
+{
+public:
+    CRecordingPage(UINT nTemplate, std::vector<std::string>& log, const char* name)
+        : CKPageDlg(nTemplate), m_log(log), m_name(name)
+    {
+    }
+    void OnSetActive() override { m_log.push_back(m_name + " set"); }
+    BOOL OnKillActive(int, UINT) override
+    {
+        m_log.push_back(m_name + " kill");
+        return m_bLeave;
+    }
+    void OnCreatePage() override { m_log.push_back(m_name + " create"); }
+    BOOL m_bLeave = TRUE;
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+const UINT kPageA = IDD_X_ITEM_INTRO;
+const UINT kPageB = IDD_X_PROGRAM_INFO;
+const UINT kPageC = IDD_X_PROGRAM_DETAILS;
+
+class UtilityHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP, CRect(0, 0, 500, 400), NULL, 0));
+        host.SetActivateOnInsert(FALSE);
+        host.SetReactivateCurrent(TRUE);
+        host.SetHideFirstHandle(TRUE);
+        ASSERT_TRUE(host.Create(&parent, CRect(0, 0, 500, 400), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF));
+        a = new CRecordingPage(kPageA, log, "a");
+        b = new CRecordingPage(kPageB, log, "b");
+        c = new CRecordingPage(kPageC, log, "c");
+        host.InsertPage(kPageA, a, KPAGE_SHOWBAR, TRUE);
+        host.InsertPage(kPageB, b, KPAGE_SHOWBAR, TRUE);
+        host.InsertPage(kPageC, c, KPAGE_HIDEBAR, TRUE);
+    }
+    void TearDown() override
+    {
+        if (parent.GetSafeHwnd() != NULL)
+            parent.DestroyWindow();
+    }
+    std::string Log()
+    {
+        std::string text;
+        for (const std::string& s : log)
+            text += (text.empty() ? "" : ", ") + s;
+        log.clear();
+        return text;
+    }
+    CWnd parent;
+    CKPropertiesPages host;
+    std::vector<std::string> log;
+    CRecordingPage* a = nullptr;
+    CRecordingPage* b = nullptr;
+    CRecordingPage* c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UtilityHost, PagesAreMadeAtInsertionAndActivatedOnlyWhenShown)
+{
+    EXPECT_EQ("a create, b create, c create", Log());
+    EXPECT_TRUE(::IsWindow(host.GetPageDlgHandle(kPageC)));
+    EXPECT_EQ(NULL, host.GetPageHandleWnd(0)) << "page 0's handle is not given out";
+    EXPECT_EQ(host.GetPageDlgHandle(kPageB), host.GetPageHandleWnd(1));
+    EXPECT_EQ(NULL, host.GetPageHandleWnd(3));
+}
+
+TEST_F(UtilityHost, MovesAsTheWizardRulesSay)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        int index;         // current page afterwards
+        const char* calls;  // what the pages were asked
+    };
+    const Case cases[] = {
+        {"first page", [&] { host.SetPage(0); }, 0, "a set"},
+        {"the current page again", [&] { host.SetPage(0); }, 0, "a kill, a set"},
+        {"Previous on page 0", [&] { host.GoPreviousPage(); }, 0, ""},
+        {"Next", [&] { host.GoNextPage(); }, 1, "a kill, b set"},
+        {"a go-to message naming no page", [&] { host.SendMessage(WM_KPAGES_GOTOPAGE, 0, 999); }, 1, ""},
+        {"a one-shot target naming no page",
+         [&] {
+             host.SetBtnNextPage(998);
+             host.GoNextPage();
+         },
+         1, ""},
+        {"that target stays, a go-to clears it", [&] { host.SendMessage(WM_KPAGES_GOTOPAGE, 0, kPageC); }, 2,
+         "b kill, c set"},
+        {"Next on the last page", [&] { host.GoNextPage(); }, 2, ""},
+        {"a one-shot target", [&] {
+             host.SetBtnNextPage(kPageA);
+             host.SendMessage(WM_KPAGES_GOTOPAGE, 0, kPageB);
+             host.SetBtnNextPage(kPageA);
+             host.GoNextPage();
+         },
+         0, "c kill, b set, b kill, a set"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Log();
+        k.act();
+        EXPECT_EQ(k.index, host.GetCurrentIndex());
+        EXPECT_EQ(k.calls, Log());
+    }
+    EXPECT_EQ(0u, host.GetNextOverride());
+}
+
+TEST_F(UtilityHost, APageThatRefusesToLeaveKeepsTheWizardWhereItIs)
+{
+    host.SetPage(1);
+    b->m_bLeave = FALSE;
+    const std::function<void()> ways[] = {
+        [&] { host.GoNextPage(); },
+        [&] { host.GoPreviousPage(); },
+        [&] { host.SendMessage(WM_KPAGES_GOTOPAGE, 0, kPageC); },
+        [&] { host.SetBtnNextPage(kPageA); host.GoNextPage(); },
+    };
+    for (const auto& way : ways) {
+        way();
+        EXPECT_EQ(1, host.GetCurrentIndex());
+        EXPECT_NE(0, ::GetWindowLongA(host.GetPageDlgHandle(kPageB), GWL_STYLE) & WS_VISIBLE);
+    }
+    b->m_bLeave = TRUE;
+    host.GoNextPage();
+    EXPECT_EQ(2, host.GetCurrentIndex());
+    EXPECT_FALSE(host.IsControlVisible()) << "the last page hides the bar";
+}
+
+TEST(UtilityDialogs, IdentityWizardCommandsInAnyCase)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> links;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"empty identity", {"KEVENT:KE_IDEMPTY"}, IDOK},
+        {"lower case", {"kevent:ke_idempty"}, IDOK},
+        {"merge, then a new identity", {"KEVENT:KE_IDNOTEMPTY", "KEVENT:Ke_Sync_GetIt"}, extractor::CDlg_RestoreIdentityWizard::kSynchronise},
+        {"merge, then cancel", {"KEVENT:KE_IDNOTEMPTY", "KEVENT:KE_CANCEL"}, IDCANCEL},
+        {"other links do nothing", {"KEVENT:KE_OTHER", "http://x/", "KEVENT:KE_CANCEL"}, IDCANCEL},
+    };
+    qxtest::AllowDialogs allow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qxtest::TimerSteps::Step> steps;
+        for (const char* link : c.links)
+            steps.push_back({[] { return qxtest::FindOwnDialog("Restore Identity Wizard") != NULL; },
+                             [link] {
+                                 const size_t n = strlen(link) + 1;
+                                 HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, n);
+                                 memcpy(::GlobalLock(h), link, n);
+                                 ::GlobalUnlock(h);
+                                 ::PostMessageA(qxtest::FindOwnDialog("Restore Identity Wizard"),
+                                                CHtmlCtrl::kAppCommandMessage, 0, reinterpret_cast<LPARAM>(h));
+                             }});
+        qxtest::TimerSteps driver(steps);
+        extractor::CDlg_RestoreIdentityWizard wizard;
+        EXPECT_EQ(c.result, wizard.DoModal());
+        EXPECT_EQ(c.links.size(), qxtest::TimerSteps::Taken());
+    }
+}

@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# QXRExtractor driven whole under Wine by the driver program, over the
+# fixture builder's previous-version backups:
+#   qxrextractor_check.sh <bin folder> <source root> [picture folder]
+# The select-backup page as a table of start-up paths and answers (Next is
+# enabled exactly while a backup is open), then a protected three-volume
+# backup restored end to end from the command line, its files compared with
+# the manifest, and the end states of the restore page. Every page and box
+# passed is photographed into the picture folder (default
+# <bin>/extractor_pictures).
+set -euo pipefail
+bin=$1
+root=$2
+pictures=${3:-$bin/extractor_pictures}
+. "$root/tools/lib.sh"
+QX_BUILD=$(dirname "$bin")
+qx_wine_env
+[ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
+
+fixtures=$bin/legacy-fixtures
+[ -f "$fixtures/manifest.json" ] || fail "no fixtures (legacy_make_fixtures runs first)"
+# The trailer key of this installation: the tests' own, as the fixtures were made.
+printf '[Archive]\r\nTrailerKey=%s\r\n' "$(printf QxTestTrailerK16 | od -An -tx1 | tr -d ' \n')" >"$bin/QXRExtractor.ini"
+c=$WINEPREFIX/drive_c
+work=$c/QxExtractor
+rm -rf "$work" "$pictures"
+mkdir -p "$work" "$pictures"
+actions_win='C:\QxExtractor\actions.log'
+actions=$work/actions.log
+export QXR_ACTIONS_LOG=$actions_win
+
+title='QXR 4.0 Restore Utility'
+log=$pictures/driver.log
+drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
+w() { printf 'window "%s" 10\n' "$title"; printf '%s\n' "$@"; }
+shot() {
+  local r
+  r=$(w rect | drive | sed -n 's/^rect //p')
+  read -r x y cx cy <<<"$r"
+  timeout 20 import -window root -crop "${cx}x${cy}+${x}+${y}" "$pictures/$1.png" || fail "picture $1"
+}
+shot_screen() { timeout 20 import -window root "$pictures/$1.png" || fail "picture $1"; }
+start() {
+  "$WINELOADER" 'p:\QXRExtractor.exe' "$@" &
+  qxpid=$!
+  printf 'window "%s" 60\n' "$title" | drive >/dev/null || fail "no main window"
+}
+# stop: the close box ends the program at once, with exit code 0.
+stop() {
+  w close "gone \"$title\" 30" | drive >/dev/null || fail "the main window stayed"
+  local rc=0
+  wait "$qxpid" || rc=$?
+  qxpid=
+  [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
+}
+# box_says <text> <picture>: a box shows with the text; photographed, answered OK.
+box_says() {
+  local out
+  out=$(printf 'box 20\n' | drive) || fail "$2: no box"
+  shot_screen "$2"
+  grep -qF "$1" <<<"$out" || fail "$2: the box says $(grep '^box' <<<"$out")"
+  printf 'answer 1\n' | drive >/dev/null || fail "$2: the box stayed"
+}
+# password <text|-> <picture>: the password dialog answered with the text, or cancelled (-).
+password() {
+  printf 'dialog "Enter Your Password" 30\n' | drive >/dev/null || fail "$2: no password dialog"
+  [ -n "$2" ] && shot_screen "$2"
+  if [ "$1" = - ]; then
+    printf 'dialog "Enter Your Password" 5\nanswer 2\n' | drive >/dev/null || fail "the password dialog stayed"
+  else
+    printf 'dialog "Enter Your Password" 5\ntype 1050 "%s"\nanswer 1\n' "$1" | drive >/dev/null ||
+      fail "the password dialog stayed"
+  fi
+}
+# page_state <next 0|1> <path> <job name> <case>: page 151 after the pick.
+page_state() {
+  local out
+  out=$(w "wait-visible 1031 20" "bar-enabled next" "text 1031" "text 1033" | drive) || fail "$4: no select page"
+  grep -qxF "bar-enabled next $1" <<<"$out" || fail "$4: Next is $(grep '^bar-enabled' <<<"$out"), not $1"
+  grep -qxF "text 1031 $2" <<<"$out" || fail "$4: the path shows $(grep '^text 1031' <<<"$out")"
+  grep -qxF "text 1033 $3" <<<"$out" || fail "$4: the job name shows $(grep '^text 1033' <<<"$out")"
+}
+
+prot_win='C:\QxExtractor\Multi\job.qxr'
+mkdir -p "$work/Multi" "$work/With blanks" "$work/Damaged"
+cp "$fixtures"/run_multi_prot/job.* "$work/Multi/"
+cp "$fixtures/zip_plain/job.qxr" "$work/With blanks/My backup.qxr"
+cp "$fixtures/bad/cut/job.qxr" "$work/Damaged/job.qxr"
+long=$(printf 'C:\\%0290d.qxr' 0)
+
+# 1. The select page as a table: start-up argument, answers, then Next, the
+# path and the job name shown. An argument starting with "=" is passed whole
+# (Wine quotes it on the command line, since it holds blanks); any other is
+# split into words, so the command line holds its blanks without quotes.
+# Answers: "pw:<text>" types a password,
+# "pw:-" cancels the prompt, "box:<text>" expects a box saying that.
+cases=(
+  "none||-|0|||"
+  "missing|C:\\QxExtractor\\gone.qxr|-|0|||"
+  "too_long|$long|-|0|||"
+  "blanks|C:\\QxExtractor\\With blanks\\My backup.qxr|-|1|C:\\QxExtractor\\With blanks\\My backup.qxr|Legacy job|"
+  "quoted|=C:\\QxExtractor\\With blanks\\My backup.qxr|-|1|C:\\QxExtractor\\With blanks\\My backup.qxr|Legacy job|"
+  "protected|$prot_win|pw:Secret123|1|$prot_win|Legacy job|"
+  "wrong_then_right|$prot_win|pw:wrong;box:Incorrect password;pw:Secret123|1|$prot_win|Legacy job|"
+  "password_cancelled|$prot_win|pw:-|0|||"
+  "damaged|C:\\QxExtractor\\Damaged\\job.qxr|box:Open Backup File failed|0|||"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name arg answers next path job _ <<<"$row"
+  echo "case $name" >>"$log"
+  if [ -z "$arg" ]; then
+    start
+  elif [ "${arg:0:1}" = = ]; then
+    start "${arg:1}"
+  else
+    read -ra words <<<"$arg"
+    start "${words[@]}"
+  fi
+  if [ "$answers" != - ]; then
+    IFS=';' read -ra steps <<<"$answers"
+    for s in "${steps[@]}"; do
+      case $s in
+        pw:*) password "${s#pw:}" "${name}_password" ;;
+        box:*) box_says "${s#box:}" "${name}_box" ;;
+      esac
+    done
+  fi
+  page_state "$next" "$path" "$job" "$name"
+  shot "select_$name"
+  printf 'no-dialog 500\n' | drive >/dev/null || fail "$name: a box stayed"
+  stop
+done
+
+# 2. A cancelled Open dialog keeps the open backup, its information and Next.
+start "C:\\QxExtractor\\With blanks\\My backup.qxr"
+page_state 1 'C:\QxExtractor\With blanks\My backup.qxr' 'Legacy job' "before the Open dialog"
+w "click 1032" | drive >/dev/null
+printf 'dialog "Open" 20\n' | drive >/dev/null || fail "no Open dialog"
+shot_screen open_dialog
+printf 'dialog "Open" 5\nanswer 2\n' | drive >/dev/null || fail "the Open dialog stayed"
+page_state 1 'C:\QxExtractor\With blanks\My backup.qxr' 'Legacy job' "after the cancelled Open dialog"
+stop
+
+# open_protected: the three-volume protected backup opened from the command
+# line, then Next to the items page with its tree filled.
+open_protected() {
+  start "$prot_win"
+  password Secret123 ""
+  page_state 1 "$prot_win" 'Legacy job' "$1"
+  w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null ||
+    fail "$1: no items page, or its tree stays empty"
+}
+# tick <tree item path>: the item found by keys and its box toggled by Space.
+tick() { w "tree-find 1006 \"$1\"" "keys 1006 space" | drive >/dev/null || fail "cannot tick $1"; }
+# restore_now <picture>: Next, the confirmation photographed and answered Restore Now.
+restore_now() {
+  w next | drive >/dev/null || fail "$1: Next"
+  printf 'dialog "Restore Confirmation" 20\n' | drive >/dev/null || fail "$1: no restore confirmation"
+  shot_screen "$1"
+  printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "$1: the confirmation stayed"
+}
+favorites=$(find "$c/users" -mindepth 2 -maxdepth 2 -type d -name Favorites | grep -v '/Public/' | head -1)
+[ -n "$favorites" ] || favorites=$(find "$c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)/Favorites
+temp_work=$(find "$c/users" -maxdepth 5 -type d -name QXREXETempDir 2>/dev/null | head -1)
+
+# 3. Nothing ticked: string 215, and the items page again with Next.
+open_protected "nothing ticked"
+shot items
+restore_now confirmation_nothing
+box_says "detected no items to restore" nothing_to_restore
+w "wait-visible 1006 10" "bar-enabled next" | drive | grep -qxF 'bar-enabled next 1' || fail "not back on the items page"
+stop
+
+# 4. Favourites ticked and restored end to end: every file equals the
+# manifest, 1087 reads the success text, the log opens through the browser.
+rm -rf "$favorites/a" "$actions"
+open_protected "restore"
+tick 'Legacy job\Windows Favorites'
+w 'tree-selected 1006' | drive | grep -qF '|2' || fail "the favourites are not ticked"
+shot items_ticked
+restore_now confirmation
+out=$(w "wait-text 1087 \"Finished restoring your files successfully\" 60" "enabled 1006" "enabled 1007" "enabled 1009" \
+        "text 1089" "text 1088" | drive) || fail "the restore did not finish: $(w 'text 1087' | drive)"
+shot progress_done
+for want in 'enabled 1006 0' 'enabled 1007 1' 'enabled 1009 1'; do
+  grep -qxF "$want" <<<"$out" || fail "after the run: $(grep '^enabled' <<<"$out" | tr '\n' ' ')"
+done
+grep -qF 'text 1089 1 items' <<<"$out" || fail "total items: $(grep '^text 1089' <<<"$out")"
+/usr/bin/python3 - "$fixtures/manifest.json" "$favorites" <<'PY' || fail "the restored favourites differ from the manifest"
+import hashlib, json, os, sys
+manifest, root = json.load(open(sys.argv[1])), sys.argv[2]
+for e in manifest["run_multi_prot"]:
+    path = os.path.join(root, *e["target"].split("\\"))
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+w "click 1007" | drive >/dev/null
+sleep 1
+grep -qE '^browser .*Restore\.html' "$actions" || fail "View Restore Log File opened $(cat "$actions" 2>/dev/null)"
+report=$(find "$c/users" -name Restore.html | head -1)
+[ -n "$report" ] && grep -qF 'Finished restoring your files successfully' "$report" || fail "no report of the run"
+w "click 1009" "gone \"$title\" 30" | drive >/dev/null || fail "Quit did not end the program"
+rc=0; wait "$qxpid" || rc=$?; qxpid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after Quit"
+temp_work=$(find "$c/users" -maxdepth 6 -type d -name QXREXETempDir 2>/dev/null | head -1)
+[ -z "$temp_work" ] || [ -z "$(ls -A "$temp_work")" ] || fail "the work folder holds $(ls -A "$temp_work")"
+
+# 5. A run with a failing entry: string 242, the log and Quit enabled.
+mkdir -p "$work/Bad"
+cp "$fixtures/run_fav_bad/job.qxr" "$work/Bad/job.qxr"
+start 'C:\QxExtractor\Bad\job.qxr'
+password Secret123 ""
+w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null || fail "bad: no items page"
+tick 'Legacy job\Windows Favorites'
+restore_now confirmation_bad
+out=$(w "wait-text 1087 \"Finished restoring your files with errors\" 60" "enabled 1006" "enabled 1007" "enabled 1009" |
+      drive) || fail "the failing run did not end with string 242: $(w 'text 1087' | drive)"
+shot progress_errors
+for want in 'enabled 1006 0' 'enabled 1007 1' 'enabled 1009 1'; do
+  grep -qxF "$want" <<<"$out" || fail "after the failing run: $(grep '^enabled' <<<"$out" | tr '\n' ' ')"
+done
+stop
+
+# 6. My Folders: the location starts at "Original location" on every visit;
+# "Alternate" and "Single folder" show the alternate-location controls.
+mkdir -p "$work/Folders"
+cp "$fixtures/run_folders/job.qxr" "$work/Folders/job.qxr"
+start 'C:\QxExtractor\Folders\job.qxr'
+w "wait-visible 1031 20" next "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" \
+  'wait-tree 1012 "0 Legacy job|" 20' | drive >/dev/null || fail "no My Folders page"
+shot folders
+for row in "0 0" "1 1" "2 1" "0 0"; do
+  read -r index shown <<<"$row"
+  out=$(w "combo 1048 $index" "visible 1042" | drive) || fail "combo $index"
+  grep -qxF "visible 1042 $shown" <<<"$out" || fail "location $index: $(grep '^visible' <<<"$out")"
+done
+w "combo 1048 1" "type 1042 C:\\Elsewhere" "click 1011" "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" "sleep 700" \
+  "visible 1042" "combo 1048 1" "text 1042" "combo 1048 0" | drive >"$pictures/folders_again.txt" ||
+  fail "back to My Folders"
+grep -qxF 'visible 1042 0' "$pictures/folders_again.txt" || fail "the alternate location stays shown on a new visit"
+grep -qxF 'text 1042 ' "$pictures/folders_again.txt" || fail "the alternate folder was kept: $(grep '^text' "$pictures/folders_again.txt")"
+
+# 7. The original drive is missing: the location error's "Cancel Restore"
+# (result 7) shows string 219 and the items page, the ticks kept.
+w "tree-find 1012 \"Legacy job\\\\Q:\"" "keys 1012 space" | drive >/dev/null || fail "cannot tick My Folders"
+restore_now confirmation_folders
+printf 'dialog "Restore File Location Error" 20\n' | drive >/dev/null || { shot_screen no_location_error; fail "no location error"; }
+shot_screen destination_error
+out=$(printf 'dialog "Restore File Location Error" 5\nenabled 1\n' | drive) || fail "location error"
+grep -qxF 'enabled 1 0' <<<"$out" || fail "OK is enabled before a location was chosen"
+printf 'dialog "Restore File Location Error" 5\nanswer 2\n' | drive >/dev/null || fail "the location error stayed"
+box_says "Restore Canceled" restore_canceled
+w "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" "tree-selected 1012" | drive | grep -qE '[|][24]$' ||
+  fail "the My Folders ticks were lost"
+stop
+
+# 8. Each data type's page shown by selecting its node; the desktop can't be
+# ticked for an alternate place without a folder (string 291); with one it
+# is restored there, every file equal to the manifest.
+mkdir -p "$work/Data" "$work/Desktop copy"
+cp "$fixtures/run_data/job.qxr" "$work/Data/job.qxr"
+export QXR_BROWSE_FOLDER='C:\QxExtractor\Desktop copy'
+start 'C:\QxExtractor\Data\job.qxr'
+password Secret123 ""
+w "wait-visible 1031 20" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Desktop|" 30' | drive >/dev/null ||
+  fail "data: no items page"
+for node in "Windows Fonts:fonts:1014" "Windows Address Book (WAB):wab:1025" "Internet Explorer Settings:ie:1014" \
+            "Windows Desktop:desktop:1006/SysTreeView32"; do
+  IFS=: read -r text name control <<<"$node"
+  w "tree-find 1006 \"Legacy job\\\\$text\"" "sleep 500" | drive >/dev/null || fail "cannot select $text"
+  shot "items_$name"
+done
+w "radio 1056" "tree-find 1006 \"Legacy job\\\\Windows Desktop\"" "keys 1006 space" | drive >/dev/null
+box_says "You must select a folder to restore your desktop data" desktop_refused
+w 'tree-selected 1006' | drive | grep -qF 'Windows Desktop|1' || fail "the refused desktop stayed ticked"
+w "click 1077" "wait-text 1078 \"Desktop copy\" 10" "tree-find 1006 \"Legacy job\\\\Windows Desktop\"" \
+  "keys 1006 space" "tree-selected 1006" | drive | grep -qF 'Windows Desktop|2' || fail "the desktop with a folder is not ticked"
+shot items_desktop_elsewhere
+restore_now confirmation_desktop
+w "wait-text 1087 \"Finished restoring your files successfully\" 60" | drive >/dev/null ||
+  fail "the desktop restore did not finish: $(w 'text 1087' | drive)"
+/usr/bin/python3 - "$fixtures/manifest.json" "$work/Desktop copy" <<'PY' || fail "the restored desktop differs from the manifest"
+import hashlib, json, os, sys
+manifest, root = json.load(open(sys.argv[1])), sys.argv[2]
+for e in manifest["run_data"]:
+    if not e["member"].startswith("Desktop\\"):
+        continue
+    path = os.path.join(root, *e["target"].split("\\")[1:])
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+stop
+unset QXR_BROWSE_FOLDER
+
+echo "extractor check passed; pictures in $pictures"
