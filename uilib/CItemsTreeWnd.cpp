@@ -52,7 +52,8 @@ END_MESSAGE_MAP()
 
 BOOL CItemsTreeWnd::Intilize()
 {
-    if (m_bEnableCheckBoxes) {
+    // The older trees have no switch: they always show boxes.
+    if (m_bEnableCheckBoxes || m_bOlderCheckRules) {
         m_imgState.DeleteImageList();
         m_imgState.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
         SetImageList(&m_imgState, TVSIL_STATE);

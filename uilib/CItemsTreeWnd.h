@@ -89,7 +89,8 @@ public:
     // The restore utility's older tree: a click on a fixed item's box is
     // still reported, a right click on a box is reported like one on the
     // label and never changes a mark, and when the last set child of an
-    // ancestor goes, a checked ancestor stays checked (4 gives 2, 3 gives 1).
+    // ancestor goes, a checked ancestor stays checked (4 gives 2, 3 gives 1);
+    // Intilize installs the boxes whatever EnableCheckBoxs said.
     BOOL m_bOlderCheckRules;
 
 protected:

@@ -224,6 +224,15 @@ TEST_F(UtilityTree, CheckRulesClicksAndRightClicks)
     }
 }
 
+TEST_F(UtilityTree, BoxesWhateverTheSwitchSays)
+{
+    ui::CItemsTreeWnd other;
+    other.EnableCheckBoxs(FALSE);
+    ASSERT_TRUE(other.Create(kTreeStyle, CRect(0, 0, 100, 100), &host, 5002));
+    ASSERT_TRUE(other.Intilize());
+    EXPECT_NE(nullptr, other.GetImageList(TVSIL_STATE));
+}
+
 TEST_F(UtilityTree, CheckAllAndUncheckAll)
 {
     Build("111151");
