@@ -614,7 +614,7 @@ void CBackupMonitorDlg::PostRunActions(int failed, int backupStatus, int verifyS
     if (theGlobals.m_Registry.AutoOpenOE)
         theBackupManager.AddLogText("Outlook Express is not started again: not available in this build", 2);
     if (theGlobals.m_Registry.AutoOpenOL)
-        theBackupManager.AddLogText("Outlook is not started again: not available in this build", 2);
+        theBackupManager.m_DataOLManager.StartOutlook();
 
     // The report holds every line of the run, the post-run actions' too; the
     // mail may add some, so it is written again after it.

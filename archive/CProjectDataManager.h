@@ -7,6 +7,7 @@
 // validates it (Check_Leave_*). A leave check returns 0 when the page may be
 // left, any other code keeps the page after its message was shown.
 #pragma once
+#include <functional>
 #include <windows.h>
 #include <afx.h>
 
@@ -151,6 +152,11 @@ public:
 
     // The run's work folder.
     int CreateWorkFolder();  // 1
+    // A program whose work folder is its own for the whole run (the restore
+    // stub, which extracted the archive into it) installs its maker here:
+    // CreateWorkFolder then keeps an existing work folder and calls the maker
+    // only when there is none. Empty: the folder of the settings.
+    static void SetWorkFolderMaker(std::function<void()> maker);
     // Removes this instance's work folder; with bAlsoRoot the common root
     // (and the parent made for it) too, but only when nothing else is left
     // below it, as other instances may work there.

@@ -198,9 +198,23 @@ CString GetRestoredListPath()
     return folder + "\\" + kRestoredListName;
 }
 
+namespace {
+std::function<void()> g_workFolderMaker;
+}  // namespace
+
+void CProjectDataManager::SetWorkFolderMaker(std::function<void()> maker)
+{
+    g_workFolderMaker = std::move(maker);
+}
+
 int CProjectDataManager::CreateWorkFolder()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CProjectDataManager::CreateWorkFolder");
+    if (g_workFolderMaker) {
+        if (m_csWorkFolder.IsEmpty() || !FolderExists(m_csWorkFolder))
+            g_workFolderMaker();
+        return 1;
+    }
     DeleteWorkFolder(FALSE);
     CMRegistryData& settings = theGlobals.m_Registry;
     CString tempPath = SystemTempPath();

@@ -22,6 +22,13 @@ public:
     // of the backup being read); plainLength cuts an enciphered file.
     bool ExtractFile(WORD uIndex, LPCTSTR lpszFolder, bool bFullPath, LPCTSTR lpszNewName, LPCTSTR lpszStoredName,
                      DWORD nPlainLength, DWORD nBufSize);
+    // Into a file the caller has open (zip mode only).
+    bool ExtractFile(WORD uIndex, HANDLE hFile, LPCTSTR lpszFilePath, DWORD nBufSize, DWORD nPlainLength,
+                     DWORD* pAttributes)
+    {
+        return m_iMode == modeZip &&
+               CZipArchive::ExtractFile(uIndex, hFile, lpszFilePath, nBufSize, nPlainLength, pAttributes);
+    }
     bool TestFile(WORD uIndex, DWORD nBufSize);
     bool GetFileInfo(CZipFileHeader& header, WORD uIndex);
     int GetCount(bool bOnlyFiles) const;

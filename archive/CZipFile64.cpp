@@ -322,6 +322,10 @@ void CZipFile64::UnlockRange(ULONGLONG dwPos, ULONGLONG dwCount)
 
 void CZipFile64::Abort()
 {
+    if (m_bBorrowed) {
+        Release();
+        return;
+    }
     if (m_hFile != hFileNull)
         CloseHandle(m_hFile);
     m_hFile = hFileNull;
@@ -337,8 +341,33 @@ void CZipFile64::Flush()
         ThrowLastError();
 }
 
+void CZipFile64::Borrow(HANDLE hFile, LPCTSTR lpszFileName)
+{
+    Release();
+    m_hFile = hFile;
+    m_bCloseOnDelete = FALSE;
+    m_bBorrowed = TRUE;
+    m_strFileName = lpszFileName;
+}
+
+void CZipFile64::Release()
+{
+    if (!m_bBorrowed) {
+        if (m_hFile != hFileNull)
+            Abort();
+        return;
+    }
+    m_hFile = hFileNull;
+    m_bBorrowed = FALSE;
+    m_strFileName.Empty();
+}
+
 void CZipFile64::Close()
 {
+    if (m_bBorrowed) {
+        Release();
+        return;
+    }
     bool failed = false;
     DWORD err = 0;
     if (m_hFile != hFileNull && !CloseHandle(m_hFile)) {

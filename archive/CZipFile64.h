@@ -46,6 +46,10 @@ public:
     // the name (a directory search for each file on some volumes), and with
     // further access rights (FILE_WRITE_ATTRIBUTES, say) beside the mode's.
     BOOL OpenAsGiven(LPCTSTR lpszFileName, UINT nOpenFlags, DWORD dwExtraAccess, CFileException* pError = NULL);
+    // Takes a handle opened elsewhere, named for errors; never closes it.
+    void Borrow(HANDLE hFile, LPCTSTR lpszFileName);
+    // Lets go of a borrowed handle (or closes an own one).
+    void Release();
     virtual CZipFile64* Duplicate() const;
     virtual ULONGLONG Seek(LONGLONG lOff, UINT nFrom);
     virtual void SetLength(ULONGLONG dwNewLen);
@@ -73,6 +77,7 @@ public:
 
 protected:
     BOOL m_bCloseOnDelete;
+    BOOL m_bBorrowed = FALSE;
     CString m_strFileName;
 
 private:

@@ -1,4 +1,5 @@
 #include "CBackupManager.h"
+#include "CDataOEIdentity.h"
 #include "CDlg_PleaseWait.h"
 #include "CTraceScope.h"
 #include "CWaitCursorScope.h"
@@ -29,8 +30,10 @@ CBackupManager::CBackupManager()
 void CBackupManager::WireRunScriptHooks()
 {
     m_fnIsScriptDefinedJob = [this] { return m_KRSEngine.IsScriptDefinedJob(); };
-    m_fnScriptSelectsItem = [this](int type, const CString& text, DWORD_PTR) {
-        return m_KRSEngine.IsScriptItemSelected(type, text);
+    m_fnScriptSelectsItem = [this](int type, const CString& text, DWORD_PTR data) {
+        // An identity is also named by its GUID.
+        const CDataOEIdentity* pIdentity = type == 17 ? reinterpret_cast<const CDataOEIdentity*>(data) : NULL;
+        return m_KRSEngine.IsScriptItemSelected(type, text, pIdentity != NULL ? pIdentity->m_strId : CString());
     };
     m_fnScriptElements = [this](int type, CStringArray& names) { m_KRSEngine.GetScriptElements(type, names); };
     m_DataShellFolders.m_fnIsScriptDefinedJob = m_fnIsScriptDefinedJob;

@@ -21,7 +21,10 @@
 #include "CDataMediaPlaylist.h"
 #include "CDataMyPrograms.h"
 #include "CDataMSN.h"
+#include "CDataEudora.h"
+#include "CDataWAB.h"
 #include "CDataOEManager.h"
+#include "CDataOLManager.h"
 #include "CDiscUnitInfo.h"
 #include "CRododEngine.h"
 #include "CHtmlReport.h"
@@ -221,8 +224,14 @@ public:
     // Zip_Extract's work on the open archive; an exception leaves its text.
     int Zip_ExtractObject(CString& outPath, const CString& name, CString target, BOOL bUseCatalogue,
                           BOOL bTargetIsFile, LPCSTR pszNewName, CObjectInfo* pObject, CString& errorText);
+    // Into target\writeName, or into hOut (open on that file) when given,
+    // which then leaves the entry's attributes in *pAttributes.
     int ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
-                           DWORD plainLength, CString& errorText);
+                           DWORD plainLength, CString& errorText, HANDLE hOut = INVALID_HANDLE_VALUE,
+                           DWORD* pAttributes = NULL);
+    int ExtractInPlace(const CString& name, const CString& stored, const CString& target, const CString& fileName,
+                       DWORD plainLength, const CCatalogNode& node, CObjectInfo& object, CString& outPath,
+                       CString& errorText);
     // A name from an archive that stays inside the folder it is joined to
     // and names no device (IsSafeRelativeName).
     static BOOL IsNameInsideFolder(CString name);
@@ -341,6 +350,10 @@ public:
     HTREEITEM R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const CString& text, int image, UINT state,
                                DWORD_PTR data, int type);
     DWORD_PTR R_GetMailTreeObject(CBackupTreeItem* pItem);
+    // Outlook Express: an archived identity of the restore tree, and the
+    // import of an identity's registry file for its target identity.
+    DWORD_PTR R_AddArchivedIdentity(CBackupTreeItem* pItem);
+    void R_ImportIdentityRegFile(CObjectInfo* pObject, DWORD_PTR data);
 
     // Restore run: the categories ticked in the restore tree are prepared on
     // the calling thread, then a worker extracts their restore lists and
@@ -385,6 +398,21 @@ public:
     // Outlook Express identities and MSN users, as the restore dialogs ask them.
     CDataOEManager m_DataOEManager;
     CDataMSN m_DataMSN;
+    CDataEudora m_DataEudora;
+    CDataWAB m_DataWAB;
+    // After "MSNSettings.reg" came back: imported below the key of the user
+    // it was saved from, whose store root is then reset.
+    void R_ImportMsnSettings(CObjectInfo* pObject);
+    // Outlook: the MAPI profiles, backed up first among the profile handlers.
+    CDataOLManager m_DataOLManager;
+    // Restore side of the Outlook profiles (CBackupManagerOutlook.cpp): the
+    // archived profile of a tree-item record, its rebuild after the
+    // extraction (FALSE reports engine error 37), and the keys a restored
+    // options or categories file may write.
+    DWORD_PTR R_AddOutlookProfile(CBackupTreeItem* pItem);
+    void R_ForgetArchivedProfiles();
+    BOOL R_CreateOutlookProfile(CTreeItemData* pItem);
+    static void GetOutlookSettingsKeys(int type, CStringArray& keys);
 
     // Open File Manager link (theOFMManager). Start-up: releases a snapshot
     // left over from an earlier run, or turns the link off for this program
@@ -597,6 +625,8 @@ public:
     static void OnSFXProgress(DWORD dwDoneLow, DWORD dwDoneHigh, LPVOID pNotifier);
     // TRUE when the file ends with the self-extractor's end marker.
     static BOOL ValidateExeFile(const CString& path);
+    // Bytes of the restore stub that the language module carries; 0 without one.
+    static ULONGLONG GetSFXStubSize();
     BOOL AddSFXStubToList(CStringArray& files);
     int SFX_Build();
 };

@@ -173,12 +173,17 @@ int CBackupManager::CollectItems(CObArray& items)
     if (bTape)
         items.Append(m_DataMainFiles.m_arrItems);
     // The handlers in their fixed order; a handler without items adds none.
+    m_DataOLManager.CollectItems(items);
+    m_DataOEManager.CollectItems(items);
     CDataBase* const handlers[] = {
         &m_DataWinSettings,
         &m_DataMyDoc,
+        &m_DataMSN,
+        &m_DataEudora,
         &m_DataFav,
         &m_DataIE,
         &m_DataRegistry,
+        &m_DataWAB,
         &m_DataDesktop,
         &m_DataFonts,
         &m_DataMediaPlaylist,

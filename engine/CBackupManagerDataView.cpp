@@ -25,7 +25,7 @@ struct Category
 // In order of insertion, below the root.
 const Category kCategories[] = {
     {IDS_TREE_OUTLOOK, 3, 2, Category::kFixed},
-    {IDS_TREE_OUTLOOK_EXPRESS, 7, 16, Category::kFixed},
+    {IDS_TREE_OUTLOOK_EXPRESS, 7, 16, Category::kFreeWhenAvailable},
     {IDS_DATA_MSN, 29, 64, Category::kFreeWhenAvailable},
     {IDS_DATA_EUDORA, 22, 28, Category::kFreeWhenAvailable},
     {IDS_DATA_REGISTRY, 23, 43, Category::kFree},
@@ -39,6 +39,7 @@ const Category kCategories[] = {
     {IDS_DATA_PLAYLISTS, 45, 85, Category::kFree},
 };
 const int kRootImage = 30;
+const int kTypeOutlookExpressGroup = 16;
 const int kRootType = 0;
 
 // The item types a run script can tick.
@@ -74,12 +75,23 @@ int CBackupManager::FillDataView(HWND hTree)
     };
     HTREEITEM hRoot = insert(IDS_DATA_BACKUP_ITEMS, kRootImage, kRootType, CItemsTreeWnd::CHECK_FIXED, TVI_ROOT);
     for (const Category& c : kCategories) {
-        // The mail and chat handlers (Outlook, Outlook Express, MSN, Eudora)
-        // add their items and answer for availability once they exist; until
-        // then their categories cannot be ticked.
-        UINT state = c.initial == Category::kFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
+        // Outlook, Outlook Express, MSN and Eudora can be ticked only where
+        // they are found.
+        BOOL bFree = c.initial == Category::kFree;
+        if (c.initial == Category::kFreeWhenAvailable)
+            bFree = c.type == CDataMSN::kType ? m_DataMSN.IsAvailable() : m_DataEudora.IsAvailable();
+        const BOOL bOutlook = c.type == CDataOLManager::kTypeGroup;
+        if (bOutlook && m_DataOLManager.IsAvailable())
+            bFree = TRUE;
+        if (c.type == kTypeOutlookExpressGroup && m_DataOEManager.IsAvailable())
+            bFree = TRUE;
+        UINT state = bFree ? CItemsTreeWnd::CHECK_UNCHECKED : CItemsTreeWnd::CHECK_FIXED;
         HTREEITEM hItem = insert(c.textId, c.image, c.type, state, hRoot);
         pTree->SetCheckStringState(hItem, pTree->GetItemText(hItem));
+        if (bOutlook)
+            m_DataOLManager.FillDataView(hItem, pTree->m_hWnd);
+        if (c.type == kTypeOutlookExpressGroup)
+            m_DataOEManager.FillDataView(hItem, hTree);
     }
     pTree->Expand(hRoot, TVE_EXPAND);
 
@@ -116,13 +128,17 @@ int CBackupManager::SaveSelections()
             AddLogText("Failed to save selections " + path, 2);
     }
     // Each handler's own selection file, in this order: My Folders, fonts,
-    // desktop, My Documents, then (once they exist here) Outlook Express and
+    // desktop, My Documents, Outlook Express, then (once it exists here)
     // Outlook, media playlists, then Eudora and MSN, My Programs.
     m_DataShellFolders.SaveCheckState();
     m_DataFonts.SaveCheckState();
     m_DataDesktop.SaveCheckState();
     m_DataMyDoc.SaveCheckState();
+    m_DataOLManager.SaveCheckState();
+    m_DataOEManager.SaveCheckState();
     m_DataMediaPlaylist.SaveCheckState();
+    m_DataEudora.SaveCheckState();
+    m_DataMSN.SaveCheckState();
     m_DataMyPrograms.SaveCheckState();
     return 0;
 }

@@ -10,6 +10,8 @@
 #include "FileFunctions.h"
 #include "SafeNames.h"
 
+#include <vector>
+
 namespace {
 
 const DWORD kBufferSize = 65536;
@@ -29,34 +31,84 @@ void LogLine(int level, const CString& text)
         theGlobals.m_pLogger->Log(level, text);
 }
 
-// A name beside the target that nothing has yet: a file of the user's that
-// happens to carry the part suffix is never written over or removed. For a
-// file the name is taken by creating it empty, which asks the folder once
-// where a look followed by the extraction's create would ask it twice (a
-// name that is not there is the slow question); a folder entry's name is
-// only looked for, since the extraction makes a folder of it.
+// A file beside the target under a name that nothing has yet, made new and
+// open for writing, renaming and its attributes: a file of the user's that
+// happens to carry the part suffix is never written over or removed. Creating
+// it asks the folder once where a look followed by a create would ask twice
+// (a name that is not there is the slow question). INVALID_HANDLE_VALUE when
+// the folder refuses it; name is then the name that was refused.
+HANDLE OpenPart(const CString& folder, const CString& fileName, CString& name)
+{
+    name = fileName + kPartSuffix;
+    bool madeFolder = false;
+    for (int n = 1;;) {
+        HANDLE h = ::CreateFileA(folder + "\\" + name, GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                 NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (h != INVALID_HANDLE_VALUE)
+            return h;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_PATH_NOT_FOUND && !madeFolder) {
+            madeFolder = true;
+            CZipArchive::CreateFolders(folder);
+            continue;
+        }
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && !PathExists(folder + "\\" + name))
+            return INVALID_HANDLE_VALUE;
+        name.Format("%s.%d%s", fileName.GetString(), n++, kPartSuffix);
+    }
+}
+
+// The same name for a write that opens the file itself. A folder entry's
+// name is only looked for, since the extraction makes a folder of it; a
+// file's that cannot be created is still given (no folder yet, no right to
+// create): the extraction meets the same and reports it.
 CString FreePartName(const CString& folder, const CString& fileName, bool bFile)
 {
-    CString name = fileName + kPartSuffix;
-    for (int n = 1;; ++n) {
-        const CString path = folder + "\\" + name;
-        if (!bFile) {
-            if (!PathExists(path))
-                return name;
-        } else {
-            HANDLE h = ::CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-            if (h != INVALID_HANDLE_VALUE) {
-                ::CloseHandle(h);
-                return name;
-            }
-            const DWORD error = ::GetLastError();
-            // No folder yet (the extraction makes it) or no right to create:
-            // the extraction meets the same and reports it.
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS && !PathExists(path))
-                return name;
-        }
-        name.Format("%s.%d%s", fileName.GetString(), n, kPartSuffix);
+    CString name;
+    if (bFile) {
+        HANDLE h = OpenPart(folder, fileName, name);
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+        return name;
     }
+    name = fileName + kPartSuffix;
+    for (int n = 1; PathExists(folder + "\\" + name); ++n)
+        name.Format("%s.%d%s", fileName.GetString(), n, kPartSuffix);
+    return name;
+}
+
+// The written file takes the target's name, over what is there; a read-only
+// file there is only looked for when the move is refused.
+BOOL MoveIntoPlace(const CString& writePath, const CString& finalPath)
+{
+    BOOL moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
+    if (!moved) {
+        const DWORD existing = ::GetFileAttributesA(finalPath);
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
+            !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+            ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
+            moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
+            if (!moved)
+                ::SetFileAttributesA(finalPath, existing);
+        }
+    }
+    return moved;
+}
+
+// The rename of a file through the handle that wrote it, over what is there:
+// the folder is not asked for the file's name again.
+BOOL MoveOpenFile(HANDLE hFile, const CString& finalPath)
+{
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, finalPath, -1, NULL, 0);
+    if (chars <= 1)
+        return FALSE;
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + chars * sizeof(WCHAR));
+    FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = NULL;
+    info->FileNameLength = static_cast<DWORD>((chars - 1) * sizeof(WCHAR));
+    ::MultiByteToWideChar(CP_ACP, 0, finalPath, -1, info->FileName, chars);
+    return ::SetFileInformationByHandle(hFile, FileRenameInfo, info, static_cast<DWORD>(buffer.size()));
 }
 
 // The part this extraction wrote, when it failed.
@@ -169,6 +221,10 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
     }
     const CString finalPath = target + "\\" + fileName;
 
+    if (m_ZipArchive.GetMode() == CZipArchiveEx::modeZip && m_ZipArchive.GetAppendOnExtract() == FALSE &&
+        pNode != NULL && !pNode->m_dwDirectory && !pieces && pObject != NULL && theGlobals.m_Registry.R_Attrib)
+        return ExtractInPlace(name, stored, target, fileName, plainLength, *pNode, *pObject, outPath, errorText);
+
     // The file is written under a name of its own and takes the target's name
     // only once it is whole and checked: a failed, stopped or refused
     // extraction leaves what was there. A piece being appended goes straight
@@ -239,19 +295,7 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
                     return fail(kExtractError);
                 }
             }
-            // Mostly there is nothing in the way: a read-only file there is
-            // only looked for when the move is refused.
-            BOOL moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
-            if (!moved) {
-                const DWORD existing = ::GetFileAttributesA(finalPath);
-                if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
-                    !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
-                    ::SetFileAttributesA(finalPath, existing & ~FILE_ATTRIBUTE_READONLY);
-                    moved = ::MoveFileExA(writePath, finalPath, MOVEFILE_REPLACE_EXISTING);
-                    if (!moved)
-                        ::SetFileAttributesA(finalPath, existing);
-                }
-            }
+            const BOOL moved = MoveIntoPlace(writePath, finalPath);
             if (!moved) {
                 AddLogText("Failed to move the restored file into place: " + finalPath, 1);
                 return fail(kExtractError);
@@ -266,8 +310,64 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
     return 0;
 }
 
+// The usual file of a restore, one entry into a new file: one handle claims
+// the part name, takes the data and the time, is checked and moves into
+// place. Until the move the user's file is as it was, and
+// a failure removes the part.
+int CBackupManager::ExtractInPlace(const CString& name, const CString& stored, const CString& target,
+                                   const CString& fileName, DWORD plainLength, const CCatalogNode& node,
+                                   CObjectInfo& object, CString& outPath, CString& errorText)
+{
+    CString writeName;
+    HANDLE hPart = OpenPart(target, fileName, writeName);
+    const CString writePath = target + "\\" + writeName;
+    if (hPart == INVALID_HANDLE_VALUE) {
+        LogLine(CLogger::LOG_ERROR, "Cannot create " + writePath);
+        return kExtractFailed;
+    }
+    auto fail = [&](int code) {
+        if (hPart != INVALID_HANDLE_VALUE)
+            ::CloseHandle(hPart);
+        DropPart(writePath);
+        return code;
+    };
+    if (object.m_tLastWrite > 0)
+        m_ZipArchive.SetNextExtractTime(static_cast<time_t>(object.m_tLastWrite));
+    DWORD entryAttributes = 0;
+    int code = ExtractStoredEntry(stored, target, writeName, plainLength, errorText, hPart, &entryAttributes);
+    m_ZipArchive.SetNextExtractTime(0);
+    if (code != 0)
+        return fail(code);
+    // The bytes the backup stored, and no others.
+    LARGE_INTEGER length = {};
+    if (!::GetFileSizeEx(hPart, &length) || static_cast<ULONGLONG>(length.QuadPart) != node.GetStoredLength()) {
+        CString line;
+        line.Format("The restored file has %I64d bytes instead of %I64u: %s", length.QuadPart, node.GetStoredLength(),
+                    name.GetString());
+        AddLogText(line, 1);
+        return fail(kExtractError);
+    }
+    const CString finalPath = target + "\\" + fileName;
+    const BOOL moved = MoveOpenFile(hPart, finalPath);
+    ::CloseHandle(hPart);
+    hPart = INVALID_HANDLE_VALUE;
+    // Refused through the handle (a read-only file in the way, say): by name.
+    if (!moved && !MoveIntoPlace(writePath, finalPath)) {
+        AddLogText("Failed to move the restored file into place: " + finalPath, 1);
+        return fail(kExtractError);
+    }
+    // The entry's attributes, then the catalogue's, as for a file extracted
+    // by name. The time is there already, and mostly the attributes are too:
+    // they are only looked at.
+    if (entryAttributes != 0 && ::GetFileAttributesA(finalPath) != entryAttributes)
+        ::SetFileAttributesA(finalPath, entryAttributes);
+    object.ApplyFileAttributes(finalPath);
+    outPath = finalPath;
+    return 0;
+}
+
 int CBackupManager::ExtractStoredEntry(const CString& stored, const CString& target, const CString& writeName,
-                                       DWORD plainLength, CString& errorText)
+                                       DWORD plainLength, CString& errorText, HANDLE hOut, DWORD* pAttributes)
 {
     try {
         CString password = m_ProjectDataManager.GetPassword();
@@ -276,8 +376,12 @@ int CBackupManager::ExtractStoredEntry(const CString& stored, const CString& tar
         int index = m_ZipArchive.FindFile(Zip_LookupName(stored), CZipArchive::ffNoCaseSens, false);
         if (index < 0)
             return kNotInArchive;
-        if (!m_ZipArchive.ExtractFile(static_cast<WORD>(index), target, false, writeName, NULL, plainLength,
-                                      kBufferSize)) {
+        const bool extracted = hOut != INVALID_HANDLE_VALUE
+            ? m_ZipArchive.ExtractFile(static_cast<WORD>(index), hOut, target + "\\" + writeName, kBufferSize,
+                                       plainLength, pAttributes)
+            : m_ZipArchive.ExtractFile(static_cast<WORD>(index), target, false, writeName, NULL, plainLength,
+                                       kBufferSize);
+        if (!extracted) {
             LogLine(CLogger::LOG_ERROR, "Extract File returned false\n");
             return kExtractFailed;
         }

@@ -22,12 +22,17 @@ int CBackupManager::Initialize()
     // this order when they arrive.
     m_DataShellFolders.Initialize();
     m_DataMainFiles.Initialize();
+    m_DataOLManager.Initialize();
     m_ProjectDataManager.Reset();
+    m_DataOEManager.Initialize();
     m_DataWinSettings.Initialize();
     m_DataMyDoc.Initialize();
+    m_DataMSN.Initialize();
+    m_DataEudora.Initialize();
     m_DataFav.Initialize();
     m_DataIE.Initialize();
     m_DataRegistry.Initialize();
+    m_DataWAB.Initialize();
     m_DataDesktop.Initialize();
     m_DataFonts.Initialize();
     m_DataMediaPlaylist.Initialize();
@@ -45,11 +50,15 @@ void CBackupManager::ClearAll()
     // In member order; handlers still to come are cleared at their place.
     m_DataShellFolders.ClearAll();
     m_DataMainFiles.ClearAll();
+    m_DataOLManager.ClearAll();
     m_DataWinSettings.ClearAll();
     m_DataMyDoc.ClearAll();
+    m_DataMSN.ClearAll();
+    m_DataEudora.ClearAll();
     m_DataFav.ClearAll();
     m_DataIE.ClearAll();
     m_DataRegistry.ClearAll();
+    m_DataWAB.ClearAll();
     m_DataDesktop.ClearAll();
     m_DataFonts.ClearAll();
     m_DataMediaPlaylist.ClearAll();

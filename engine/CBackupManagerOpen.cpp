@@ -70,6 +70,7 @@ int CBackupManager::R_InitializeRestore()
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_InitializeRestore");
     Zip_CloseZipFile();
     m_arrBackupTreeItems.RemoveAll();
+    m_DataOEManager.ClearArchived();
     m_ArchiveState.Reset();
     m_DBManager.RemoveAll();
     m_DBManager.Reset();

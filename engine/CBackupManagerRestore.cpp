@@ -1,11 +1,13 @@
 // The restore run: preparation of the ticked categories, the worker that
 // extracts their files, and the restore log.
 #include "CBackupManager.h"
+#include "CDataOEIdentity.h"
 
 #include <afxwin.h>
 
 #include "CCatalogNode.h"
 #include "CDataApplicationObject.h"
+#include "CDataOLProfile.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
 #include "CLogger.h"
@@ -61,19 +63,37 @@ CDataApplicationObject* ProgramOfUnit(const CTreeItemData& unit)
 
 // In the order of the restore tree's categories.
 const RestoreCategory kCategories[] = {
-    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK, NULL, NULL, NULL},
+    {3, IDS_PREP_OUTLOOK, IDS_REST_OUTLOOK,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* {
+         return reinterpret_cast<CDataOLProfile*>(unit.data);
+     },
+     [](CBackupManager&, const CTreeItemData& unit) {
+         return reinterpret_cast<CDataOLProfile*>(unit.data)->R_StartRestore();
+     },
+     NULL},
     {14, IDS_PREP_FAVORITES, IDS_REST_FAVORITES,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFav; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFav.R_StartRestore(); }, NULL},
-    {15, IDS_PREP_WAB, IDS_REST_WAB, NULL, NULL, NULL},
-    {17, 0, IDS_REST_IDENTITY, NULL, NULL, NULL},
+    {15, IDS_PREP_WAB, IDS_REST_WAB,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataWAB; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataWAB.R_StartRestore(); }, NULL},
+    {17, 0, IDS_REST_IDENTITY,
+     [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* {
+         return reinterpret_cast<CDataOEIdentity*>(unit.data);
+     },
+     [](CBackupManager&, const CTreeItemData& unit) {
+         return reinterpret_cast<CDataOEIdentity*>(unit.data)->R_StartRestore();
+     },
+     NULL},
     {25, IDS_PREP_FONTS, IDS_REST_FONTS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataFonts; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataFonts.R_StartRestore(); }, NULL},
     {27, IDS_PREP_DESKTOP, IDS_REST_DESKTOP,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataDesktop; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataDesktop.R_StartRestore(); }, NULL},
-    {28, IDS_PREP_EUDORA, IDS_REST_EUDORA, NULL, NULL, NULL},
+    {28, IDS_PREP_EUDORA, IDS_REST_EUDORA,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataEudora; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataEudora.R_StartRestore(); }, NULL},
     {kTypeMyFolders, IDS_PREP_MY_FOLDERS, IDS_REST_MY_FOLDERS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataShellFolders; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataShellFolders.R_StartRestore(); }, NULL},
@@ -86,7 +106,9 @@ const RestoreCategory kCategories[] = {
     {47, IDS_PREP_WINSETTINGS, IDS_REST_WINSETTINGS,
      [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataWinSettings; },
      [](CBackupManager& e, const CTreeItemData&) { return e.m_DataWinSettings.R_StartRestore(); }, NULL},
-    {64, IDS_PREP_MSN, IDS_REST_MSN, NULL, NULL, NULL},
+    {64, IDS_PREP_MSN, IDS_REST_MSN,
+     [](CBackupManager& e, const CTreeItemData&) -> CDataBase* { return &e.m_DataMSN; },
+     [](CBackupManager& e, const CTreeItemData&) { return e.m_DataMSN.R_StartRestore(); }, NULL},
     // One unit per program, which the My Programs handler adds itself.
     {kTypeMyPrograms, IDS_PREP_MY_PROGRAMS, IDS_REST_MY_PROGRAM,
      [](CBackupManager&, const CTreeItemData& unit) -> CDataBase* { return ProgramOfUnit(unit); }, NULL,
@@ -358,8 +380,12 @@ int CBackupManager::R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data)
     // Nothing thrown may end the worker: a throw is a file that failed.
     try {
         CString extracted;
+        // An Outlook personal folder file may have been given a free name
+        // beside an existing file of its own name.
+        const CString ownName = FileNamePart(pObject->m_strRestorePath);
+        const BOOL bOwnName = pObject->m_nItemType == 4 && pObject->GetRestoreName() == NULL && !ownName.IsEmpty();
         const int code = Zip_Extract(extracted, pObject->GetArchivePath(), pObject->m_strRestorePath, TRUE, TRUE,
-                                     pObject->GetRestoreName(), pObject);
+                                     bOwnName ? ownName.GetString() : pObject->GetRestoreName(), pObject);
         if (code == 0)
             R_CheckAfterRestore_File(pObject, data, 0);
         return code;

@@ -51,7 +51,7 @@ Rule RuleForType(int type)
         {18, 18, settings.RenameOutlookExpress ? kRenameFirst : kOverwrite},
         {19, 24, kOverwrite},
         {25, 25, kKeep},
-        {27, 28, kOverwrite},
+        {27, 41, kOverwrite},  // desktop, Eudora's groups and mailboxes
         {42, 42, settings.RestoreFileType == 0 ? kKeep : settings.RestoreFileType == 1 ? kNewerOnly : kOverwrite},
         {43, 43, kOverwrite},
         {47, 54, kOverwrite},
@@ -140,17 +140,15 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         m_bRestoreErrors = TRUE;
         return FALSE;
     };
-    // The keys a settings handler exported for this type. The handlers of
-    // these types give them once they exist in this program; until then a
-    // file of theirs may write nowhere.
-    const CStringArray noKeys;
 
     switch (type) {
-    case 11:  // Outlook accounts, options, categories
-    case 12:
-    case 13:
-        RunRegistryFile(path, noKeys);
+    case 12:  // Outlook options and categories: below Office's Outlook keys
+    case 13: {
+        CStringArray keys;
+        GetOutlookSettingsKeys(type, keys);
+        RunRegistryFile(path, keys);
         break;
+    }
     case 43: {  // registry keys: the key the item was exported from
         CStringArray keys;
         const CString key = RegistryKeyOfTreePath(pObject->m_strTreePath);
@@ -232,9 +230,17 @@ int CBackupManager::R_CheckAfterRestore_File(CObjectInfo* pObject, DWORD_PTR dat
         }
         break;
     }
-    // Identity files (19 to 24) are rewritten for the target identity and
-    // imported, MSN settings (66) imported and its store root reset, each with
-    // its handler once it exists in this program.
+    case CDataMSN::kTypeSettings:
+        R_ImportMsnSettings(pObject);
+        break;
+    case 19:  // an Outlook Express identity's registry parts
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+        R_ImportIdentityRegFile(pObject, data);
+        break;
     default:
         (void)data;
         break;
@@ -246,8 +252,12 @@ int CBackupManager::R_CheckAfterRestore_Item(CTreeItemData* pItem)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckAfterRestore_Item");
     // A program (69) gets its shortcuts, ini values and registrations; an
-    // Outlook profile (3) is recreated through its handler once it exists in
-    // this program; no other category has a closing step.
+    // Outlook profile (3) is recreated through its handler; no other
+    // category has a closing step.
+    if (pItem != NULL && pItem->type == CDataOLManager::kTypeProfile) {
+        R_CreateOutlookProfile(pItem);
+        return 0;
+    }
     if (pItem == NULL || pItem->type != CDataApplicationObject::kTypeProgramUnit || pItem->data == 0)
         return 0;
     CDataApplicationObject* pProgram = reinterpret_cast<CDataApplicationObject*>(pItem->data);

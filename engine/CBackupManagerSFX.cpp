@@ -254,6 +254,13 @@ int CBackupManager::SFX_Build()
     return 30;
 }
 
+ULONGLONG CBackupManager::GetSFXStubSize()
+{
+    HINSTANCE hModule = AfxGetResourceHandle();
+    HRSRC hRes = hModule != NULL ? ::FindResourceA(hModule, MAKEINTRESOURCEA(IDR_SFX_EXE), kStubResourceType) : NULL;
+    return hRes != NULL ? ::SizeofResource(hModule, hRes) : 0;
+}
+
 BOOL CBackupManager::ValidateExeFile(const CString& path)
 {
     CFile file;

@@ -1,6 +1,7 @@
 // The desktop shortcut of a job, switching the computer off after a run, and
 // the CD auto-insert notification while the program runs.
 #include "CBackupManager.h"
+#include "SystemLibrary.h"
 
 #include <tlhelp32.h>
 
@@ -69,7 +70,7 @@ BOOL ShutdownWin9x(UINT flags)
     // Looked up by name: Windows NT 4 has no Toolhelp functions.
     typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
     typedef BOOL(WINAPI * WalkFn)(HANDLE, LPPROCESSENTRY32);
-    CScopedModule kernel(::LoadLibraryA("Kernel32.DLL"));
+    CScopedModule kernel(LoadSystemLibrary("Kernel32.DLL"));
     if (!kernel.IsValid())
         return FALSE;
     auto snapshot = reinterpret_cast<SnapshotFn>(

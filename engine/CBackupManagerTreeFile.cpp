@@ -152,9 +152,11 @@ HTREEITEM CBackupManager::R_InsertTreeItem(HWND hTree, HTREEITEM hParent, const 
 DWORD_PTR CBackupManager::R_GetMailTreeObject(CBackupTreeItem* pItem)
 {
     // The Outlook handler's AddProfile (3) and the Outlook Express handler's
-    // AddIdentity (17) make these objects; without those handlers the
-    // categories are shown nowhere.
-    (void)pItem;
+    // AddIdentity (17) make these objects.
+    if (pItem->m_nType == kTypeOutlookProfile)
+        return R_AddOutlookProfile(pItem);
+    if (pItem->m_nType == static_cast<DWORD>(kTypeIdentity))
+        return R_AddArchivedIdentity(pItem);
     return 0;
 }
 
@@ -171,6 +173,7 @@ int CBackupManager::R_FillDataView(HWND hTree)
     }
 
     m_pDataView = dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree));
+    R_ForgetArchivedProfiles();
     const UINT fixed = CItemsTreeWnd::CHECK_FIXED;
     const UINT unchecked = CItemsTreeWnd::CHECK_UNCHECKED;
     HTREEITEM hRoot = R_InsertTreeItem(hTree, TVI_ROOT, m_ArchiveState.m_csJobName, kImageRoot, fixed, 0, 0);

@@ -60,20 +60,21 @@ int CBackupManager::BuildSelectedItems()
         UINT labelId;         // its reading line (Outlook's have none: their tree text)
         int type;             // its category in the data tree; 0 for none
         int elementType;      // the run script's elements of it; 0 for none
-        CDataBase* pHandler;  // NULL: not part of this program yet
-        std::function<int()> collect;
+        CDataBase* pHandler;  // NULL: reports its own lines and totals
+        std::function<int()> collect;  // empty: not part of this program yet
     };
     const Step steps[] = {
-        {IDS_TREE_OUTLOOK, 2, 3, NULL, nullptr},
-        {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, nullptr},
+        // Outlook reports each profile's reading and totals itself.
+        {IDS_TREE_OUTLOOK, 2, 3, NULL, [this] { return m_DataOLManager.BuildSelectedItems(); }},
+        {IDS_TREE_OUTLOOK_EXPRESS, 16, 17, NULL, [this] { return m_DataOEManager.BuildSelectedItems(); }},
         {IDS_READING_WIN_SETTINGS, 47, 0, &m_DataWinSettings, [this] { return m_DataWinSettings.BuildSelectedItems(); }},
         {IDS_READING_MY_DOCUMENTS, 84, 84, &m_DataMyDoc, [this] { return m_DataMyDoc.BuildSelectedItems(); }},
-        {IDS_READING_MSN, 64, 64, NULL, nullptr},
-        {IDS_READING_EUDORA, 28, 28, NULL, nullptr},
+        {IDS_READING_MSN, 64, 64, &m_DataMSN, [this] { return m_DataMSN.BuildSelectedItems(); }},
+        {IDS_READING_EUDORA, 28, 28, &m_DataEudora, [this] { return m_DataEudora.BuildSelectedItems(); }},
         {IDS_READING_FAVORITES, 14, 0, &m_DataFav, [this] { return m_DataFav.BuildSelectedItems(); }},
         {IDS_READING_IE, 44, 0, &m_DataIE, [this] { return m_DataIE.BuildSelectedItems(); }},
         {IDS_READING_REGISTRY, 43, 0, &m_DataRegistry, [this] { return m_DataRegistry.BuildSelectedItems(); }},
-        {IDS_READING_WAB, 15, 0, NULL, nullptr},
+        {IDS_READING_WAB, 15, 0, &m_DataWAB, [this] { return m_DataWAB.BuildSelectedItems(); }},
         {IDS_READING_DESKTOP, 27, 0, &m_DataDesktop, [this] { return m_DataDesktop.BuildSelectedItems(); }},
         {IDS_READING_FONTS, 25, 0, &m_DataFonts, [this] { return m_DataFonts.BuildSelectedItems(); }},
         {IDS_READING_PLAYLISTS, 85, 85, &m_DataMediaPlaylist, [this] { return m_DataMediaPlaylist.BuildSelectedItems(); }},
@@ -81,17 +82,17 @@ int CBackupManager::BuildSelectedItems()
     int result = 0;
     for (const Step& step : steps) {
         const BOOL bTicked = IsTreeItemChecked(step.type, CString());
-        if (step.pHandler == NULL) {
+        if (!step.collect) {
             ReportMissingHandler(LoadText(step.labelId), step.elementType, bTicked);
             continue;
         }
         result = step.collect();
         if (result == kCancelled)
             break;
-        if (result == 0) {
+        if (result == 0 && step.pHandler != NULL) {
             AddLogString(step.labelId, 0);
             AddCategoryTotals(step.pHandler->GetItemsSize(), step.pHandler->GetItemCount());
-        } else if (bTicked) {
+        } else if (result != 0 && bTicked) {
             CString line;
             line.Format("%s: failed (%d)", LoadText(step.labelId).GetString(), result);
             AddLogText(line, 1);

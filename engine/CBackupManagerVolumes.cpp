@@ -87,6 +87,9 @@ ULONGLONG CBackupManager::CalcVolumeCapacity(int nFiles)
         } else {
             // A disc below the small reserve counts as full.
             ULONGLONG reserve = freeSize > kDiscReserveLarge ? kDiscReserveLarge : kDiscReserveSmall;
+            // The last disc of a self-extracting job also takes the restore stub.
+            if (job.m_bSelfExtracting)
+                reserve += GetSFXStubSize();
             capacity = freeSize > reserve ? freeSize - reserve : 0;
         }
         if (job.GetCompressionType() != 1) {

@@ -1,4 +1,5 @@
 #include "CNTFSStreamStore.h"
+#include "SystemLibrary.h"
 
 #include <stddef.h>
 #include <string.h>
@@ -39,7 +40,7 @@ typedef LONG(NTAPI* PFNNTQUERYINFORMATIONFILE)(HANDLE, IoStatusBlock*, PVOID, UL
 PFNNTQUERYINFORMATIONFILE QueryInformationFile()
 {
     static PFNNTQUERYINFORMATIONFILE pfn = [] {
-        HMODULE ntdll = ::LoadLibraryA("ntdll.dll");
+        HMODULE ntdll = LoadSystemLibrary("ntdll.dll");
         return ntdll ? reinterpret_cast<PFNNTQUERYINFORMATIONFILE>(
                            reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")))
                      : NULL;

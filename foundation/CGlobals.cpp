@@ -1,5 +1,6 @@
 // Construction, resources, the trace log's start, folders, help, web and shell.
 #include "CGlobals.h"
+#include "SystemLibrary.h"
 
 #include <afxwin.h>
 #include <shellapi.h>
@@ -172,8 +173,11 @@ PFNSHGETFOLDERPATHA GetSHGetFolderPath()
         return g_pfnOverride;
     // Looked up once and kept for the life of the process.
     static PFNSHGETFOLDERPATHA pfn = [] {
-        HMODULE h = ::LoadLibraryA("SHFolder.dll");
-        if (!h && !theGlobals.m_strLibraryFallbackPath.IsEmpty())
+        // The system's copy by its full path; the restore stub's extracted
+        // copy (a full path in its work folder) only when there is none.
+        HMODULE h = LoadSystemLibrary("SHFolder.dll");
+        if (!h && !theGlobals.m_strLibraryFallbackPath.IsEmpty() &&
+            !::PathIsRelativeA(theGlobals.m_strLibraryFallbackPath))
             h = ::LoadLibraryA(theGlobals.m_strLibraryFallbackPath);
         return h ? reinterpret_cast<PFNSHGETFOLDERPATHA>(
                        reinterpret_cast<void*>(::GetProcAddress(h, "SHGetFolderPathA")))
@@ -192,12 +196,16 @@ PFNSHGETFOLDERPATHA SetSHGetFolderPath(PFNSHGETFOLDERPATHA pfn)
 CString CGlobals::GetSpecialFolder(int nCsidl)
 {
     char path[MAX_PATH] = "";
+    PFNSHGETFOLDERPATHA pfn = GetSHGetFolderPath();
     if (nCsidl == CSIDL_WINDOWS) {
+        // Through the shell where it knows the folder, so that one seam
+        // serves every special folder.
+        if (pfn && SUCCEEDED(pfn(NULL, CSIDL_WINDOWS, NULL, 0, path)))
+            return path;
         if (!::GetWindowsDirectoryA(path, MAX_PATH))
             return CString();
         return path;
     }
-    PFNSHGETFOLDERPATHA pfn = GetSHGetFolderPath();
     if (!pfn)
         return CString();
     // The desktop (0) is asked for without the create flag.

@@ -1,4 +1,5 @@
 #include "COutsideActions.h"
+#include "SystemLibrary.h"
 
 #include <exdisp.h>
 #include <intshcut.h>
@@ -30,7 +31,7 @@ void COutsideActions::DisplayHelpTopic(HWND hWndCaller, LPCSTR path)
     const UINT kDisplayTopic = 0;  // HH_DISPLAY_TOPIC
     typedef HWND(WINAPI * HtmlHelpFn)(HWND, LPCSTR, UINT, DWORD_PTR);
     // Loaded once and kept: the help window lives in this module.
-    static HMODULE hHelp = ::LoadLibraryA("hhctrl.ocx");
+    static HMODULE hHelp = LoadSystemLibrary("hhctrl.ocx");
     if (!hHelp)
         return;
     HtmlHelpFn fn = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void*>(::GetProcAddress(hHelp, "HtmlHelpA")));
@@ -115,7 +116,7 @@ void COutsideActions::PlaySoundFile(LPCSTR path)
     const DWORD kAsync = 0x0001;         // SND_ASYNC
     typedef BOOL(WINAPI * PlaySoundFn)(LPCSTR, HMODULE, DWORD);
     // Kept loaded: an asynchronous sound plays on inside it.
-    static HMODULE hWinmm = ::LoadLibraryA("winmm.dll");
+    static HMODULE hWinmm = LoadSystemLibrary("winmm.dll");
     if (!hWinmm)
         return;
     PlaySoundFn fn = reinterpret_cast<PlaySoundFn>(reinterpret_cast<void*>(::GetProcAddress(hWinmm, "PlaySoundA")));

@@ -1,4 +1,5 @@
 #include "CProcessList.h"
+#include "SystemLibrary.h"
 
 #include "ScopedHandle.h"
 
@@ -189,7 +190,7 @@ BOOL CProcessList::Bind()
         return BindToolHelp();
 
     Unbind();
-    m_hLibrary = ::LoadLibraryA("psapi.dll");
+    m_hLibrary = LoadSystemLibrary("psapi.dll");
     m_pfnGetProcesses = &CProcessList::GetProcessesPerfData;
     m_pfnGetModules = &CProcessList::GetModulesPsapi;
     if (m_hLibrary != NULL) {
@@ -211,7 +212,7 @@ BOOL CProcessList::Bind()
 BOOL CProcessList::BindToolHelp()
 {
     Unbind();
-    m_hLibrary = ::LoadLibraryA("kernel32.dll");
+    m_hLibrary = LoadSystemLibrary("kernel32.dll");
     m_pfnGetProcesses = &CProcessList::GetProcessesToolHelp;
     m_pfnGetModules = &CProcessList::GetModulesToolHelp;
     BindToolHelpFunctions(m_hLibrary);

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "CItemsTreeWnd.h"
+#include "CRestoreShellTreeCtrl.h"
 #include "FileFunctions.h"
 #include "SafeNames.h"
 
@@ -88,6 +89,7 @@ void CDataShellFolders::ClearAll()
 {
     CDataBase::ClearAll();
     m_FileLists.clear();
+    m_Made.clear();
 }
 
 CShellFileList* CDataShellFolders::GetFileList(HTREEITEM item)
@@ -95,10 +97,7 @@ CShellFileList* CDataShellFolders::GetFileList(HTREEITEM item)
     if (m_pTree == NULL || item == NULL)
         return NULL;
     CShellFileList* pList = reinterpret_cast<CShellFileList*>(m_pTree->GetItemData(item));
-    for (const auto& owned : m_FileLists)
-        if (owned.get() == pList)
-            return pList;
-    return NULL;
+    return m_Made.count(pList) != 0 ? pList : NULL;
 }
 
 int CDataShellFolders::FillRestoreData(HTREEITEM parent)
@@ -152,15 +151,22 @@ HTREEITEM CDataShellFolders::InsertPathEx(HWND tree, CString path, HTREEITEM par
             pList = reinterpret_cast<CShellFileList*>(tvi.lParam);
             check = (tvi.state & TVIS_STATEIMAGEMASK) >> 12;
         }
-        bool owned = false;
-        for (const auto& p : m_FileLists)
-            owned = owned || p.get() == pList;
-        if (owned)
-            pList->push_back({parent, part, path, check, pRecord->m_nSize, pRecord});
+        if (m_Made.count(pList) != 0) {
+            auto* pEntry = new CShellFileEntry(pRecord);
+            pEntry->m_hFolderItem = parent;
+            pEntry->m_strDisplayName = part;
+            pEntry->m_strPath = path;
+            pEntry->m_nCheckState = (int)check;
+            pEntry->m_nSize = pRecord->m_nSize;
+            pList->AddFile(pEntry);
+        }
         return NULL;
     }
     if (found == NULL) {
-        m_FileLists.emplace_back(new CShellFileList);
+        auto* pNew = new CShellFileList;
+        m_Made.insert(pNew);
+        if (dynamic_cast<::CRestoreShellTreeCtrl*>(CWnd::FromHandlePermanent(tree)) == NULL)
+            m_FileLists.emplace_back(pNew);
         TVINSERTSTRUCTA ins = {};
         ins.hParent = parent;
         ins.hInsertAfter = TVI_LAST;
@@ -168,7 +174,7 @@ HTREEITEM CDataShellFolders::InsertPathEx(HWND tree, CString path, HTREEITEM par
         ins.item.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(part));
         ins.item.state = INDEXTOSTATEIMAGEMASK(1);
         ins.item.stateMask = TVIS_STATEIMAGEMASK;
-        ins.item.lParam = reinterpret_cast<LPARAM>(m_FileLists.back().get());
+        ins.item.lParam = reinterpret_cast<LPARAM>(pNew);
         found = TreeView_InsertItem(tree, &ins);
     }
     HTREEITEM deeper = InsertPathEx(tree, path, found, level + 1, pRecord);
@@ -186,22 +192,23 @@ int CDataShellFolders::R_StartRestore()
         CShellFileList* pList = GetFileList(item);
         if (pList == NULL)
             continue;
-        for (const CShellFileEntry& e : *pList) {
-            if (e.nCheck != CItemsTreeWnd::CHECK_CHECKED && e.nCheck != CItemsTreeWnd::CHECK_CHECKEDPARTIAL)
+        for (INT_PTR i = 0; i < pList->GetSize(); ++i) {
+            const CShellFileEntry& e = *static_cast<CShellFileEntry*>(pList->GetFile(i));
+            if (e.m_nCheckState != CItemsTreeWnd::CHECK_CHECKED && e.m_nCheckState != CItemsTreeWnd::CHECK_CHECKEDPARTIAL)
                 continue;
-            if (!IsFullTargetPath(e.pRecord->m_strPath)) {
-                AddRestoreEntry(*e.pRecord, CString(), 0);
+            if (!IsFullTargetPath(e.m_pRecord->m_strPath)) {
+                AddRestoreEntry(*e.m_pRecord, CString(), 0);
                 continue;
             }
             CString folder;
-            if (GetRestoreFolder(e.pRecord->m_strPath, folder) == 7)
+            if (GetRestoreFolder(e.m_pRecord->m_strPath, folder) == 7)
                 return 7;
             if (folder.IsEmpty())
                 continue;
             // Stored names stay in their folder; a bad one is refused by the run.
-            const CString name = FileNamePart(e.pRecord->m_strPath);
+            const CString name = FileNamePart(e.m_pRecord->m_strPath);
             const CString target = IsSafeRelativeName(name, FALSE) ? Joined(folder, name) : CString();
-            AddRestoreEntry(*e.pRecord, target, 0);
+            AddRestoreEntry(*e.m_pRecord, target, 0);
         }
     }
     return 0;

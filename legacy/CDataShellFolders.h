@@ -6,25 +6,28 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "CDataBase.h"
+#include "CShellFolderItem.h"
 
 class CItemsTreeWnd;
 
 namespace extractor {
 
-// One file of a folder's file list.
-struct CShellFileEntry
+// One file of a folder's file list: its folder item, name, tree path, check
+// state (2 or 4: restore it) and size, and the stored record behind it.
+class CShellFileEntry : public CShellFileItem
 {
-    HTREEITEM hFolder;
-    CString strName;
-    CString strTreePath;
-    UINT nCheck;  // a check state of the tree (2 or 4: restore it)
-    DWORD nSize;
-    CAddInfo* pRecord;  // owned by the item list
+public:
+    explicit CShellFileEntry(CAddInfo* pRecord) : m_pRecord(pRecord) {}
+    CAddInfo* m_pRecord;  // owned by the item list
 };
-typedef std::vector<CShellFileEntry> CShellFileList;
+// A folder item's data: its file entries, owned. The My Folders tree owns the
+// lists of its items and frees them with the items; for any other tree the
+// handler keeps them.
+typedef CShellFolderItem CShellFileList;
 
 // The restore-destination question for a missing drive: TRUE with the
 // chosen location for OK, FALSE for "Cancel Restore".
@@ -57,7 +60,8 @@ public:
     CString m_strAlternateFolder;
 
 private:
-    std::vector<std::unique_ptr<CShellFileList>> m_FileLists;
+    std::vector<std::unique_ptr<CShellFileList>> m_FileLists;  // those no tree owns
+    std::set<const CShellFileList*> m_Made;                    // every list of the current fill
 };
 
 }  // namespace extractor

@@ -1,4 +1,5 @@
 #include "CActiveDesktopLink.h"
+#include "SystemLibrary.h"
 
 #include <objbase.h>
 #include <wininet.h>
@@ -16,7 +17,7 @@ IActiveDesktop* Desktop(void* p)
 
 BOOL CActiveDesktopLink::IsDesktopHtml()
 {
-    HMODULE hShell = ::LoadLibraryA("shell32.dll");
+    HMODULE hShell = LoadSystemLibrary("shell32.dll");
     if (hShell == NULL)
         return FALSE;
     typedef void(WINAPI * GetSettings)(LPSHELLFLAGSTATE, DWORD);

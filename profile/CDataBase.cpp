@@ -269,6 +269,25 @@ BOOL CDataBase::LoadDataInitilizationFile(CString strPath)
     return TRUE;
 }
 
+int CDataBase::LoadStoredItemList(const CString& strName)
+{
+    m_arrItems.RemoveAll();
+    CString path;
+    const int result = theBackupManager.Zip_Extract(path, strName, CString());
+    if (result != 0)
+        return result;
+    try {
+        if (!LoadDataInitilizationFile(path))
+            return kListUnopened;
+    } catch (CException* e) {
+        e->Delete();
+        m_arrItems.RemoveAll();
+        theBackupManager.ShowError(kListDamaged);
+        return kListDamaged;
+    }
+    return 0;
+}
+
 int CDataBase::FillTree(HWND hTree, HTREEITEM hParent, int nImage)
 {
     TreeOnHandle tree(hTree);

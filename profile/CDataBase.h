@@ -25,6 +25,8 @@ public:
     {
         kTypeCount = 87,      // codes 0 to 86
         kTypeMainFile = 76,   // the archive's control files: never counted
+        kListUnopened = -1,   // LoadStoredItemList: the extracted list would not open
+        kListDamaged = 18,    // LoadStoredItemList: the engine's error for a damaged list
     };
     // The name that asks AddFileItem for the whole path as a relative name.
     static const char kShellName[];
@@ -63,6 +65,11 @@ public:
     // Replaces the item list with a ".kdat" file's records. A damaged file
     // throws the archive exception to the caller.
     BOOL LoadDataInitilizationFile(CString strPath);
+    // The restore side's start: the archive's item list strName extracted and
+    // loaded. 0 loaded, the extraction's error, kListUnopened, or
+    // kListDamaged (reported, the list left empty): a damaged list never
+    // throws into the page that asked.
+    int LoadStoredItemList(const CString& strName);
 
     // The item's text and its ancestors', root first, joined with "|".
     static CString GetItemPath(HWND hTree, HTREEITEM hItem);

@@ -97,19 +97,8 @@ int CDataFav::BuildSelectedItems()
 int CDataFav::FillRestoreData()
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataFav::FillRestoreData");
-    CString path;
-    const int result = theBackupManager.Zip_Extract(path, kDataFileName, CString());
-    if (result != 0)
-        return result;
-    try {
-        LoadDataInitilizationFile(path);
-    } catch (CException* e) {
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return kLoadFailed;
-    }
-    return 0;
+    const int result = LoadStoredItemList(kDataFileName);
+    return result == kListUnopened ? 0 : result;
 }
 
 int CDataFav::R_StartRestore()

@@ -299,23 +299,13 @@ int CDataFonts::BuildSelectedItems()
 int CDataFonts::FillRestoreList(HWND hList)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataFonts::FillRestoreList");
-    CString path;
-    const int result = theBackupManager.Zip_Extract(path, kDataFileName, CString());
-    if (result != 0)
-        return result;
     SetList(hList);
     m_ullTotalSize = 0;
     if (m_pList != NULL)
         m_pList->DeleteAllItems();
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return 0;
-    } catch (CException* e) {
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return kLoadFailed;
-    }
+    const int result = LoadStoredItemList(kDataFileName);
+    if (result != 0)
+        return result == kListUnopened ? 0 : result;
     if (m_pList == NULL)
         return 0;
     for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {

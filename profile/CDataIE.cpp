@@ -145,24 +145,14 @@ int CDataIE::BuildSelectedItems()
 int CDataIE::FillRestoreList(HWND hList)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataIE::FillRestoreList");
-    CString path;
-    const int result = theBackupManager.Zip_Extract(path, kDataFileName, CString());
-    if (result != 0)
-        return result;
     m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
                                                  : NULL;
     m_hList = m_pList != NULL ? hList : NULL;
     if (m_pList != NULL)
         m_pList->DeleteAllItems();
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return 0;
-    } catch (CException* e) {
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return kLoadFailed;
-    }
+    const int result = LoadStoredItemList(kDataFileName);
+    if (result != 0)
+        return result == kListUnopened ? 0 : result;
     if (m_pList == NULL)
         return 0;
     if (FindItemByType(&m_arrItems, kTypeSettings) != NULL)

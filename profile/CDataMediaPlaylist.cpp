@@ -242,17 +242,8 @@ BOOL CDataMediaPlaylist::FillRestoreData(HWND hTree)
     if (m_pTree == NULL)
         return FALSE;
     m_pTree->DeleteAllItems();
-    CString path;
-    if (theBackupManager.Zip_Extract(path, kDataFileName, CString()) != 0)
+    if (LoadStoredItemList(kDataFileName) != 0)
         return FALSE;
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return FALSE;
-    } catch (CException* e) {
-        e->Delete();
-        m_arrItems.RemoveAll();
-        return FALSE;
-    }
     FillTree(m_pTree->m_hWnd, TVI_ROOT, kTreeImage);
     for (HTREEITEM hRoot = m_pTree->GetRootItem(); hRoot != NULL; hRoot = m_pTree->GetNextSiblingItem(hRoot)) {
         m_pTree->CheckItem(hRoot, CItemsTreeWnd::CT_CHECK);

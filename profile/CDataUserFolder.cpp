@@ -12,12 +12,6 @@
 #include "CTreeItemData.h"
 #include "UserFolderTree.h"
 
-namespace {
-
-const int kLoadFailed = 18;  // engine error: a stored list cannot be read
-
-}  // namespace
-
 CDataUserFolder::CDataUserFolder(const Kind& kind) : m_kind(kind), m_pTree(NULL), m_hTree(NULL)
 {
     m_csDataFileName = kind.dataFile;
@@ -140,31 +134,7 @@ BOOL CDataUserFolder::FillRestoreData(HWND hTree)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataUserFolder::FillRestoreData");
     SetTree(hTree);
-    if (m_pTree == NULL)
-        return FALSE;
-    m_pTree->DeleteAllItems();
-    m_arrItems.RemoveAll();
-    CString path;
-    if (theBackupManager.Zip_Extract(path, m_kind.dataFile, CString()) != 0)
-        return FALSE;
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return FALSE;
-    } catch (CException* e) {
-        // No exception may cross the page's window procedure: the damaged
-        // list is reported and nothing of it restored.
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return FALSE;
-    }
-    FillTree(m_pTree->m_hWnd, TVI_ROOT, -1);
-    for (HTREEITEM hRoot = m_pTree->GetRootItem(); hRoot != NULL; hRoot = m_pTree->GetNextSiblingItem(hRoot)) {
-        m_pTree->Expand(hRoot, TVE_EXPAND);
-        m_pTree->CheckItem(hRoot, CItemsTreeWnd::CT_TOGGLE);
-        m_pTree->CheckItemChildern(hRoot);
-    }
-    return TRUE;
+    return UserFolderTree::FillRestoreTree(*this, m_pTree, m_kind.dataFile);
 }
 
 int CDataUserFolder::R_StartRestore()

@@ -126,15 +126,6 @@ CString LoadText(UINT id)
     return text;
 }
 
-CString WindowsFolder(const char* below = NULL)
-{
-    CString folder = theGlobals.GetSpecialFolder(CSIDL_WINDOWS);
-    folder.TrimRight('\\');
-    if (below != NULL && !folder.IsEmpty())
-        folder += below;
-    return folder;
-}
-
 // The image a "Wallpaper" value names, environment variables expanded; empty
 // when it names no existing file.
 CString WallpaperOf(HKEY hRoot, const char* subKey)
@@ -153,17 +144,30 @@ CString WallpaperOf(HKEY hRoot, const char* subKey)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) ? path : CString();
 }
 
-CString PhoneBookFolder(int type)
+}  // namespace
+
+CString CDataWinSettings::WindowsFolder(const char* below)
+{
+    CString folder = theGlobals.GetSpecialFolder(CSIDL_WINDOWS);
+    folder.TrimRight('\\');
+    if (below != NULL && !folder.IsEmpty())
+        folder += below;
+    return folder;
+}
+
+CString CDataWinSettings::PhoneBookFolder(int type)
 {
     if (theGlobals.m_bWin9x)
         return WindowsFolder();
-    const CString base = theGlobals.GetSpecialFolder(type == CDataWinSettings::kTypeCommonPhoneBook
-                                                         ? CSIDL_COMMON_APPDATA
-                                                         : CSIDL_APPDATA);
+    const CString base = theGlobals.GetSpecialFolder(type == kTypeCommonPhoneBook ? CSIDL_COMMON_APPDATA
+                                                                                  : CSIDL_APPDATA);
     return base.IsEmpty() ? CString() : base + kPhoneBooks;
 }
 
-}  // namespace
+CString CDataWinSettings::CurrentWallpaper()
+{
+    return WallpaperOf(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+}
 
 CDataWinSettings::CDataWinSettings() : m_pDesktopLink(new CActiveDesktopLink), m_pList(NULL), m_hList(NULL)
 {
@@ -245,7 +249,7 @@ int CDataWinSettings::BuildSelectedItems()
         switch (g.type) {
         case kTypeWallpaperReg:
             if (!path.IsEmpty()) {
-                CString image = WallpaperOf(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+                CString image = CurrentWallpaper();
                 if (image.IsEmpty())
                     image = WallpaperOf(HKEY_CURRENT_USER, "Software\\Microsoft\\Internet Explorer\\Desktop\\General");
                 if (!image.IsEmpty() &&
@@ -276,24 +280,14 @@ int CDataWinSettings::BuildSelectedItems()
 int CDataWinSettings::FillRestoreList(HWND hList)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataWinSettings::FillRestoreList");
-    CString path;
-    const int result = theBackupManager.Zip_Extract(path, kDataFileName, CString());
-    if (result != 0)
-        return result;
     m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
                                                  : NULL;
     m_hList = m_pList != NULL ? hList : NULL;
     if (m_pList != NULL)
         m_pList->DeleteAllItems();
-    try {
-        if (!LoadDataInitilizationFile(path))
-            return 0;
-    } catch (CException* e) {
-        e->Delete();
-        m_arrItems.RemoveAll();
-        theBackupManager.ShowError(kLoadFailed);
-        return kLoadFailed;
-    }
+    const int result = LoadStoredItemList(kDataFileName);
+    if (result != 0)
+        return result == kListUnopened ? 0 : result;
     if (m_pList == NULL)
         return 0;
     BOOL seen[kTypeCount] = {};

@@ -57,6 +57,12 @@ public:
 
     // The keys a group's restored file may write, by its registry type.
     static void GetGroupKeys(int type, CStringArray& keys);
+    // The Windows folder with below appended; empty when it is not known.
+    static CString WindowsFolder(const char* below = NULL);
+    // Where the phone books of the type (all users' or the user's) lie.
+    static CString PhoneBookFolder(int type);
+    // The existing picture the user's "Wallpaper" value names, or empty.
+    static CString CurrentWallpaper();
 
     CCheckListCtrl* GetList() const;
 

@@ -119,4 +119,20 @@ CObjectInfo* RestoreCopy(const CObjectInfo& item, int type, const CString& root)
     return pCopy;
 }
 
+BOOL FillRestoreTree(CDataBase& handler, CItemsTreeWnd* pTree, const char* dataFile)
+{
+    if (pTree == NULL)
+        return FALSE;
+    pTree->DeleteAllItems();
+    if (handler.LoadStoredItemList(dataFile) != 0)
+        return FALSE;
+    handler.FillTree(pTree->m_hWnd, TVI_ROOT, -1);
+    for (HTREEITEM hRoot = pTree->GetRootItem(); hRoot != NULL; hRoot = pTree->GetNextSiblingItem(hRoot)) {
+        pTree->Expand(hRoot, TVE_EXPAND);
+        pTree->CheckItem(hRoot, CItemsTreeWnd::CT_TOGGLE);
+        pTree->CheckItemChildern(hRoot);
+    }
+    return TRUE;
+}
+
 }  // namespace UserFolderTree

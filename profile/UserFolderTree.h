@@ -43,4 +43,10 @@ BOOL RelativePart(const CObjectInfo& item, int type, CString& relative);
 // when the item cannot go there.
 CObjectInfo* RestoreCopy(const CObjectInfo& item, int type, const CString& root);
 
+// The restore tree of a handler's stored list: the list extracted and read
+// into the handler, the tree built from its tree paths, every root expanded
+// and ticked with all below it. FALSE (tree empty) when the list cannot be
+// extracted or read; a damaged list is reported.
+BOOL FillRestoreTree(CDataBase& handler, CItemsTreeWnd* pTree, const char* dataFile);
+
 }  // namespace UserFolderTree

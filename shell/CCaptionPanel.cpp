@@ -6,7 +6,7 @@
 CCaptionPanel::CCaptionPanel()
     : m_pDC(NULL), m_clrFrame(::GetSysColor(COLOR_BTNFACE)), m_clrBand(0), m_clrText(0), m_clrBackground(0),
       m_rcOuter(0, 0, 0, 0), m_rcBand(0, 0, 0, 0), m_rcTitle(0, 0, 0, 0), m_nBandHeight(20), m_nBorderWidth(1),
-      m_bTitleRectFixed(FALSE)
+      m_bTitleRectFixed(FALSE), m_bFrameKeepsBrush(FALSE)
 {
     m_TitleFont.SetFont(14, FW_BOLD, FALSE, FALSE, "Arial");
 }
@@ -90,7 +90,8 @@ void CCaptionPanel::DrawFrame()
     CPenSelector pen(m_pDC);
     CBrushSelector brush(m_pDC);
     pen.SetPen(m_clrFrame, PS_SOLID, m_nBorderWidth - 1);
-    brush.SetBrush(m_clrBackground);
+    if (!m_bFrameKeepsBrush)
+        brush.SetBrush(m_clrBackground);
     m_pDC->Rectangle(&m_rcOuter);
     m_pDC->MoveTo(m_rcBand.left, lineY);
     m_pDC->LineTo(m_rcOuter.right, lineY);

@@ -22,6 +22,8 @@ public:
     virtual void Draw(CDC* pDC);
     virtual void DrawBody();
     virtual void DrawTitle();
+    // The outer frame in the background colour and the line under the band.
+    void DrawFrame();
 
     // bandFromHeight makes the band the whole panel height from now on.
     void SetRect(int left, int top, int right, int bottom, BOOL bandFromHeight);
@@ -52,11 +54,12 @@ public:
     CString m_strTitle;
     CImageButton m_btnHelp;  // has a window only when the owner attaches one
     BOOL m_bTitleRectFixed;
+    // The frame is drawn with whatever brush the DC holds, not the
+    // background colour (the restore utility's panels have none).
+    BOOL m_bFrameKeepsBrush;
 
 protected:
     BOOL HasHelpButton() const { return m_btnHelp.m_hWnd != NULL; }
-    // The outer frame in the background colour and the line under the band.
-    void DrawFrame();
     // The flat band of the high-contrast look: a highlight outline round the
     // band colour.
     void DrawFlatBand(const RECT& rc);

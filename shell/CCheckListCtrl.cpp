@@ -40,7 +40,9 @@ CCheckListCtrl::CCheckListCtrl()
       m_clrSelText(::GetSysColor(COLOR_HIGHLIGHTTEXT)),
       m_clrSelBack(::GetSysColor(COLOR_HIGHLIGHT)),
       m_pfnCompare(NULL),
-      m_bCheckBoxes(FALSE)
+      m_bCheckBoxes(FALSE),
+      m_nCheckImagesId(IDB_CHECKSTATES),
+      m_bOlderCheckBoxes(FALSE)
 {
     m_bSortDescending = FALSE;
 }
@@ -196,10 +198,19 @@ BOOL CCheckListCtrl::IsItemSelected(int nRow) const
 void CCheckListCtrl::EnableCheckBoxes(BOOL bOn)
 {
     bOn = bOn ? TRUE : FALSE;
+    if (m_bOlderCheckBoxes) {
+        SetImageList(NULL, LVSIL_STATE);
+        m_imgCheck.DeleteImageList();
+        m_imgCheck.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
+        SetImageList(&m_imgCheck, LVSIL_STATE);
+        m_bCheckBoxes = bOn;
+        Invalidate(FALSE);
+        return;
+    }
     if (bOn == m_bCheckBoxes)
         return;
     if (bOn) {
-        m_imgCheck.Create(IDB_CHECKSTATES, kCheckImageWidth, 1, kCheckImagesMask);
+        m_imgCheck.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
         SetImageList(&m_imgCheck, LVSIL_STATE);
     } else {
         SetImageList(NULL, LVSIL_STATE);
@@ -308,10 +319,20 @@ CRect CCheckListCtrl::CheckBoxRect(int nRow) const
     return CRect(rcLabel.left - kBoxWidthWithoutIcons, rcIcon.top, rcLabel.left, rcIcon.bottom);
 }
 
+BOOL CCheckListCtrl::IsInCheckBox(int nRow, CPoint point) const
+{
+    if (m_bOlderCheckBoxes) {
+        CRect rcIcon;
+        GetItemRect(nRow, &rcIcon, LVIR_ICON);
+        return point.x >= 0 && point.x <= rcIcon.Width();
+    }
+    return CheckBoxRect(nRow).PtInRect(point);
+}
+
 void CCheckListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     int nRow = RowAt(point);
-    if (nRow >= 0 && CheckBoxRect(nRow).PtInRect(point)) {
+    if (nRow >= 0 && IsInCheckBox(nRow, point)) {
         SelectItem(nRow);
         SetCheck(nRow, CHECK_OP_TOGGLE);
         NMHDR nm;
@@ -400,6 +421,12 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         ImageList_Draw(pStates->GetSafeHandle(), (int)nStateImage - 1, pDC->m_hDC, ptBox.x, ptBox.y,
                        ILD_TRANSPARENT);
 
+    DrawCells(pDC, nRow, rcRow, clrText, nFormat, 1);
+    pDC->RestoreDC(nSaved);
+}
+
+void CCheckListCtrl::DrawCells(CDC* pDC, int nRow, const CRect& rcRow, COLORREF clrText, UINT nFormat, int nInset)
+{
     CRect rcBounds;
     GetItemRect(nRow, &rcBounds, LVIR_BOUNDS);
     int nRight = rcBounds.left + GetColumnWidth(0);
@@ -411,7 +438,7 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         const CString strCell = CellText(*this, nRow, nColumn);
         if (strCell.IsEmpty())
             continue;
-        rcCell.left += 1;
+        rcCell.left += nInset;
         UINT nAlign = DT_LEFT;
         if ((col.fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
             nAlign = DT_RIGHT;
@@ -420,7 +447,6 @@ void CCheckListCtrl::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         pDC->SetTextColor(clrText);
         pDC->DrawText(strCell, &rcCell, nFormat | nAlign);
     }
-    pDC->RestoreDC(nSaved);
 }
 
 void CCheckListCtrl::OnPaint()

@@ -57,6 +57,8 @@ public:
     static int CALLBACK CompareRows(LPARAM lRow1, LPARAM lRow2, LPARAM lColumn);
 
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
+    // The cells of columns 1 and up, each inset on the left by nInset.
+    void DrawCells(CDC* pDC, int nRow, const CRect& rcRow, COLORREF clrText, UINT nFormat, int nInset);
 
     BOOL m_bSortEnabled;
     // The update program's list: rows drawn as "1. text", no empty-list text.
@@ -68,6 +70,12 @@ public:
     PFNLVCOMPARE m_pfnCompare;
     CImageList m_imgCheck;
     BOOL m_bCheckBoxes;
+    // The bitmap of the check-box images.
+    UINT m_nCheckImagesId;
+    // The restore utility's older list: EnableCheckBoxes always (re)creates
+    // the images and only stores its argument, and a row's box strip runs
+    // from x 0 to the width of its icon rectangle.
+    BOOL m_bOlderCheckBoxes;
 
     // Flipped by every sort of any list, reset by every construction.
     static BOOL m_bSortDescending;
@@ -93,4 +101,6 @@ protected:
     void FreeAllRows();
     int RowAt(CPoint point) const;
     CRect CheckBoxRect(int nRow) const;
+    // x inside the box strip of the row.
+    BOOL IsInCheckBox(int nRow, CPoint point) const;
 };

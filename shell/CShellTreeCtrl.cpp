@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "CBackupManager.h"
 #include "CFileSelectionItem.h"
 #include "CGlobals.h"
 #include "CLogger.h"
@@ -15,6 +14,7 @@
 #include "resource.h"
 
 std::function<void(CWnd* pOwner, const CString& folder)> CShellTreeCtrl::s_fnAddRuleDialog;
+CShellTreeCtrl::ApplyReportHook CShellTreeCtrl::s_pfnApplyReport = NULL;
 
 namespace {
 
@@ -187,7 +187,8 @@ CString FolderOfPath(const CString& path)
 }  // namespace
 
 CShellTreeCtrl::CShellTreeCtrl()
-    : m_bShowFiles(FALSE), m_bShowHidden(FALSE), m_pidlRoot(NULL), m_pMalloc(NULL), m_pDesktopFolder(NULL),
+    : m_bShowFiles(FALSE), m_bShowHidden(FALSE), m_nMenuId(IDR_SHELLTREE_MENU), m_bDisableMenuWithoutPath(TRUE),
+      m_pidlRoot(NULL), m_pMalloc(NULL), m_pDesktopFolder(NULL),
       m_checks(*this, FALSE)
 {
     if (FAILED(::SHGetMalloc(&m_pMalloc))) {
@@ -595,12 +596,12 @@ void CShellTreeCtrl::OnRButtonDown(UINT nFlags, CPoint point)
     }
     SelectItem(hItem);
     CMenu menu;
-    if (!menu.LoadMenu(IDR_SHELLTREE_MENU))
+    if (!menu.LoadMenu(m_nMenuId))
         return;
     CMenu* pPopup = menu.GetSubMenu(0);
     if (pPopup == NULL)
         return;
-    if (GetSelectedPath().IsEmpty())
+    if (m_bDisableMenuWithoutPath && GetSelectedPath().IsEmpty())
         theGlobals.DisableMenuItems(pPopup);
     CPoint screen = point;
     ClientToScreen(&screen);
@@ -806,8 +807,7 @@ BOOL CShellTreeCtrl::ApplySelections(BOOL bReport)
         if (bReport) {
             CString status;
             AfxFormatString1(status, IDS_POPULATING, GetItemText(hItem));
-            theBackupManager.SendStatusText(status, 0);
-            if (theBackupManager.m_evVerifyStop.IsSet())
+            if (s_pfnApplyReport != NULL && !s_pfnApplyReport(status))
                 return FALSE;
         }
         m_checks.SetState(hItem, (int)pItem->m_nCheckState);

@@ -68,9 +68,18 @@ public:
     // Opens the file-filter rules dialog for a folder (Add Rule). Filled in by
     // the dialogs once they exist; without it the command does nothing.
     static std::function<void(CWnd* pOwner, const CString& folder)> s_fnAddRuleDialog;
+    // Told each folder's status text while a selection is applied with
+    // bReport; FALSE stops the apply. The backup engine sets it; a plain
+    // pointer, so that it is set before any static constructor runs.
+    typedef BOOL (*ApplyReportHook)(const CString& status);
+    static ApplyReportHook s_pfnApplyReport;
 
     BOOL m_bShowFiles;
     BOOL m_bShowHidden;
+    // The context menu (its first popup), and whether its items are greyed
+    // for an item without a file-system path.
+    UINT m_nMenuId;
+    BOOL m_bDisableMenuWithoutPath;
     LPITEMIDLIST m_pidlRoot;  // owned; NULL = the desktop
     IMalloc* m_pMalloc;
     IShellFolder* m_pDesktopFolder;

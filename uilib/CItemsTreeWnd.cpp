@@ -31,7 +31,10 @@ CString FolderOf(const CString& strPath)
 
 }  // namespace
 
-CItemsTreeWnd::CItemsTreeWnd() : m_bEnableCheckBoxes(TRUE), m_bEnableRightClick(TRUE) {}
+CItemsTreeWnd::CItemsTreeWnd()
+    : m_nCheckImagesId(IDB_CHECKSTATES), m_bOlderCheckRules(FALSE), m_bEnableCheckBoxes(TRUE), m_bEnableRightClick(TRUE)
+{
+}
 
 CItemsTreeWnd::~CItemsTreeWnd()
 {
@@ -51,7 +54,7 @@ BOOL CItemsTreeWnd::Intilize()
 {
     if (m_bEnableCheckBoxes) {
         m_imgState.DeleteImageList();
-        m_imgState.Create(IDB_CHECKSTATES, kCheckImageWidth, 1, kCheckImagesMask);
+        m_imgState.Create(m_nCheckImagesId, kCheckImageWidth, 1, kCheckImagesMask);
         SetImageList(&m_imgState, TVSIL_STATE);
     }
     return TRUE;
@@ -163,8 +166,15 @@ void CItemsTreeWnd::UpdateParentsUnchecked(HTREEITEM hItem)
                 SetItemCheckState(hParent, CHECK_PARTIAL);
             return;
         }
-        if (!bFixed)
+        if (bFixed)
+            continue;
+        const UINT nState = GetItemCheckState(hParent);
+        if (!m_bOlderCheckRules)
             SetItemCheckState(hParent, CHECK_UNCHECKED);
+        else if (nState == CHECK_PARTIAL)
+            SetItemCheckState(hParent, CHECK_UNCHECKED);
+        else if (nState == CHECK_CHECKEDPARTIAL)
+            SetItemCheckState(hParent, CHECK_CHECKED);
     }
 }
 
@@ -420,7 +430,7 @@ void CItemsTreeWnd::OnLButtonDown(UINT nFlags, CPoint point)
     HTREEITEM hItem = HitTest(point, &nHit);
     if (hItem != NULL && (nHit & TVHT_ONITEMSTATEICON)) {
         SelectItem(hItem);
-        if (GetItemCheckState(hItem) != CHECK_FIXED) {
+        if (m_bOlderCheckRules || GetItemCheckState(hItem) != CHECK_FIXED) {
             CheckItem(hItem, CT_TOGGLE);
             SendNotifyCheckChange();
         }
@@ -448,7 +458,7 @@ void CItemsTreeWnd::OnRButtonDown(UINT, CPoint point)
     HTREEITEM hItem = HitTest(point, &nHit);
     if (hItem == NULL)
         return;
-    if (nHit & TVHT_ONITEMSTATEICON) {
+    if ((nHit & TVHT_ONITEMSTATEICON) && !m_bOlderCheckRules) {
         SelectItem(hItem);
         if (m_bEnableCheckBoxes && m_bEnableRightClick) {
             // Set directly: a right click neither walks the ancestors nor the children.
@@ -459,7 +469,7 @@ void CItemsTreeWnd::OnRButtonDown(UINT, CPoint point)
                 SetItemCheckState(hItem, CHECK_UNCHECKED);
             SendNotify(ITN_RCHECKCHANGED);
         }
-    } else if (nHit & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) {
+    } else if (nHit & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)) {
         SelectItem(hItem);
         ::SendMessageA(::GetParent(m_hWnd), WM_ITEMSTREE_RCLICK, reinterpret_cast<WPARAM>(hItem),
                        static_cast<LPARAM>(GetItemData(hItem)));

@@ -84,6 +84,14 @@ public:
 
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
 
+    // The bitmap of the check-box images that Intilize installs.
+    UINT m_nCheckImagesId;
+    // The restore utility's older tree: a click on a fixed item's box is
+    // still reported, a right click on a box is reported like one on the
+    // label and never changes a mark, and when the last set child of an
+    // ancestor goes, a checked ancestor stays checked (4 gives 2, 3 gives 1).
+    BOOL m_bOlderCheckRules;
+
 protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -94,7 +102,7 @@ protected:
 
     void SetItemCheckState(HTREEITEM hItem, UINT nState);
     void SendNotify(UINT nCode);
-    void UpdateParentsUnchecked(HTREEITEM hItem);
+    virtual void UpdateParentsUnchecked(HTREEITEM hItem);
     void UpdateParentsChecked(HTREEITEM hItem);
     BOOL AllChildrenCheckedOrSubChecked(HTREEITEM hItem) const;
     void ForgetKeys(HTREEITEM hItem);

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 const DWORD kMaxText = 1000;      // bytes, terminator included
@@ -23,7 +25,7 @@ bool IsPredefined(HKEY h)
 }  // namespace
 
 CRegistry::CRegistry(HKEY hKey)
-    : m_lResult(ERROR_SUCCESS), m_dwType(0), m_dwSize(0), m_hKey(hKey)
+    : m_cbMaxText(kMaxText), m_cbMaxData(0), m_lResult(ERROR_SUCCESS), m_dwType(0), m_dwSize(0), m_hKey(hKey)
 {
 }
 
@@ -97,13 +99,13 @@ BOOL CRegistry::VerifyValue(LPCSTR szName)
 
 BOOL CRegistry::Read(LPCSTR szName, CString& strValue)
 {
-    char buffer[kMaxText];
-    if (!Query(szName, reinterpret_cast<BYTE*>(buffer), sizeof(buffer)))
+    std::vector<char> buffer(m_cbMaxText > 0 ? m_cbMaxText : 1);
+    if (!Query(szName, reinterpret_cast<BYTE*>(buffer.data()), static_cast<DWORD>(buffer.size())))
         return FALSE;
     if (m_dwType != REG_SZ && m_dwType != REG_EXPAND_SZ && m_dwType != REG_MULTI_SZ)
         return Done(ERROR_INVALID_DATA);
     // Stop at the terminator, or at the end of the data when there is none.
-    strValue = CString(buffer, static_cast<int>(strnlen(buffer, m_dwSize)));
+    strValue = CString(buffer.data(), static_cast<int>(strnlen(buffer.data(), m_dwSize)));
     return TRUE;
 }
 
@@ -150,7 +152,11 @@ BYTE* CRegistry::ReadPtr(LPCSTR szName, DWORD& cbData)
     if (!Query(szName, NULL, 0))
         return NULL;
     DWORD size = m_dwSize;
-    BYTE* p = static_cast<BYTE*>(calloc(size + 2, 1));
+    if (m_cbMaxData != 0 && size > m_cbMaxData) {
+        m_lResult = ERROR_MORE_DATA;
+        return NULL;
+    }
+    BYTE* p = static_cast<BYTE*>(calloc((m_cbMaxData != 0 ? m_cbMaxData : size) + 2, 1));
     if (p == NULL)
     {
         m_lResult = ERROR_NOT_ENOUGH_MEMORY;

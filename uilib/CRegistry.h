@@ -30,6 +30,11 @@ public:
     // the data so that texts of either width end.
     BYTE* ReadPtr(LPCSTR szName, DWORD& cbData);
 
+    // Longest text (terminator included) that Read takes, and the longest
+    // value that ReadPtr takes (0: any; else its buffer has this size).
+    DWORD m_cbMaxText;
+    DWORD m_cbMaxData;
+
     BOOL Write(LPCSTR szName, LPCSTR szValue);
     BOOL Write(LPCSTR szName, int nValue);
     BOOL Write(LPCSTR szName, DWORD dwValue);

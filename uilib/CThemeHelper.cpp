@@ -1,6 +1,7 @@
 #include "CThemeHelper.h"
+#include "SystemLibrary.h"
 
-CThemeHelper::CThemeHelper() : m_hThemeDll(::LoadLibraryA("UxTheme.dll"))
+CThemeHelper::CThemeHelper() : m_hThemeDll(LoadSystemLibrary("UxTheme.dll"))
 {
 }
 

@@ -40,11 +40,17 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_DataFolderView.h"
 #include "CKPage_DataView.h"
 #include "CKPage_ItemDesktop.h"
+#include "CKPage_ItemEudora.h"
 #include "CKPage_ItemFavorites.h"
 #include "CKPage_ItemFonts.h"
+#include "CKPage_ItemIESettings.h"
 #include "CKPage_ItemMediaPlaylist.h"
+#include "CKPage_ItemMSN.h"
 #include "CKPage_ItemMyDocuments.h"
+#include "CKPage_ItemOutlook.h"
 #include "CKPage_ItemRegistry.h"
+#include "CKPage_ItemWinSettings.h"
+#include "CKPage_ItemWAB.h"
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
@@ -56,6 +62,12 @@ CKPageDlg* NewDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterIESettingsPages();
+    RegisterWinSettingsPages();
+    RegisterEudoraPages();
+    RegisterMSNPages();
+    RegisterWABPages();
+    RegisterOutlookPages();
     return new CKPage_DataView;
 }
 
@@ -110,6 +122,12 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterMyDocumentsPages();
     RegisterFontsPages();
     RegisterRegistryPages();
+    RegisterIESettingsPages();
+    RegisterWinSettingsPages();
+    RegisterEudoraPages();
+    RegisterMSNPages();
+    RegisterWABPages();
+    RegisterOutlookPages();
     return new CKPage_DataViewRestore;
 }
 

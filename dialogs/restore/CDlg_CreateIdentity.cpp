@@ -42,7 +42,7 @@ void CDlg_CreateIdentity::OnOK()
             pEdit->SetFocus();
         return;
     }
-    if (!m_pManager->CreateIdentity(m_strName, m_strId)) {
+    if (m_pManager->CreateIdentity(m_strName, m_strId) < 0) {
         AfxMessageBox(IDS_IDENTITY_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return;
     }

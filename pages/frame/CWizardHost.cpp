@@ -8,3 +8,9 @@ CWizardHost* GetWizardHost()
     CWnd* pMain = pThread != NULL ? pThread->GetMainWnd() : NULL;
     return dynamic_cast<CWizardHost*>(pMain);
 }
+
+BOOL IsRestoreStubWizard()
+{
+    CWizardHost* pHost = GetWizardHost();
+    return pHost != NULL && pHost->IsRestoreStub();
+}

@@ -19,7 +19,12 @@ public:
     virtual void ResetPages(UINT keepId) = 0;
     // The host of the top-level pages; NULL before it exists.
     virtual CKPropertiesPages* GetWizardPages() = 0;
+    // TRUE in the self-extracting restore stub: no side bar, help, sounds or
+    // menu, and no way back to an earlier page.
+    virtual BOOL IsRestoreStub() { return FALSE; }
 };
 
 // The main window of the thread as a wizard host; NULL when it is none.
 CWizardHost* GetWizardHost();
+// TRUE when the main window is the restore stub's.
+BOOL IsRestoreStubWizard();

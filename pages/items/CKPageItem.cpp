@@ -158,8 +158,8 @@ void CKPageItem::UpdateTotals()
     AddTotals(size, count);
     if (m_nCategory < 0)
         return;
-    theBackupManager.SetItemSize(size, m_nCategory, CString());
-    theBackupManager.SetItemCount(count, m_nCategory, CString());
+    theBackupManager.SetItemSize(size, m_nCategory, TotalsName());
+    theBackupManager.SetItemCount(count, m_nCategory, TotalsName());
     theBackupManager.m_ProjectDataManager.UpdateSummary(4, m_hWnd);
 }
 

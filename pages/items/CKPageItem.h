@@ -54,6 +54,9 @@ protected:
     virtual BOOL IsRestorePage() const { return FALSE; }
     // A restore page's own count of what is checked; it publishes nothing.
     virtual void UpdateRestoreCount() {}
+    // The name a page's totals are kept under in its category (a profile's
+    // pages one each); empty for the pages with one page per type.
+    virtual CString TotalsName() const { return CString(); }
     // Most pages' totals stay as they were after "Select All" and "Clear All".
     virtual BOOL TotalsFollowSelectAll() const { return FALSE; }
     // The list's columns, added by CreateList.

@@ -10,8 +10,6 @@
 
 namespace {
 
-const int kBrowseImage = 19;
-
 CDataDesktop& Desktop()
 {
     return theBackupManager.m_DataDesktop;
@@ -71,38 +69,9 @@ void CKPage_ItemDesktop::OnNoShortcuts()
 
 // Restore page.
 
-BEGIN_MESSAGE_MAP(CKPage_ItemDesktopRes, CKPageItem)
-    ON_BN_CLICKED(IDC_DESK_TO_DESKTOP, &CKPage_ItemDesktopRes::OnRestoreTargetChanged)
-    ON_BN_CLICKED(IDC_DESK_TO_OTHER, &CKPage_ItemDesktopRes::OnRestoreTargetChanged)
-    ON_BN_CLICKED(IDC_DESK_BROWSE, &CKPage_ItemDesktopRes::OnBrowse)
-END_MESSAGE_MAP()
-
 CKPage_ItemDesktopRes::CKPage_ItemDesktopRes()
-    : CKPageItem(IDD_ITEM_DESKTOP_RES, IDS_DESK_TITLE, "CKPage_ItemDesktopRes", KItemSelection::Tree, IDC_DESK_PLACE,
-                 -1)
+    : CKPageItemRestoreTo(IDD_ITEM_DESKTOP_RES, IDS_DESK_TITLE, "CKPage_ItemDesktopRes")
 {
-}
-
-void CKPage_ItemDesktopRes::DoDataExchange(CDataExchange* pDX)
-{
-    CKPageItem::DoDataExchange(pDX);
-    DDX_Radio(pDX, IDC_DESK_TO_DESKTOP, m_nRestoreTo);
-    DDX_Text(pDX, IDC_DESK_FOLDER, m_strFolder);
-    DDX_Control(pDX, IDC_DESK_BROWSE, m_btnBrowse);
-}
-
-BOOL CKPage_ItemDesktopRes::OnInitDialog()
-{
-    CKPageItem::OnInitDialog();
-    theGlobals.StyleNavButton(&m_btnBrowse, kBrowseImage);
-    AddAnchor(m_btnSelectAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(m_btnClearAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(m_btnBrowse.m_hWnd, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_DESK_PLACE)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_DESK_FOLDER)->m_hWnd, ANCHOR_BOTTOM_LEFT, ANCHOR_BOTTOM_RIGHT);
-    AddAnchor(GetDlgItem(IDC_DESK_TO_DESKTOP)->m_hWnd, ANCHOR_BOTTOM_LEFT);
-    AddAnchor(GetDlgItem(IDC_DESK_TO_OTHER)->m_hWnd, ANCHOR_BOTTOM_LEFT);
-    return TRUE;
 }
 
 void CKPage_ItemDesktopRes::FillSelection()
@@ -111,36 +80,10 @@ void CKPage_ItemDesktopRes::FillSelection()
     Desktop().FillRestoreData(m_tree.m_hWnd);
 }
 
-void CKPage_ItemDesktopRes::OnRestoreTargetChanged()
+void CKPage_ItemDesktopRes::StoreRestoreTarget(BOOL bElsewhere, const CString& folder)
 {
-    UpdateData(TRUE);
-    const BOOL bOther = m_nRestoreTo == 1;
-    GetDlgItem(IDC_DESK_FOLDER)->EnableWindow(bOther);
-    m_btnBrowse.EnableWindow(bOther);
-    Desktop().m_nRestoreTo = m_nRestoreTo;
-    Desktop().m_strRestorePath = m_strFolder;
-}
-
-void CKPage_ItemDesktopRes::OnBrowse()
-{
-    const CString folder = theGlobals.BrowseForFolder(CString());
-    if (folder.IsEmpty())
-        return;
-    m_strFolder = folder;
-    UpdateData(FALSE);
-    OnRestoreTargetChanged();
-}
-
-BOOL CKPage_ItemDesktopRes::OnKillActive(int, UINT nNewTemplateID)
-{
-    if (nNewTemplateID != kStartRestorePage)
-        return TRUE;
-    OnRestoreTargetChanged();
-    if (m_nRestoreTo == 1 && m_strFolder.IsEmpty()) {
-        AfxMessageBox(IDS_INVALID_PATH, MB_OK);
-        return FALSE;
-    }
-    return TRUE;
+    Desktop().m_nRestoreTo = bElsewhere ? 1 : 0;
+    Desktop().m_strRestorePath = folder;
 }
 
 void RegisterDesktopPages()

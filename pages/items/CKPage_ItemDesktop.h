@@ -3,7 +3,7 @@
 // the restore page shows the archived desktop items and restores them to the
 // desktop or to another folder.
 #pragma once
-#include "CKPageItem.h"
+#include "CKPageItemRestoreTo.h"
 
 class CKPage_ItemDesktop : public CKPageItem
 {
@@ -24,29 +24,14 @@ protected:
     int m_nNoShortcuts = 0;
 };
 
-class CKPage_ItemDesktopRes : public CKPageItem
+class CKPage_ItemDesktopRes : public CKPageItemRestoreTo
 {
 public:
-    enum { kStartRestorePage = 2069 };
-
     CKPage_ItemDesktopRes();
 
-    BOOL OnKillActive(int nNewIndex, UINT nNewTemplateID) override;
-
 protected:
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL IsRestorePage() const override { return TRUE; }
     void FillSelection() override;
-    void ApplyRestoreOptions() override { OnRestoreTargetChanged(); }
-
-    afx_msg void OnRestoreTargetChanged();
-    afx_msg void OnBrowse();
-    DECLARE_MESSAGE_MAP()
-
-    int m_nRestoreTo = 0;
-    CString m_strFolder;
-    CImageButton m_btnBrowse;
+    void StoreRestoreTarget(BOOL bElsewhere, const CString& folder) override;
 };
 
 // The pages' entries in the data views' tables.

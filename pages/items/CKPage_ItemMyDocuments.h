@@ -2,7 +2,7 @@
 // side, and on the restore side the archived items with the choice of My
 // Documents or another folder.
 #pragma once
-#include "CKPageItem.h"
+#include "CKPageItemRestoreTo.h"
 
 class CKPage_ItemMyDocuments : public CKPageItem
 {
@@ -17,29 +17,14 @@ protected:
     void AddTotals(ULONGLONG& size, int& count) override;
 };
 
-class CKPage_ItemMyDocumentsRes : public CKPageItem
+class CKPage_ItemMyDocumentsRes : public CKPageItemRestoreTo
 {
 public:
-    enum { kStartRestorePage = 2069 };
-
     CKPage_ItemMyDocumentsRes();
 
-    BOOL OnKillActive(int nNewIndex, UINT nNewTemplateID) override;
-
 protected:
-    BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL IsRestorePage() const override { return TRUE; }
     void FillSelection() override;
-    void ApplyRestoreOptions() override { OnTargetChanged(); }
-
-    afx_msg void OnTargetChanged();
-    afx_msg void OnBrowse();
-    DECLARE_MESSAGE_MAP()
-
-    int m_nRestoreTo = 0;
-    CString m_strFolder;
-    CImageButton m_btnBrowse;
+    void StoreRestoreTarget(BOOL bElsewhere, const CString& folder) override;
 };
 
 // The pages' entries in the data views' tables.

@@ -10,6 +10,7 @@
 #include "CKPropertiesPages.h"
 #include "CMemoryDC.h"
 #include "CTraceScope.h"
+#include "FileFunctions.h"
 #include "CWizardHost.h"
 #include "LaterDialogs.h"
 #include "resource.h"
@@ -29,6 +30,8 @@ const int kWrongPassword = 12;
 const int kNotThisVersion = 54;
 
 CString g_commandLinePath;
+CString g_stubIndexPath;
+CString g_stubDataFolder;
 
 COLORREF Slot(int n)
 {
@@ -73,6 +76,12 @@ CString CKPage_DataRestoreBrowse::GetCommandLinePath()
     return g_commandLinePath;
 }
 
+void CKPage_DataRestoreBrowse::SetStubPaths(const CString& indexPath, const CString& dataFolder)
+{
+    g_stubIndexPath = indexPath;
+    g_stubDataFolder = dataFolder;
+}
+
 void CKPage_DataRestoreBrowse::DoDataExchange(CDataExchange* pDX)
 {
     CKPageFrame::DoDataExchange(pDX);
@@ -99,6 +108,9 @@ BOOL CKPage_DataRestoreBrowse::OnInitDialog()
     }
     AddAnchor(m_btnBrowse.m_hWnd, ANCHOR_TOP_RIGHT);
     AddAnchor(m_btnHelp.m_hWnd, ANCHOR_TOP_RIGHT);
+    // The stub has no help.
+    if (IsRestoreStubWizard())
+        m_btnHelp.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -149,16 +161,23 @@ void CKPage_DataRestoreBrowse::OnSetActive()
 {
     CTraceScope scope(theGlobals.m_pLogger, TraceName("OnSetActive"));
     CWizardHost* pWizard = GetWizardHost();
-    if (pWizard != NULL)
+    const BOOL bStub = IsRestoreStubWizard();
+    if (pWizard != NULL && !bStub)
         pWizard->UpdateSideBarPage(kRestoreGroup, IDD_RESTORE_BROWSE);
     if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-        pHost->SetBtnPrivousPage(kHomePage);
+        pHost->SetBtnPrivousPage(bStub ? IDD_RESTORE_BROWSE : kHomePage);
         pHost->SetBtnNextPage(kDataViewPage);
         pHost->EnableNextButton(FALSE);
+        if (bStub)
+            pHost->EnablePreviousButton(FALSE);
     }
     ClearInfo();
     if (theBackupManager.Initialize() != 0)
         return;
+    if (bStub) {
+        OpenStubArchive();
+        return;
+    }
     if (pWizard != NULL)
         pWizard->ResetPages(IDD_RESTORE_BROWSE);
 
@@ -172,6 +191,22 @@ void CKPage_DataRestoreBrowse::OnSetActive()
     if (n > 0 && n < sizeof(longPath))
         path = longPath;
     OpenBackupFile(path);
+}
+
+void CKPage_DataRestoreBrowse::OpenStubArchive()
+{
+    if (!g_stubIndexPath.IsEmpty() && PathExists(g_stubIndexPath)) {
+        // The stub's own archive: when it cannot be opened the stub ends.
+        if (!OpenBackupFile(g_stubIndexPath)) {
+            if (CWnd* pMain = AfxGetMainWnd())
+                pMain->PostMessage(WM_CLOSE);
+        }
+        return;
+    }
+    CStringArray found;
+    theGlobals.ListFolder(found, g_stubDataFolder, "*.qxr", TRUE);
+    if (found.GetSize() == 1)
+        OpenBackupFile(JoinFolder(g_stubDataFolder, found[0]));
 }
 
 BOOL CKPage_DataRestoreBrowse::OnKillActive(int nNewIndex, UINT nNewTemplateID)
@@ -190,6 +225,9 @@ void CKPage_DataRestoreBrowse::OnBrowse()
     filter.Format("%s (*.qxr)|*.qxr||", (LPCSTR)product);
     CFileDialog dialog(TRUE, ".qxr", NULL, OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
                        AfxGetMainWnd());
+    // The stub's dialog starts in its data folder.
+    if (IsRestoreStubWizard() && !g_stubDataFolder.IsEmpty())
+        dialog.m_ofn.lpstrInitialDir = g_stubDataFolder;
     if (dialog.DoModal() != IDOK)
         return;
     OpenBackupFile(dialog.GetPathName());
@@ -231,7 +269,8 @@ BOOL CKPage_DataRestoreBrowse::OpenBackupFile(CString path)
         if (reader.ReadArchiveInfo()) {
             if (pHost != NULL)
                 pHost->EnableNextButton(TRUE);
-            m_strArchivePath = path;
+            // The stub shows its own archive by name only.
+            m_strArchivePath = IsRestoreStubWizard() && !g_stubIndexPath.IsEmpty() ? FileNamePart(path) : path;
             UpdateData(FALSE);
         }
         if (wait.GetSafeHwnd() != NULL)

@@ -30,6 +30,9 @@ public:
     // of the page opens it, once.
     static void SetCommandLinePath(const CString& path);
     static CString GetCommandLinePath();
+    // The restore stub's archive (index path, may be empty) and the folder
+    // it looks in for one archive when no index path is set.
+    static void SetStubPaths(const CString& indexPath, const CString& dataFolder);
 
     CString m_strArchivePath;  // edit 2093
 
@@ -39,6 +42,8 @@ protected:
 
     void ApplyPanelColors();
     void PlacePanels();
+    // The stub's activation: its own archive, or the one archive of its folder.
+    void OpenStubArchive();
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnBrowse();

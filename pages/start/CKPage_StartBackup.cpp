@@ -787,8 +787,9 @@ void CKPage_StartBackup::PostRunActions(BOOL failed, int backupStatus, int verif
     WriteReport();
     if (theGlobals.m_Registry.ShowLog)
         job.ShowBackupLog(CString());
-    // The mail programs closed for the backup are not reopened: this build
-    // has no handler for them, so none holds items.
+    // Outlook, closed for the backup, is started again when it was backed up.
+    if (theGlobals.m_Registry.AutoOpenOL && theBackupManager.m_DataOLManager.GetItemCount() > 0)
+        theBackupManager.m_DataOLManager.StartOutlook();
 
     if (job.m_bShutdownAfterRun) {
         UpdateData(TRUE);

@@ -160,6 +160,13 @@ public:
     // created, or a failed crc check.
     bool ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath = true, LPCTSTR lpszNewName = NULL,
                      DWORD nBufSize = 65536, DWORD nPlainLength = 0);
+    // The same into a file the caller has open for writing (lpszFilePath
+    // names it for the callback and errors), from where it stands. It takes
+    // the time through the handle and stays open; its name is the caller's,
+    // and so are the attributes the extraction to a folder would give it
+    // (*pAttributes). FALSE also for a folder entry.
+    bool ExtractFile(WORD uIndex, HANDLE hFile, LPCTSTR lpszFilePath, DWORD nBufSize = 65536, DWORD nPlainLength = 0,
+                     DWORD* pAttributes = NULL);
     bool ExtractFile(WORD uIndex, CZipAbstractFile& af, bool bRewind = true, DWORD nBufSize = 65536);
     // Reads the entry through and checks its crc; a callback's stop raises
     // CZipException 117.
@@ -208,6 +215,8 @@ public:
     bool AddFolder_NoComp(const CString& name, const CString& path);
     bool AddNewStream_NoComp(CZipAbstractFile& source, LPCTSTR nameInZip, CString& storedPath, int level,
                              int smartness, DWORD bufSize);
+    bool WriteEntry(WORD uIndex, const CZipFileHeader& header, bool kenc, const CString& outPath, HANDLE hGiven,
+                    DWORD nBufSize, DWORD nPlainLength, time_t givenTime);
     bool ExtractFile_NoComp(LPCTSTR folder, bool fullPath, LPCTSTR newName, DWORD bufSize, LPCTSTR storedFile,
                             DWORD plainLength);
     bool TestFile_NoComp(WORD index, CZipFileHeader& header, CString folder, DWORD bufSize);

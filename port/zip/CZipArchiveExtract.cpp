@@ -33,14 +33,18 @@ void ApplyTime(HANDLE hFile, const CZipFileHeader& h, time_t given = 0)
     }
 }
 
-void ApplyAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
+DWORD EntryAttributes(const CZipFileHeader& h)
 {
     DWORD attr = h.GetSystemAttr() &
                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     if (h.IsDirectory())
         attr |= FILE_ATTRIBUTE_DIRECTORY;
-    if (attr == 0)
-        attr = FILE_ATTRIBUTE_NORMAL;
+    return attr == 0 ? FILE_ATTRIBUTE_NORMAL : attr;
+}
+
+void ApplyAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
+{
+    const DWORD attr = EntryAttributes(h);
     // Looking costs less than writing, and a new file mostly has them already.
     if (GetFileAttributesA(lpszPath) != attr)
         SetFileAttributesA(lpszPath, attr);
@@ -55,6 +59,22 @@ void ApplyTimeAndAttributes(LPCTSTR lpszPath, const CZipFileHeader& h)
         CloseHandle(hFile);
     }
     ApplyAttributes(lpszPath, h);
+}
+
+// A new file at the path, or the end of the one there to append to.
+bool OpenOutput(CZipFile& out, const CString& outPath, bool bAppend)
+{
+    CreateParentFolders(outPath);
+    DWORD existing = bAppend ? GetFileAttributesA(outPath) : INVALID_FILE_ATTRIBUTES;
+    if (bAppend && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (existing & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesA(outPath, existing & ~FILE_ATTRIBUTE_READONLY);
+        if (!out.OpenAsGiven(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, 0, false))
+            return false;
+        out.SeekToEnd();
+        return true;
+    }
+    return out.OpenAsGiven(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, 0, false);
 }
 
 }  // namespace
@@ -216,6 +236,36 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         return true;
     }
 
+    return WriteEntry(uIndex, header, kenc, outPath, NULL, nBufSize, nPlainLength, givenTime);
+}
+
+bool CZipArchive::ExtractFile(WORD uIndex, HANDLE hFile, LPCTSTR lpszFilePath, DWORD nBufSize, DWORD nPlainLength,
+                              DWORD* pAttributes)
+{
+    const time_t givenTime = m_tNextExtractTime;
+    m_tNextExtractTime = 0;
+    if (nBufSize == 0)
+        nBufSize = zipDefaultBufSize;
+    if (hFile == NULL || hFile == INVALID_HANDLE_VALUE || IsClosed() || uIndex >= m_centralDir.GetCount() ||
+        m_iFileOpened != nothing)
+        return false;
+    CZipFileHeader header = *m_centralDir[uIndex];
+    if (header.IsDirectory())
+        return false;
+    if (pAttributes != NULL)
+        *pAttributes = EntryAttributes(header);
+    CString entryName = header.GetFileName();
+    bool kenc = IsEncrypting() && entryName.Right(m_iSuffixLength).CompareNoCase(m_csSuffix) == 0;
+    return WriteEntry(uIndex, header, kenc, lpszFilePath != NULL ? lpszFilePath : "", hFile, nBufSize, nPlainLength,
+                      givenTime);
+}
+
+// The data of one entry into the file at outPath, which is opened here and
+// then takes the entry's attributes, or into hGiven as it stands, which stays
+// open and whose attributes are its owner's. Either takes the time.
+bool CZipArchive::WriteEntry(WORD uIndex, const CZipFileHeader& header, bool kenc, const CString& outPath,
+                             HANDLE hGiven, DWORD nBufSize, DWORD nPlainLength, time_t givenTime)
+{
     CZipActionCallback* pCallback = BeginCallback(cbExtract, header.GetFileName(), outPath, header.m_uUncomprSize);
     CZipFile out;
     int abortCode = 0;
@@ -248,19 +298,8 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
                 return false;
             }
         }
-        CreateParentFolders(outPath);
-        bool opened = false;
-        DWORD existing = m_bAppendOnExtract ? GetFileAttributesA(outPath) : INVALID_FILE_ATTRIBUTES;
-        if (m_bAppendOnExtract && existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY)) {
-            if (existing & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesA(outPath, existing & ~FILE_ATTRIBUTE_READONLY);
-            opened = out.OpenAsGiven(outPath, CZipFile::modeWrite | CZipFile::shareDenyWrite, 0, false);
-            if (opened)
-                out.SeekToEnd();
-        } else {
-            opened = out.OpenAsGiven(outPath, CZipFile::modeCreate | CZipFile::modeWrite | CZipFile::shareDenyWrite, 0,
-                                     false);
-        }
+        const bool opened =
+            hGiven != NULL ? out.Attach(hGiven, outPath) : OpenOutput(out, outPath, m_bAppendOnExtract != FALSE);
         if (!opened) {
             CloseFile(NULL, true);
             EndCallback(pCallback);
@@ -302,7 +341,7 @@ bool CZipArchive::ExtractFile(WORD uIndex, LPCTSTR lpszPath, bool bFullPath, LPC
         if (stamp)
             ApplyTime(out.GetHandle(), header, givenTime);
         out.Close();
-        if (stamp)
+        if (stamp && hGiven == NULL)
             ApplyAttributes(outPath, header);
         if (!ok && abortCode == CZipException::abortedSafely)
             abortCode = CZipException::abortedAction;

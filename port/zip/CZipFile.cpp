@@ -8,7 +8,15 @@ CZipFile::CZipFile(LPCTSTR lpszFileName, UINT openFlags)
 CZipFile::~CZipFile()
 {
     if (!IsClosed())
-        m_file.Abort();
+        m_file.Release();
+}
+
+bool CZipFile::Attach(HANDLE hFile, LPCTSTR lpszFileName)
+{
+    if (!IsClosed())
+        Close();
+    m_file.Borrow(hFile, lpszFileName);
+    return true;
 }
 
 bool CZipFile::Open(LPCTSTR lpszFileName, UINT openFlags, bool bThrow)

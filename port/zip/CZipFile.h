@@ -31,6 +31,9 @@ public:
     // The archive's own opens of the files it adds and extracts: the path as
     // given, and rights beside the mode's (see CZipFile64::OpenAsGiven).
     bool OpenAsGiven(LPCTSTR lpszFileName, UINT openFlags, DWORD dwExtraAccess, bool bThrow);
+    // Writes through a handle the caller opened and keeps: Close and the
+    // destructor let go of it without closing it.
+    bool Attach(HANDLE hFile, LPCTSTR lpszFileName);
     void Close() override;
     void Flush() override;
     ULONGLONG GetPosition() const override;

@@ -383,4 +383,46 @@ int ThreadsOfProcess()
     return n;
 }
 
+MailProgram::MailProgram(const char* windowClass, const char* title, bool closes)
+    : m_class(windowClass), m_title(title)
+{
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string exe = self;
+    exe = exe.substr(0, exe.find_last_of('\\') + 1) + "mailwindow.exe";
+    std::string line = "\"" + exe + "\" \"" + m_class + "\" \"" + m_title + "\" " + (closes ? "close" : "stay");
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return;
+    }
+    CloseHandle(pi.hThread);
+    m_hProcess = pi.hProcess;
+    const DWORD deadline = GetTickCount() + 10000;
+    while (!Shown() && GetTickCount() < deadline && !Ended())
+        Sleep(20);
+}
+
+MailProgram::~MailProgram()
+{
+    if (m_hProcess == NULL)
+        return;
+    if (!Ended())
+        TerminateProcess(m_hProcess, 1);
+    WaitForSingleObject(m_hProcess, 5000);
+    CloseHandle(m_hProcess);
+}
+
+bool MailProgram::Shown() const
+{
+    return FindWindowA(m_class.c_str(), m_title.c_str()) != NULL;
+}
+
+bool MailProgram::Ended(DWORD ms) const
+{
+    return m_hProcess == NULL || WaitForSingleObject(m_hProcess, ms) == WAIT_OBJECT_0;
+}
+
 }  // namespace qxtest

@@ -116,4 +116,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The threads of this process, as the system lists them.
 int ThreadsOfProcess();
 
+// A mail program's main window in a process of its own: the mailwindow
+// program beside the test programs shows a top-level window of the class and
+// title; it closes on WM_CLOSE unless told to stay. The constructor waits
+// until the window is there; the destructor ends the process when it still
+// runs. Test programs that use it depend on the mailwindow target.
+class MailProgram
+{
+public:
+    MailProgram(const char* windowClass, const char* title, bool closes);
+    ~MailProgram();
+    MailProgram(const MailProgram&) = delete;
+    MailProgram& operator=(const MailProgram&) = delete;
+    bool Shown() const;
+    // Waits up to ms for the process to end; TRUE when it has.
+    bool Ended(DWORD ms = 0) const;
+
+private:
+    std::string m_class;
+    std::string m_title;
+    HANDLE m_hProcess = NULL;
+};
+
 }  // namespace qxtest

@@ -322,7 +322,7 @@ TEST_F(CreateIdentityTest, RefusesEmptyAndTakenNamesAndCreatesANewOne)
 {
     CDataOEManager manager;
     CString existingId;
-    ASSERT_TRUE(manager.CreateIdentity("Main Identity", existingId));
+    ASSERT_LE(0, manager.CreateIdentity("Main Identity", existingId));
 
     ShowDialogs(1);
     m_prompts.Answer(IDOK);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CBackupManager.h"
+#include "RegistryTestSupport.h"
 #include "CItemsTreeWnd.h"
 #include "CTreeItemData.h"
 #include "EngineMessages.h"
@@ -364,15 +365,18 @@ TEST_F(Collect, UntickedUnavailableAndMissingItems)
     CDataShellFolders& myFolders = engine.m_DataShellFolders;
     myFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
     myFolders.S_AddFolder(Folder() + "\\Missing", TRUE);
+    // No address book registered: a ticked one has nothing to store.
+    qxtest::SavedKey wab(HKEY_CURRENT_USER, "Software\\Microsoft\\WAB", 7);
+    engine.m_DataWAB.Initialize();
     engine.FillDataView(m_tree.m_hWnd);
-    Tick(kTypeWab);  // no handler for it in this program
+    Tick(kTypeWab);
     engine.m_bRunFailed = FALSE;
 
     EXPECT_EQ(0, engine.BuildSelectedItems());
     std::vector<std::string> lines = ReportLines();
     EXPECT_FALSE(Has(lines, "Reading Registry"));
     EXPECT_FALSE(Has(lines, "Reading My Folders")) << "nothing selected: no line";
-    EXPECT_TRUE(Has(lines, "Reading Windows Address Book (WAB): this data type cannot be backed up by this program"));
+    EXPECT_TRUE(Has(lines, "Reading Windows Address Book (WAB): failed (6)"));
     EXPECT_TRUE(Has(lines, "Failed to add Folder :" + std::string(Folder()) + "\\Missing"));
     EXPECT_TRUE(engine.m_bRunFailed);
     EXPECT_EQ(0u, engine.GetTotalSize());

@@ -42,8 +42,9 @@ TEST_F(DiscWriteTest, ZipRunSpanningTwoDiscsWritesEachDiscAndStubOnTheLast)
     MakeSource();
     Write("Sub Dir\\more.bin", qxtest::Noise(300000, 9));
     Job().m_bSelfExtracting = TRUE;
-    // Room for about 400,000 bytes above the small reserve of 1.5 MiB.
-    m_blankFree = std::to_string((1572864 + 400000) / 2048);
+    // Room for about 400,000 bytes above the small reserve of 1.5 MiB and
+    // the restore stub that the last disc takes.
+    m_blankFree = std::to_string((1572864 + 400000 + CBackupManager::GetSFXStubSize()) / 2048);
     m_unit["Free"] = m_blankFree;
     m_unit["Medium"] = "519";
     m_unit["Kind"] = "519";

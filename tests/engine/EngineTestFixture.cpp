@@ -3,6 +3,9 @@
 #include <shlobj.h>
 
 #include "CBackupManager.h"
+#include "CItemsTreeWnd.h"
+#include "CTreeItemData.h"
+#include "EngineRunWindow.h"
 #include "TestSupport.h"
 
 namespace {
@@ -128,4 +131,64 @@ CString EngineTestFixture::WriteBelow(const CString& folder, const CString& rela
     SHCreateDirectoryExA(NULL, path.Left(path.ReverseFind('\\')), NULL);
     qxtest::WriteFileBytes(path.GetString(), bytes);
     return path;
+}
+
+int EngineTestFixture::UnattendedBackup(CItemsTreeWnd& dataView, const std::vector<int>& types)
+{
+    CBackupManager& engine = theBackupManager;
+    Job().m_csJobOutputFilePath.Empty();
+    dataView.DeleteAllItems();
+    engine.FillDataView(dataView.m_hWnd);
+    for (int type : types) {
+        HTREEITEM hItem = NULL;
+        for (HTREEITEM h = dataView.GetRootItem(); h != NULL && hItem == NULL; h = dataView.GetNextItemEx(h)) {
+            const CTreeItemData* pRecord = reinterpret_cast<const CTreeItemData*>(dataView.GetItemData(h));
+            if (pRecord != NULL && static_cast<int>(pRecord->type) == type)
+                hItem = h;
+        }
+        if (hItem == NULL)
+            return -200;
+        dataView.CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
+    }
+    engine.m_bRunFailed = FALSE;
+    engine.m_bUnattendedRun = TRUE;
+    const int collected = engine.BuildSelectedItems();
+    engine.m_bUnattendedRun = FALSE;
+    if (collected != 0)
+        return -300;
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow window;
+    if (engine.StartBackup(window.Handle()) != 0)
+        return -100;
+    if (!window.WaitFor({6}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(6));
+}
+
+int EngineTestFixture::RunRestore()
+{
+    CBackupManager& engine = theBackupManager;
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    const int code = engine.R_StartRestore(window.Handle());
+    if (code != 0)
+        return 4000 + code;
+    if (!window.WaitFor({17}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(17));
+}
+
+std::string EngineTestFixture::RunReport()
+{
+    std::string text;
+    const CStringArray& report = theBackupManager.m_arrRunReport;
+    for (INT_PTR i = 0; i < report.GetSize(); ++i)
+        text += std::string(report[i]) + "\n";
+    return text;
 }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CGlobals.h"
 
+class CItemsTreeWnd;
 class CProjectDataManager;
 
 class EngineTestFixture : public ::testing::Test
@@ -32,6 +34,15 @@ protected:
     // archive fileName at level 6, no security, a normal backup without time
     // stamp, shortcut or split.
     static void NewLocalJob(const CString& name, const CString& out, const CString& fileName);
+    // An unattended backup of the job with the categories of these types
+    // ticked in the data view: the run's result (code 6), -200 a category
+    // not in the tree, -300 the collection failed, -100 no start, -1 no end.
+    static int UnattendedBackup(CItemsTreeWnd& dataView, const std::vector<int>& types);
+    // Starts the restore of what the pages prepared and waits for its end:
+    // the result of code 17, 4000 + the start's error, -1 no end.
+    static int RunRestore();
+    // The run report's lines, one a line.
+    static std::string RunReport();
 
 private:
     HMODULE m_hLang = NULL;

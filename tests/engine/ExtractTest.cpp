@@ -9,6 +9,7 @@
 
 #include "CBackupManager.h"
 #include "CObjectInfo.h"
+#include "CZipActionCallback.h"
 #include "FileFunctions.h"
 #include "RestoreArchiveFixture.h"
 #include "TestSupport.h"
@@ -33,6 +34,36 @@ protected:
         return code;
     }
 };
+
+// What the archive reports while it writes a file: after the first block
+// the output fails as a full disk does, the run is stopped, or the process
+// is held there (to be killed), with a mark beside it.
+class WriteInterrupt : public CZipActionCallback
+{
+public:
+    enum Kind { kDiskFull, kStop, kHold };
+    WriteInterrupt(Kind kind, std::string mark = std::string()) : m_kind(kind), m_mark(std::move(mark)) {}
+    bool OnProgress(ULONGLONG) override { return true; }
+    bool AddActionBytes(ULONGLONG nBytes) override
+    {
+        CZipActionCallback::AddActionBytes(nBytes);
+        if (m_kind == kDiskFull)
+            AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, m_szExternalFile);
+        if (m_kind == kHold) {
+            qxtest::WriteFileBytes(m_mark, "writing");
+            Sleep(INFINITE);
+        }
+        return false;
+    }
+
+private:
+    Kind m_kind;
+    std::string m_mark;
+};
+
+const char kKilledArchive[] = "QX_KILLED_RESTORE_ARCHIVE";
+const char kKilledTarget[] = "QX_KILLED_RESTORE_TARGET";
+const char kKilledMark[] = "QX_KILLED_RESTORE_MARK";
 
 }  // namespace
 
@@ -161,6 +192,111 @@ TEST_F(Extract, FilesAlreadyBesideTheTarget)
     EXPECT_EQ("mine", qxtest::ReadFileBytes(Path("dest\\a.txt.qxpart")));
     EXPECT_EQ("mine too", qxtest::ReadFileBytes(Path("dest\\a.txt.1.qxpart")));
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Path("dest\\a.txt.2.qxpart"))) << "the part was moved into place";
+    engine.R_InitializeRestore();
+}
+
+// A write that fails or is stopped midway over a file of the user's leaves
+// that file as it was and no part beside it.
+TEST_F(Extract, AnInterruptedWriteLeavesTheUsersFile)
+{
+    const std::string data = qxtest::Noise(300000, 5);
+    BackupBuilder backup;
+    backup.AddFile("docs\\report.bin", data, "job.qxr");
+    backup.WriteZip(std::string(Folder()), "job.qxr");
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
+    ASSERT_EQ(0, engine.R_LoadDBFile());  // the catalogue's own extraction is not interrupted
+    const struct
+    {
+        const char* name;
+        WriteInterrupt::Kind kind;
+    } kCases[] = {{"disk full", WriteInterrupt::kDiskFull}, {"stopped", WriteInterrupt::kStop}};
+    CreateDirectoryA(Path("dest").c_str(), NULL);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        qxtest::WriteFileBytes(Path("dest\\report.bin"), "the user's report");
+        WriteInterrupt interrupt(c.kind);
+        engine.m_ZipArchive.SetCallback(&interrupt, CZipArchive::cbExtract);
+        CObjectInfo record;
+        record.m_tLastWrite = 1300000000;
+        EXPECT_NE(0, ExtractTo("docs\\report.bin", Path("dest"), NULL, &record));
+        engine.m_ZipArchive.SetCallback(NULL, CZipArchive::cbExtract);
+        EXPECT_EQ("the user's report", qxtest::ReadFileBytes(Path("dest\\report.bin")));
+        EXPECT_EQ("<missing>", qxtest::ReadFileBytes(Path("dest\\report.bin.qxpart")));
+    }
+    // The archive is usable after either.
+    CObjectInfo record;
+    ASSERT_EQ(0, ExtractTo("docs\\report.bin", Path("dest"), NULL, &record));
+    EXPECT_TRUE(qxtest::ReadFileBytes(Path("dest\\report.bin")) == data);
+    engine.R_InitializeRestore();
+}
+
+// Run by KilledWhileWritingLeavesTheUsersFile: extracts until the first block
+// is written, then waits to be killed.
+TEST_F(Extract, DISABLED_KilledWhileWritingChild)
+{
+    char archive[MAX_PATH] = "", target[MAX_PATH] = "", mark[MAX_PATH] = "";
+    if (GetEnvironmentVariableA(kKilledArchive, archive, MAX_PATH) == 0)
+        GTEST_SKIP() << "run by KilledWhileWritingLeavesTheUsersFile";
+    GetEnvironmentVariableA(kKilledTarget, target, MAX_PATH);
+    GetEnvironmentVariableA(kKilledMark, mark, MAX_PATH);
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(archive));
+    ASSERT_EQ(0, engine.R_LoadDBFile());
+    WriteInterrupt hold(WriteInterrupt::kHold, mark);
+    engine.m_ZipArchive.SetCallback(&hold, CZipArchive::cbExtract);
+    CObjectInfo record;
+    ExtractTo("docs\\report.bin", target, NULL, &record);
+    ADD_FAILURE() << "not held";
+}
+
+// A restore killed while it writes a file leaves the user's file as it was;
+// what it wrote lies under a part name, which the next restore leaves alone.
+TEST_F(Extract, KilledWhileWritingLeavesTheUsersFile)
+{
+    const std::string data = qxtest::Noise(300000, 6);
+    BackupBuilder backup;
+    backup.AddFile("docs\\report.bin", data, "job.qxr");
+    backup.WriteZip(std::string(Folder()), "job.qxr");
+    CreateDirectoryA(Path("dest").c_str(), NULL);
+    qxtest::WriteFileBytes(Path("dest\\report.bin"), "the user's report");
+    const std::string mark = Path("killed.mark");
+    SetEnvironmentVariableA(kKilledArchive, Path("job.qxr").c_str());
+    SetEnvironmentVariableA(kKilledTarget, Path("dest").c_str());
+    SetEnvironmentVariableA(kKilledMark, mark.c_str());
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command = std::string("\"") + self +
+                          "\" --gtest_filter=Extract.DISABLED_KilledWhileWritingChild --gtest_also_run_disabled_tests";
+    STARTUPINFOA si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    bool marked = false;
+    for (int i = 0; i < 1200 && !marked; ++i) {
+        marked = Exists(mark);
+        if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
+            break;
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    SetEnvironmentVariableA(kKilledArchive, NULL);
+    ASSERT_TRUE(marked) << "the child never wrote";
+
+    EXPECT_EQ("the user's report", qxtest::ReadFileBytes(Path("dest\\report.bin")));
+    const std::string left = qxtest::ReadFileBytes(Path("dest\\report.bin.qxpart"));
+    EXPECT_TRUE(left != "<missing>" && left.size() < data.size()) << left.size() << " bytes left";
+
+    CBackupManager& engine = theBackupManager;
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(Path("job.qxr").c_str()));
+    CObjectInfo record;
+    ASSERT_EQ(0, ExtractTo("docs\\report.bin", Path("dest"), NULL, &record));
+    EXPECT_TRUE(qxtest::ReadFileBytes(Path("dest\\report.bin")) == data);
+    EXPECT_TRUE(qxtest::ReadFileBytes(Path("dest\\report.bin.qxpart")) == left);
     engine.R_InitializeRestore();
 }
 

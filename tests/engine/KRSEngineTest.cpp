@@ -160,7 +160,7 @@ TEST_F(KRSEngineTest, ScriptErrorsGiveTheirCodeAndReport)
 // What this program has no handler for is no reason to refuse the script: the
 // run backs up the rest and names each such element in an error line; so are
 // a playlist that is not there and a program this computer does not have.
-TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
+TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerOrTheirDataAreErrorLinesOfTheRun)
 {
     const std::string data =
         "<MyProfile><OutlookExpress><Identity><IdentityName>Main Identity</IdentityName></Identity>"
@@ -178,10 +178,12 @@ TEST_F(KRSEngineTest, ElementsWithoutTheirHandlerAreErrorLinesOfTheRun)
     engine.m_arrRunReport.RemoveAll();
     engine.m_bRunFailed = FALSE;
     engine.m_pDataView = NULL;  // as in an unattended run: the hidden tree
+    engine.m_bUnattendedRun = TRUE;
     EXPECT_EQ(0, engine.BuildSelectedItems());
+    engine.m_bUnattendedRun = FALSE;
     const char* const named[] = {"Outlook (2002/2003): Work:", "Outlook Express: Main Identity:",
-                                 "Outlook Express: {1234}:", "Reading MSN data: chat@example.org:",
-                                 "Reading Eudora data: dora:",
+                                 "Outlook Express: {1234}:", "Failed to locate MSN user: chat@example.org",
+                                 "Reading Eudora data: dora: the mail folder was not found",
                                  "Reading Media Playlists: C:\\MUSIC\\A.M3U:", "My Programs: Editor:"};
     for (const char* line : named) {
         SCOPED_TRACE(line);

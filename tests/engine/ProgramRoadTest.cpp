@@ -290,34 +290,7 @@ protected:
         ASSERT_TRUE(definitions.SaveToFile(Folder() + "\\KScript\\main.kpc"));
     }
 
-    int Backup()
-    {
-        CBackupManager& engine = theBackupManager;
-        Job().m_csJobOutputFilePath.Empty();
-        m_dataView.DeleteAllItems();
-        engine.FillDataView(m_dataView.m_hWnd);
-        HTREEITEM hPlaylists = FindByType(m_dataView, kTypePlaylists);
-        if (hPlaylists == NULL)
-            return -200;
-        m_dataView.CheckItem(hPlaylists, CItemsTreeWnd::CT_CHECK);
-        engine.m_bRunFailed = FALSE;
-        engine.m_bUnattendedRun = TRUE;
-        const int collected = engine.BuildSelectedItems();
-        engine.m_bUnattendedRun = FALSE;
-        if (collected != 0)
-            return -300;
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        EngineRunWindow window;
-        if (engine.StartBackup(window.Handle()) != 0)
-            return -100;
-        if (!window.WaitFor({6}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(6));
-    }
+    int Backup() { return UnattendedBackup(m_dataView, {kTypePlaylists}); }
 
     // Restores the program to another folder and the playlists in the mode
     // given; -1 leaves either out.

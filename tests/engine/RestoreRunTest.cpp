@@ -455,13 +455,15 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
     ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
     ASSERT_TRUE(WaitForEnd(page));
 
-    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 16, 14, 19, 15, 16, 17}), page.Codes());
+    // The address book's category is ticked too, but its page never read its
+    // list: it passes with nothing to extract.
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 16, 14, 19, 16, 14, 19, 15, 16, 17}), page.Codes());
     std::vector<LPARAM> categories;
     for (const EngineRunWindow::Notice& n : page.m_notices) {
         if (n.code == 14)
             categories.push_back(n.value);
     }
-    EXPECT_EQ((std::vector<LPARAM>{241, 103}), categories);
+    EXPECT_EQ((std::vector<LPARAM>{241, 245, 103}), categories);
     EXPECT_EQ(0, page.Value(17));
     EXPECT_EQ("alpha", qxtest::ReadFileBytes((Folder() + "\\Out\\a.txt").GetString()));
 
@@ -476,7 +478,7 @@ TEST_F(RestoreRunTest, TickedRegistryCategoryIsImportedBeforeMyFolders)
 
     const std::string log = RestoreLog();
     EXPECT_LT(log.find("Preparing Registry files..."), log.find("Preparing My Folders data"));
-    EXPECT_EQ(std::string::npos, log.find("Wab"));
+    EXPECT_EQ(std::string::npos, log.find("Wab\\"));
     list.DestroyWindow();
     engine.m_DataRegistry.m_hList = NULL;
     engine.m_DataRegistry.CDataBase::ClearAll();

@@ -64,18 +64,21 @@ std::string StubResource()
     return std::string(p, SizeofResource(h, hRes));
 }
 
-struct StubWindow
+struct CaptionWindow
 {
     DWORD pid;
+    const char* caption;
     HWND hWnd;
 };
 
-BOOL CALLBACK FindProcessWindow(HWND hWnd, LPARAM lp)
+BOOL CALLBACK FindCaptionWindow(HWND hWnd, LPARAM lp)
 {
-    StubWindow* p = reinterpret_cast<StubWindow*>(lp);
+    CaptionWindow* p = reinterpret_cast<CaptionWindow*>(lp);
     DWORD pid = 0;
     GetWindowThreadProcessId(hWnd, &pid);
-    if (pid == p->pid && IsWindowVisible(hWnd)) {
+    char text[256] = "";
+    if (pid == p->pid && IsWindowVisible(hWnd) && GetWindowTextA(hWnd, text, sizeof(text)) > 0 &&
+        strcmp(text, p->caption) == 0) {
         p->hWnd = hWnd;
         return FALSE;
     }
@@ -374,9 +377,9 @@ TEST_F(SfxBuildTest, BuildsTheExecutableFromARealBackupAndReplacesTheArchive)
     }
 }
 
-// Started, the self-extractor finds its appended backup, extracts it below
-// the temporary folder and opens its restore window; closed, it ends with 0
-// and leaves no copy of the backup behind.
+// Started, the self-extractor finds its appended backup and offers to
+// extract it; Extract puts it below the temporary folder and the restore
+// window opens; closed, it ends with 0 and leaves no copy of the backup behind.
 TEST_F(SfxBuildTest, ExecutableExtractsItsBackupAndOpensItsRestoreWindow)
 {
     SfxSink sink;
@@ -393,27 +396,33 @@ TEST_F(SfxBuildTest, ExecutableExtractsItsBackupAndOpensItsRestoreWindow)
     PROCESS_INFORMATION pi = {};
     std::string command = "\"" + std::string(exe) + "\"";
     ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, Folder(), &si, &pi));
-    StubWindow window{pi.dwProcessId, NULL};
-    for (DWORD start = GetTickCount(); window.hWnd == NULL && GetTickCount() - start < 20000; Sleep(50))
-        EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&window));
-    std::string texts;
-    if (window.hWnd != NULL)
-        EnumChildWindows(window.hWnd, CollectTexts, reinterpret_cast<LPARAM>(&texts));
-    const bool placeholder = texts.find("it cannot restore yet") != std::string::npos;
-    const std::vector<std::string> copies = placeholder ? std::vector<std::string>() : CopiesInTemp(archiveBytes);
-    if (window.hWnd != NULL)
-        PostMessageA(window.hWnd, placeholder ? WM_COMMAND : WM_CLOSE, IDOK, 0);
+    // waitFor: the process's visible window with that caption.
+    auto waitFor = [&](const char* caption) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(50)) {
+            CaptionWindow window{pi.dwProcessId, caption, NULL};
+            EnumWindows(FindCaptionWindow, reinterpret_cast<LPARAM>(&window));
+            if (window.hWnd != NULL)
+                return window.hWnd;
+        }
+        return (HWND)NULL;
+    };
+    HWND hWelcome = waitFor("QXR Zede Razuvov Self-extractor");
+    std::vector<std::string> before = CopiesInTemp(archiveBytes);
+    if (hWelcome != NULL)
+        PostMessageA(hWelcome, WM_COMMAND, IDOK, 0);
+    HWND hMain = hWelcome != NULL ? waitFor("Quillmoor Zede Razuvov") : NULL;
+    const std::vector<std::string> copies = hMain != NULL ? CopiesInTemp(archiveBytes) : std::vector<std::string>();
+    if (hMain != NULL)
+        PostMessageA(hMain, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 99);
     DWORD exitCode = 0;
     GetExitCodeProcess(pi.hProcess, &exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    ASSERT_TRUE(window.hWnd != NULL) << "the stub showed no window";
-    if (placeholder) {
-        EXPECT_EQ(1u, exitCode) << "the placeholder ends with 1";
-        GTEST_SKIP() << "waits for the restore stub: the tree still builds the placeholder, which cannot restore";
-    }
+    ASSERT_TRUE(hWelcome != NULL) << "the stub showed no welcome dialog";
+    EXPECT_TRUE(before.empty()) << "extracted before Extract was pressed";
+    ASSERT_TRUE(hMain != NULL) << "no restore window after Extract";
     EXPECT_EQ(1u, copies.size()) << "one extracted copy of the backup while the window is open";
     EXPECT_EQ(0u, exitCode);
     for (const std::string& copy : copies)

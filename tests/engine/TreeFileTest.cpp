@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CBackupManager.h"
+#include "CDataOEIdentity.h"
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
 #include "RestoreFixture.h"
@@ -154,11 +155,12 @@ TEST_F(TreeFileTest, RestoreTreeShowsTheStoredCategoriesInFileOrder)
     EXPECT_EQ((Shown{"Weekly", 29, 5, 0}), Describe(tree, hRoot));
     EXPECT_TRUE(tree.GetItemState(hRoot, TVIS_EXPANDED) & TVIS_EXPANDED);
     EXPECT_TRUE(tree.GetNextSiblingItem(hRoot) == NULL);
-    // The unknown kind and the identity (no mail handler in this program)
-    // are shown nowhere; My Folders and My Programs always come last.
+    // The unknown kind is shown nowhere, the identity below its Outlook
+    // Express group; My Folders and My Programs always come last.
     const std::vector<Shown> want = {
-        {"Registry Keys", 23, 1, 43}, {"Favorites", 10, 1, 14},   {"Media Playlists", 45, 1, 85},
-        {"Address Book", 28, 1, 15},  {"My Folders", 19, 5, 42}, {"My Programs", 11, 5, 69},
+        {"Registry Keys", 23, 1, 43},   {"Favorites", 10, 1, 14},   {"Outlook Express", 7, 5, 16},
+        {"Media Playlists", 45, 1, 85}, {"Address Book", 28, 1, 15}, {"My Folders", 19, 5, 42},
+        {"My Programs", 11, 5, 69},
     };
     EXPECT_EQ(want, Children(tree, hRoot));
 
@@ -169,6 +171,22 @@ TEST_F(TreeFileTest, RestoreTreeShowsTheStoredCategoriesInFileOrder)
     CBackupTreeItem* pFirst = static_cast<CBackupTreeItem*>(engine.m_arrBackupTreeItems[0]);
     EXPECT_STREQ("Registry.kdat", pFirst->m_strDataFileName);
     EXPECT_STREQ("Unknown kind", static_cast<CBackupTreeItem*>(engine.m_arrBackupTreeItems[2])->m_strDisplayName);
+    // The identity's item stands for an archived identity named by its list.
+    ASSERT_EQ(1, engine.m_DataOEManager.GetArchivedCount());
+    const CDataOEIdentity* pIdentity = engine.m_DataOEManager.GetArchived(0);
+    EXPECT_STREQ("{ABC}", pIdentity->m_strId);
+    EXPECT_STREQ("Main Identity", pIdentity->m_strName);
+    EXPECT_STREQ("{ABC}.xdat", pIdentity->m_csDataFileName);
+    HTREEITEM hGroup = tree.GetChildItem(hRoot);
+    while (hGroup != NULL && tree.GetItemText(hGroup) != "Outlook Express")
+        hGroup = tree.GetNextSiblingItem(hGroup);
+    ASSERT_TRUE(hGroup != NULL);
+    HTREEITEM hIdentity = tree.GetChildItem(hGroup);
+    ASSERT_TRUE(hIdentity != NULL);
+    const CTreeItemData* pUnit = reinterpret_cast<const CTreeItemData*>(tree.GetItemData(hIdentity));
+    EXPECT_EQ(17, pUnit->type);
+    EXPECT_EQ(reinterpret_cast<DWORD_PTR>(pIdentity), pUnit->data);
+    engine.m_DataOEManager.ClearArchived();
 }
 
 TEST_F(TreeFileTest, RestoreTreeFailures)

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,37 @@ void ForgetFont(const char* file)
         RegDeleteValueA(hKey, name.c_str());
     RegCloseKey(hKey);
 }
+
+// A file beside the test program (the test font, the font probe).
+CString BesideTheProgram(const char* name)
+{
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, own, MAX_PATH);
+    return FolderPart(own) + "\\" + name;
+}
+
+// The prefix may list the host's copy of the test font under the name the
+// restore enters: put back as it was.
+class SavedFontValue
+{
+public:
+    SavedFontValue()
+    {
+        DWORD size = sizeof(m_before);
+        m_bHad = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, RRF_RT_REG_SZ, NULL, m_before, &size) ==
+                 ERROR_SUCCESS;
+    }
+    ~SavedFontValue()
+    {
+        if (m_bHad)
+            RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, m_before, lstrlenA(m_before) + 1);
+    }
+    static constexpr const char* kValue = "DejaVu Sans (TrueType)";
+
+private:
+    char m_before[MAX_PATH] = "";
+    bool m_bHad = false;
+};
 
 // A top-level window that counts the font-change announcements it gets.
 class FontChangeCounter
@@ -217,38 +249,80 @@ protected:
     // An unattended backup of the categories; the result of code 6.
     int Backup(std::vector<int> types = {std::begin(kTypes), std::end(kTypes)})
     {
-        CBackupManager& engine = theBackupManager;
-        Job().m_csJobOutputFilePath.Empty();
-        m_dataView.DeleteAllItems();
-        engine.FillDataView(m_dataView.m_hWnd);
-        for (int type : types) {
-            HTREEITEM h = FindByType(m_dataView, type);
-            if (h == NULL)
-                return -200;
-            m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
-        }
-        engine.m_bRunFailed = FALSE;
-        engine.m_bUnattendedRun = TRUE;
-        const int collected = engine.BuildSelectedItems();
-        engine.m_bUnattendedRun = FALSE;
-        if (collected != 0)
-            return -300;
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        EngineRunWindow window;
-        if (engine.StartBackup(window.Handle()) != 0)
-            return -100;
-        if (!window.WaitFor({6}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(6));
+        return UnattendedBackup(m_dataView, types);
     }
 
-    // Restores the three categories as their pages leave them; elsewhere:
-    // the desktop and My Documents into folders of their own there.
-    int Restore(const CString& elsewhere)
+    // Backs up the types with the fonts the fonts page shows ticked (only
+    // the file named, when one is); the result of Backup, or -10 when the page
+    // did not fill or ticks anything but one font.
+    int BackUpWithFontsPage(std::vector<int> types, const char* only = nullptr)
+    {
+        CBackupManager& engine = theBackupManager;
+        engine.m_DataFonts.Initialize();
+        CCheckListCtrl page;
+        page.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5011);
+        page.AddColumn("Font", 150);
+        page.AddColumn("Size", 50);
+        page.EnableCheckBoxes(TRUE);
+        if (engine.m_DataFonts.FillBackupData(page.m_hWnd) != 0)
+            return -10;
+        for (int row = 0; only != nullptr && row < page.GetItemCount(); ++row) {
+            if (page.GetItemText(row, 0).CompareNoCase(only) != 0)
+                page.SetCheck(row, CCheckListCtrl::CHECK_OP_UNCHECK);
+        }
+        if (page.GetCheckedCount() != 1)
+            return -10;
+        const int result = Backup(types);
+        page.DestroyWindow();
+        return result;
+    }
+
+    // Leaves the archive just written for program_road_check.sh in the
+    // oracle's folder (with suffix): the user files and the others given
+    // (a stored name, its bytes) it must hold, the shortcuts it must not, and
+    // the members named one a line.
+    void LeaveForTheOracle(const char* suffix, const char* archive,
+                           const std::vector<std::pair<std::string, std::string>>& others, const char* members)
+    {
+        const char* pOracle = getenv("QX_FOLDERS_ORACLE");
+        if (pOracle == NULL || *pOracle == '\0')
+            return;
+        const std::string dir = std::string(pOracle) + suffix;
+        SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
+        CopyFileA(theBackupManager.m_csWrittenArchivePath, (dir + "\\" + archive).c_str(), FALSE);
+        std::vector<std::pair<std::string, std::string>> stored;
+        for (const UserFile& f : Files()) {
+            if (f.stored != NULL)
+                stored.emplace_back(f.stored, f.bytes);
+        }
+        stored.insert(stored.end(), others.begin(), others.end());
+        std::string entries;
+        int n = 0;
+        for (const auto& e : stored) {
+            const std::string file = "content" + std::to_string(n++);
+            qxtest::WriteFileBytes(dir + "\\" + file, e.second);
+            entries += e.first + "\t" + file + "\n";
+        }
+        qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
+        qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
+        qxtest::WriteFileBytes(dir + "\\members.txt", members);
+    }
+
+    // A restore page that is a check list: its type, the handler's fill and,
+    // when wanted, the rows it showed.
+    struct Listed
+    {
+        int type;
+        std::function<int(HWND)> fill;
+        std::vector<std::string>* pRows;
+    };
+
+    // Restores from the archive just written what the pages leave ticked:
+    // the types of treeTypes (desktop, favourites, My Documents) and those
+    // of lists. With elsewhere, the desktop and My Documents go into folders
+    // of their own there. The run's result (code 17), or a code of the step
+    // that failed.
+    int RestoreRun(const std::vector<int>& treeTypes, const CString& elsewhere, const std::vector<Listed>& lists)
     {
         CBackupManager& engine = theBackupManager;
         engine.R_InitializeRestore();
@@ -264,37 +338,64 @@ protected:
         makeTree(categories, 5002);
         makeTree(desktop, 5003);
         makeTree(docs, 5004);
+        std::vector<std::unique_ptr<CCheckListCtrl>> pages;
+        int result = 0;
         code = engine.R_FillDataView(categories.m_hWnd);
         if (code != 0)
-            return 2000 + code;
-        for (int type : kTypes) {
-            HTREEITEM h = FindByType(categories, type);
-            if (h == NULL)
-                return -2;
-            categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
+            result = 2000 + code;
+        std::vector<int> types = treeTypes;
+        for (const Listed& l : lists)
+            types.push_back(l.type);
+        for (int type : types) {
+            HTREEITEM h = result == 0 ? FindByType(categories, type) : NULL;
+            if (h == NULL && result == 0)
+                result = -2;
+            if (h != NULL)
+                categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
         }
-        if (!engine.m_DataDesktop.FillRestoreData(desktop.m_hWnd) || !engine.m_DataMyDoc.FillRestoreData(docs.m_hWnd) ||
-            engine.m_DataFav.FillRestoreData() != 0)
-            return -3;
+        if (result == 0 && !treeTypes.empty() &&
+            (!engine.m_DataDesktop.FillRestoreData(desktop.m_hWnd) || !engine.m_DataMyDoc.FillRestoreData(docs.m_hWnd) ||
+             engine.m_DataFav.FillRestoreData() != 0))
+            result = -3;
+        for (const Listed& l : lists) {
+            pages.emplace_back(new CCheckListCtrl);
+            CCheckListCtrl& list = *pages.back();
+            list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT,
+                        5012 + static_cast<UINT>(pages.size()));
+            list.AddColumn("Item", 150);
+            list.AddColumn("Size", 50);
+            list.EnableCheckBoxes(TRUE);
+            if (result == 0 && l.fill(list.m_hWnd) != 0)
+                result = -4;
+            for (int row = 0; l.pRows != nullptr && row < list.GetItemCount(); ++row)
+                l.pRows->push_back(list.GetItemText(row, 0).GetString());
+        }
         engine.m_DataDesktop.m_nRestoreTo = !elsewhere.IsEmpty();
         engine.m_DataDesktop.m_strRestorePath = elsewhere + "\\Desktop";
         engine.m_DataMyDoc.m_bRestoreElsewhere = !elsewhere.IsEmpty();
         engine.m_DataMyDoc.m_strOtherLocation = elsewhere + "\\Documents";
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        code = engine.R_StartRestore(window.Handle());
-        int result = code != 0 ? 4000 + code : -1;
-        if (code == 0 && window.WaitFor({17})) {
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            result = static_cast<int>(window.Value(17));
-        }
+        if (result == 0)
+            result = RunRestore();
         engine.m_pDataView = NULL;
+        for (auto& list : pages)
+            list->DestroyWindow();
         docs.DestroyWindow();
         desktop.DestroyWindow();
         categories.DestroyWindow();
         engine.Zip_CloseZipFile();
         return result;
+    }
+
+    // The desktop, favourites and My Documents as their pages leave them.
+    int Restore(const CString& elsewhere)
+    {
+        return RestoreRun({std::begin(kTypes), std::end(kTypes)}, elsewhere, {});
+    }
+
+    // One category whose restore page is a check list.
+    int RestoreListed(int type, const std::function<int(HWND)>& fill, std::vector<std::string>* pRows = nullptr)
+    {
+        return RestoreRun({}, CString(), {{type, fill, pRows}});
     }
 
     void DeleteFiles()
@@ -315,14 +416,7 @@ protected:
         }
     }
 
-    static std::string Report()
-    {
-        std::string text;
-        const CStringArray& report = theBackupManager.m_arrRunReport;
-        for (INT_PTR i = 0; i < report.GetSize(); ++i)
-            text += std::string(report[i]) + "\n";
-        return text;
-    }
+    static std::string Report() { return RunReport(); }
 
     CString m_roots[3];
     CString m_fonts, m_cookies;
@@ -340,24 +434,7 @@ TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirP
     ASSERT_EQ(0, Backup()) << Report();
     EXPECT_FALSE(engine.m_bRunFailed) << Report();
 
-    const char* pOracle = getenv("QX_FOLDERS_ORACLE");
-    if (pOracle != NULL && *pOracle != '\0') {
-        const std::string dir = pOracle;
-        SHCreateDirectoryExA(NULL, dir.c_str(), NULL);
-        CopyFileA(engine.m_csWrittenArchivePath, (dir + "\\folders.qxr").c_str(), FALSE);
-        std::string entries;
-        int n = 0;
-        for (const UserFile& f : Files()) {
-            if (f.stored == NULL)
-                continue;
-            const std::string file = "content" + std::to_string(n++);
-            qxtest::WriteFileBytes(dir + "\\" + file, f.bytes);
-            entries += std::string(f.stored) + "\t" + file + "\n";
-        }
-        qxtest::WriteFileBytes(dir + "\\entries.txt", entries);
-        qxtest::WriteFileBytes(dir + "\\absent.txt", "Desktop\\Mail.lnk\nFav\\c.lnk\nFav\\desktop.ini\n");
-        qxtest::WriteFileBytes(dir + "\\members.txt", "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\n");
-    }
+    LeaveForTheOracle("", "folders.qxr", {}, "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\n");
 
     DeleteFiles();
     ASSERT_EQ(0, Restore(CString())) << Report();
@@ -377,68 +454,27 @@ TEST_F(UserFoldersRoadTest, DesktopFavouritesAndMyDocumentsComeBackWholeToTheirP
 // its full name, announced once, and a second restore adds nothing.
 TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
 {
-    char own[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, own, MAX_PATH);
-    const CString source = FolderPart(own) + "\\" + kFontFile;
+    const CString source = BesideTheProgram(kFontFile);
     if (!PathExists(source))
         GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
     const std::string bytes = qxtest::ReadFileBytes(source.GetString());
     const CString font = WriteBelow(m_fonts, kFontFile, bytes);
     SetFileTimeTo(font, kFileTime);
     ForgetFont(kFontFile);
-    // The prefix may list the host's copy under the same name: put back after.
-    const char kValue[] = "DejaVu Sans (TrueType)";
-    char before[MAX_PATH] = "";
-    DWORD beforeSize = sizeof(before);
-    const bool bHadValue = RegGetValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, RRF_RT_REG_SZ, NULL, before,
-                                        &beforeSize) == ERROR_SUCCESS;
+    SavedFontValue savedValue;
     CBackupManager& engine = theBackupManager;
-    engine.m_DataFonts.Initialize();
-
-    auto makeList = [this](CCheckListCtrl& list, UINT id) {
-        list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, id);
-        list.AddColumn("Font", 150);
-        list.AddColumn("Size", 50);
-        list.EnableCheckBoxes(TRUE);
-    };
-    CCheckListCtrl page;
-    makeList(page, 5011);
-    ASSERT_EQ(0, engine.m_DataFonts.FillBackupData(page.m_hWnd));
-    ASSERT_EQ(1, page.GetCheckedCount());
-    ASSERT_EQ(0, Backup({kTypeFonts})) << Report();
-    page.DestroyWindow();
+    ASSERT_EQ(0, BackUpWithFontsPage({kTypeFonts})) << Report();
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         if (round == 1)
             DeleteFileA(font);
-        engine.R_InitializeRestore();
-        ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
-        CItemsTreeWnd categories;
-        categories.EnableCheckBoxs(TRUE);
-        categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
-        categories.Intilize();
-        ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
-        HTREEITEM h = FindByType(categories, kTypeFonts);
-        ASSERT_TRUE(h != NULL);
-        categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-        CCheckListCtrl list;
-        makeList(list, 5012);
-        ASSERT_EQ(0, engine.m_DataFonts.FillRestoreList(list.m_hWnd));
-        ASSERT_EQ(1, list.GetItemCount());
-        EXPECT_STREQ(kFontFile, list.GetItemText(0, 0));
         FontChangeCounter counter;
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
-        ASSERT_TRUE(window.WaitFor({17}));
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        EXPECT_EQ(0, window.Value(17)) << Report();
-        engine.m_pDataView = NULL;
-        list.DestroyWindow();
-        categories.DestroyWindow();
-        engine.Zip_CloseZipFile();
+        std::vector<std::string> rows;
+        EXPECT_EQ(0, RestoreListed(kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); },
+                                   &rows))
+            << Report();
+        EXPECT_EQ(std::vector<std::string>{kFontFile}, rows);
 
         EXPECT_TRUE(qxtest::ReadFileBytes(font.GetString()) == bytes);
         EXPECT_EQ(kFileTime, FileTimeOf(font));
@@ -448,8 +484,6 @@ TEST_F(UserFoldersRoadTest, FontsComeBackInstalledAndAreEnteredOnce)
     }
     RemoveFontResourceA(font);
     ForgetFont(kFontFile);
-    if (bHadValue)
-        RegSetKeyValueA(HKEY_LOCAL_MACHINE, kFontsKey + 5, kValue, REG_SZ, before, lstrlenA(before) + 1);
 }
 
 // The browser's settings come back through the registry editor with this
@@ -584,35 +618,10 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
 
     RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
     RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, "", 1);
-    engine.R_InitializeRestore();
-    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
-    CItemsTreeWnd categories;
-    categories.EnableCheckBoxs(TRUE);
-    categories.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 300, 200), CWnd::FromHandle(m_hHost), 5002);
-    categories.Intilize();
-    ASSERT_EQ(0, engine.R_FillDataView(categories.m_hWnd));
-    HTREEITEM h = FindByType(categories, 47);
-    ASSERT_TRUE(h != NULL);
-    categories.SetItemState(h, INDEXTOSTATEIMAGEMASK(CItemsTreeWnd::CHECK_CHECKED), TVIS_STATEIMAGEMASK);
-    CCheckListCtrl list;
-    list.Create(CWnd::FromHandle(m_hHost), CRect(0, 0, 200, 100), WS_CHILD | LVS_REPORT, 5012);
-    list.AddColumn("Group", 150);
-    list.EnableCheckBoxes(TRUE);
-    ASSERT_EQ(0, engine.m_DataWinSettings.FillRestoreList(list.m_hWnd));
-    ASSERT_EQ(2, list.GetItemCount());
-    EXPECT_STREQ("Desktop Wallpaper", list.GetItemText(0, 0));
-    EXPECT_STREQ("Power Settings", list.GetItemText(1, 0));
-    EngineRunWindow window;
-    engine.R_PreStartRestore();
-    ASSERT_EQ(0, engine.R_StartRestore(window.Handle()));
-    ASSERT_TRUE(window.WaitFor({17}));
-    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-    qxtest::PumpMessages(0);
-    const LPARAM result = window.Value(17);
-    engine.m_pDataView = NULL;
-    list.DestroyWindow();
-    categories.DestroyWindow();
-    engine.Zip_CloseZipFile();
+    std::vector<std::string> rows;
+    const int result = RestoreListed(
+        47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &rows);
+    EXPECT_EQ((std::vector<std::string>{"Desktop Wallpaper", "Power Settings"}), rows);
 
     char windows[MAX_PATH] = "";
     GetWindowsDirectoryA(windows, MAX_PATH);
@@ -635,4 +644,256 @@ TEST_F(UserFoldersRoadTest, WindowsSettingsComeBackWithThePowerValuesAndTheWallp
     SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
     if (!bHadPower)
         RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+}
+
+namespace {
+
+// DejaVu Sans under a family name of its own: the host's fonts, which Wine
+// shows every program, cannot answer for it.
+std::string RenamedFont(const std::string& bytes)
+{
+    std::string out = bytes;
+    auto replace = [&out](const std::string& from, const std::string& to) {
+        for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+            out.replace(at, from.size(), to);
+    };
+    auto wide = [](const char* text) {
+        std::string big;
+        for (const char* p = text; *p != '\0'; ++p) {
+            big += '\0';
+            big += *p;
+        }
+        return big;
+    };
+    for (const auto& names : {std::make_pair("DejaVu Sans", "QxRoad Sans"), std::make_pair("DejaVuSans", "QxRoadSans")}) {
+        replace(names.first, names.second);
+        replace(wide(names.first), wide(names.second));
+    }
+    return out;
+}
+
+// What fontprobe.exe, a program of its own, says of the family: 0 known, 1 not.
+int ProbeFont(const char* face)
+{
+    const CString program = BesideTheProgram("fontprobe.exe");
+    std::string command = "\"" + std::string(program) + "\" \"" + face + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(program, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return -1;
+    DWORD code = static_cast<DWORD>(-2);
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+// A font restored into the prefix's own fonts folder is there for every
+// program started afterwards, through the system's font list.
+TEST_F(UserFoldersRoadTest, ARestoredFontIsFoundByANewProcess)
+{
+    const CString source = BesideTheProgram(kFontFile);
+    if (!PathExists(source))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const char kFace[] = "QxRoad Sans";
+    const char kFile[] = "QxRoadSans.ttf";
+    // The real fonts folder this time; the other folders stay the test's.
+    m_folders.reset();
+    m_folders.reset(new qxtest::SpecialFolderRedirect({{CSIDL_DESKTOP, m_roots[0].GetString()},
+                                                       {CSIDL_FAVORITES, m_roots[1].GetString()},
+                                                       {CSIDL_PERSONAL, m_roots[2].GetString()},
+                                                       {CSIDL_COOKIES, m_cookies.GetString()}}));
+    const CString fonts = theGlobals.GetSpecialFolder(CSIDL_FONTS);
+    ASSERT_FALSE(fonts.IsEmpty());
+    const CString font = fonts + "\\" + kFile;
+    qxtest::WriteFileBytes(font.GetString(), RenamedFont(qxtest::ReadFileBytes(source.GetString())));
+    SetFileTimeTo(font, kFileTime);
+    ForgetFont(kFile);
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, BackUpWithFontsPage({kTypeFonts}, kFile)) << Report();
+
+    DeleteFileA(font);
+    ASSERT_EQ(1, ProbeFont(kFace)) << "the family must be unknown while its file is away";
+    EXPECT_EQ(0, RestoreListed(kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }))
+        << Report();
+    EXPECT_EQ(std::vector<std::string>{"QxRoad Sans (TrueType)"}, FontValuesNaming(kFile));
+    EXPECT_EQ(0, ProbeFont(kFace)) << "a new process does not see the restored font";
+
+    RemoveFontResourceA(font);
+    ForgetFont(kFile);
+    DeleteFileA(font);
+}
+
+// Where the wallpaper must go through the Active Desktop (a picture that is
+// no bitmap, before Windows XP), Wine's own object refuses: the picture is
+// still restored, the failure is an error line and the run ends with errors.
+TEST_F(UserFoldersRoadTest, TheActiveDesktopsRefusalIsAnErrorOfTheRun)
+{
+    const char kDesktop[] = "Control Panel\\Desktop";
+    char savedWallpaper[MAX_PATH] = "";
+    DWORD savedSize = sizeof(savedWallpaper);
+    RegGetValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", RRF_RT_REG_SZ, NULL, savedWallpaper, &savedSize);
+    const CString image = WriteBelow(Folder() + "\\Pictures", "qxroadwall.jpg", "\xFF\xD8\xFF\xE0 not much of a picture");
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, image.GetString(), image.GetLength() + 1);
+    for (BOOL& b : Job().m_bWinSettingsGroups)
+        b = FALSE;
+    Job().m_bWinSettingsGroups[10] = TRUE;
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, Backup({47})) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+
+    // The shell's own object, whatever an earlier test put in its place.
+    engine.m_DataWinSettings.m_pDesktopLink.reset(new CActiveDesktopLink);
+    const BOOL bWasXP = theGlobals.m_bWinXPOrLater;
+    theGlobals.m_bWinXPOrLater = FALSE;
+    const int result = RestoreListed(47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); });
+    theGlobals.m_bWinXPOrLater = bWasXP;
+
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string restored = std::string(windows) + "\\qxroadwall.jpg";
+    EXPECT_EQ(qxtest::ReadFileBytes(image.GetString()), qxtest::ReadFileBytes(restored));
+    EXPECT_EQ(1, result) << Report();
+    EXPECT_NE(std::string::npos, Report().find("Failed to set the wallpaper " + restored)) << Report();
+
+    DeleteFileA(restored.c_str());
+    RegSetKeyValueA(HKEY_CURRENT_USER, kDesktop, "Wallpaper", REG_SZ, savedWallpaper, lstrlenA(savedWallpaper) + 1);
+    SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, savedWallpaper, 0);
+}
+
+// All six categories in one archive. The files are deleted and the values
+// removed with Wine's reg.exe; everything comes back, the files byte for byte
+// with their times, the values under HKCU and HKLM as reg.exe shows them, and
+// the stored browser settings name the user's folders by their macros.
+TEST_F(UserFoldersRoadTest, AllSixCategoriesComeBackFromOneArchive)
+{
+    const CString source = BesideTheProgram(kFontFile);
+    if (!PathExists(source))
+        GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not beside the test program";
+    const std::string fontBytes = qxtest::ReadFileBytes(source.GetString());
+    const CString font = WriteBelow(m_fonts, kFontFile, fontBytes);
+    SetFileTimeTo(font, kFileTime);
+    ForgetFont(kFontFile);
+    SavedFontValue savedValue;
+
+    const char kMain[] = "Software\\Microsoft\\Internet Explorer\\Main";
+    const char kPower[] = "Control Panel\\PowerCfg";
+    const char kSchemes[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cursors\\Schemes";
+    auto exists = [](HKEY root, const char* key) {
+        HKEY h = NULL;
+        const bool bThere = RegOpenKeyExA(root, key, 0, KEY_READ, &h) == ERROR_SUCCESS;
+        if (bThere)
+            RegCloseKey(h);
+        return bThere;
+    };
+    const bool bHadPower = exists(HKEY_CURRENT_USER, kPower);
+    const bool bHadSchemes = exists(HKEY_LOCAL_MACHINE, kSchemes);
+    const std::string startPage = std::string(m_roots[2]) + "\\Letters\\start.htm";
+    RegSetKeyValueA(HKEY_CURRENT_USER, kMain, "QxRoadAllStart", REG_SZ, startPage.c_str(),
+                    static_cast<DWORD>(startPage.size() + 1));
+    RegSetKeyValueA(HKEY_CURRENT_USER, kPower, "QxRoadAllPolicy", REG_SZ, "7", 2);
+    const char kScheme[] = "%SystemRoot%\\Cursors\\qxroadall.cur";
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSchemes, "QxRoad Scheme", REG_EXPAND_SZ, kScheme, sizeof(kScheme));
+    const CString cookie = WriteBelow(m_cookies, "user@all[1].txt", "all\n7\nexample.net/\n");
+    SetFileTimeTo(cookie, kFileTime);
+    char windows[MAX_PATH] = "";
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const CString cursors = CString(windows) + "\\Cursors";
+    const bool bHadCursors = PathExists(cursors);
+    const std::string cursorBytes = qxtest::Noise(766, 4);
+    const CString cursor = WriteBelow(cursors, "qxroadall.cur", cursorBytes);
+    SetFileTimeTo(cursor, kFileTime);
+
+    CProjectData& job = Job();
+    job.m_bIESettings = TRUE;
+    job.m_bIECookies = TRUE;
+    for (BOOL& b : job.m_bWinSettingsGroups)
+        b = FALSE;
+    job.m_bWinSettingsGroups[6] = TRUE;  // cursors
+    job.m_bWinSettingsGroups[9] = TRUE;  // power
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, BackUpWithFontsPage({27, 14, 84, kTypeFonts, 44, 47})) << Report();
+    EXPECT_FALSE(engine.m_bRunFailed) << Report();
+    LeaveForTheOracle("-all", "profile.qxr",
+                      {{kFontFile, fontBytes}, {"user@all[1].txt", "all\n7\nexample.net/\n"}, {"qxroadall.cur", cursorBytes}},
+                      "Desktop.kdat\nfavorites.kdat\nmydoc.kdat\nFonts.kdat\niesettings.kdat\nwinsettings.kdat\n"
+                      "iesettings.reg\npower.reg\nMouseCur.reg\n");
+
+    // As stored: REGEDIT4, the user's folder by a macro (the test's folders
+    // lie below the user's temporary folder).
+    engine.R_InitializeRestore();
+    ASSERT_EQ(0, engine.R_OpenFile(engine.m_csWrittenArchivePath));
+    CString stored;
+    ASSERT_EQ(0, engine.Zip_Extract(stored, "IE\\iesettings.reg", Folder() + "\\Stored"));
+    engine.Zip_CloseZipFile();
+    const std::string reg = qxtest::ReadFileBytes(stored.GetString());
+    EXPECT_EQ(0u, reg.find("REGEDIT4"));
+    const size_t at = reg.find("\"QxRoadAllStart\"=\"");
+    ASSERT_NE(std::string::npos, at) << reg;
+    const std::string line = reg.substr(at, reg.find('\n', at) - at);
+    EXPECT_EQ(0u, line.find("\"QxRoadAllStart\"=\"$$P_")) << line;
+    EXPECT_NE(std::string::npos, line.find("\\\\Documents\\\\Letters\\\\start.htm\"")) << line;
+    char profile[MAX_PATH] = "";
+    ExpandEnvironmentStringsA("%USERPROFILE%", profile, MAX_PATH);
+    CString doubled = profile;
+    doubled.Replace("\\", "\\\\");
+    EXPECT_EQ(std::string::npos, line.find(std::string(doubled))) << line;
+
+    DeleteFiles();
+    for (const CString& file : {font, cookie, cursor})
+        DeleteFileA(file);
+    qxtest::RunReg("delete \"HKCU\\Software\\Microsoft\\Internet Explorer\\Main\" /v QxRoadAllStart /f");
+    qxtest::RunReg("delete \"HKCU\\Control Panel\\PowerCfg\" /v QxRoadAllPolicy /f");
+    qxtest::RunReg(std::string("delete \"HKLM\\") + kSchemes + "\" /v \"QxRoad Scheme\" /f");
+    ASSERT_EQ(0u, qxtest::RegQuery("HKCU\\Control Panel\\PowerCfg").count("QxRoadAllPolicy"));
+    ASSERT_EQ(0u, qxtest::RegQuery(std::string("HKLM\\") + kSchemes).count("QxRoad Scheme"));
+
+    std::vector<std::string> fontRows, browserRows, settingsRows;
+    const int result = RestoreRun(
+        {std::begin(kTypes), std::end(kTypes)}, CString(),
+        {{kTypeFonts, [&engine](HWND h) { return engine.m_DataFonts.FillRestoreList(h); }, &fontRows},
+         {44, [&engine](HWND h) { return engine.m_DataIE.FillRestoreList(h); }, &browserRows},
+         {47, [&engine](HWND h) { return engine.m_DataWinSettings.FillRestoreList(h); }, &settingsRows}});
+    EXPECT_EQ(0, result) << Report();
+    EXPECT_EQ(std::vector<std::string>{kFontFile}, fontRows);
+    EXPECT_EQ((std::vector<std::string>{"Internet Explorer Settings", "Internet Explorer Cookies"}), browserRows);
+    EXPECT_EQ((std::vector<std::string>{"Mouse Cursors", "Power Settings"}), settingsRows);
+
+    ExpectFiles(m_roots);
+    const struct
+    {
+        CString path;
+        std::string bytes;
+    } others[] = {{font, fontBytes}, {cookie, "all\n7\nexample.net/\n"}, {cursor, cursorBytes}};
+    for (const auto& f : others) {
+        SCOPED_TRACE(f.path.GetString());
+        EXPECT_TRUE(qxtest::ReadFileBytes(f.path.GetString()) == f.bytes);
+        EXPECT_EQ(kFileTime, FileTimeOf(f.path));
+    }
+    EXPECT_EQ(std::vector<std::string>{SavedFontValue::kValue}, FontValuesNaming(kFontFile));
+    const auto main = qxtest::RegQuery(std::string("HKCU\\") + kMain);
+    ASSERT_EQ(1u, main.count("QxRoadAllStart"));
+    EXPECT_EQ(0, _stricmp(startPage.c_str(), main.at("QxRoadAllStart").data.c_str())) << main.at("QxRoadAllStart").data;
+    const auto power = qxtest::RegQuery("HKCU\\Control Panel\\PowerCfg");
+    EXPECT_TRUE(power.count("QxRoadAllPolicy") == 1 && power.at("QxRoadAllPolicy").data == "7");
+    const auto schemes = qxtest::RegQuery(std::string("HKLM\\") + kSchemes);
+    ASSERT_EQ(1u, schemes.count("QxRoad Scheme"));
+    EXPECT_EQ(kScheme, schemes.at("QxRoad Scheme").data);
+
+    RemoveFontResourceA(font);
+    ForgetFont(kFontFile);
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kMain, "QxRoadAllStart");
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, kPower, "QxRoadAllPolicy");
+    if (!bHadPower)
+        RegDeleteTreeA(HKEY_CURRENT_USER, kPower);
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kSchemes, "QxRoad Scheme");
+    if (!bHadSchemes)
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSchemes);
+    DeleteFileA(cursor);
+    if (!bHadCursors)
+        RemoveDirectoryA(cursors);
 }

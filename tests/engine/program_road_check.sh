@@ -2,8 +2,9 @@
 # Checks the archive of the My Programs road test with programs we did not
 # write: unzip -t passes, Python's zipfile finds every stored name of
 # entries.txt with the bytes of the file named beside it (and none of
-# absent.txt; with members.txt, also each control file named there), and the
-# restored Internet shortcut reads with configparser. Other road tests leave
+# absent.txt; with members.txt, also each control file named there), every
+# ".reg" member starts with REGEDIT4, and the restored Internet shortcut reads
+# with configparser. Other road tests leave
 # their archive under another name: program_road_check.sh <dir> [<archive>].
 set -euo pipefail
 dir=$1
@@ -36,6 +37,10 @@ if os.path.exists(os.path.join(d, "members.txt")):
     for line in open(os.path.join(d, "members.txt"), encoding="cp1252"):
         if len(find(line.strip())) != 1:
             print("FAIL: %s is not stored once" % line.strip()); bad += 1
+# Registry files are for the registry editor of any Windows version.
+for n in names:
+    if n.lower().endswith(".reg") and not z.read(n).startswith(b"REGEDIT4"):
+        print("FAIL: %s does not start with REGEDIT4" % n); bad += 1
 # Made where the platform's Internet shortcut object can (not under Wine).
 if os.path.exists(os.path.join(d, "Home.url")):
     url = configparser.ConfigParser(interpolation=None)

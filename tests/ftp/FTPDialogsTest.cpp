@@ -338,6 +338,20 @@ TEST_F(FTPDialogs, ConnectingDialogRunsItsBarUntilTheTestEnds)
     EXPECT_STREQ("An error occurred connecting to the server, Error:1460", engine.GetLastFTPError());
 }
 
+static std::string g_firstCountdownText;
+
+static LRESULT CALLBACK CatchFirstCountdownText(int code, WPARAM w, LPARAM l)
+{
+    const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(l);
+    if (code == HC_ACTION && m->message == WM_SETTEXT && g_firstCountdownText.empty() &&
+        ::GetDlgCtrlID(m->hwnd) == IDOK && m->lParam != 0) {
+        std::string text = reinterpret_cast<const char*>(m->lParam);
+        if (text != "&Retry")
+            g_firstCountdownText = text;
+    }
+    return ::CallNextHookEx(NULL, code, w, l);
+}
+
 // The countdown as the user sees it: "Retry in 59 sec" after one tick, Retry
 // pressed by itself when it runs out. Without a countdown the dialog goes
 // through the prompt seam and waits for an answer.
@@ -348,13 +362,18 @@ TEST_F(FTPDialogs, ErrorDialogCountsDownAndRetriesByItself)
     dlg.SetMessageText("Kelvane FTP encountered some errors\n\nSomething broke");
     dlg.SetCountdown(TRUE, 60);
     dlg.m_nTickMs = 15;
-    std::string first, message, caption;
+    std::string message, caption;
     bool icon = false, centered = false;
+    // The button's first countdown text is caught as it is set: a poll can
+    // miss it when the machine is busy and two ticks pass between looks.
+    g_firstCountdownText.clear();
+    HHOOK hook = ::SetWindowsHookExA(WH_CALLWNDPROC, CatchFirstCountdownText, NULL,
+                                     ::GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
     Poller poll(5, [&] {
         HWND h = qxtest::FindOwnDialog("FTP Error");
         if (h == NULL || ItemText(h, IDOK) == "&Retry")
             return false;
-        first = ItemText(h, IDOK);
         message = ItemText(h, IDC_FTP_ERROR_TEXT);
         caption = Text(h);
         centered = IsCentered(h);
@@ -367,8 +386,9 @@ TEST_F(FTPDialogs, ErrorDialogCountsDownAndRetriesByItself)
     });
     DWORD start = ::GetTickCount();
     EXPECT_EQ(IDOK, dlg.DoModal());
+    ::UnhookWindowsHookEx(hook);
     EXPECT_GE(::GetTickCount() - start, 59u * 15u);
-    EXPECT_EQ("Retry in 59 sec", first);
+    EXPECT_EQ("Retry in 59 sec", g_firstCountdownText);
     EXPECT_EQ("Kelvane FTP encountered some errors\n\nSomething broke", message);
     EXPECT_EQ("FTP Error", caption);
     EXPECT_TRUE(icon);

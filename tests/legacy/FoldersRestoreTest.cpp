@@ -10,10 +10,14 @@
 #include "CProjectDataManager.h"
 #include "FileFunctions.h"
 #include "LegacyTestSupport.h"
+#include "Globals.h"
 #include "TestSupport.h"
+#include "UtilityResources.h"
+#include "ui/UtilityControls.h"
 
 using namespace extractor;
 using legacytest::Fixture;
+namespace ui = extractor::ui;
 
 namespace {
 
@@ -84,8 +88,8 @@ protected:
         tree.CheckAll();
         for (HTREEITEM i = tree.GetRootItem(); i != NULL; i = tree.GetNextItemEx(i))
             if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(i))
-                for (CShellFileEntry& e : *pList)
-                    e.nCheck = CItemsTreeWnd::CHECK_CHECKED;
+                for (INT_PTR k = 0; k < pList->GetSize(); ++k)
+                    pList->GetFile(k)->m_nCheckState = CItemsTreeWnd::CHECK_CHECKED;
     }
 
     // Starts the run and pumps until it ends; a hang fails the test.
@@ -137,10 +141,11 @@ TEST_F(FoldersRestore, TreeHoldsFoldersAndFileLists)
     ASSERT_NE(nullptr, docs);
     EXPECT_EQ(nullptr, tree.GetChildItem(docs)) << "files are no tree items";
     ASSERT_NE(nullptr, theBackupManager.m_Folders.GetFileList(docs));
-    EXPECT_EQ(7u, theBackupManager.m_Folders.GetFileList(docs)->size());
+    EXPECT_EQ(7, theBackupManager.m_Folders.GetFileList(docs)->GetSize());
     std::vector<std::string> names;
-    for (const CShellFileEntry& e : *theBackupManager.m_Folders.GetFileList(data))
-        names.push_back(e.strName.GetString());
+    CShellFileList* pData = theBackupManager.m_Folders.GetFileList(data);
+    for (INT_PTR k = 0; k < pData->GetSize(); ++k)
+        names.push_back(pData->GetFile(k)->m_strDisplayName.GetString());
     EXPECT_EQ((std::vector<std::string>{"empty", "rel.txt", "up.txt"}), names);
 
     // The page's view: the same below one root item, filled afresh each time.
@@ -219,6 +224,52 @@ TEST_F(FoldersRestore, LocationsModesAndRefusedNames)
         EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\up.txt"));
         qxtest::RemoveTree(base);
     }
+}
+
+// The page's controls: the My Folders tree owns the file lists, the list
+// checks one file and the run restores that file only.
+TEST_F(FoldersRestore, OneFileCheckedInTheListIsTheOneRestored)
+{
+    CUtilityResources resources;
+    Open(Fixture("run_folders"), false, false);
+    auto pTree = std::make_unique<ui::CRestoreShellTreeCtrl>();
+    ASSERT_TRUE(pTree->Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 280, 280), &parent, 5010));
+    ASSERT_TRUE(pTree->Intilize());
+    ui::CRestoreShellListCtrl list;
+    ASSERT_TRUE(list.Create(&parent, CRect(0, 0, 280, 280), WS_CHILD | LVS_REPORT | LVS_OWNERDRAWFIXED, 5011));
+    list.AddColumn("Name", 150);
+    list.AddColumn("Size", 80);
+    list.EnableCheckBoxes(TRUE);
+    list.SetTree(pTree.get());
+    theBackupManager.m_strRootCaption = "Backup";
+    ASSERT_EQ(0, theBackupManager.R_FillFoldersView(pTree.get()));
+    HTREEITEM docs = Child(*pTree, Child(*pTree, Child(*pTree, pTree->GetRootItem(), "Q:"), "Data"), "docs");
+    ASSERT_NE(nullptr, docs);
+    CShellFileList* pFiles = theBackupManager.m_Folders.GetFileList(docs);
+    ASSERT_NE(nullptr, pFiles);
+    EXPECT_EQ(pFiles, pTree->GetFolderRecord(docs));
+    list.FillFromTreeItem(pFiles, docs);
+    ASSERT_EQ(7, list.GetItemCount());
+    const std::string name = list.GetItemText(0, 0).GetString();
+    list.SetCheck(0, CCheckListCtrl::CHECK_OP_TOGGLE);
+    EXPECT_EQ(0, list.ApplyCheckToTree(0));
+    EXPECT_EQ((UINT)CItemsTreeWnd::CHECK_PARTIAL, pTree->GetItemCheckState(docs));
+
+    CDataShellFolders& folders = theBackupManager.m_Folders;
+    folders.m_nLocationType = CDataShellFolders::locationAlternate;
+    folders.m_strAlternateFolder = (out + "\\alt").c_str();
+    Run();
+    ASSERT_FALSE(g_notes.empty());
+    EXPECT_EQ(kNotifyFinished, g_notes.back());
+    CStringArray restored;
+    theGlobals.FindFiles((out + "\\alt\\Data\\docs").c_str(), restored, "*", FALSE);
+    ASSERT_EQ(1, restored.GetSize());
+    EXPECT_STREQ(name.c_str(), restored[0]);
+    // The lists go with the tree's items.
+    pTree->DestroyWindow();
+    pTree.reset();
+    EXPECT_EQ(nullptr, theBackupManager.m_Folders.GetFileList(docs));
+    theBackupManager.m_Folders.SetShellTree(&tree);
 }
 
 TEST_F(FoldersRestore, CancelAtTheMissingDriveStartsNothing)

@@ -3,6 +3,8 @@
 
 #include <shlobj.h>
 
+#include <thread>
+
 #include "COutsideActions.h"
 #include "CDriveList.h"
 #include "CProjectDataManager.h"
@@ -207,4 +209,46 @@ TEST(LegacyGlobals, TemporaryNames)
     EXPECT_FALSE(fresh.IsEmpty());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(fresh)) << "the name only";
     EXPECT_EQ(-2, theGlobals.GetSysIconIndex(7));
+}
+
+// The user-interface thread and the restore worker write at once: every line
+// stays whole and each writer's lines keep their order.
+TEST(LegacyGlobals, DebugOutputFromTwoThreadsGivesWholeLines)
+{
+    HANDLE named = OpenMutexA(SYNCHRONIZE, FALSE, "Kelvane_DebugKLogMutex");
+    EXPECT_NE(nullptr, named) << "the debug output's named mutex";
+    if (named != NULL)
+        CloseHandle(named);
+    const std::string log = qxtest::TestFolder() + "\\debug.log";
+    CSAStatusLog& status = GetDebugStatusLog();
+    status.InitFullPath(log.c_str());
+    status.Enable(TRUE);
+    const int kLines = 200;
+    auto writer = [](char tag) {
+        const std::string payload(300, tag);
+        for (int i = 0; i < kLines; ++i)
+            DebugPrintf("%c %03d %s", tag, i, payload.c_str());
+    };
+    std::thread worker(writer, 'w');
+    writer('u');
+    worker.join();
+    status.Enable(FALSE);
+    status.InitFullPath("");
+
+    const std::string text = qxtest::ReadFileBytes(log);
+    int next[2] = {0, 0};
+    size_t lines = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(std::string::npos, end);
+        const std::string line = text.substr(at, end - at);
+        at = end + 2;
+        ++lines;
+        ASSERT_EQ(6u + 300u, line.size()) << line;
+        const int who = line[0] == 'w' ? 0 : 1;
+        char want[8];
+        sprintf(want, "%c %03d ", line[0], next[who]++);
+        EXPECT_EQ(std::string(want) + std::string(300, line[0]), line);
+    }
+    EXPECT_EQ(2u * kLines, lines);
 }

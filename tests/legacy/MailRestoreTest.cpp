@@ -734,47 +734,6 @@ TEST_F(MailRestore, EudoraEntries)
     tree.DestroyWindow();
 }
 
-namespace {
-
-// A mail program's window in a process of its own (the mailwindow program
-// beside the tests).
-class MailProgram
-{
-public:
-    MailProgram(const char* cls, const char* title, bool closes) : m_class(cls), m_title(title)
-    {
-        char self[MAX_PATH] = {};
-        GetModuleFileNameA(NULL, self, MAX_PATH);
-        const std::string exe = std::string(FolderPart(self).GetString()) + "\\mailwindow.exe";
-        std::string line = "\"" + exe + "\" \"" + cls + "\" \"" + title + "\" " + (closes ? "close" : "stay");
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
-        if (CreateProcessA(exe.c_str(), &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &m_pi)) {
-            const DWORD deadline = GetTickCount() + 10000;
-            while (FindWindowA(cls, title) == NULL && GetTickCount() < deadline)
-                Sleep(20);
-        }
-    }
-    ~MailProgram()
-    {
-        if (m_pi.hProcess != NULL) {
-            if (WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(m_pi.hProcess, 1);
-            WaitForSingleObject(m_pi.hProcess, 5000);
-            CloseHandle(m_pi.hProcess);
-            CloseHandle(m_pi.hThread);
-        }
-    }
-    bool Shown() const { return FindWindowA(m_class, m_title) != NULL; }
-
-private:
-    const char* m_class;
-    const char* m_title;
-    PROCESS_INFORMATION m_pi = {};
-};
-
-}  // namespace
-
 // The mail program of another process is asked to close before its data
 // comes back; one that is kept open stops the restore start.
 TEST(MailPrograms, ClosedInTheirOwnProcess)
@@ -801,7 +760,7 @@ TEST(MailPrograms, ClosedInTheirOwnProcess)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        MailProgram program(r.cls, r.title, r.closes);
+        qxtest::MailProgram program(r.cls, r.title, r.closes);
         ASSERT_TRUE(program.Shown());
         qxtest::ScriptedPrompts prompts;
         for (int a : r.answers)
@@ -813,7 +772,7 @@ TEST(MailPrograms, ClosedInTheirOwnProcess)
         EXPECT_EQ(!r.gone, program.Shown());
     }
     // An identity's restore with Outlook Express kept open: 16, no worker.
-    MailProgram program("Outlook Express Browser Class", "Inbox - Outlook Express", true);
+    qxtest::MailProgram program("Outlook Express Browser Class", "Inbox - Outlook Express", true);
     ASSERT_TRUE(program.Shown());
     qxtest::ScriptedPrompts prompts;
     prompts.Answer(IDNO);

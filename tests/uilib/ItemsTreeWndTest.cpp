@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TreeTestSupport.h"
 
 namespace {
 
@@ -96,20 +97,8 @@ protected:
         return s;
     }
 
-    // The point the control itself reports as the item's state icon.
-    CPoint StateIconPoint(HTREEITEM h)
-    {
-        CRect rc;
-        EXPECT_TRUE(tree.GetItemRect(h, &rc, TRUE));
-        for (int x = rc.left; x >= 0; --x) {
-            TVHITTESTINFO hit = {};
-            hit.pt = CPoint(x, rc.CenterPoint().y);
-            if (tree.HitTest(&hit) == h && (hit.flags & TVHT_ONITEMSTATEICON))
-                return hit.pt;
-        }
-        ADD_FAILURE() << "no state icon";
-        return CPoint(0, 0);
-    }
+    CPoint StateIconPoint(HTREEITEM h) { return qxtest::StateIconPoint(tree, h); }
+
     void Click(UINT message, CPoint pt)
     {
         tree.SendMessage(message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
