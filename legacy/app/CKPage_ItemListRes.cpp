@@ -2,6 +2,7 @@
 
 #include "AppResource.h"
 #include "CBackupManager.h"
+#include "CDlg_MsnUsers.h"
 #include "Globals.h"
 #include "UtilityLook.h"
 
@@ -90,6 +91,13 @@ void CKPage_ItemListRes::OnSelectAll()
 {
     if (m_List.GetSafeHwnd() != NULL)
         m_List.SetCheckAll(CCheckListCtrl::CHECK_OP_CHECK);
+}
+
+void CKPage_ItemListRes::ShowList(BOOL bShow)
+{
+    for (CWnd* pWnd : {static_cast<CWnd*>(&m_List), static_cast<CWnd*>(&m_btnClear), static_cast<CWnd*>(&m_btnSelect)})
+        if (pWnd->GetSafeHwnd() != NULL)
+            pWnd->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
 }
 
 void CKPage_ItemListRes::OnDestroy()
@@ -184,7 +192,64 @@ protected:
     }
 };
 
+// MSN 8 (template 363): the stored parts, the user they go to, and a full
+// restore that hides the list. "&Change User" makes the chosen user the
+// restore target.
+class CKPage_ItemMSNRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemMSNRes() : CKPage_ItemListRes(IDD_X_ITEM_MSN, 455, 21, 1073, {{456, NULL, 350}}) {}
+
+protected:
+    enum { kTarget = 1208, kChangeUser = 1207, kSelected = 1209, kFull = 1056, kHint = 1116 };
+    std::vector<Row> LoadRows() override
+    {
+        std::vector<Row> rows;
+        theBackupManager.MSN_FillRestoreView();
+        for (CDataMSN::Row& r : theBackupManager.m_MSN.m_Rows)
+            rows.push_back({Res(CDataMSN::RowLabel(r.type)), "", &r.checked});
+        return rows;
+    }
+    void AfterFill() override
+    {
+        SetDlgItemText(kTarget, theBackupManager.MSN_GetSignInName(-1));
+        CheckRadioButton(kSelected, kFull, kSelected);
+        OnChoice();
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const UINT id = LOWORD(wParam);
+        if (HIWORD(wParam) == BN_CLICKED && (id == kSelected || id == kFull)) {
+            OnChoice();
+            return TRUE;
+        }
+        if (HIWORD(wParam) == BN_CLICKED && id == kChangeUser) {
+            OnChangeUser();
+            return TRUE;
+        }
+        return CKPage_ItemListRes::OnCommand(wParam, lParam);
+    }
+    void OnChoice()
+    {
+        const BOOL all = IsDlgButtonChecked(kFull) == BST_CHECKED;
+        ShowList(!all);
+        SetDlgItemText(kHint, Res(all ? 464 : 463));
+        theBackupManager.MSN_SetRestoreAll(all);
+    }
+    void OnChangeUser()
+    {
+        CDlg_MsnUsers dlg(AfxGetMainWnd());
+        if (dlg.DoModal() != IDOK || dlg.m_nSelected < 0 ||
+            dlg.m_nSelected >= theBackupManager.m_MSN.m_Users.GetSize())
+            return;
+        theBackupManager.m_MSN.m_nCurrentUser = dlg.m_nSelected;
+        SetDlgItemText(kTarget, theBackupManager.MSN_GetSignInName(-1));
+    }
+};
+
 }  // namespace
+
+CKPage_ItemListRes* CreateMSNPage() { return new CKPage_ItemMSNRes; }
 
 CKPage_ItemListRes* CreateIESettingsPage() { return new CKPage_ItemIESettingsRes; }
 CKPage_ItemListRes* CreateWinSettingsPage() { return new CKPage_ItemWinSettingsRes; }

@@ -36,6 +36,8 @@ protected:
     // The handler's rows, filled on the first activation.
     virtual std::vector<Row> LoadRows() = 0;
     virtual void AfterFill() {}
+    // Shows or hides the list and its two buttons.
+    void ShowList(BOOL bShow);
     afx_msg void OnClearAll();
     afx_msg void OnSelectAll();
     afx_msg void OnDestroy();
@@ -54,5 +56,6 @@ CKPage_ItemListRes* CreateIESettingsPage();
 CKPage_ItemListRes* CreateWinSettingsPage();
 CKPage_ItemListRes* CreateRegistryPage();
 CKPage_ItemListRes* CreateFontsPage();
+CKPage_ItemListRes* CreateMSNPage();
 
 }  // namespace extractor

@@ -7,15 +7,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "AppResource.h"
-#include "CDlg_RestoreIdentityWizard.h"
-#include "CKPage_DataFolderViewRes.h"
-#include "CKPage_DataRestoreBrowse.h"
-#include "CKPage_DataViewRestore.h"
-#include "CKPage_ItemResBase.h"
-#include "CKPage_MyProgramsRes.h"
-#include "CKPage_StartRestore.h"
-#include "CRestoreUtilityApp.h"
+#include "app/AppResource.h"
+#include "app/CDlg_RestoreIdentityWizard.h"
+#include "app/CKPage_DataFolderViewRes.h"
+#include "app/CKPage_DataRestoreBrowse.h"
+#include "app/CKPage_DataViewRestore.h"
+#include "app/CKPage_ItemResBase.h"
+#include "app/CKPage_MyProgramsRes.h"
+#include "app/CKPage_StartRestore.h"
+#include "app/CRestoreUtilityApp.h"
 #include "TestSupport.h"
 #include "TimerSteps.h"
 
@@ -227,7 +227,7 @@ TEST(UtilityDialogs, IdentityWizardCommandsInAnyCase)
     const Case cases[] = {
         {"empty identity", {"KEVENT:KE_IDEMPTY"}, IDOK},
         {"lower case", {"kevent:ke_idempty"}, IDOK},
-        {"merge, then a new identity", {"KEVENT:KE_IDNOTEMPTY", "KEVENT:Ke_Sync_GetIt"}, CDlg_RestoreIdentityWizard::kSynchronise},
+        {"merge, then a new identity", {"KEVENT:KE_IDNOTEMPTY", "KEVENT:Ke_Sync_GetIt"}, extractor::CDlg_RestoreIdentityWizard::kSynchronise},
         {"merge, then cancel", {"KEVENT:KE_IDNOTEMPTY", "KEVENT:KE_CANCEL"}, IDCANCEL},
         {"other links do nothing", {"KEVENT:KE_OTHER", "http://x/", "KEVENT:KE_CANCEL"}, IDCANCEL},
     };
@@ -246,7 +246,7 @@ TEST(UtilityDialogs, IdentityWizardCommandsInAnyCase)
                                                 CHtmlCtrl::kAppCommandMessage, 0, reinterpret_cast<LPARAM>(h));
                              }});
         qxtest::TimerSteps driver(steps);
-        CDlg_RestoreIdentityWizard wizard;
+        extractor::CDlg_RestoreIdentityWizard wizard;
         EXPECT_EQ(c.result, wizard.DoModal());
         EXPECT_EQ(c.links.size(), qxtest::TimerSteps::Taken());
     }

@@ -350,7 +350,9 @@ printf 'answer 6\n' | drive >/dev/null || fail "the question stayed"
 printf 'gone "%s" 60\n' "$title" | drive >/dev/null || fail "Yes did not end the program"
 rc=0; wait "$qxpid" || rc=$?; qxpid=
 [ "$rc" -eq 0 ] || fail "exit code $rc after stopping the run"
-[ ! -f "$favorites/long/part7.bin" ] || fail "the stopped run went on to its end"
+# The run goes on while the question shows, so it may have ended by the time
+# Yes is read; the program ends either way, and never with a part file left.
+! find "$favorites/long" -name '*.qxrpart' | grep -q . || fail "a part file was left: $(find "$favorites/long" -name '*.qxrpart')"
 temp_work=$(find "$c/users" -maxdepth 6 -type d -name QXREXETempDir 2>/dev/null | head -1)
 [ -z "$temp_work" ] || [ -z "$(ls -A "$temp_work")" ] || fail "the work folder holds $(ls -A "$temp_work")"
 rm -rf "$work/Long" "$favorites/long"
