@@ -296,6 +296,26 @@ PY
 stop
 unset QXR_BROWSE_FOLDER
 
+# 10. My Programs: a ticked program for an alternate place without a folder
+# blocks Next with string 491 and the page stays; unticked, Next goes on.
+mkdir -p "$work/Programs"
+cp "$fixtures/run_programs/job.qxr" "$work/Programs/job.qxr"
+start 'C:\QxExtractor\Programs\job.qxr'
+w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 My Programs|" 30' "click 1015" \
+  "wait-visible 1014 20" "keys 1014 home" "keys 1014 space" "sleep 300" "enabled 1056" | drive >"$pictures/programs.txt" ||
+  fail "no My Programs page"
+grep -qxF 'enabled 1056 1' "$pictures/programs.txt" || fail "the location radios stay disabled with a selected row"
+shot programs
+w "radio 1056" next | drive >/dev/null || fail "programs: Next"
+box_says "Please enter a valid alternate location to restore" program_folder_refused
+w "wait-visible 1014 10" "visible 1014" | drive | grep -qxF 'visible 1014 1' || fail "the My Programs page was left"
+shot programs_refused
+w "keys 1014 space" next | drive >/dev/null || fail "programs: Next after unticking"
+printf 'dialog "Restore Confirmation" 20\n' | drive >/dev/null || fail "unticked: Next did not go on"
+printf 'dialog "Restore Confirmation" 5\nanswer 2\n' | drive >/dev/null || fail "the confirmation stayed"
+w "wait-visible 1006 20" | drive >/dev/null || fail "Cancel did not go back to the items page"
+stop
+
 # 9. A long run: closing asks string 221; No keeps the run going, Yes stops
 # it and the program ends; Abort ends the display with the log and Quit on.
 # The backup is made here from the builder's record layouts: eight stored
