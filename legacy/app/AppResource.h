@@ -137,6 +137,7 @@
 #define IDS_X_PROGRAM_DETAILS 298
 #define IDS_X_PROGRAM_VERSION 299
 
+#define IDS_X_EXPORT_FAILED 4210  // the registry page's Export could not write the file
 #define IDS_X_EXIT 32900
 #define IDS_X_NEXT 32901
 #define IDS_X_PREVIOUS 32902

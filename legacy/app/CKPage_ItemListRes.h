@@ -38,6 +38,14 @@ protected:
     virtual void AfterFill() {}
     // Shows or hides the list and its two buttons.
     void ShowList(BOOL bShow);
+    // The buttons a concrete page adds (View, Export, the MSN page's radios
+    // and Change User).
+    virtual void OnPageButton(UINT) {}
+    afx_msg void OnButton1002() { OnPageButton(1002); }
+    afx_msg void OnButton1003() { OnPageButton(1003); }
+    afx_msg void OnButton1056() { OnPageButton(1056); }
+    afx_msg void OnButton1207() { OnPageButton(1207); }
+    afx_msg void OnButton1209() { OnPageButton(1209); }
     afx_msg void OnClearAll();
     afx_msg void OnSelectAll();
     afx_msg void OnDestroy();

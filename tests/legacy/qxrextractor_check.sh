@@ -316,6 +316,36 @@ printf 'dialog "Restore Confirmation" 5\nanswer 2\n' | drive >/dev/null || fail 
 w "wait-visible 1006 20" | drive >/dev/null || fail "Cancel did not go back to the items page"
 stop
 
+# 11. The registry page: View opens the selected key's file in notepad by its
+# full path, quoted; Export replaces only the chosen file, after the
+# overwrite prompt, and a file named like the member in that folder stays.
+mkdir -p "$work/Settings" "$work/Export"
+cp "$fixtures/run_settings/job.qxr" "$work/Settings/job.qxr"
+printf 'keep me' >"$work/Export/key1.reg"
+printf 'old' >"$work/Export/old.reg"
+rm -f "$actions"
+start 'C:\QxExtractor\Settings\job.qxr'
+w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Registry|" 30' \
+  "tree-find 1006 \"Legacy job\\\\Windows Registry\"" "wait-visible 1014 10" "keys 1014 down" "sleep 300" "click 1002" \
+  "sleep 500" | drive >/dev/null || fail "registry: no page"
+shot items_registry
+viewed=$(tr -d '\r' <"$actions" | sed -n 's/^execute open|C:\\windows\\notepad.exe|"\(.*\)"$/\1/p')
+[ -n "$viewed" ] || fail "View opened $(cat "$actions")"
+viewed_unix=$c/$(sed 's/^C:\\//; s/\\/\//g' <<<"$viewed")
+w "click 1003" | drive >/dev/null
+printf 'dialog "Save As" 20\n' | drive >/dev/null || fail "no Save dialog"
+shot_screen export_dialog
+printf 'dialog "Save As" 5\ntype 1148/Edit "C:\\QxExtractor\\Export\\old.reg"\npress 1/Button\n' | drive >/dev/null ||
+  fail "the Save dialog stayed"
+out=$(printf 'box 20\n' | drive) || fail "no overwrite prompt"
+shot_screen export_overwrite
+printf 'answer 6\n' | drive >/dev/null || fail "the overwrite prompt stayed"
+sleep 1
+cmp -s "$viewed_unix" "$work/Export/old.reg" || fail "old.reg is not the stored key file"
+[ "$(cat "$work/Export/key1.reg")" = 'keep me' ] || fail "the file named like the member was written"
+[ "$(ls "$work/Export" | wc -l)" -eq 2 ] || fail "the export folder holds $(ls "$work/Export")"
+stop
+
 # 9. A long run: closing asks string 221; No keeps the run going, Yes stops
 # it and the program ends; Abort ends the display with the log and Quit on.
 # The backup is made here from the builder's record layouts: eight stored
