@@ -57,7 +57,8 @@
 #define IDB_X_INTRO 243
 #define IDB_X_CORNER_PROGRAMS 249
 #define IDB_X_TAB_PROGRAMS 250
-#define IDB_X_CHECKSTATES 2032  // the check trees' and lists' box images
+#define IDB_X_CHECKSTATES 2032  // the check-state images of the program list
+#define IDB_X_CHECK_IMAGES 380  // the check boxes of the utility's trees and lists
 
 // Controls.
 #define IDC_X_STATIC -1
@@ -136,6 +137,7 @@
 #define IDS_X_PROGRAM_DETAILS 298
 #define IDS_X_PROGRAM_VERSION 299
 
+#define IDS_X_EXPORT_FAILED 4210  // the registry page's Export could not write the file
 #define IDS_X_EXIT 32900
 #define IDS_X_NEXT 32901
 #define IDS_X_PREVIOUS 32902

@@ -17,12 +17,17 @@ BEGIN_MESSAGE_MAP(CKPage_DataFolderViewRes, CKPageDlg)
     ON_BN_CLICKED(IDC_X_MY_PROFILE, &CKPage_DataFolderViewRes::OnMyProfile)
     ON_BN_CLICKED(IDC_X_MY_PROGRAMS, &CKPage_DataFolderViewRes::OnMyPrograms)
     ON_NOTIFY(ITN_CHECKCHANGED, IDC_X_FOLDER_TREE, &CKPage_DataFolderViewRes::OnTreeCheck)
+    ON_NOTIFY(TVN_SELCHANGED, IDC_X_FOLDER_TREE, &CKPage_DataFolderViewRes::OnTreeSelChanged)
+    ON_NOTIFY(ITN_CHECKCHANGED, IDC_X_FILE_LIST, &CKPage_DataFolderViewRes::OnListCheck)
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
 
 const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
                          TVS_HASBUTTONS;
+const DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
+                         LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
 
 }  // namespace
 
@@ -63,6 +68,13 @@ void CKPage_DataFolderViewRes::OnSetActive()
     if (m_Tree.GetSafeHwnd() == NULL) {
         if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_FOLDER_TREE)) {
             m_Tree.Intilize();
+            if (m_List.Create(this, PlaceOf(this, IDC_X_LIST_PLACE), kListStyle, IDC_X_FILE_LIST)) {
+                m_List.AddColumn(Res(IDS_X_COLUMN_NAME), 220);
+                m_List.AddColumn(Res(IDS_X_COLUMN_SIZE), 100);
+                m_List.AddColumn("", 100);
+                m_List.EnableCheckBoxes(TRUE);
+                m_List.SetTree(&m_Tree);
+            }
             theBackupManager.R_FillFoldersView(&m_Tree);
         } else {
             AfxMessageBox("Failed to create Tree Control view\n");
@@ -74,27 +86,47 @@ void CKPage_DataFolderViewRes::OnSetActive()
     ShowLocationControls();
 }
 
-void CKPage_DataFolderViewRes::CheckChildrenAndFiles(HTREEITEM item)
+void CKPage_DataFolderViewRes::FillList()
 {
-    const UINT check = m_Tree.GetItemCheckState(item);
-    if (CShellFileList* pList = theBackupManager.m_Folders.GetFileList(item)) {
-        for (INT_PTR i = 0; i < pList->GetSize(); ++i)
-            pList->GetFile(i)->m_nCheckState = static_cast<int>(check);
-    }
-    for (HTREEITEM child = m_Tree.GetChildItem(item); child != NULL; child = m_Tree.GetNextSiblingItem(child))
-        CheckChildrenAndFiles(child);
+    if (m_List.GetSafeHwnd() == NULL)
+        return;
+    HTREEITEM item = m_Tree.GetSelectedItem();
+    CShellFileList* pFiles = item != NULL ? theBackupManager.m_Folders.GetFileList(item) : NULL;
+    if (pFiles != NULL)
+        m_List.FillFromTreeItem(pFiles, item);
+    else
+        m_List.DeleteAllItems();
 }
 
-void CKPage_DataFolderViewRes::OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult)
+void CKPage_DataFolderViewRes::OnTreeSelChanged(NMHDR*, LRESULT* pResult)
 {
     *pResult = 0;
-    if (pNMHDR->hwndFrom != m_Tree.GetSafeHwnd())
-        return;
+    FillList();
+}
+
+void CKPage_DataFolderViewRes::OnTreeCheck(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
     HTREEITEM item = m_Tree.GetSelectedItem();
     if (item == NULL)
         return;
-    m_Tree.CheckItemChildern(item);
-    CheckChildrenAndFiles(item);
+    m_Tree.CheckChildrenAndFiles(item);
+    FillList();
+}
+
+void CKPage_DataFolderViewRes::OnListCheck(NMHDR*, LRESULT* pResult)
+{
+    *pResult = 0;
+    m_List.ApplyCheckToTree(-1);
+}
+
+void CKPage_DataFolderViewRes::OnDestroy()
+{
+    if (m_List.GetSafeHwnd() != NULL)
+        m_List.DestroyWindow();
+    if (m_Tree.GetSafeHwnd() != NULL)
+        m_Tree.DestroyWindow();
+    CKPageDlg::OnDestroy();
 }
 
 BOOL CKPage_DataFolderViewRes::OnKillActive(int, UINT)

@@ -29,10 +29,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     afx_msg void OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult);
-    // The folder's check carried to its sub-folders and their file entries.
-    void CheckChildrenAndFiles(HTREEITEM item);
+    afx_msg void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnListCheck(NMHDR* pNMHDR, LRESULT* pResult);
+    afx_msg void OnDestroy();
+    void FillList();
 
-    CItemsTreeWnd m_Tree;
+    CRestoreShellTreeCtrl m_Tree;
+    CRestoreShellListCtrl m_List;
     int m_nLocationType;
     CString m_strAlternate;
     CImageButton m_btnProfile;

@@ -44,7 +44,7 @@ protected:
     BOOL CheckAllowed(HTREEITEM item, int type);
     int TypeOf(HTREEITEM item) const;
 
-    CItemsTreeWnd m_Tree;
+    ui::CItemsTreeWnd m_Tree;
     CKPropertiesPages m_Pages;
     CImageButton m_btnFolders;
     CImageButton m_btnPrograms;

@@ -25,7 +25,7 @@ protected:
     afx_msg void OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
-    CItemsTreeWnd m_Tree;
+    ui::CItemsTreeWnd m_Tree;
     int m_nLocation;
     CString m_strFolder;
     CImageButton m_btnBrowse;

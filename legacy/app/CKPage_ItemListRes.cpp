@@ -1,7 +1,12 @@
 #include "CKPage_ItemListRes.h"
 
 #include "AppResource.h"
+#include <commdlg.h>
+
 #include "CBackupManager.h"
+#include "COutsideActions.h"
+#include "CProjectDataManager.h"
+#include "CDlg_MsnUsers.h"
 #include "Globals.h"
 #include "UtilityLook.h"
 
@@ -21,6 +26,11 @@ const int kChecked = 2;
 BEGIN_MESSAGE_MAP(CKPage_ItemListRes, CKPage_ItemResBase)
     ON_BN_CLICKED(kClearAll, &CKPage_ItemListRes::OnClearAll)
     ON_BN_CLICKED(kSelectAll, &CKPage_ItemListRes::OnSelectAll)
+    ON_BN_CLICKED(1002, &CKPage_ItemListRes::OnButton1002)
+    ON_BN_CLICKED(1003, &CKPage_ItemListRes::OnButton1003)
+    ON_BN_CLICKED(1056, &CKPage_ItemListRes::OnButton1056)
+    ON_BN_CLICKED(1207, &CKPage_ItemListRes::OnButton1207)
+    ON_BN_CLICKED(1209, &CKPage_ItemListRes::OnButton1209)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -92,6 +102,13 @@ void CKPage_ItemListRes::OnSelectAll()
         m_List.SetCheckAll(CCheckListCtrl::CHECK_OP_CHECK);
 }
 
+void CKPage_ItemListRes::ShowList(BOOL bShow)
+{
+    for (CWnd* pWnd : {static_cast<CWnd*>(&m_List), static_cast<CWnd*>(&m_btnClear), static_cast<CWnd*>(&m_btnSelect)})
+        if (pWnd->GetSafeHwnd() != NULL)
+            pWnd->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
 void CKPage_ItemListRes::OnDestroy()
 {
     if (m_List.GetSafeHwnd() != NULL)
@@ -152,17 +169,99 @@ std::vector<CKPage_ItemListRes::Row> RecordRows(CSortedObArray& records, std::ve
     return rows;
 }
 
+// The registry page: View opens the selected key's stored file in notepad;
+// Export copies it beside the chosen name and moves the copy over that
+// file, so nothing else in the folder is written.
 class CKPage_ItemRegistryRes : public CKPage_ItemListRes
 {
 public:
     CKPage_ItemRegistryRes() : CKPage_ItemListRes(IDD_X_ITEM_REGISTRY, 398, 21, 1073, {{429, NULL, 350}}) {}
 
 protected:
+    enum { kView = 1002, kExport = 1003 };
     std::vector<Row> LoadRows() override
     {
         theBackupManager.Registry_FillRestoreView();
         return RecordRows(theBackupManager.m_Registry.m_ItemList, theBackupManager.m_Registry.m_RowChecked, FALSE);
     }
+    BOOL OnInitDialog() override
+    {
+        CKPage_ItemListRes::OnInitDialog();
+        SubclassButton(m_btnView, this, kView);
+        SubclassButton(m_btnExport, this, kExport);
+        return TRUE;
+    }
+    void OnPageButton(UINT id) override
+    {
+        if (id == kView)
+            OnView();
+        else if (id == kExport)
+            OnExport();
+    }
+    // The selected row's stored file on disk; "" without a row or a file.
+    CString SelectedFile()
+    {
+        const int row = m_List.GetSafeHwnd() != NULL ? m_List.GetSelectedItem() : -1;
+        CSortedObArray& records = theBackupManager.m_Registry.m_ItemList;
+        const INT_PTR index = row >= 0 ? static_cast<INT_PTR>(m_List.GetItemValue(row)) : -1;
+        if (index < 0 || index >= records.GetSize())
+            return CString();
+        const CString member = static_cast<CAddInfo*>(records.GetAt(index))->m_strMember;
+        CString path = theProjectManager.GetMemberFile(member, "", TRUE);
+        if (path.IsEmpty() || ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+            CStringArray names;
+            names.Add(member);
+            // A run closes the archive behind it.
+            if (!theProjectManager.m_bCDMode && theBackupManager.m_ZipArchive.IsClosed()) {
+                CString backup = theProjectManager.GetBackupFile();
+                theBackupManager.R_LocateFileAndOpenZip(backup);
+            }
+            theBackupManager.Zip_ExtractFiles(names, "");
+            path = theProjectManager.GetMemberFile(member, "", TRUE);
+            // A zip member is extracted under its file name only.
+            if (!theProjectManager.m_bCDMode && ::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+                path = theProjectManager.GetWorkFolder() + "\\" + member.Mid(member.ReverseFind('\\') + 1);
+        }
+        return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES ? path : CString();
+    }
+    void OnView()
+    {
+        const CString path = SelectedFile();
+        if (path.IsEmpty())
+            return;
+        char windows[MAX_PATH] = "";
+        ::GetWindowsDirectoryA(windows, MAX_PATH);
+        GetOutsideActions().Execute(GetSafeHwnd(), "open", CString(windows) + "\\notepad.exe", "\"" + path + "\"",
+                                    SW_SHOWNORMAL);
+    }
+    void OnExport()
+    {
+        if (m_List.GetSafeHwnd() == NULL || m_List.GetSelectedItem() < 0)
+            return;
+        char file[MAX_PATH] = "";
+        OPENFILENAMEA ofn = {};
+        ofn.lStructSize = sizeof(ofn);
+        CWnd* pMain = AfxGetMainWnd();
+        ofn.hwndOwner = pMain != NULL ? pMain->GetSafeHwnd() : NULL;
+        ofn.lpstrFilter = "Registry Files (*.reg)\0*.reg\0";
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = MAX_PATH;
+        ofn.lpstrDefExt = "reg";
+        ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT;
+        if (!::GetSaveFileNameA(&ofn))
+            return;
+        const CString source = SelectedFile();
+        const CString target = file;
+        const CString temporary = target + ".qxrtmp";
+        if (source.IsEmpty() || !::CopyFileA(source, temporary, FALSE) ||
+            !::MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ::DeleteFileA(temporary);
+            AfxMessageBox(IDS_X_EXPORT_FAILED, MB_OK | MB_ICONERROR);
+        }
+    }
+
+    CImageButton m_btnView;
+    CImageButton m_btnExport;
 };
 
 class CKPage_ItemFontsRes : public CKPage_ItemListRes
@@ -184,7 +283,58 @@ protected:
     }
 };
 
+// MSN 8 (template 363): the stored parts, the user they go to, and a full
+// restore that hides the list. "&Change User" makes the chosen user the
+// restore target.
+class CKPage_ItemMSNRes : public CKPage_ItemListRes
+{
+public:
+    CKPage_ItemMSNRes() : CKPage_ItemListRes(IDD_X_ITEM_MSN, 455, 21, 1073, {{456, NULL, 350}}) {}
+
+protected:
+    enum { kTarget = 1208, kChangeUser = 1207, kSelected = 1209, kFull = 1056, kHint = 1116 };
+    std::vector<Row> LoadRows() override
+    {
+        std::vector<Row> rows;
+        theBackupManager.MSN_FillRestoreView();
+        for (CDataMSN::Row& r : theBackupManager.m_MSN.m_Rows)
+            rows.push_back({Res(CDataMSN::RowLabel(r.type)), "", &r.checked});
+        return rows;
+    }
+    void AfterFill() override
+    {
+        SetDlgItemText(kTarget, theBackupManager.MSN_GetSignInName(-1));
+        CheckRadioButton(kSelected, kFull, kSelected);
+        OnChoice();
+    }
+    void OnPageButton(UINT id) override
+    {
+        if (id == kSelected || id == kFull)
+            OnChoice();
+        else if (id == kChangeUser)
+            OnChangeUser();
+    }
+    void OnChoice()
+    {
+        const BOOL all = IsDlgButtonChecked(kFull) == BST_CHECKED;
+        ShowList(!all);
+        SetDlgItemText(kHint, Res(all ? 464 : 463));
+        theBackupManager.MSN_SetRestoreAll(all);
+    }
+    void OnChangeUser()
+    {
+        CDlg_MsnUsers dlg(AfxGetMainWnd());
+        if (dlg.DoModal() != IDOK || dlg.m_nSelected < 0 ||
+            dlg.m_nSelected >= theBackupManager.m_MSN.m_Users.GetSize())
+            return;
+        theBackupManager.m_MSN.m_nCurrentUser = dlg.m_nSelected;
+        SetDlgItemText(kTarget, theBackupManager.MSN_GetSignInName(-1));
+    }
+};
+
 }  // namespace
+
+CKPage_ItemListRes* CreateMSNPage() { return new CKPage_ItemMSNRes; }
 
 CKPage_ItemListRes* CreateIESettingsPage() { return new CKPage_ItemIESettingsRes; }
 CKPage_ItemListRes* CreateWinSettingsPage() { return new CKPage_ItemWinSettingsRes; }

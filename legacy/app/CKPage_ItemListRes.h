@@ -36,6 +36,16 @@ protected:
     // The handler's rows, filled on the first activation.
     virtual std::vector<Row> LoadRows() = 0;
     virtual void AfterFill() {}
+    // Shows or hides the list and its two buttons.
+    void ShowList(BOOL bShow);
+    // The buttons a concrete page adds (View, Export, the MSN page's radios
+    // and Change User).
+    virtual void OnPageButton(UINT) {}
+    afx_msg void OnButton1002() { OnPageButton(1002); }
+    afx_msg void OnButton1003() { OnPageButton(1003); }
+    afx_msg void OnButton1056() { OnPageButton(1056); }
+    afx_msg void OnButton1207() { OnPageButton(1207); }
+    afx_msg void OnButton1209() { OnPageButton(1209); }
     afx_msg void OnClearAll();
     afx_msg void OnSelectAll();
     afx_msg void OnDestroy();
@@ -54,5 +64,6 @@ CKPage_ItemListRes* CreateIESettingsPage();
 CKPage_ItemListRes* CreateWinSettingsPage();
 CKPage_ItemListRes* CreateRegistryPage();
 CKPage_ItemListRes* CreateFontsPage();
+CKPage_ItemListRes* CreateMSNPage();
 
 }  // namespace extractor

@@ -27,7 +27,7 @@ protected:
     // Makes the identity of this computer at index the target.
     void TakeTarget(int index);
 
-    CItemsTreeWnd m_Tree;
+    ui::CItemsTreeWnd m_Tree;
     CImageButton m_btnSelect;
     CString m_strKey;
     CString m_strName;

@@ -23,6 +23,8 @@ CKPageDlg* CreateTypePage(int type)
         return CreateIESettingsPage();
     case 55:
         return CreateWinSettingsPage();
+    case 72:
+        return CreateMSNPage();
     default:
         return NULL;
     }

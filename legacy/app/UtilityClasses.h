@@ -1,11 +1,18 @@
-// The UI classes the utility's windows use: the project's classes, under
-// the names the utility's code gives them.
+// The UI classes the utility's windows use: the utility's forms of the
+// project's classes where it has them, else the project's classes.
 #pragma once
-#include "CCheckListCtrl.h"
 #include "CGradientBandPanel.h"
 #include "CGradientFillPanel.h"
-#include "CImageButton.h"
-#include "CItemsTreeWnd.h"
 #include "CKPageDlg.h"
-#include "CKProgressCtrlXEX.h"
 #include "CKPropertiesPages.h"
+#include "ui/UtilityControls.h"
+
+namespace extractor {
+
+using ui::CCheckListCtrl;
+using ui::CImageButton;
+using ui::CKProgressCtrlXEX;
+using ui::CRestoreShellListCtrl;
+using ui::CRestoreShellTreeCtrl;
+
+}  // namespace extractor

@@ -7,15 +7,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "AppResource.h"
-#include "app/CDlg_RestoreIdentityWizard.h"  // not QXRST's dialog of the same name
-#include "CKPage_DataFolderViewRes.h"
-#include "CKPage_DataRestoreBrowse.h"
-#include "CKPage_DataViewRestore.h"
-#include "CKPage_ItemResBase.h"
-#include "CKPage_MyProgramsRes.h"
-#include "CKPage_StartRestore.h"
-#include "CRestoreUtilityApp.h"
+#include "app/AppResource.h"
+#include "app/CDlg_RestoreIdentityWizard.h"
+#include "app/CKPage_DataFolderViewRes.h"
+#include "app/CKPage_DataRestoreBrowse.h"
+#include "app/CKPage_DataViewRestore.h"
+#include "app/CKPage_ItemResBase.h"
+#include "app/CKPage_MyProgramsRes.h"
+#include "app/CKPage_StartRestore.h"
+#include "app/CRestoreUtilityApp.h"
 #include "TestSupport.h"
 #include "TimerSteps.h"
 

@@ -296,4 +296,115 @@ PY
 stop
 unset QXR_BROWSE_FOLDER
 
+# 10. My Programs: a ticked program for an alternate place without a folder
+# blocks Next with string 491 and the page stays; unticked, Next goes on.
+mkdir -p "$work/Programs"
+cp "$fixtures/run_programs/job.qxr" "$work/Programs/job.qxr"
+start 'C:\QxExtractor\Programs\job.qxr'
+w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 My Programs|" 30' "click 1015" \
+  "wait-visible 1014 20" "keys 1014 home" "keys 1014 space" "sleep 300" "enabled 1056" | drive >"$pictures/programs.txt" ||
+  fail "no My Programs page"
+grep -qxF 'enabled 1056 1' "$pictures/programs.txt" || fail "the location radios stay disabled with a selected row"
+shot programs
+w "radio 1056" next | drive >/dev/null || fail "programs: Next"
+box_says "Please enter a valid alternate location to restore" program_folder_refused
+w "wait-visible 1014 10" "visible 1014" | drive | grep -qxF 'visible 1014 1' || fail "the My Programs page was left"
+shot programs_refused
+w "keys 1014 space" next | drive >/dev/null || fail "programs: Next after unticking"
+printf 'dialog "Restore Confirmation" 20\n' | drive >/dev/null || fail "unticked: Next did not go on"
+printf 'dialog "Restore Confirmation" 5\nanswer 2\n' | drive >/dev/null || fail "the confirmation stayed"
+w "wait-visible 1006 20" | drive >/dev/null || fail "Cancel did not go back to the items page"
+stop
+
+# 11. The registry page: View opens the selected key's file in notepad by its
+# full path, quoted; Export replaces only the chosen file, after the
+# overwrite prompt, and a file named like the member in that folder stays.
+mkdir -p "$work/Settings" "$work/Export"
+cp "$fixtures/run_settings/job.qxr" "$work/Settings/job.qxr"
+printf 'keep me' >"$work/Export/key1.reg"
+printf 'old' >"$work/Export/old.reg"
+rm -f "$actions"
+start 'C:\QxExtractor\Settings\job.qxr'
+w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Registry|" 30' \
+  "tree-find 1006 \"Legacy job\\\\Windows Registry\"" "wait-visible 1014 10" "keys 1014 down" "sleep 300" "click 1002" \
+  "sleep 500" | drive >/dev/null || fail "registry: no page"
+shot items_registry
+viewed=$(tr -d '\r' <"$actions" | sed -n 's/^execute open|C:\\windows\\notepad.exe|"\(.*\)"$/\1/p')
+[ -n "$viewed" ] || fail "View opened $(cat "$actions")"
+viewed_unix=$c/$(sed 's/^C:\\//; s/\\/\//g' <<<"$viewed")
+w "click 1003" | drive >/dev/null
+printf 'dialog "Save As" 20\n' | drive >/dev/null || fail "no Save dialog"
+shot_screen export_dialog
+printf 'dialog "Save As" 5\ntype 1148/Edit "C:\\QxExtractor\\Export\\old.reg"\npress 1/Button\n' | drive >/dev/null ||
+  fail "the Save dialog stayed"
+out=$(printf 'box 20\n' | drive) || fail "no overwrite prompt"
+shot_screen export_overwrite
+printf 'answer 6\n' | drive >/dev/null || fail "the overwrite prompt stayed"
+sleep 1
+cmp -s "$viewed_unix" "$work/Export/old.reg" || fail "old.reg is not the stored key file"
+[ "$(cat "$work/Export/key1.reg")" = 'keep me' ] || fail "the file named like the member was written"
+[ "$(ls "$work/Export" | wc -l)" -eq 2 ] || fail "the export folder holds $(ls "$work/Export")"
+stop
+
+# 9. A long run: closing asks string 221; No keeps the run going, Yes stops
+# it and the program ends; Abort ends the display with the log and Quit on.
+# The backup is made here from the builder's record layouts: eight stored
+# 64 MB favourites, so the run lasts.
+mkdir -p "$work/Long"
+/usr/bin/python3 - "$root/tests/legacy" "$work/Long/job.qxr" <<'PY'
+import os, sys, zipfile
+sys.path.insert(0, sys.argv[1])
+import make_fixtures as mf
+files = [("Fav\\long\\part%d.bin" % i, os.urandom(64 << 20)) for i in range(8)]
+items = [{"path": "C:\\Old\\Favorites\\long\\" + m.split("\\")[-1], "member": m, "size": len(d), "tree": m}
+         for m, d in files]
+members = [("maindata.ini", mf.MAINDATA), ("treeobj.kdat", mf.tree_list([("Windows Favorites", 13)])),
+           ("favorites.kdat", mf.add_info_list(items))] + files
+with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_STORED) as z:
+    for name, data in members:
+        z.writestr(zipfile.ZipInfo(name.replace("\\", "/"), date_time=(2005, 1, 2, 10, 0, 0)), data)
+PY
+# long_run <picture> <command>: the long backup's run confirmed, and the
+# command given to the main window at once, in the same driver session.
+long_run() {
+  start 'C:\QxExtractor\Long\job.qxr'
+  w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' |
+    drive >/dev/null || fail "long: no items page"
+  tick 'Legacy job\Windows Favorites'
+  w next | drive >/dev/null || fail "$1: Next"
+  printf 'dialog "Restore Confirmation" 20\n' | drive >/dev/null || fail "$1: no restore confirmation"
+  printf 'dialog "Restore Confirmation" 5\nanswer 1\nwindow "%s" 5\n%s\n' "$title" "$2" | drive >/dev/null ||
+    fail "$1: $2"
+}
+rm -rf "$favorites/long"
+long_run confirmation_long close
+out=$(printf 'box 20\n' | drive) || { shot_screen close_running_failed; fail "closing during a run asked nothing"; }
+shot_screen close_running
+grep -qF 'There is a task in progress' <<<"$out" || fail "closing during a run: $(grep '^box' <<<"$out")"
+printf 'answer 7\n' | drive >/dev/null || fail "the question stayed"
+w "wait-text 1087 \"Finished restoring your files successfully\" 120" | drive >/dev/null ||
+  fail "No did not keep the run going: $(w 'text 1087' | drive)"
+stop
+long_run confirmation_long_abort "click 1006"
+w "wait-enabled 1009 30" "enabled 1006" "enabled 1007" | drive >"$pictures/abort.txt" || fail "Abort"
+shot progress_aborted
+grep -qxF 'enabled 1006 0' "$pictures/abort.txt" && grep -qxF 'enabled 1007 1' "$pictures/abort.txt" ||
+  fail "after Abort: $(grep '^enabled' "$pictures/abort.txt" | tr '\n' ' ')"
+report=$(find "$c/users" -name Restore.html | head -1)
+grep -qF 'The restore was stopped before it was complete' "$report" || fail "the report of the stopped run says no stop"
+stop
+rm -rf "$favorites/long"
+long_run confirmation_long_close close
+out=$(printf 'box 20\n' | drive) || fail "closing during a run asked nothing"
+printf 'answer 6\n' | drive >/dev/null || fail "the question stayed"
+printf 'gone "%s" 60\n' "$title" | drive >/dev/null || fail "Yes did not end the program"
+rc=0; wait "$qxpid" || rc=$?; qxpid=
+[ "$rc" -eq 0 ] || fail "exit code $rc after stopping the run"
+# The run goes on while the question shows, so it may have ended by the time
+# Yes is read; the program ends either way, and never with a part file left.
+! find "$favorites/long" -name '*.qxrpart' | grep -q . || fail "a part file was left: $(find "$favorites/long" -name '*.qxrpart')"
+temp_work=$(find "$c/users" -maxdepth 6 -type d -name QXREXETempDir 2>/dev/null | head -1)
+[ -z "$temp_work" ] || [ -z "$(ls -A "$temp_work")" ] || fail "the work folder holds $(ls -A "$temp_work")"
+rm -rf "$work/Long" "$favorites/long"
+
 echo "extractor check passed; pictures in $pictures"
