@@ -32,6 +32,10 @@ protected:
     // archive fileName at level 6, no security, a normal backup without time
     // stamp, shortcut or split.
     static void NewLocalJob(const CString& name, const CString& out, const CString& fileName);
+    // Runs this test program again with the one (disabled) test named, until
+    // that child writes the file mark, then kills it; FALSE when the child
+    // ended or two minutes passed without the mark.
+    static bool KillChildAtMark(const char* test, const CString& mark);
 
 private:
     HMODULE m_hLang = NULL;
