@@ -349,6 +349,12 @@ int CBackupManager::ExtractInPlace(const CString& name, const CString& stored, c
     }
     const CString finalPath = target + "\\" + fileName;
     const BOOL moved = MoveOpenFile(hPart, finalPath);
+    // The catalogue's attributes, else the entry's, as for a file extracted
+    // by name; the handle tells whether the new file has them already (it
+    // mostly has), where a look by name would search the folder again.
+    const DWORD wanted = object.m_dwAttributes != 0 ? object.m_dwAttributes : entryAttributes;
+    FILE_BASIC_INFO now = {};
+    const bool known = moved && ::GetFileInformationByHandleEx(hPart, FileBasicInfo, &now, sizeof(now));
     ::CloseHandle(hPart);
     hPart = INVALID_HANDLE_VALUE;
     // Refused through the handle (a read-only file in the way, say): by name.
@@ -356,12 +362,13 @@ int CBackupManager::ExtractInPlace(const CString& name, const CString& stored, c
         AddLogText("Failed to move the restored file into place: " + finalPath, 1);
         return fail(kExtractError);
     }
-    // The entry's attributes, then the catalogue's, as for a file extracted
-    // by name. The time is there already, and mostly the attributes are too:
-    // they are only looked at.
-    if (entryAttributes != 0 && ::GetFileAttributesA(finalPath) != entryAttributes)
-        ::SetFileAttributesA(finalPath, entryAttributes);
-    object.ApplyFileAttributes(finalPath);
+    if (!known) {
+        if (entryAttributes != 0 && ::GetFileAttributesA(finalPath) != entryAttributes)
+            ::SetFileAttributesA(finalPath, entryAttributes);
+        object.ApplyFileAttributes(finalPath);
+    } else if (wanted != 0 && now.FileAttributes != wanted) {
+        ::SetFileAttributesA(finalPath, wanted);  // the time is there already
+    }
     outPath = finalPath;
     return 0;
 }

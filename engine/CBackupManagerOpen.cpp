@@ -194,8 +194,8 @@ int CBackupManager::R_LocateFileAndOpenZip(CString path, BOOL bMustExist)
     bool missing;
     if (m_ArchiveState.m_byRestoreMode == CArchiveState::kCopy)
         missing = !PathExists(current + "\\" + pNode->m_csEntryName);
-    else
-        missing = sameVolume && !PathExists(current);
+    else  // a volume held open is there: only a closed one is looked for
+        missing = sameVolume && Zip_IsClosed() && !PathExists(current);
     if (!sameVolume || missing)
         return R_ReOpenFile(FolderPart(current) + "\\" + archiveFile, pNode);
     return 0;

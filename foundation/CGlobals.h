@@ -9,6 +9,8 @@
 #include <commctrl.h>
 #include <time.h>
 
+#include <vector>
+
 #include "CDriveLists.h"
 #include "CFontHolder.h"
 #include "CMRegistryData.h"
@@ -93,7 +95,9 @@ public:
     CString CreateTempFolder(CString parent);
     CString GetTempFilePath(CString name, CString ext);
     BOOL ListFolder(CStringArray& out, CString folder, CString mask, BOOL bFiles);
-    BOOL FindFiles(CString folder, CStringArray& out, CString mask, BOOL bFullPath);
+    // With pFound, each file's listing entry beside its name.
+    BOOL FindFiles(CString folder, CStringArray& out, CString mask, BOOL bFullPath,
+                   std::vector<WIN32_FIND_DATAA>* pFound = NULL);
     void DeleteFolderFiles(CString folder);
     // Leaves the current directory alone and removes a linked sub-folder
     // (junction or symbolic link) without entering it; a top folder that is

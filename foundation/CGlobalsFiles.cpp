@@ -296,7 +296,8 @@ BOOL CGlobals::ListFolder(CStringArray& out, CString folder, CString mask, BOOL 
     return TRUE;
 }
 
-BOOL CGlobals::FindFiles(CString folder, CStringArray& out, CString mask, BOOL bFullPath)
+BOOL CGlobals::FindFiles(CString folder, CStringArray& out, CString mask, BOOL bFullPath,
+                         std::vector<WIN32_FIND_DATAA>* pFound)
 {
     WIN32_FIND_DATAA fd;
     CScopedFind find(::FindFirstFileA(folder + "\\" + mask, &fd));
@@ -306,6 +307,8 @@ BOOL CGlobals::FindFiles(CString folder, CStringArray& out, CString mask, BOOL b
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
             continue;
         out.Add(bFullPath ? folder + "\\" + fd.cFileName : CString(fd.cFileName));
+        if (pFound != NULL)
+            pFound->push_back(fd);
     } while (::FindNextFileA(find.Get(), &fd));
     return TRUE;
 }

@@ -182,10 +182,11 @@ int CDataBase::AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int 
 }
 
 int CDataBase::AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CString strSubFolder, HWND hTree,
-                           BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra)
+                           BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra,
+                           const WIN32_FIND_DATAA* pFound)
 {
     CObjectInfo* pObject = NULL;
-    int result = NewFileRecord(strPath, nType, bSendStatus, &pObject);
+    int result = NewFileRecord(strPath, nType, bSendStatus, &pObject, pFound);
     if (result != 0)
         return result;
 

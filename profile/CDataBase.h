@@ -52,8 +52,11 @@ public:
     int AddFile(CString strPath, CFileInfo* pInfo, BOOL bSendStatus, int nType,
                 const WIN32_FIND_DATAA* pFound = NULL);
     // 0 added, 6 empty or missing path (go on), 9 unreadable (stop the run).
+    // pFound is the file's entry of a listing just made, which spares a
+    // look at the file.
     int AddFileItem(CString strPath, int nType, HTREEITEM hTreeItem, CString strSubFolder, HWND hTree,
-                    BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra);
+                    BOOL bSendStatus, CString strTreePath, const char* pszName, const char* pszExtra,
+                    const WIN32_FIND_DATAA* pFound = NULL);
 
     // Writes the item list as a control file stored at the archive root
     // under strName.

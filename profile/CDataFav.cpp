@@ -47,7 +47,7 @@ int CDataFav::FillBackupData()
     return 1;
 }
 
-void CDataFav::FindFavorites(CString folder, BOOL bCount, CStringArray* pPaths)
+void CDataFav::FindFavorites(CString folder, BOOL bCount, CStringArray* pPaths, std::vector<WIN32_FIND_DATAA>* pFound)
 {
     WIN32_FIND_DATAA found;
     HANDLE hFind = ::FindFirstFileA(folder + "\\*.*", &found);
@@ -59,15 +59,17 @@ void CDataFav::FindFavorites(CString folder, BOOL bCount, CStringArray* pPaths)
             continue;
         const CString path = folder + "\\" + name;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            FindFavorites(path, bCount, pPaths);
+            FindFavorites(path, bCount, pPaths, pFound);
             continue;
         }
         if (!IsInternetShortcut(name))
             continue;
         if (pPaths != NULL)
             pPaths->Add(path);
+        if (pFound != NULL)
+            pFound->push_back(found);
         if (bCount) {
-            m_dwTotalSize += static_cast<DWORD>(theGlobals.GetFileSize(path));
+            m_dwTotalSize += found.nFileSizeLow;
             ++m_nFileCount;
         }
     } while (::FindNextFileA(hFind, &found));
@@ -81,14 +83,16 @@ int CDataFav::BuildSelectedItems()
     if (!theBackupManager.IsTreeItemChecked(kType, CString()))
         return kNothingChecked;
     CStringArray paths;
+    std::vector<WIN32_FIND_DATAA> found;
     if (!m_strFavFolder.IsEmpty())
-        FindFavorites(m_strFavFolder, FALSE, &paths);
+        FindFavorites(m_strFavFolder, FALSE, &paths, &found);
     ResetItemList();
     for (INT_PTR i = 0; i < paths.GetSize(); ++i) {
         if (theBackupManager.m_evVerifyStop.IsSet())
             return kStopped;
         const CString relative = paths[i].Mid(m_strFavFolder.GetLength() + 1);
-        if (AddFileItem(paths[i], kType, NULL, CString(), NULL, TRUE, CString(), relative, m_strFavFolder) == kStopped)
+        if (AddFileItem(paths[i], kType, NULL, CString(), NULL, TRUE, CString(), relative, m_strFavFolder,
+                        &found[i]) == kStopped)
             return kStopped;
     }
     return StoreItemList(kDataFileName, kType);

@@ -6,6 +6,8 @@
 #include <afx.h>
 #include <afxcoll.h>
 
+#include <vector>
+
 #include "CDataBase.h"
 
 class CDataFav : public CDataBase
@@ -28,7 +30,10 @@ public:
     int FillBackupData();
     int GetFileCount() const { return m_nFileCount; }
     DWORD GetTotalSize() const { return m_dwTotalSize; }
-    void FindFavorites(CString folder, BOOL bCount, CStringArray* pPaths);
+    // The favourites below folder, counted or listed (with their listing
+    // entries when pFound is given).
+    void FindFavorites(CString folder, BOOL bCount, CStringArray* pPaths,
+                       std::vector<WIN32_FIND_DATAA>* pFound = NULL);
     // 0 done, 6 not ticked, 9 stopped, 1 the item list could not be written.
     int BuildSelectedItems();
 

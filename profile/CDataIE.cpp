@@ -129,13 +129,14 @@ int CDataIE::BuildSelectedItems()
     if (job.m_bIECookies) {
         const CString cookies = theGlobals.GetSpecialFolder(CSIDL_COOKIES);
         CStringArray files;
+        std::vector<WIN32_FIND_DATAA> found;
         if (!cookies.IsEmpty())
-            theGlobals.FindFiles(cookies, files, "*.*", TRUE);
+            theGlobals.FindFiles(cookies, files, "*.*", TRUE, &found);
         for (INT_PTR i = 0; i < files.GetSize(); ++i) {
             if (theBackupManager.m_evVerifyStop.IsSet())
                 return kStopped;
             if (AddFileItem(files[i], kTypeCookie, NULL, CString(), NULL, TRUE, CString(), FileNamePart(files[i]),
-                            NULL) == kStopped)
+                            NULL, &found[i]) == kStopped)
                 return kStopped;
         }
     }

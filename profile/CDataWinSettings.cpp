@@ -208,11 +208,12 @@ int CDataWinSettings::AddFolderFiles(const CString& folder, const CString& mask,
     if (folder.IsEmpty())
         return 0;
     CStringArray files;
-    theGlobals.FindFiles(folder, files, mask, TRUE);
+    std::vector<WIN32_FIND_DATAA> found;
+    theGlobals.FindFiles(folder, files, mask, TRUE, &found);
     for (INT_PTR i = 0; i < files.GetSize(); ++i) {
         if (bStop && theBackupManager.m_evVerifyStop.IsSet())
             return kStopped;
-        if (AddFileItem(files[i], type, NULL, subFolder, NULL, TRUE, CString(), NULL, NULL) == kStopped)
+        if (AddFileItem(files[i], type, NULL, subFolder, NULL, TRUE, CString(), NULL, NULL, &found[i]) == kStopped)
             return kStopped;
     }
     return 0;

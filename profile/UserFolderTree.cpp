@@ -10,6 +10,8 @@
 #include "CTreeItemData.h"
 #include "SafeNames.h"
 
+#include <map>
+
 namespace UserFolderTree {
 
 namespace {
@@ -26,6 +28,46 @@ BOOL StartsWithFolder(const CString& path, const CString& folder)
     return !folder.IsEmpty() && path.GetLength() > folder.GetLength() + 1 &&
            path.Left(folder.GetLength()).CompareNoCase(folder) == 0 && path[folder.GetLength()] == '\\';
 }
+
+// The entries of each folder the ticked items lie in, each folder listed
+// once: a look at every file would search its folder once a file.
+class FolderListings
+{
+public:
+    const WIN32_FIND_DATAA* Find(const CString& path)
+    {
+        const int slash = path.ReverseFind('\\');
+        if (slash <= 0)
+            return NULL;
+        CString folder = path.Left(slash), name = path.Mid(slash + 1);
+        folder.MakeLower();
+        name.MakeLower();
+        auto listing = m_folders.find(folder);
+        if (listing == m_folders.end())
+            listing = m_folders.emplace(folder, List(path.Left(slash))).first;
+        const auto entry = listing->second.find(name);
+        return entry == listing->second.end() ? NULL : &entry->second;
+    }
+
+private:
+    using Listing = std::map<CString, WIN32_FIND_DATAA>;
+    static Listing List(const CString& folder)
+    {
+        Listing entries;
+        WIN32_FIND_DATAA found;
+        HANDLE hFind = ::FindFirstFileA(folder + "\\*.*", &found);
+        if (hFind == INVALID_HANDLE_VALUE)
+            return entries;
+        do {
+            CString name = found.cFileName;
+            name.MakeLower();
+            entries[name] = found;
+        } while (::FindNextFileA(hFind, &found));
+        ::FindClose(hFind);
+        return entries;
+    }
+    std::map<CString, Listing> m_folders;
+};
 
 }  // namespace
 
@@ -65,6 +107,7 @@ void Fill(CItemsTreeWnd* pTree, HTREEITEM hParent, const CString& folder, int ty
 int AddChecked(CDataBase& handler, CItemsTreeWnd* pTree, const CStringArray& paths, const CString& folder,
                int type)
 {
+    FolderListings listings;
     for (HTREEITEM hItem = pTree->GetFirstCheckedItem(); hItem != NULL; hItem = pTree->GetNextCheckedItem(hItem)) {
         if (theBackupManager.m_evVerifyStop.IsSet())
             return kStopped;
@@ -75,7 +118,7 @@ int AddChecked(CDataBase& handler, CItemsTreeWnd* pTree, const CStringArray& pat
         if (!StartsWithFolder(path, folder))
             continue;
         if (handler.AddFileItem(path, type, hItem, CString(), pTree->m_hWnd, TRUE, CString(),
-                                path.Mid(folder.GetLength() + 1), folder) == kStopped)
+                                path.Mid(folder.GetLength() + 1), folder, listings.Find(path)) == kStopped)
             return kStopped;
     }
     return 0;

@@ -79,6 +79,29 @@ CString EngineTestFixture::Text(UINT id)
     return qxtest::ResourceText(id);
 }
 
+bool EngineTestFixture::KillChildAtMark(const char* test, const CString& mark)
+{
+    char self[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, self, MAX_PATH);
+    std::string command =
+        std::string("\"") + self + "\" --gtest_filter=" + test + " --gtest_also_run_disabled_tests";
+    STARTUPINFOA si = {sizeof(si)};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return false;
+    bool marked = false;
+    for (int i = 0; i < 1200 && !marked; ++i) {
+        marked = GetFileAttributesA(mark) != INVALID_FILE_ATTRIBUTES;
+        if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
+            break;
+    }
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 30000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return marked;
+}
+
 void EngineTestFixture::ResetEngineRun()
 {
     CBackupManager& engine = theBackupManager;

@@ -27,6 +27,10 @@ protected:
     static CString WriteBelow(const CString& folder, const CString& relative, const std::string& bytes);
     CString DataFolder() const { return Folder() + "\\AppData\\Brannock\\QXRZada\\Data"; }
     static CString Text(UINT id);
+    // Runs this test program again with the one (disabled) test named, until
+    // that child writes the file mark, then kills it; FALSE when the child
+    // ended or two minutes passed without the mark.
+    static bool KillChildAtMark(const char* test, const CString& mark);
     // Waits for a run's worker and puts back what a run leaves in the engine:
     // the archive closed, the selection, catalogue, notifier and run state.
     static void ResetEngineRun();

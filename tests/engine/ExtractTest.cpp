@@ -266,23 +266,7 @@ TEST_F(Extract, KilledWhileWritingLeavesTheUsersFile)
     SetEnvironmentVariableA(kKilledArchive, Path("job.qxr").c_str());
     SetEnvironmentVariableA(kKilledTarget, Path("dest").c_str());
     SetEnvironmentVariableA(kKilledMark, mark.c_str());
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, self, MAX_PATH);
-    std::string command = std::string("\"") + self +
-                          "\" --gtest_filter=Extract.DISABLED_KilledWhileWritingChild --gtest_also_run_disabled_tests";
-    STARTUPINFOA si = {sizeof(si)};
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    bool marked = false;
-    for (int i = 0; i < 1200 && !marked; ++i) {
-        marked = Exists(mark);
-        if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
-            break;
-    }
-    TerminateProcess(pi.hProcess, 9);
-    WaitForSingleObject(pi.hProcess, 30000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const bool marked = KillChildAtMark("Extract.DISABLED_KilledWhileWritingChild", mark.c_str());
     SetEnvironmentVariableA(kKilledArchive, NULL);
     ASSERT_TRUE(marked) << "the child never wrote";
 

@@ -860,8 +860,6 @@ TEST_F(ReplaceTest, KilledRunKeepsThePreviousArchive)
         {"copy killed after its first volume", 0, "volume"},
         {"copy killed before it replaces the copy", 0, "replace"},
     };
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(NULL, self, MAX_PATH);
     for (const Kill& k : kKills) {
         SCOPED_TRACE(k.name);
         const Case c = {"killed", k.compression, k.compression == 1 ? 25000ULL : 100000ULL, {}, NULL};
@@ -875,21 +873,7 @@ TEST_F(ReplaceTest, KilledRunKeepsThePreviousArchive)
         SetEnvironmentVariableA("QX_KILL_MARK", mark);
         SetEnvironmentVariableA("QX_KILL_STEP", k.step);
         SetEnvironmentVariableA("QX_KILL_KIND", k.compression == 1 ? "1" : "0");
-        std::string command = std::string("\"") + self +
-                              "\" --gtest_filter=ReplaceTest.DISABLED_KilledRunChild --gtest_also_run_disabled_tests";
-        STARTUPINFOA si = {sizeof(si)};
-        PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-        bool marked = false;
-        for (int i = 0; i < 1200 && !marked; ++i) {
-            marked = PathExists(mark) != FALSE;
-            if (!marked && WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0)
-                break;
-        }
-        TerminateProcess(pi.hProcess, 9);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        const bool marked = KillChildAtMark("ReplaceTest.DISABLED_KilledRunChild", mark);
         SetEnvironmentVariableA("QX_KILL_OUT", NULL);
         ASSERT_TRUE(marked) << "the second run reached " << k.step;
 

@@ -216,6 +216,32 @@ TEST_F(UserFoldersTest, DesktopCollectsWhatIsTickedAndNothingWhenStopped)
     }
 }
 
+// The tree lists the desktop when it is shown; the run records each ticked
+// file as it is when the backup runs: grown, made read-only, or gone.
+TEST_F(UserFoldersTest, DesktopRecordsEachFileAsItIsWhenTheBackupRuns)
+{
+    NextCase();
+    Empty(m_desktop);
+    Write(m_desktop + "\\Work\\a.txt", "work a");
+    Write(m_desktop + "\\gone.txt", "soon gone");
+    Tick(27, TRUE);
+    CDataDesktop handler;
+    ASSERT_EQ(0, handler.Initialize());
+    ASSERT_EQ(0, handler.FillBackupData(m_tree.m_hWnd, FALSE));
+    Write(m_desktop + "\\Work\\a.txt", std::string(5000, 'a'), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(DeleteFileA(m_desktop + "\\gone.txt"));
+    EXPECT_EQ(0, handler.BuildSelectedItems());
+    EXPECT_EQ((Names{"Desktop\\Work", "Desktop\\Work\\a.txt"}), ArchiveNames(handler));
+    for (INT_PTR i = 0; i < handler.m_arrItems.GetSize(); ++i) {
+        CObjectInfo* p = handler.m_arrItems[i];
+        if (p->m_strArchivePath.Right(5) != "a.txt")
+            continue;
+        EXPECT_EQ(5000u, p->GetFileSize());
+        EXPECT_TRUE(p->m_dwAttributes & FILE_ATTRIBUTE_READONLY);
+    }
+    SetFileAttributesA(m_desktop + "\\Work\\a.txt", FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(UserFoldersTest, UnattendedDesktopTakesTheSavedTicksAndRefusesADamagedFile)
 {
     Write(m_desktop + "\\keep.txt", "keep");
