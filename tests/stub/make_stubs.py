@@ -7,6 +7,8 @@ name length (32-bit little-endian), the entry count and the end marker.
       damaged and hostile tails, one file per case: <case>.exe
   make_stubs.py <stub.exe> <out.exe> pack <file>...
       a good self-extractor of the files, in order
+  make_stubs.py <self-extractor.exe> <out folder> unpack
+      its appended files, read by the layout alone
 """
 import os
 import struct
@@ -78,6 +80,21 @@ def main():
                 files.append((os.path.basename(path).encode("latin-1"), f.read()))
         with open(out, "wb") as f:
             f.write(pack(stub, files))
+    elif mode == "unpack":
+        pos = len(stub) - len(MARKER)
+        assert stub[pos:] == MARKER, "no end marker"
+        count, = struct.unpack_from("<I", stub, pos - 4)
+        pos -= 4
+        os.makedirs(out, exist_ok=True)
+        for _ in range(count):
+            n, = struct.unpack_from("<I", stub, pos - 4)
+            name = stub[pos - 4 - n:pos - 4].decode("latin-1")
+            pos -= 4 + n
+            offset, size = struct.unpack_from("<II", stub, pos - 8)
+            pos -= 8
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(stub[offset:offset + size])
+            print(name)
     else:
         sys.exit("unknown mode " + mode)
 

@@ -163,13 +163,19 @@ done
 echo "hostile stubs: ok"
 
 # --- the restore: Extract, Next, Next, the confirmation, Quit ----------------
+# With libraries named like the system's beside it, which it must not load.
 cp "$out/$job.exe" "$stub2/"
+cp "$QX_BUILD/markers/shfolder.dll" "$QX_BUILD/markers/uxtheme.dll" "$stub2/"
+rm -f "$(c2)"/QxMarker_*
 start "C:\\QxStub\\$job.exe"
 printf 'window "%s" 20\n' "$welcome" | drive >/dev/null || fail "no welcome dialog"
 shot welcome
 # The picture during the extraction: the 5 MB file takes a moment.
-printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null
+(printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null) &
+presser=$!
+sleep 0.4
 shot welcome_extracting
+wait "$presser" || true
 printf 'window "%s" 30\nwait-text 2096 "%s" 30\nwait-text 2093 "%s" 5\n' "$title" "$job" "$job.qxr" | drive >/dev/null \
   || fail "page 2054 did not open the extracted archive"
 shot page2054
@@ -210,4 +216,57 @@ for f in plain.txt sub/deeper/deep.txt random.bin zero.bin; do
 done
 attrs() { WINEPREFIX=$1 "$WINELOADER" cmd /c attrib /s 'C:\QxSfxCheck\Data\*' 2>/dev/null | tr -d '\r' | sort; }
 [ "$(attrs "$first")" = "$(attrs "$second")" ] || fail "attributes differ: $(diff <(attrs "$first") <(attrs "$second"))"
+markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
+[ -z "$markers" ] || fail "a library beside the stub was loaded: $markers"
+rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
 echo "restore: ok"
+
+# --- start forms ---------------------------------------------------------------
+# (a) No argument and no appended data: page 2054 waits for Browse.
+plain=$(c2)/QxPlain
+one="$(c2)/Qx One"
+two=$(c2)/QxTwo
+mkdir -p "$plain" "$one" "$two"
+cp "$bin/QXRZada_SFX.exe" "$plain/"
+python3 "$root/tests/stub/make_stubs.py" "$out/$job.exe" "$one" unpack >/dev/null
+rm -f "$one/shfolder.dll"
+cp "$one/$job.qxr" "$two/$job.qxr"
+cp "$one/$job.qxr" "$two/Second.qxr"
+# waits <what>: the main window on page 2054 with nothing opened; closed.
+waits() {
+  printf 'window "%s" 20\nwait-visible 2044 10\nsleep 2000\ntext 2096\n' "$title" | drive >"$pictures/form.txt" \
+    || fail "$1: no main window"
+  grep -qx 'text 2096 ' "$pictures/form.txt" || fail "$1: an archive was opened: $(cat "$pictures/form.txt")"
+  disabled next "$1"
+  printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+  ended "$1"
+}
+# opens <what>: page 2054 shows the job without a click; closed.
+opens() {
+  printf 'window "%s" 20\nwait-text 2096 "%s" 30\n' "$title" "$job" | drive >/dev/null || fail "$1: the archive was not opened"
+  printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+  ended "$1"
+}
+start 'C:\QxPlain\QXRZada_SFX.exe'
+waits "no argument, no appended data"
+# (b) A folder with one archive (its blank makes Wine quote it on the command
+#     line): opened; with two: the page waits.
+start 'C:\QxPlain\QXRZada_SFX.exe' 'C:\Qx One'
+opens "a folder with one archive"
+start 'C:\QxPlain\QXRZada_SFX.exe' 'C:\QxTwo'
+waits "a folder with two archives"
+# (c) An archive path given to the self-extractor: no welcome dialog,
+#     nothing extracted.
+start "C:\\QxStub\\$job.exe" "C:\\Qx One\\$job.qxr"
+if printf 'window "%s" 3\n' "$welcome" | drive >/dev/null 2>&1; then fail "an archive path showed the welcome dialog"; fi
+opens "an archive path"
+[ -z "$(find "$(temp2)" -name "$job.qxr")" ] || fail "an archive path extracted the backup"
+no_work_folder "an archive path"
+# (d) Cancel in the welcome dialog: nothing extracted, no main window.
+start "C:\\QxStub\\$job.exe"
+printf 'window "%s" 20\npress 2\n' "$welcome" | drive >/dev/null || fail "Cancel"
+ended "Cancel"
+if printf 'window "%s" 2\n' "$title" | drive >/dev/null 2>&1; then fail "Cancel opened the main window"; fi
+[ -z "$(find "$(temp2)" -name "$job.qxr")" ] || fail "Cancel extracted the backup"
+no_settings_key "start forms"
+echo "start forms: ok"
