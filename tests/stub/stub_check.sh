@@ -270,3 +270,33 @@ if printf 'window "%s" 2\n' "$title" | drive >/dev/null 2>&1; then fail "Cancel 
 [ -z "$(find "$(temp2)" -name "$job.qxr")" ] || fail "Cancel extracted the backup"
 no_settings_key "start forms"
 echo "start forms: ok"
+
+# --- start from a CD: a private copy in a new folder restarts with the index
+#     path; the first instance ends; what was planted under the copy's name
+#     stays; the handed work folder goes when the copy ends.
+cd_dir=$QX_BUILD/stubcd
+rm -rf "$cd_dir"
+mkdir -p "$cd_dir"
+cp "$out/$job.exe" "$cd_dir/"
+ln -sfn "$cd_dir" "$second/dosdevices/e:"
+s2 "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+s2 "$WINESERVER" -k >/dev/null 2>&1 || true
+s2 "$WINESERVER" -w
+temp=$(temp2)
+printf 'planted\n' >"$temp/KelvaneEXE_SFX1.exe"
+start "E:\\$job.exe"
+printf 'window "%s" 20\npress 1\n' "$welcome" | drive >/dev/null || fail "CD: no welcome dialog"
+ended "CD: the first instance"
+printf 'window "%s" 30\nwait-text 2096 "%s" 30\n' "$title" "$job" | drive >/dev/null \
+  || fail "CD: the copy did not open the archive"
+shot cd_copy
+[ "$(cat "$temp/KelvaneEXE_SFX1.exe")" = planted ] || fail "CD: the planted file was changed"
+copy=$(find "$temp" -mindepth 2 -maxdepth 2 -name KelvaneEXE_SFX1.exe | head -1)
+[ -n "$copy" ] && cmp -s "$copy" "$cd_dir/$job.exe" || fail "CD: no private copy of the stub: $(find "$temp" -maxdepth 2)"
+handed=$(work_folders)
+[ -n "$handed" ] || fail "CD: no work folder handed to the copy"
+printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+for i in $(seq 100); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
+no_work_folder "CD: after the copy ended"
+no_settings_key "CD"
+echo "CD start: ok"
