@@ -85,10 +85,10 @@ BOOL CRestoreStubApp::InitInstance()
 
     const BOOL bMarker = CBackupManager::ValidateExeFile(theGlobals.m_Registry.m_strProgramFile);
     if (bMarker && m_strArguments.IsEmpty()) {
+        // Not the main window: the end of that would end the main window's
+        // loop that follows before it starts.
         CSfxWelcomeDlg welcome;
-        m_pMainWnd = &welcome;
         const INT_PTR result = welcome.DoModal();
-        m_pMainWnd = NULL;
         if (result != IDOK)
             return FALSE;
         m_strIndexPath = welcome.m_strIndexPath;

@@ -48,9 +48,16 @@ void RemoveWorkFolder(const CString& folder)
     // A link in the work folder's place is removed as a link, never emptied.
     if (!(attr & FILE_ATTRIBUTE_REPARSE_POINT))
         theGlobals.DeleteFolderContents(folder, TRUE, TRUE);
-    // A folder that is the current directory cannot be removed.
-    if (!theGlobals.m_Registry.m_strProgramFolder.IsEmpty())
-        ::SetCurrentDirectoryA(theGlobals.m_Registry.m_strProgramFolder);
+    // A folder that is the current directory cannot be removed; the data
+    // folder may be the work folder itself (a copy given the archive in it).
+    CString current = theGlobals.m_Registry.m_strProgramFolder;
+    if (current.IsEmpty() || current.CompareNoCase(folder) == 0 || IsStrictlyBelow(current, folder)) {
+        char own[MAX_PATH] = "";
+        ::GetModuleFileNameA(NULL, own, MAX_PATH);
+        ::PathRemoveFileSpecA(own);
+        current = own;
+    }
+    ::SetCurrentDirectoryA(current);
     ::SetFileAttributesA(folder, FILE_ATTRIBUTE_NORMAL);
     ::RemoveDirectoryA(folder);
 }
@@ -129,9 +136,12 @@ BOOL IsHandedWorkFolder(const CString& folder, const CString& root)
         inner.GetSize() != outer.GetSize() + 1)
         return FALSE;
     const CString name = inner[inner.GetSize() - 1];
-    if (name.GetLength() != 11 || name.Left(3).CompareNoCase("KBP") != 0 || name.Right(4).CompareNoCase("Temp") != 0)
+    // GetTempFileName's number: up to four hex digits (Wine writes no
+    // leading zeros).
+    const int digits = name.GetLength() - 7;
+    if (digits < 1 || digits > 4 || name.Left(3).CompareNoCase("KBP") != 0 || name.Right(4).CompareNoCase("Temp") != 0)
         return FALSE;
-    for (int i = 3; i < 7; ++i) {
+    for (int i = 3; i < 3 + digits; ++i) {
         if (!isxdigit(static_cast<unsigned char>(name[i])))
             return FALSE;
     }

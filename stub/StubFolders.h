@@ -22,8 +22,8 @@ UINT GetDriveTypeOfPath(CString path);
 CString StubExtractionRoot();
 // TRUE when folder lies strictly below root (whole components, any case).
 BOOL IsStrictlyBelow(const CString& folder, const CString& root);
-// TRUE when folder is a work folder directly below root: "KBP", four hex
-// digits and "Temp".
+// TRUE when folder is a work folder directly below root: "KBP", up to four
+// hex digits and "Temp".
 BOOL IsHandedWorkFolder(const CString& folder, const CString& root);
 // Remembers the folder of the archive this copy was started with when it is
 // a work folder of the extraction root; it is removed at exit.

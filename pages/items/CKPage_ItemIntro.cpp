@@ -2,6 +2,7 @@
 
 #include "CColorScheme.h"
 #include "CGlobals.h"
+#include "CWizardHost.h"
 #include "resource.h"
 
 namespace {
@@ -39,6 +40,11 @@ BOOL CKPage_ItemIntro::OnInitDialog()
                      IDC_ITEM_HELP})
         if (CWnd* pCtrl = GetDlgItem(nID))
             AddAnchor(pCtrl->m_hWnd, ANCHOR_TOP_CENTER, ANCHOR_NONE);
+    // The stub's introduction is an empty page: it has no tutorials or help.
+    if (IsRestoreStubWizard()) {
+        for (CWnd* pChild = GetWindow(GW_CHILD); pChild != NULL; pChild = pChild->GetWindow(GW_HWNDNEXT))
+            pChild->ShowWindow(SW_HIDE);
+    }
     return TRUE;
 }
 

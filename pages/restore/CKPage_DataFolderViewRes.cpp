@@ -139,6 +139,9 @@ BOOL CKPage_DataFolderViewRes::OnInitDialog()
     AddAnchor(m_btnOptions.m_hWnd, ANCHOR_BOTTOM_RIGHT);
     if (CWnd* pHeading = GetDlgItem(IDC_RESTORE_HEADING))
         AddAnchor(pHeading->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
+    // The stub has no preferences to lead to.
+    if (IsRestoreStubWizard())
+        m_btnOptions.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -217,6 +220,9 @@ void CKPage_DataFolderViewRes::OnSetActive()
     if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
         pHost->SetBtnNextPage(kNextPageId);
         pHost->SetBtnPrivousPage(kPreviousPageId);
+        // The stub never goes back to an earlier page.
+        if (IsRestoreStubWizard())
+            pHost->EnablePreviousButton(FALSE);
     }
     if (CWizardHost* pWizard = GetWizardHost())
         pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);

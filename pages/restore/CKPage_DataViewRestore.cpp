@@ -116,6 +116,9 @@ void CKPage_DataViewRestore::OnSetActive()
     if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
         pHost->SetBtnNextPage(kNextPageId);
         pHost->SetBtnPrivousPage(kPreviousPageId);
+        // The stub never goes back to an earlier page.
+        if (IsRestoreStubWizard())
+            pHost->EnablePreviousButton(FALSE);
     }
     if (CWizardHost* pWizard = GetWizardHost())
         pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);

@@ -284,6 +284,9 @@ void CKPage_MyProgramsRes::OnSetActive()
     if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
         pHost->SetBtnNextPage(kNextPageId);
         pHost->SetBtnPrivousPage(kPreviousPageId);
+        // The stub never goes back to an earlier page.
+        if (IsRestoreStubWizard())
+            pHost->EnablePreviousButton(FALSE);
     }
     if (CWizardHost* pWizard = GetWizardHost())
         pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);

@@ -147,6 +147,9 @@ BOOL CKPage_StartRestore::OnInitDialog()
     for (const auto& a : anchors)
         if (CWnd* pControl = GetDlgItem(a.id))
             AddAnchor(pControl->m_hWnd, a.tl, a.br);
+    // The stub has no start page to go back to.
+    if (IsRestoreStubWizard())
+        m_btnZada.ShowWindow(SW_HIDE);
     return TRUE;
 }
 
@@ -376,7 +379,10 @@ void CKPage_StartRestore::OnQuit()
 {
     // The main window may destroy this page: nothing of it is touched after.
     theBackupManager.EnableMainMenu(TRUE);
-    if (CWnd* pMain = AfxGetMainWnd())
+    CWnd* pMain = AfxGetMainWnd();
+    if (pMain != NULL && IsRestoreStubWizard())
+        pMain->PostMessage(WM_CLOSE);
+    else if (pMain != NULL)
         pMain->SendMessage(WM_COMMAND, kExitCommand, 0);
 }
 

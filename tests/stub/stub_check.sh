@@ -1,0 +1,302 @@
+#!/usr/bin/env bash
+# The self-extracting restore stub run whole. QXRST writes Job.exe from a
+# saved self-extracting job (-e -job) in the build's prefix; the stub then
+# runs in a second Wine prefix made here, which holds nothing of ours but the
+# driver program on a drive of its own. What the stub leaves is read from
+# Linux (cmp, stat), with Wine's attrib and reg.
+#   stub_check.sh <bin folder> <source root> [picture folder]
+# Pictures of the welcome dialog and the wizard's pages land in the picture
+# folder (default <bin>/stub_pictures).
+set -euo pipefail
+bin=$1
+root=$2
+pictures=${3:-$bin/stub_pictures}
+. "$root/tools/lib.sh"
+QX_BUILD=$(dirname "$bin")
+qx_wine_env
+[ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
+first=$WINEPREFIX
+second=$QX_BUILD/stubprefix
+driverdir=$QX_BUILD/stubdriver
+stop_all() {
+  WINEPREFIX=$second "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
+  rm -f "$bin/shfolder.dll"
+}
+trap stop_all EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+rm -rf "$pictures"
+mkdir -p "$pictures"
+log=$pictures/driver.log
+
+welcome='QXR Zede Razuvov Self-extractor'
+title='Quillmoor Zede Razuvov'
+job=SfxRun
+c1=$first/drive_c
+data_win='C:\QxSfxCheck\Data'
+data=$c1/QxSfxCheck/Data
+out=$c1/QxSfxCheck/Out
+
+# --- the backup: QXRST writes Job.exe in the first prefix -------------------
+make_data() {
+  rm -rf "$c1/QxSfxCheck"
+  mkdir -p "$data/empty folder" "$data/sub/deeper" "$out"
+  printf 'plain text\r\n' >"$data/plain.txt"
+  : >"$data/zero.bin"
+  printf 'hidden\n' >"$data/sub/hidden.txt"
+  printf 'read only\n' >"$data/sub/readonly.txt"
+  printf 'deep\n' >"$data/sub/deeper/deep.txt"
+  # Wine keeps names as UTF-8 on the Linux side.
+  printf 'caf\xe9\n' >"$data/café naïve.txt"
+  head -c 5242880 /dev/urandom >"$data/random.bin"
+  touch -d '2021-03-04 05:06:07' "$data/plain.txt" "$data/sub/deeper/deep.txt"
+  WINEPREFIX=$first "$WINELOADER" cmd /c attrib +h 'C:\QxSfxCheck\Data\sub\hidden.txt' >/dev/null 2>&1
+  WINEPREFIX=$first "$WINELOADER" cmd /c attrib +r 'C:\QxSfxCheck\Data\sub\readonly.txt' >/dev/null 2>&1
+}
+
+# backup <with shfolder 0|1> [password]: Job.exe of the data in $out.
+backup() {
+  rm -f "$bin/shfolder.dll"
+  [ "$1" = 1 ] && cp "$c1/windows/system32/shfolder.dll" "$bin/shfolder.dll"
+  rm -f "$out"/*
+  WINEPREFIX=$first "$WINELOADER" 'p:\sfxjob.exe' $job 'C:\QxSfxCheck\Out' "$data_win" ${2:+"$2"} \
+    || fail "sfxjob"
+  local rc=0
+  WINEPREFIX=$first timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job $job || rc=$?
+  WINEPREFIX=$first "$WINESERVER" -w
+  [ "$rc" = 0 ] || fail "QXRST -e -job $job ended with $rc"
+  [ -f "$out/$job.exe" ] || fail "no $job.exe: $(ls "$out")"
+  [ ! -e "$out/$job.qxr" ] || fail "$job.qxr stayed beside $job.exe"
+  rm -f "$bin/shfolder.dll"
+}
+
+# --- the second prefix: nothing of ours but the driver on D: ----------------
+s2() { WINEPREFIX=$second "$@"; }
+make_second() {
+  s2 "$WINESERVER" -k >/dev/null 2>&1 || true
+  rm -rf "$second" "$driverdir"
+  s2 "$WINELOADER" wineboot -i >/dev/null 2>&1
+  s2 "$WINESERVER" -w
+  s2 "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  s2 "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    mkdir -p "$second/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$second/drive_c/windows/Fonts/"
+  fi
+  mkdir -p "$driverdir"
+  cp "$bin/qxdriver.exe" "$driverdir/"
+  local dll
+  for dll in libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+    [ -f "$bin/$dll" ] && cp "$bin/$dll" "$driverdir/"
+  done
+  rm -f "$second/dosdevices/z:"
+  ln -sfn "$driverdir" "$second/dosdevices/d:"
+  s2 "$WINESERVER" -w
+}
+c2() { echo "$second/drive_c"; }
+temp2() { find "$(c2)/users" -maxdepth 2 -type d -name Temp | head -1; }
+drive() { s2 "$WINELOADER" 'd:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
+shot() { import -window root "$pictures/$1.png" || fail "picture $1"; }
+# start <path> [argument]: the stub in the second prefix, in the background.
+start() {
+  s2 "$WINELOADER" "$@" >/dev/null 2>&1 &
+  stubpid=$!
+}
+# ended <what>: the stub's process ends within 60 s.
+ended() {
+  local i
+  for i in $(seq 600); do
+    kill -0 "$stubpid" 2>/dev/null || { wait "$stubpid" || true; return 0; }
+    sleep 0.1
+  done
+  fail "$1: the stub is still running"
+}
+# disabled next|previous <where>: the main window's button is disabled.
+disabled() {
+  local said
+  said=$(printf 'window "%s" 5\n%s\n' "$title" "$1" | drive 2>&1 || true)
+  grep -q "$1 is disabled" <<<"$said" || fail "$2: $1 is enabled ($said)"
+}
+work_folders() { find "$(temp2)/QXRHTempDir" -mindepth 1 -maxdepth 1 -name 'KBP*Temp' 2>/dev/null || true; }
+no_work_folder() { [ -z "$(work_folders)" ] || fail "$1: a work folder stayed: $(work_folders)"; }
+no_settings_key() {
+  if s2 "$WINELOADER" reg query 'HKCU\Software\Brannock\QXRZada\Main' >/dev/null 2>&1; then
+    fail "$1: the program's settings key exists in the second prefix"
+  fi
+}
+
+make_data
+backup 1
+make_second
+stub2=$(c2)/QxStub
+mkdir -p "$stub2"
+
+# --- damaged and hostile stubs -----------------------------------------------
+python3 "$root/tests/stub/make_stubs.py" "$bin/QXRZada_SFX.exe" "$QX_BUILD/stub_hostile" hostile >/dev/null
+for f in "$QX_BUILD"/stub_hostile/*.exe; do
+  name=$(basename "$f" .exe)
+  cp "$f" "$stub2/"
+  start "C:\\QxStub\\$name.exe"
+  case $name in
+    zeros9|lowercase)
+      # No self-extractor: the plain restore program, nothing extracted.
+      printf 'window "%s" 20\nwait-visible 2044 10\n' "$title" | drive >"$pictures/$name.txt" \
+        || fail "$name: no main window"
+      disabled next "$name"
+      printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+      ;;
+    *)
+      printf 'window "%s" 20\npress 1\nbox 20\nanswer 1\nback\nwait-enabled 1 10\n' "$welcome" \
+        | drive >"$pictures/$name.txt" || fail "$name: $(tail -1 "$pictures/$name.txt")"
+      grep -qE '^box .*\|(Archive contins no data|Internal Error : Please ReBackup your data)' "$pictures/$name.txt" \
+        || fail "$name: $(grep '^box' "$pictures/$name.txt")"
+      [ "$name" = count0 ] && shot hostile_box_answered
+      printf 'window "%s" 5\npress 2\n' "$welcome" | drive >/dev/null || fail "$name: Cancel"
+      ;;
+  esac
+  ended "$name"
+  no_work_folder "$name"
+  canary=$(find "$(c2)" -iname 'QxCanary*' | head -1)
+  [ -z "$canary" ] || fail "$name: a hostile name reached $canary"
+  rm -f "$stub2/$name.exe"
+done
+echo "hostile stubs: ok"
+
+# --- the restore: Extract, Next, Next, the confirmation, Quit ----------------
+# With libraries named like the system's beside it, which it must not load.
+cp "$out/$job.exe" "$stub2/"
+cp "$QX_BUILD/markers/shfolder.dll" "$QX_BUILD/markers/uxtheme.dll" "$stub2/"
+rm -f "$(c2)"/QxMarker_*
+start "C:\\QxStub\\$job.exe"
+printf 'window "%s" 20\n' "$welcome" | drive >/dev/null || fail "no welcome dialog"
+shot welcome
+# The picture during the extraction: the 5 MB file takes a moment.
+(printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null) &
+presser=$!
+sleep 0.4
+shot welcome_extracting
+wait "$presser" || true
+printf 'window "%s" 30\nwait-text 2096 "%s" 30\nwait-text 2093 "%s" 5\n' "$title" "$job" "$job.qxr" | drive >/dev/null \
+  || fail "page 2054 did not open the extracted archive"
+shot page2054
+printf 'window "%s" 5\ntext 2096\n' "$title" | drive >"$pictures/page2054.txt"
+grep -q "^text 2096 $job" "$pictures/page2054.txt" || fail "job name: $(cat "$pictures/page2054.txt")"
+disabled previous "page 2054"
+printf 'window "%s" 5\nnext\nsleep 1500\n' "$title" | drive >/dev/null || fail "Next on page 2054"
+disabled previous "page 2058"
+shot page2058
+# My Folders: C: ticked with everything below it, to the original place.
+printf 'window "%s" 5\nclick 5001\nwait-visible 5005 30\nwait-tree 5005 "3 Data|" 30\n' "$title" | drive >/dev/null \
+  || fail "My Folders led to no page 2056 with the archived folders"
+printf 'window "%s" 5\ntree-find 5005 "%s\\C:"\nkeys 5005 space\nwait-tree 5005 "3 Data|4" 10\n' "$title" "$job" \
+  | drive >/dev/null || fail "ticking C: did not tick the folders below it"
+disabled previous "page 2056"
+shot page2056
+printf 'window "%s" 5\nnext\ndialog "Restore Confirmation" 20\n' "$title" | drive >/dev/null \
+  || fail "no restore confirmation"
+shot confirmation
+printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "the confirmation stayed"
+printf 'window "%s" 5\nwait-text 2123 "Restoring files was completed" 120\n' "$title" | drive >/dev/null \
+  || { shot restore_unfinished; fail "the restore did not end"; }
+sleep 1
+shot page2069_end
+printf 'window "%s" 5\npress 2049\n' "$title" | drive >/dev/null || fail "Quit"
+ended "restore"
+no_work_folder "restore"
+no_settings_key "restore"
+
+restored=$(c2)/QxSfxCheck/Data
+[ -d "$restored" ] || fail "nothing restored at $data_win"
+diff -r "$data" "$restored" >/dev/null || fail "restored files differ: $(diff -rq "$data" "$restored" | head -5)"
+# Whole seconds, or zip's DOS time in two-second steps.
+for f in plain.txt sub/deeper/deep.txt random.bin zero.bin; do
+  t=$(stat -c %Y "$data/$f")
+  r=$(stat -c %Y "$restored/$f")
+  [ "$r" -eq "$t" ] || [ "$r" -eq $((t - t % 2)) ] || fail "time of $f: $(stat -c %y "$restored/$f")"
+done
+attrs() { WINEPREFIX=$1 "$WINELOADER" cmd /c attrib /s 'C:\QxSfxCheck\Data\*' 2>/dev/null | tr -d '\r' | sort; }
+[ "$(attrs "$first")" = "$(attrs "$second")" ] || fail "attributes differ: $(diff <(attrs "$first") <(attrs "$second"))"
+markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
+[ -z "$markers" ] || fail "a library beside the stub was loaded: $markers"
+rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
+echo "restore: ok"
+
+# --- start forms ---------------------------------------------------------------
+# (a) No argument and no appended data: page 2054 waits for Browse.
+plain=$(c2)/QxPlain
+one="$(c2)/Qx One"
+two=$(c2)/QxTwo
+mkdir -p "$plain" "$one" "$two"
+cp "$bin/QXRZada_SFX.exe" "$plain/"
+python3 "$root/tests/stub/make_stubs.py" "$out/$job.exe" "$one" unpack >/dev/null
+rm -f "$one/shfolder.dll"
+cp "$one/$job.qxr" "$two/$job.qxr"
+cp "$one/$job.qxr" "$two/Second.qxr"
+# waits <what>: the main window on page 2054 with nothing opened; closed.
+waits() {
+  printf 'window "%s" 20\nwait-visible 2044 10\nsleep 2000\ntext 2096\n' "$title" | drive >"$pictures/form.txt" \
+    || fail "$1: no main window"
+  grep -qx 'text 2096 ' "$pictures/form.txt" || fail "$1: an archive was opened: $(cat "$pictures/form.txt")"
+  disabled next "$1"
+  printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+  ended "$1"
+}
+# opens <what>: page 2054 shows the job without a click; closed.
+opens() {
+  printf 'window "%s" 20\nwait-text 2096 "%s" 30\n' "$title" "$job" | drive >/dev/null || fail "$1: the archive was not opened"
+  printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+  ended "$1"
+}
+start 'C:\QxPlain\QXRZada_SFX.exe'
+waits "no argument, no appended data"
+# (b) A folder with one archive (its blank makes Wine quote it on the command
+#     line): opened; with two: the page waits.
+start 'C:\QxPlain\QXRZada_SFX.exe' 'C:\Qx One'
+opens "a folder with one archive"
+start 'C:\QxPlain\QXRZada_SFX.exe' 'C:\QxTwo'
+waits "a folder with two archives"
+# (c) An archive path given to the self-extractor: no welcome dialog,
+#     nothing extracted.
+start "C:\\QxStub\\$job.exe" "C:\\Qx One\\$job.qxr"
+if printf 'window "%s" 3\n' "$welcome" | drive >/dev/null 2>&1; then fail "an archive path showed the welcome dialog"; fi
+opens "an archive path"
+[ -z "$(find "$(temp2)" -name "$job.qxr")" ] || fail "an archive path extracted the backup"
+no_work_folder "an archive path"
+# (d) Cancel in the welcome dialog: nothing extracted, no main window.
+start "C:\\QxStub\\$job.exe"
+printf 'window "%s" 20\npress 2\n' "$welcome" | drive >/dev/null || fail "Cancel"
+ended "Cancel"
+if printf 'window "%s" 2\n' "$title" | drive >/dev/null 2>&1; then fail "Cancel opened the main window"; fi
+[ -z "$(find "$(temp2)" -name "$job.qxr")" ] || fail "Cancel extracted the backup"
+no_settings_key "start forms"
+echo "start forms: ok"
+
+# --- start from a CD: a private copy in a new folder restarts with the index
+#     path; the first instance ends; what was planted under the copy's name
+#     stays; the handed work folder goes when the copy ends.
+cd_dir=$QX_BUILD/stubcd
+rm -rf "$cd_dir"
+mkdir -p "$cd_dir"
+cp "$out/$job.exe" "$cd_dir/"
+ln -sfn "$cd_dir" "$second/dosdevices/e:"
+s2 "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+s2 "$WINESERVER" -k >/dev/null 2>&1 || true
+s2 "$WINESERVER" -w
+temp=$(temp2)
+printf 'planted\n' >"$temp/KelvaneEXE_SFX1.exe"
+start "E:\\$job.exe"
+printf 'window "%s" 20\npress 1\n' "$welcome" | drive >/dev/null || fail "CD: no welcome dialog"
+ended "CD: the first instance"
+printf 'window "%s" 30\nwait-text 2096 "%s" 30\n' "$title" "$job" | drive >/dev/null \
+  || fail "CD: the copy did not open the archive"
+shot cd_copy
+[ "$(cat "$temp/KelvaneEXE_SFX1.exe")" = planted ] || fail "CD: the planted file was changed"
+copy=$(find "$temp" -mindepth 2 -maxdepth 2 -name KelvaneEXE_SFX1.exe | head -1)
+[ -n "$copy" ] && cmp -s "$copy" "$cd_dir/$job.exe" || fail "CD: no private copy of the stub: $(find "$temp" -maxdepth 2)"
+handed=$(work_folders)
+[ -n "$handed" ] || fail "CD: no work folder handed to the copy"
+printf 'window "%s" 5\nclose\n' "$title" | drive >/dev/null
+for i in $(seq 100); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
+no_work_folder "CD: after the copy ended"
+no_settings_key "CD"
+echo "CD start: ok"
