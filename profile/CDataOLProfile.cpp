@@ -382,7 +382,11 @@ int CDataOLProfile::BuildSelectedItems()
     auto exportKey = [&](const char* fileName, const CString& key, int type, HTREEITEM hItem) {
         CDataRegFile reg(fileName, key, CString());
         const CString path = reg.ExportUserKey();
-        return path.IsEmpty() ? 0 : addFile(path, type, hItem, NULL);
+        if (path.IsEmpty())
+            return 0;
+        // Stored as REGEDIT4 text, whatever the editor wrote.
+        reg.ConvertToRegedit4(path);
+        return addFile(path, type, hItem, NULL);
     };
 
     for (HTREEITEM hItem = m_pTree->GetFirstCheckedItem(); hItem != NULL && result == 0;
