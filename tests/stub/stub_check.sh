@@ -63,7 +63,6 @@ backup() {
     || fail "sfxjob"
   local rc=0
   WINEPREFIX=$first timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job $job || rc=$?
-  WINEPREFIX=$first "$WINESERVER" -w
   [ "$rc" = 0 ] || fail "QXRST -e -job $job ended with $rc"
   [ -f "$out/$job.exe" ] || fail "no $job.exe: $(ls "$out")"
   [ ! -e "$out/$job.qxr" ] || fail "$job.qxr stayed beside $job.exe"
@@ -300,3 +299,4 @@ for i in $(seq 100); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
 no_work_folder "CD: after the copy ended"
 no_settings_key "CD"
 echo "CD start: ok"
+
