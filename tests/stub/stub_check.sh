@@ -22,6 +22,8 @@ stop_all() {
   WINEPREFIX=$second "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
   rm -f "$bin/shfolder.dll"
+  # The second prefix alone takes some 600 MB.
+  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile"
 }
 trap stop_all EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
