@@ -22,6 +22,8 @@ stop_all() {
   WINEPREFIX=$second "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
   rm -f "$bin/shfolder.dll"
+  # The second prefix alone takes some 600 MB.
+  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile"
 }
 trap stop_all EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -63,7 +65,6 @@ backup() {
     || fail "sfxjob"
   local rc=0
   WINEPREFIX=$first timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job $job || rc=$?
-  WINEPREFIX=$first "$WINESERVER" -w
   [ "$rc" = 0 ] || fail "QXRST -e -job $job ended with $rc"
   [ -f "$out/$job.exe" ] || fail "no $job.exe: $(ls "$out")"
   [ ! -e "$out/$job.qxr" ] || fail "$job.qxr stayed beside $job.exe"
@@ -300,3 +301,4 @@ for i in $(seq 100); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
 no_work_folder "CD: after the copy ended"
 no_settings_key "CD"
 echo "CD start: ok"
+
