@@ -6,7 +6,7 @@ namespace extractor {
 
 CProgressNotifier::CProgressNotifier()
     : m_bRangeChanged(FALSE), m_nDone(0), m_nGrandTotal(0), m_pEngine(NULL), m_RunningEvent(FALSE),
-      m_StopEvent(FALSE), m_hWnd(NULL)
+      m_StopEvent(FALSE), m_hWnd(NULL), m_nProgressPending(0)
 {
     m_iType = 0;
 }
@@ -17,6 +17,7 @@ void CProgressNotifier::Reset(DWORD total)
     m_nDone = 0;
     m_iType = 0;
     m_bRangeChanged = TRUE;
+    m_nProgressPending = 0;
     m_StopEvent.Reset();
 }
 
@@ -35,8 +36,10 @@ void CProgressNotifier::Finish(BYTE)
 
 void CProgressNotifier::PostProgress()
 {
-    if (m_hWnd != NULL)
-        ::PostMessageA(m_hWnd, WM_RESTORE_PROGRESS, reinterpret_cast<WPARAM>(this), 0);
+    if (m_hWnd == NULL || ::InterlockedExchange(&m_nProgressPending, 1) != 0)
+        return;
+    if (!::PostMessageA(m_hWnd, WM_RESTORE_PROGRESS, reinterpret_cast<WPARAM>(this), 0))
+        ::InterlockedExchange(&m_nProgressPending, 0);
 }
 
 void CProgressNotifier::PostNotify(UINT code, LPARAM value)

@@ -56,6 +56,10 @@ public:
     CEventEx m_RunningEvent;
     CEventEx m_StopEvent;
     HWND m_hWnd;
+    // 1 while a progress message waits in the page's queue: one at a time, so
+    // the page's own messages (a click on Abort, the close box) are not
+    // queued behind thousands of them.
+    volatile LONG m_nProgressPending;
 
 private:
     enum { kUncountedKinds = 0x416 };

@@ -24,8 +24,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
-                         TVS_HASBUTTONS;
 const DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS |
                          LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
 
@@ -66,7 +64,7 @@ void CKPage_DataFolderViewRes::OnSetActive()
         pMain->EnablePreviousButton(FALSE);
     }
     if (m_Tree.GetSafeHwnd() == NULL) {
-        if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_FOLDER_TREE)) {
+        if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_FOLDER_TREE)) {
             m_Tree.Intilize();
             if (m_List.Create(this, PlaceOf(this, IDC_X_LIST_PLACE), kListStyle, IDC_X_FILE_LIST)) {
                 m_List.AddColumn(Res(IDS_X_COLUMN_NAME), 220);
@@ -177,16 +175,12 @@ void CKPage_DataFolderViewRes::OnAdvancedSettings()
 
 void CKPage_DataFolderViewRes::OnMyProfile()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_ITEMS);
+    PostGoToPage(IDD_X_ITEMS);
 }
 
 void CKPage_DataFolderViewRes::OnMyPrograms()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_PROGRAMS);
+    PostGoToPage(IDD_X_PROGRAMS);
 }
 
 void CKPage_DataFolderViewRes::OnPaint()

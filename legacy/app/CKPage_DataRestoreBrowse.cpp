@@ -55,12 +55,7 @@ void CKPage_DataRestoreBrowse::OnSetActive()
     theBackupManager.SetMode(1);
     theProjectManager.ResetRunState();
     if (theStartupArchive[0] != 0) {
-        m_bArchiveOpen = FALSE;
-        m_strArchive.Empty();
-        m_strJobName.Empty();
-        m_strJobDate.Empty();
-        m_strJobTime.Empty();
-        m_strJobDescription.Empty();
+        ClearFields();
         // Opened once the main window shows, so its prompts have an owner on
         // the screen.
         PostMessage(kOpenStartupArchive);
@@ -164,14 +159,19 @@ void CKPage_DataRestoreBrowse::ClearPage()
 {
     theBackupManager.Zip_CloseZipFile();
     theProjectManager.ResetBackupState();
+    ClearFields();
+    UpdateData(FALSE);
+    UpdateNextButton();
+}
+
+void CKPage_DataRestoreBrowse::ClearFields()
+{
     m_bArchiveOpen = FALSE;
     m_strArchive.Empty();
     m_strJobName.Empty();
     m_strJobDate.Empty();
     m_strJobTime.Empty();
     m_strJobDescription.Empty();
-    UpdateData(FALSE);
-    UpdateNextButton();
 }
 
 void CKPage_DataRestoreBrowse::UpdateNextButton()

@@ -26,6 +26,7 @@ protected:
     void UpdateNextButton();
     // No backup open: the fields and the backup state emptied.
     void ClearPage();
+    void ClearFields();
     afx_msg void OnPaint();
     afx_msg LRESULT OnOpenStartupArchive(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()

@@ -14,8 +14,6 @@ namespace extractor {
 
 namespace {
 
-const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
-                         TVS_HASBUTTONS;
 const UINT kHostFlags = KPAGES_NEXT | KPAGES_PREVIOUS;
 const int kInfoImage = 20;
 // The tree is filled once in a program run.
@@ -52,7 +50,7 @@ BOOL CKPage_DataViewRestore::OnInitDialog()
     g_pItemsPage = this;
     SetBackgroundColor(kPageColor, TRUE);
     const CRect rcTree = PlaceOf(this, IDC_X_TREE_PLACE);
-    if (!m_Tree.Create(kTreeStyle, rcTree, this, IDC_X_TREE)) {
+    if (!m_Tree.Create(kCheckTreeStyle, rcTree, this, IDC_X_TREE)) {
         AfxMessageBox("Failed to create Tree Control view\n");
     } else {
         m_Tree.Intilize();
@@ -235,16 +233,12 @@ void CKPage_DataViewRestore::OnTreeCheckChanged()
 
 void CKPage_DataViewRestore::OnMyFolders()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_FOLDERS);
+    PostGoToPage(IDD_X_FOLDERS);
 }
 
 void CKPage_DataViewRestore::OnMyPrograms()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_PROGRAMS);
+    PostGoToPage(IDD_X_PROGRAMS);
 }
 
 void CKPage_DataViewRestore::OnBackupFileInfo()

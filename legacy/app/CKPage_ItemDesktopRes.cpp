@@ -14,8 +14,6 @@ const UINT kSelectAll = 1001;
 const UINT kFolder = 1078;
 const UINT kBrowse = 1077;
 const UINT kCaption = 281;
-const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
-                         TVS_HASBUTTONS;
 
 }  // namespace
 
@@ -49,7 +47,7 @@ BOOL CKPage_ItemDesktopRes::OnInitDialog()
 void CKPage_ItemDesktopRes::OnSetActive()
 {
     if (m_bFirstActivation) {
-        if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE)) {
+        if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE)) {
             m_Tree.Intilize();
             theBackupManager.Desktop_FillRestoreView(&m_Tree);
         } else {

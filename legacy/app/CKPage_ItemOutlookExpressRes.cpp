@@ -14,8 +14,6 @@ namespace {
 const UINT kSelectButton = 1097;
 const UINT kTargetName = 1053;
 const UINT kOECaption = 160;
-const DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
-                         TVS_HASBUTTONS;
 
 }  // namespace
 
@@ -33,7 +31,7 @@ BOOL CKPage_ItemOutlookExpressRes::OnInitDialog()
 {
     CKPage_ItemResBase::OnInitDialog();
     SubclassButton(m_btnSelect, this, kSelectButton);
-    if (m_Tree.Create(kTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE))
+    if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE))
         m_Tree.Intilize();
     else
         AfxMessageBox("Failed to create Tree Control view\n");

@@ -215,16 +215,12 @@ BOOL CKPage_MyProgramsRes::OnKillActive(int, UINT)
 
 void CKPage_MyProgramsRes::OnMyProfile()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_ITEMS);
+    PostGoToPage(IDD_X_ITEMS);
 }
 
 void CKPage_MyProgramsRes::OnMyFolders()
 {
-    CKPropertiesPages* pMain = GetMainPages();
-    if (pMain != NULL)
-        pMain->PostMessage(WM_KPAGES_GOTOPAGE, 0, IDD_X_FOLDERS);
+    PostGoToPage(IDD_X_FOLDERS);
 }
 
 void CKPage_MyProgramsRes::OnPaint()

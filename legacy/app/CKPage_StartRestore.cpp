@@ -129,6 +129,8 @@ void CKPage_StartRestore::EnableEndButtons(BOOL bEnable)
 LRESULT CKPage_StartRestore::OnEngineProgress(WPARAM wParam, LPARAM)
 {
     CProgressNotifier* pNotifier = reinterpret_cast<CProgressNotifier*>(wParam);
+    if (pNotifier != NULL)
+        ::InterlockedExchange(&pNotifier->m_nProgressPending, 0);
     if (pNotifier == NULL || !pNotifier->m_RunningEvent.IsSet()) {
         m_barCurrent.SetPos(0ULL);
         return 0;

@@ -30,6 +30,13 @@ CKPropertiesPages* GetMainPages()
     return g_pMain != NULL ? &g_pMain->GetPages() : NULL;
 }
 
+void PostGoToPage(UINT nTemplate)
+{
+    CKPropertiesPages* pPages = GetMainPages();
+    if (pPages != NULL)
+        pPages->PostMessage(WM_KPAGES_GOTOPAGE, 0, nTemplate);
+}
+
 BEGIN_MESSAGE_MAP(CRestoreUtilityDlg, CDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_PAINT()

@@ -33,5 +33,7 @@ protected:
 // The main window's page host, for the pages' go-to messages and buttons;
 // NULL before the main window exists.
 CKPropertiesPages* GetMainPages();
+// Posts the main page host's go-to message for the page of that template.
+void PostGoToPage(UINT nTemplate);
 
 }  // namespace extractor

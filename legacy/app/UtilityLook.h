@@ -10,6 +10,9 @@ namespace extractor {
 const COLORREF kPageColor = RGB(255, 255, 255);
 const COLORREF kButtonFace = RGB(97, 112, 148);
 const COLORREF kButtonFaceHot = RGB(247, 247, 219);
+// The styles of every check tree of the utility.
+const DWORD kCheckTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES |
+                              TVS_HASBUTTONS;
 
 // The button style of the pages: faces, frames, text colours and the hand
 // cursor; nImage >= 0 puts that picture of the utility's image list on it.

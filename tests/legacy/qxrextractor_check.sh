@@ -348,14 +348,14 @@ stop
 
 # 9. A long run: closing asks string 221; No keeps the run going, Yes stops
 # it and the program ends; Abort ends the display with the log and Quit on.
-# The backup is made here from the builder's record layouts: eight stored
+# The backup is made here from the builder's record layouts: twelve stored
 # 64 MB favourites, so the run lasts.
 mkdir -p "$work/Long"
 /usr/bin/python3 - "$root/tests/legacy" "$work/Long/job.qxr" <<'PY'
 import os, sys, zipfile
 sys.path.insert(0, sys.argv[1])
 import make_fixtures as mf
-files = [("Fav\\long\\part%d.bin" % i, os.urandom(64 << 20)) for i in range(8)]
+files = [("Fav\\long\\part%d.bin" % i, os.urandom(64 << 20)) for i in range(12)]
 items = [{"path": "C:\\Old\\Favorites\\long\\" + m.split("\\")[-1], "member": m, "size": len(d), "tree": m}
          for m, d in files]
 members = [("maindata.ini", mf.MAINDATA), ("treeobj.kdat", mf.tree_list([("Windows Favorites", 13)])),
