@@ -173,6 +173,12 @@ int EngineTestFixture::UnattendedBackup(CItemsTreeWnd& dataView, const std::vect
             return -200;
         dataView.CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
     }
+    return RunTickedBackup();
+}
+
+int EngineTestFixture::RunTickedBackup()
+{
+    CBackupManager& engine = theBackupManager;
     engine.m_bRunFailed = FALSE;
     engine.m_bUnattendedRun = TRUE;
     const int collected = engine.BuildSelectedItems();

@@ -42,6 +42,8 @@ protected:
     // ticked in the data view: the run's result (code 6), -200 a category
     // not in the tree, -300 the collection failed, -100 no start, -1 no end.
     static int UnattendedBackup(CItemsTreeWnd& dataView, const std::vector<int>& types);
+    // The same run of what the data view already has ticked.
+    static int RunTickedBackup();
     // Starts the restore of what the pages prepared and waits for its end:
     // the result of code 17, 4000 + the start's error, -1 no end.
     static int RunRestore();

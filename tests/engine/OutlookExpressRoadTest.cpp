@@ -177,23 +177,7 @@ protected:
                 return -200;
             m_dataView.CheckItem(h, CItemsTreeWnd::CT_CHECK);
         }
-        engine.m_bRunFailed = FALSE;
-        engine.m_bUnattendedRun = TRUE;
-        const int collected = engine.BuildSelectedItems();
-        engine.m_bUnattendedRun = FALSE;
-        if (collected != 0)
-            return -300;
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        EngineRunWindow window;
-        if (engine.StartBackup(window.Handle()) != 0)
-            return -100;
-        if (!window.WaitFor({6}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(6));
+        return RunTickedBackup();
     }
 
     static std::string Report()
