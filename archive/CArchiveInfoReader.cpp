@@ -23,7 +23,7 @@ const int kJobDescriptionControl = 1003;
 
 }  // namespace
 
-CArchiveInfoReader::CArchiveInfoReader() : m_hParent(NULL)
+CArchiveInfoReader::CArchiveInfoReader() : m_hParent(NULL), m_bPasswordCancelled(FALSE)
 {
 }
 
@@ -42,6 +42,7 @@ BOOL CArchiveInfoReader::AskPassword(CString& password)
 
 BOOL CArchiveInfoReader::ReadArchiveInfo()
 {
+    m_bPasswordCancelled = FALSE;
     for (int attempt = 0;; attempt++) {
         CString path;
         int code = ExtractFile(path, kInfoMember, CString(), 0);
@@ -77,6 +78,7 @@ BOOL CArchiveInfoReader::ReadArchiveInfo()
 
         CString password;
         if (!AskPassword(password)) {
+            m_bPasswordCancelled = TRUE;
             theBackupManager.m_ProjectDataManager.SetPassword(CString());
             theBackupManager.Zip_ErrorReport(kWrongPassword);
             return FALSE;

@@ -18,10 +18,13 @@ public:
     void SetParentWnd(HWND hWnd) { m_hParent = hWnd; }
 
     BOOL ReadArchiveInfo();
+    // TRUE after ReadArchiveInfo ended on Cancel in the password dialog.
+    BOOL PasswordCancelled() const { return m_bPasswordCancelled; }
 
 protected:
     // The password dialog: TRUE with the typed text on OK.
     virtual BOOL AskPassword(CString& password);
 
     HWND m_hParent;
+    BOOL m_bPasswordCancelled;
 };

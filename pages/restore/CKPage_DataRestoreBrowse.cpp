@@ -275,6 +275,10 @@ BOOL CKPage_DataRestoreBrowse::OpenBackupFile(CString path)
         }
         if (wait.GetSafeHwnd() != NULL)
             wait.DestroyWindow();
+        // A ZIP-password archive asks for its password only here, not when it
+        // is opened: the stub, which has nothing else to restore, ends on Cancel.
+        if (reader.PasswordCancelled() && IsRestoreStubWizard())
+            return FALSE;
         return TRUE;
     }
     // Wrong or refused password and archives of another version: the

@@ -54,6 +54,7 @@ public:
     UINT GetCurrentPageId() override { return 0; }
     void ResetPages(UINT keepId) override { resets.push_back(keepId); }
     CKPropertiesPages* GetWizardPages() override { return NULL; }
+    BOOL IsRestoreStub() override { return stub; }
     // Counts a posted WM_CLOSE instead of closing.
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override
     {
@@ -66,6 +67,7 @@ public:
     std::vector<int> sideBar;
     std::vector<UINT> resets;
     int closes = 0;
+    bool stub = false;  // the restore stub's main window
 
 private:
     CWinThread m_thread;
@@ -436,6 +438,48 @@ TEST_F(RestoreBrowsePageTest, SixWrongPasswordsCloseTheProgram)
     EXPECT_EQ(1, m_main.closes);
     EXPECT_TRUE(Empty());
     EXPECT_FALSE(NextEnabled());
+}
+
+TEST_F(RestoreBrowsePageTest, TheStubEndsWhenThePasswordOfItsArchiveIsCancelled)
+{
+    struct StubPaths
+    {
+        explicit StubPaths(const std::string& index)
+        {
+            CKPage_DataRestoreBrowse::SetStubPaths(index.c_str(), s_folder.c_str());
+        }
+        ~StubPaths() { CKPage_DataRestoreBrowse::SetStubPaths(CString(), CString()); }
+    } paths(s_protected);
+    m_main.stub = true;
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> typed;  // nullptr: Cancel
+        std::vector<int> answers;
+        int wantCloses;
+    };
+    const Case cases[] = {
+        {"wrong, then cancelled", {"x", nullptr}, {IDOK, IDOK}, 1},
+        {"right", {kPassword}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_main.closes = 0;
+        ASSERT_TRUE(m_frame->host.SetPage(1));
+        {
+            Prompts prompts;
+            prompts.typed.assign(c.typed.begin(), c.typed.end());
+            prompts.answers.assign(c.answers.begin(), c.answers.end());
+            Show();  // the stub's page opens its archive by itself
+        }
+        qxtest::PumpMessages(50);
+        EXPECT_EQ(c.wantCloses, m_main.closes);
+        if (c.wantCloses == 0)
+            ExpectJobShown(s_protected.substr(s_protected.rfind('\\') + 1));
+        else
+            EXPECT_FALSE(NextEnabled());
+    }
+    m_main.stub = false;
 }
 
 TEST_F(RestoreBrowsePageTest, RefusedAndDamagedArchivesLeaveThePageEmpty)
