@@ -28,7 +28,7 @@ BOOL CDlg_LocateFileBrowse::OnInitDialog()
 BOOL CDlg_LocateFileBrowse::CreateShellTree()
 {
     m_pTree = std::make_unique<ui::CShellTreeCtrl>();
-    if (!m_pTree->Create(kCheckTreeStyle | WS_TABSTOP, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_LOCATE_TREE))
+    if (!m_pTree->Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_LOCATE_TREE))
         return FALSE;
     m_pTree->Intilize();
     m_pTree->InitializeControl();

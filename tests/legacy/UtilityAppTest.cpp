@@ -275,7 +275,6 @@ TEST(UtilityDialogs, SpecifyFileLocationAnswersTheChosenFolder)
         extractor::CDlg_LocateFileBrowse dlg;
         dlg.m_strText = "backup.qxr";
         std::string shown, selected;
-        BOOL tabStop = FALSE;
         // Driven once it shows, so the shot holds what the user sees.
         qxtest::TimerSteps driver({{[] {
                                         HWND hDlg = qxtest::FindOwnDialog("Specify File Location");
@@ -289,7 +288,6 @@ TEST(UtilityDialogs, SpecifyFileLocationAnswersTheChosenFolder)
                                         ui::CShellTreeCtrl* tree = dlg.GetTree();
                                         if (tree == NULL || ::GetDlgItem(hDlg, IDC_X_LOCATE_TREE) != tree->GetSafeHwnd())
                                             return;
-                                        tabStop = (tree->GetStyle() & WS_TABSTOP) != 0;
                                         LPITEMIDLIST pidl = tree->PathToPidl(folder.c_str());
                                         if (pidl != NULL) {
                                             tree->SelectItemByPidl(pidl, NULL);
@@ -302,7 +300,6 @@ TEST(UtilityDialogs, SpecifyFileLocationAnswersTheChosenFolder)
         EXPECT_EQ(c.result, dlg.DoModal());
         EXPECT_EQ(1u, qxtest::TimerSteps::Taken());
         EXPECT_EQ("backup.qxr", shown);
-        EXPECT_TRUE(tabStop);
         EXPECT_EQ(0, _stricmp(folder.c_str(), selected.c_str())) << selected;
         EXPECT_EQ(0, _stricmp(c.path.c_str(), dlg.m_strPath)) << dlg.m_strPath;
         EXPECT_EQ(nullptr, dlg.GetTree()) << "closing the dialog deletes the tree";
