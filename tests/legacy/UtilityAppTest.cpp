@@ -1,6 +1,6 @@
 // The restore utility's application: the start-up path, the page host's
 // rules in the utility's form on real windows, the identity wizard's
-// commands, and that its windows are the project's classes.
+// commands, the file-location tree, and that its windows are the project's classes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppResource.h"
+#include "app/CDlg_LocateFileBrowse.h"
 #include "app/CDlg_RestoreIdentityWizard.h"
 #include "app/CKPage_DataFolderViewRes.h"
 #include "app/CKPage_DataRestoreBrowse.h"
@@ -249,5 +250,58 @@ TEST(UtilityDialogs, IdentityWizardCommandsInAnyCase)
         extractor::CDlg_RestoreIdentityWizard wizard;
         EXPECT_EQ(c.result, wizard.DoModal());
         EXPECT_EQ(c.links.size(), qxtest::TimerSteps::Taken());
+    }
+}
+
+TEST(UtilityDialogs, SpecifyFileLocationAnswersTheChosenFolder)
+{
+    const std::string folder = qxtest::TestFolder() + "\\Locate Here";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(CreateDirectoryA((folder + "\\Inner").c_str(), NULL) || GetLastError() == ERROR_ALREADY_EXISTS);
+    struct Case
+    {
+        const char* name;
+        UINT button;
+        INT_PTR result;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"OK answers the selected folder", IDOK, IDOK, folder},
+        {"Cancel answers nothing", IDCANCEL, IDCANCEL, ""},
+    };
+    qxtest::AllowDialogs allow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        extractor::CDlg_LocateFileBrowse dlg;
+        dlg.m_strText = "backup.qxr";
+        std::string shown, selected;
+        // Driven once it shows, so the shot holds what the user sees.
+        qxtest::TimerSteps driver({{[] {
+                                        HWND hDlg = qxtest::FindOwnDialog("Specify File Location");
+                                        return hDlg != NULL && ::IsWindowVisible(hDlg);
+                                    },
+                                    [&] {
+                                        HWND hDlg = qxtest::FindOwnDialog("Specify File Location");
+                                        char text[64] = {};
+                                        ::GetDlgItemTextA(hDlg, IDC_X_LOCATE_TEXT, text, sizeof text);
+                                        shown = text;
+                                        ui::CShellTreeCtrl* tree = dlg.GetTree();
+                                        if (tree == NULL || ::GetDlgItem(hDlg, IDC_X_LOCATE_TREE) != tree->GetSafeHwnd())
+                                            return;
+                                        LPITEMIDLIST pidl = tree->PathToPidl(folder.c_str());
+                                        if (pidl != NULL) {
+                                            tree->SelectItemByPidl(pidl, NULL);
+                                            ::CoTaskMemFree(pidl);
+                                        }
+                                        selected = tree->GetSelectedPath();
+                                        qxtest::SaveWindowShot(hDlg, "specify_file_location");
+                                        ::PostMessageA(hDlg, WM_COMMAND, c.button, 0);
+                                    }}});
+        EXPECT_EQ(c.result, dlg.DoModal());
+        EXPECT_EQ(1u, qxtest::TimerSteps::Taken());
+        EXPECT_EQ("backup.qxr", shown);
+        EXPECT_EQ(0, _stricmp(folder.c_str(), selected.c_str())) << selected;
+        EXPECT_EQ(0, _stricmp(c.path.c_str(), dlg.m_strPath)) << dlg.m_strPath;
+        EXPECT_EQ(nullptr, dlg.GetTree()) << "closing the dialog deletes the tree";
     }
 }
