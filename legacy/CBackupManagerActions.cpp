@@ -376,30 +376,7 @@ BOOL CBackupManager::ReplaceRegFile(CString path, CString find, CString replace)
         out += ReplaceAll(one, find, replace) + "\n";
         from = end + 1;
     }
-    char temp[MAX_PATH] = {};
-    if (!::GetTempFileNameA(FolderPart(path), "QXR", 0, temp)) {
-        DebugPrintf("Fail  Open File : %s", path.GetString());
-        return FALSE;
-    }
-    CFile file;
-    BOOL ok = file.Open(temp, CFile::modeCreate | CFile::modeWrite);
-    if (ok) {
-        try {
-            file.Write(out.GetString(), out.GetLength());
-            file.Close();
-        } catch (CException* e) {
-            e->Delete();
-            file.Abort();
-            ok = FALSE;
-        }
-    }
-    if (ok && !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        DebugPrintf("Failed to rename File :\n %s\nto\n%s", temp, path.GetString());
-        ok = FALSE;
-    }
-    if (!ok)
-        ::DeleteFileA(temp);
-    return ok;
+    return ReplaceFileText(path, out);
 }
 
 }  // namespace extractor

@@ -53,33 +53,7 @@ BOOL CDataRegFile::ConvertToRegedit4(CString path)
         out += line + "\n";
         from = end + 1;
     }
-    // Written beside the file, which it replaces only when whole.
-    char temp[MAX_PATH] = {};
-    if (!::GetTempFileNameA(FolderPart(path), "QXR", 0, temp)) {
-        DebugPrintf("Fail  Open File : %s", path.GetString());
-        return FALSE;
-    }
-    CFile file;
-    BOOL ok = file.Open(temp, CFile::modeCreate | CFile::modeWrite);
-    if (ok) {
-        try {
-            file.Write(out.GetString(), out.GetLength());
-            file.Close();
-        } catch (CException* e) {
-            e->Delete();
-            file.Abort();
-            ok = FALSE;
-        }
-    } else {
-        DebugPrintf("Fail  Open File : %s", temp);
-    }
-    if (ok && !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
-        DebugPrintf("Fail to rename File :\n %s\nto\n%s", temp, path.GetString());
-        ok = FALSE;
-    }
-    if (!ok)
-        ::DeleteFileA(temp);
-    return ok;
+    return ReplaceFileText(path, out);
 }
 
 }  // namespace extractor

@@ -363,6 +363,36 @@ BOOL DebugPrintf(const char* format, ...)
     return state.hMutex != NULL ? ::ReleaseMutex(state.hMutex) : FALSE;
 }
 
+BOOL ReplaceFileText(const CString& path, const CString& text)
+{
+    char temp[MAX_PATH] = {};
+    if (!::GetTempFileNameA(FolderPart(path), "QXR", 0, temp)) {
+        DebugPrintf("Fail  Open File : %s", path.GetString());
+        return FALSE;
+    }
+    CFile file;
+    BOOL ok = file.Open(temp, CFile::modeCreate | CFile::modeWrite);
+    if (ok) {
+        try {
+            file.Write(text.GetString(), text.GetLength());
+            file.Close();
+        } catch (CException* e) {
+            e->Delete();
+            file.Abort();
+            ok = FALSE;
+        }
+    } else {
+        DebugPrintf("Fail  Open File : %s", temp);
+    }
+    if (ok && !::MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING)) {
+        DebugPrintf("Failed to rename File :\n %s\nto\n%s", temp, path.GetString());
+        ok = FALSE;
+    }
+    if (!ok)
+        ::DeleteFileA(temp);
+    return ok;
+}
+
 void ReportDamagedMember(const CString& member)
 {
     DebugState& state = Debug();

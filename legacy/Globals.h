@@ -62,6 +62,10 @@ CSAStatusLog& GetDebugStatusLog();
 // A damaged stream from the archive or the disc: a debug line and message
 // 128, once per member name until ResetDamageReports.
 void ReportDamagedMember(const CString& member);
+
+// Writes text beside the file and moves it over the file only when whole;
+// FALSE leaves the file as it was.
+BOOL ReplaceFileText(const CString& path, const CString& text);
 void ResetDamageReports();
 
 typedef FARPROC PFNSHGETFOLDERPATHA_ANY;
