@@ -25,6 +25,7 @@ void CZipArchive::ResetProgramState()
     m_ullVolumeSize = 0;
     m_bAppendOnExtract = FALSE;
     m_csPassword.Empty();
+    m_bPasswordProven = false;
 }
 
 void CZipArchive::Open(LPCTSTR szPathName, int iMode, ULONGLONG)
@@ -207,7 +208,10 @@ bool CZipArchive::SetPassword(LPCTSTR lpszPassword)
 {
     if (m_iFileOpened != nothing)
         return false;
-    m_szZipPassword = lpszPassword != NULL ? lpszPassword : "";
+    const CString password = lpszPassword != NULL ? lpszPassword : "";
+    if (password != m_szZipPassword)
+        m_bPasswordProven = false;
+    m_szZipPassword = password;
     return true;
 }
 
