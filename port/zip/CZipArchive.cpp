@@ -25,7 +25,6 @@ void CZipArchive::ResetProgramState()
     m_ullVolumeSize = 0;
     m_bAppendOnExtract = FALSE;
     m_csPassword.Empty();
-    m_bPasswordProven = false;
 }
 
 void CZipArchive::Open(LPCTSTR szPathName, int iMode, ULONGLONG)
@@ -208,10 +207,7 @@ bool CZipArchive::SetPassword(LPCTSTR lpszPassword)
 {
     if (m_iFileOpened != nothing)
         return false;
-    const CString password = lpszPassword != NULL ? lpszPassword : "";
-    if (password != m_szZipPassword)
-        m_bPasswordProven = false;
-    m_szZipPassword = password;
+    m_szZipPassword = lpszPassword != NULL ? lpszPassword : "";
     return true;
 }
 

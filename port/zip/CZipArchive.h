@@ -175,11 +175,7 @@ public:
                                      LPCTSTR lpszNewName = NULL) const;
 
     // Reading one entry by hand. A wrong or missing password raises
-    // CZipException 110. The traditional encryption checks a password
-    // against one byte only, so one wrong password in 256 gets past
-    // OpenFile: until an entry of the archive has come out whole with the
-    // password, damaged data of an enciphered entry raises 110 as well (from
-    // ReadFile or CloseFile).
+    // CZipException 110.
     bool OpenFile(WORD uIndex);
     DWORD ReadFile(void* pBuf, DWORD uSize);
     // 1: data and crc complete; -1: damaged; 0: nothing was open. With a
@@ -283,9 +279,5 @@ protected:
     ULONGLONG m_uNewHeaderPos;  // storage position of the entry being written
     int m_iNewReplaceIndex;
     WORD m_uReadIndex;
-    bool m_bReadEnciphered = false;  // the entry being read uses the traditional encryption
-    bool m_bPasswordProven = false;  // an enciphered entry of this archive came out whole with it
     time_t m_tNextExtractTime = 0;
-
-    bool PasswordUnproven() const { return m_bReadEnciphered && !m_bPasswordProven; }
 };

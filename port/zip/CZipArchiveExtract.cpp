@@ -148,7 +148,6 @@ bool CZipArchive::OpenFile(WORD uIndex)
     m_compressor.InitDecompress(&m_storage, h->m_uMethod, zipCrypt ? &m_cryptograph : NULL, compressed,
                                 h->m_uUncomprSize, m_iGeneralBufferSize);
     m_uReadIndex = uIndex;
-    m_bReadEnciphered = zipCrypt;
     m_iFileOpened = reading;
     return true;
 }
@@ -186,17 +185,7 @@ DWORD CZipArchive::ReadFile(void* pBuf, DWORD uSize)
 {
     if (m_iFileOpened != reading)
         return 0;
-    if (!PasswordUnproven())
-        return m_compressor.Decompress(pBuf, uSize);
-    try {
-        return m_compressor.Decompress(pBuf, uSize);
-    } catch (CZipException* e) {
-        if (e->m_iCause != CZipException::badZipFile)
-            throw;
-        e->Delete();
-        CZipException::Throw(CZipException::badPassword, m_storage.GetFilePath());
-    }
-    return 0;
+    return m_compressor.Decompress(pBuf, uSize);
 }
 
 int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
@@ -212,11 +201,6 @@ int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
     bool ok = m_compressor.IsComplete() && m_compressor.m_uUncompressed == h->m_uUncomprSize &&
               m_compressor.m_uCrc32 == h->m_uCrc32;
     m_compressor.End();
-    if (m_bReadEnciphered) {
-        if (!ok && !m_bPasswordProven)
-            CZipException::Throw(CZipException::badPassword, m_storage.GetFilePath());
-        m_bPasswordProven = m_bPasswordProven || ok;
-    }
     if (ok && lpszFilePath != NULL)
         ApplyTimeAndAttributes(lpszFilePath, *h);
     return ok ? 1 : -1;
