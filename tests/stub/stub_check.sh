@@ -25,7 +25,7 @@ stop_all() {
   WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
   rm -f "$bin/shfolder.dll"
   # The second prefix alone takes some 600 MB.
-  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile"
+  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile" "$QX_BUILD/stub_link_target"
 }
 trap stop_all EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -145,6 +145,11 @@ no_settings_key() {
 
 make_data
 backup $job "$data_win" 'HKEY_CURRENT_USER\Software\QxSfxCheck' 1
+# A small archive with a ZIP password, for the password that is not given.
+locked=SfxLocked
+mkdir -p "$c1/QxSfxCheck/Small"
+printf 'small\n' >"$c1/QxSfxCheck/Small/small.txt"
+backup $locked 'C:\QxSfxCheck\Small' - 0 'the right one'
 make_second
 stub2=$(c2)/QxStub
 mkdir -p "$stub2"
@@ -342,3 +347,30 @@ no_work_folder "CD: after the copy ended"
 no_settings_key "CD"
 echo "CD start: ok"
 
+# --- again from the CD, with a link planted under the copy's name and an
+#     archive whose password is not given: the link and what it points at
+#     stay; in the copy a wrong password, then Cancel, gives the reader's
+#     boxes and the copy ends by itself (nothing more from its page), and the
+#     handed work folder goes.
+rm -f "$cd_dir"/* "$temp/KelvaneEXE_SFX1.exe"
+cp "$out/$locked.exe" "$cd_dir/"
+target=$QX_BUILD/stub_link_target
+printf 'what the link points at\n' >"$target"
+ln -s "$target" "$temp/KelvaneEXE_SFX1.exe"
+start "E:\\$locked.exe"
+printf 'window "%s" 20\npress 1\n' "$welcome" | drive >/dev/null || fail "CD, password: no welcome dialog"
+ended "CD, password: the first instance"
+printf 'dialog "Backup Password" 30\ntype 2111 "the wrong one"\nanswer 1\nbox 20\nanswer 1\ndialog "Backup Password" 20\nanswer 2\nbox 20\nanswer 1\n' \
+  | drive >"$pictures/password.txt" || fail "CD, password: $(tail -1 "$pictures/password.txt")"
+grep -q '^box .*|Incorrect password Please try again' "$pictures/password.txt" \
+  || fail "CD, password: the wrong password was not refused: $(grep '^box' "$pictures/password.txt")"
+grep -q '^box .*|Wrong backup password' "$pictures/password.txt" \
+  || fail "CD, password: no word that the password was wrong: $(grep '^box' "$pictures/password.txt")"
+for i in $(seq 150); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
+no_work_folder "CD, password: after the copy ended"
+if printf 'window "%s" 1\n' "$title" | drive >/dev/null 2>&1; then fail "CD, password: the main window stayed"; fi
+[ -L "$temp/KelvaneEXE_SFX1.exe" ] && [ "$(readlink "$temp/KelvaneEXE_SFX1.exe")" = "$target" ] \
+  || fail "CD, password: the planted link was replaced"
+[ "$(cat "$target")" = 'what the link points at' ] || fail "CD, password: the file behind the planted link was written"
+no_settings_key "CD, password"
+echo "CD start, password not given: ok"
