@@ -97,13 +97,19 @@ make_second() {
   s2 "$WINESERVER" -w
   s2 "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   s2 "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # Wine prefers its own copies of these; told to take a file beside the
+  # program first, as Windows does, the marker libraries show a search that
+  # reaches the stub's folder.
+  local dll
+  for dll in shfolder uxtheme; do
+    s2 "$WINELOADER" reg add 'HKCU\Software\Wine\DllOverrides' /v $dll /t REG_SZ /d native,builtin /f >/dev/null 2>&1
+  done
   if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
     mkdir -p "$second/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/marlett.ttf "$second/drive_c/windows/Fonts/"
   fi
   mkdir -p "$driverdir"
   cp "$bin/qxdriver.exe" "$driverdir/"
-  local dll
   for dll in libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll; do
     [ -f "$bin/$dll" ] && cp "$bin/$dll" "$driverdir/"
   done

@@ -6,8 +6,11 @@ set -euo pipefail
 stub=$1
 objdump=$(command -v i686-w64-mingw32-objdump || command -v x86_64-w64-mingw32-objdump)
 fail() { echo "FAIL: $*" >&2; exit 1; }
-allowed=" $(echo advapi32 comctl32 comdlg32 crypt32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi \
-                user32 version | sed 's/\([a-z0-9]*\)/\1.dll/g') "
+# Not the common controls or dialogs: loaded at start they would load the
+# theme library by name before the stub keeps library searches to the system
+# folder (the stub loads them at their first call).
+allowed=" $(echo advapi32 crypt32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version \
+                | sed 's/\([a-z0-9]*\)/\1.dll/g') "
 dlls=$("$objdump" -p "$stub" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | tr -d '\r')
 [ -n "$dlls" ] || fail "no import table read from $stub"
 for d in $dlls; do
