@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The restore stub stands alone: it imports only Windows system libraries,
 # none of the program's own modules or MinGW's runtime DLLs, and is stripped.
+# Every self-extracting backup carries it, so it carries only the resources
+# of its own windows: not the main program's home page, scheduler, welcome
+# screen or Backup Monitor pictures (together over a megabyte).
 #   stub_imports_check.sh <stub.exe>
 set -euo pipefail
 stub=$1
@@ -18,4 +21,8 @@ for d in $dlls; do
 done
 # Stripped: no symbol table left.
 "$objdump" -t "$stub" | grep -q 'no symbols' || fail "the stub carries symbols"
-echo "imports: $(echo $dlls)"
+rsrc=$("$objdump" -h "$stub" | awk '$2 == ".rsrc" { print $3 }')
+[ -n "$rsrc" ] || fail "no resource section in $stub"
+rsrc=$((16#$rsrc))
+[ "$rsrc" -lt 1048576 ] || fail "the stub's resources take $rsrc bytes: pictures of windows it never shows?"
+echo "imports: $(echo $dlls); resources: $rsrc bytes"
