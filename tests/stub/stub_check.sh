@@ -209,10 +209,14 @@ restore() {
   start "C:\\QxStub\\$job.exe"
   printf 'window "%s" 20\n' "$welcome" | drive >/dev/null || fail "$what: no welcome dialog"
   pic welcome
-  # The picture during the extraction: the 5 MB file takes a moment.
+  # The picture during the extraction: once the archive starts to appear in
+  # the work folder (the 5 MB file takes a moment).
   (printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null) &
-  local presser=$!
-  sleep 0.4
+  local presser=$! i
+  for i in $(seq 1000); do
+    [ -n "$(find "$(temp2)/QXRHTempDir" -name "$job.qxr" 2>/dev/null)" ] && break
+    sleep 0.01
+  done
   pic welcome_extracting
   wait "$presser" || true
   printf 'window "%s" 30\nwait-text 2096 "%s" 30\nwait-text 2093 "%s" 5\n' "$title" "$job" "$job.qxr" | drive >/dev/null \
