@@ -201,10 +201,6 @@ void CKPage_DataViewRestore::OnTreeNotify(NMHDR* pNMHDR, LRESULT* pResult)
 
 BOOL CKPage_DataViewRestore::CheckAllowed(HTREEITEM item, int type)
 {
-    if (type == 29 && !theBackupManager.IsEudoraAvailable()) {
-        AfxMessageBox(IDS_X_NO_EUDORA, MB_OK);
-        return FALSE;
-    }
     CKPage_ItemResBase* pPage = NULL;
     if (type == 2) {
         const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(m_Tree.GetItemData(item));
@@ -225,7 +221,15 @@ void CKPage_DataViewRestore::OnTreeCheckChanged()
     if (m_Tree.ItemHasChildren(item))
         m_Tree.CheckItemChildern(item);
     const int type = TypeOf(item);
-    if (!m_Tree.IsItemChecked(item) || (type != 2 && type != 29 && type != 30))
+    // Without Eudora its node is fixed and never becomes checked: the click
+    // on it is answered, so the user learns why it can't be ticked.
+    if (type == 29 && !theBackupManager.IsEudoraAvailable()) {
+        AfxMessageBox(IDS_X_NO_EUDORA, MB_OK);
+        if (m_Tree.IsItemChecked(item))
+            m_Tree.CheckItem(item, CItemsTreeWnd::CT_UNCHECK);
+        return;
+    }
+    if (!m_Tree.IsItemChecked(item) || (type != 2 && type != 30))
         return;
     if (!CheckAllowed(item, type))
         m_Tree.CheckItem(item, CItemsTreeWnd::CT_UNCHECK);
