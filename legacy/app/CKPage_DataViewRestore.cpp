@@ -16,8 +16,6 @@ namespace {
 
 const UINT kHostFlags = KPAGES_NEXT | KPAGES_PREVIOUS;
 const int kInfoImage = 20;
-// The tree is filled once in a program run.
-BOOL g_bTreeFilled = FALSE;
 CKPage_DataViewRestore* g_pItemsPage = NULL;
 
 UINT TemplateOf(const CDialog* pPage)
@@ -42,7 +40,7 @@ BEGIN_MESSAGE_MAP(CKPage_DataViewRestore, CKPageDlg)
     ON_BN_CLICKED(IDC_X_BACKUP_INFO, &CKPage_DataViewRestore::OnBackupFileInfo)
 END_MESSAGE_MAP()
 
-CKPage_DataViewRestore::CKPage_DataViewRestore() : CKPageDlg(IDD_X_ITEMS) {}
+CKPage_DataViewRestore::CKPage_DataViewRestore() : CKPageDlg(IDD_X_ITEMS), m_bTreeFilled(FALSE) {}
 
 BOOL CKPage_DataViewRestore::OnInitDialog()
 {
@@ -71,7 +69,7 @@ void CKPage_DataViewRestore::OnSetActive()
         pMain->SetBtnNextPage(IDD_X_START_RESTORE);
         pMain->EnablePreviousButton(FALSE);
     }
-    if (g_bTreeFilled)
+    if (m_bTreeFilled)
         return;
     if (m_Tree.GetSafeHwnd() != NULL)
         m_Tree.DeleteAllItems();
@@ -93,7 +91,7 @@ void CKPage_DataViewRestore::OnSetActive()
     theBackupManager.Initialize();
     theBackupManager.R_LoadTreeFile();
     theBackupManager.R_FillDataView(GetTree());
-    g_bTreeFilled = TRUE;
+    m_bTreeFilled = TRUE;
 }
 
 int CKPage_DataViewRestore::TypeOf(HTREEITEM item) const
