@@ -114,15 +114,7 @@ for want in 'enabled 1006 0' 'enabled 1007 1' 'enabled 1009 1'; do
   grep -qxF "$want" <<<"$out" || fail "after the run: $(grep '^enabled' <<<"$out" | tr '\n' ' ')"
 done
 grep -qF 'text 1089 1 items' <<<"$out" || fail "total items: $(grep '^text 1089' <<<"$out")"
-/usr/bin/python3 - "$fixtures/manifest.json" "$favorites" <<'PY' || fail "the restored favourites differ from the manifest"
-import hashlib, json, os, sys
-manifest, root = json.load(open(sys.argv[1])), sys.argv[2]
-for e in manifest["run_multi_prot"]:
-    path = os.path.join(root, *e["target"].split("\\"))
-    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
-    if got != e["sha256"]:
-        sys.exit(f"{e['target']}: {got}")
-PY
+manifest_same run_multi_prot "$favorites" || fail "the restored favourites differ from the manifest"
 w "click 1007" | drive >/dev/null
 sleep 1
 grep -qE '^browser .*Restore\.html' "$actions" || fail "View Restore Log File opened $(cat "$actions" 2>/dev/null)"
@@ -271,6 +263,58 @@ cmp -s "$viewed_unix" "$work/Export/old.reg" || fail "old.reg is not the stored 
 [ "$(cat "$work/Export/key1.reg")" = 'keep me' ] || fail "the file named like the member was written"
 [ "$(ls "$work/Export" | wc -l)" -eq 2 ] || fail "the export folder holds $(ls "$work/Export")"
 stop
+
+# 12. Volumes on the CD-ROM drive, the last one opened from the command line:
+# each missing volume is asked for with "Specify File Location"; with the
+# disc put in, OK without Browse looks again in the drive.
+k=$c/qxdiscs/k
+rm -rf "$k"/* "$favorites/a"
+cp "$fixtures/run_multi_prot/job.qxr" "$k/"
+start 'K:\job.qxr'
+password Secret123 ""
+page_state 1 'K:\job.qxr' 'Legacy job' "volumes on a disc"
+w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null ||
+  fail "volumes on a disc: no items page"
+tick 'Legacy job\Windows Favorites'
+restore_now confirmation_disc_volumes
+for want in job.000 job.001; do
+  out=$(printf 'dialog "Specify File Location" 60\ntext 1185\n' | drive) || { shot_screen no_insert_disk; fail "no prompt for $want"; }
+  grep -qF "$want" <<<"$out" || fail "the prompt for $want says $(grep -A1 '^text 1185' <<<"$out" | tr '\n' ' ')"
+  [ "$want" = job.000 ] && shot_screen insert_disk
+  cp "$fixtures/run_multi_prot/$want" "$k/"
+  printf 'dialog "Specify File Location" 5\nanswer 1\n' | drive >/dev/null || fail "the prompt for $want stayed"
+done
+w 'wait-text 1087 "Finished restoring your files successfully" 60' | drive >/dev/null ||
+  fail "the restore from the disc's volumes did not finish: $(w 'text 1087' | drive)"
+manifest_same run_multi_prot "$favorites" || fail "the favourites from the disc's volumes differ from the manifest"
+stop
+
+# 13. A two-disc CD backup picked through the Open dialog on the CD-ROM
+# drive, the second disc (with the catalogue) in it: My Folders to another
+# folder; the first disc is asked for, put in, and Retry goes on.
+rm -rf "$k"/*
+cp -r "$fixtures/run_folders_cdsplit/disc1/." "$k/"
+mkdir -p "$work/CD out"
+start
+w "click 1032" | drive >/dev/null
+printf 'dialog "Open" 20\ntype 1148/Edit "K:\\backup.qxd"\npress 1/Button\n' | drive >/dev/null || fail "CD: the Open dialog"
+page_state 1 'K:' 'Legacy job' "a CD backup picked in the Open dialog"
+shot select_cd
+w next "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" 'wait-tree 1012 "1 Q:|" 20' | drive >/dev/null ||
+  fail "CD: no My Folders page"
+w "combo 1048 1" 'type 1042 "C:\QxExtractor\CD out"' 'tree-find 1012 "Legacy job\\Q:"' "keys 1012 space" | drive >/dev/null ||
+  fail "CD: cannot choose the folders"
+restore_now confirmation_cd
+out=$(printf 'box 60\n' | drive) || { shot_screen no_disc_prompt; fail "CD: the first disc was not asked for"; }
+shot_screen disc_prompt
+grep -qF 'My Folders\big.bin' <<<"$out" || fail "CD: the prompt says $(grep '^box' <<<"$out")"
+cp "$fixtures/run_folders_cdsplit/disc0/My Folders/big.bin" "$k/My Folders/"
+printf 'answer 4\n' | drive >/dev/null || fail "CD: the disc prompt stayed"
+w 'wait-text 1087 "Finished restoring your files successfully" 60' | drive >/dev/null ||
+  fail "the CD restore did not finish: $(w 'text 1087' | drive)"
+manifest_same run_folders_cdsplit "$work/CD out" || fail "the CD restore differs from the manifest"
+stop
+rm -rf "$k"/*
 
 # 9. A long run: closing asks string 221; No keeps the run going, Yes stops
 # it and the program ends; Abort ends the display with the log and Quit on.

@@ -78,3 +78,19 @@ restore_now() {
   shot_screen "$1"
   printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "$1: the confirmation stayed"
 }
+# manifest_same <fixture> <folder> [member prefix]: every file of the fixture's
+# manifest (those whose member starts with the prefix) equals the one at its
+# target below the folder.
+manifest_same() {
+  /usr/bin/python3 - "$fixtures/manifest.json" "$1" "$2" "${3:-}" <<'PY'
+import hashlib, json, os, sys
+manifest, fixture, root, prefix = json.load(open(sys.argv[1])), sys.argv[2], sys.argv[3], sys.argv[4]
+for e in manifest[fixture]:
+    if not e["member"].startswith(prefix):
+        continue
+    path = os.path.join(root, *e["target"].split("\\"))
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+}
