@@ -1608,3 +1608,18 @@
 #define IDC_SELECT_IDENTITY_LIST   5005
 #define IDS_SELECT_IDENTITY_COLUMN 473
 #define IDS_IDENTITY_TAKEN         474
+
+// The Outlook Express item pages.
+#define IDD_ITEM_OE                2084
+#define IDI_ITEM_OE                2085
+#define IDD_ITEM_OE_RES            2086
+#define IDC_OE_PLACE               2032
+#define IDC_OE_SIZE_LABEL          2003
+#define IDC_OE_ESTIMATE_LABEL      2004
+#define IDC_OE_TARGET_LABEL        2003
+#define IDC_OE_SIZE                2141
+#define IDC_OE_ESTIMATE            2142
+#define IDC_OE_VIEW_EMAILS         2143
+#define IDC_OE_FILE_INFO           2144
+#define IDC_OE_EXTRACT             2145
+#define IDC_OE_TARGET              2250
