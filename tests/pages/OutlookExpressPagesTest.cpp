@@ -704,3 +704,60 @@ TEST_F(OutlookExpressRestorePages, ExtractAndViewEmailsTakeTheStoredFolderFile)
     qxtest::PumpMessages(100);
     qxtest::SaveWindowShot(m_wnd.m_hWnd, "oe_restore_page_tree");
 }
+
+// A new identity that cannot be made (a file stands where the stores of new
+// identities go) is reported; the target chosen before stays, and no key of
+// a half-made identity is left.
+TEST_F(OutlookExpressRestorePages, ANewIdentityThatCannotBeMadeKeepsThePreviousTarget)
+{
+    AddIdentity(kMainId, "Main Identity", "MainStore");
+    const CString archive = BackUp({"Main Identity"});
+    ASSERT_FALSE(archive.IsEmpty()) << Report();
+    AddIdentity(kTravelId, "Spare", "SpareStore");
+    Boxes boxes;
+    RecordedActions actions;
+    CKPage_DataViewRestore* pView = OpenRestoreView(archive);
+    CKPage_ItemOutlookExpressRes* pPage = ShowIdentityPage(pView, "Main Identity");
+    ASSERT_NE(nullptr, pPage);
+    CDataOEManager& identities = theBackupManager.m_DataOEManager;
+    ASSERT_EQ(2, identities.GetIdentityCount());
+    CDataOEIdentity* pMainHere = identities.GetIdentity(0)->m_strName == "Main Identity" ? identities.GetIdentity(0)
+                                                                                       : identities.GetIdentity(1);
+    CDataOEIdentity* pSpare = pMainHere == identities.GetIdentity(0) ? identities.GetIdentity(1) : identities.GetIdentity(0);
+    auto round = [&](const char* end, const char* pick = "Main Identity") {
+        const std::string link = end;
+        const std::string name = pick;
+        qxtest::TimerSteps steps({WhenUp("Select Identity", [name](HWND) { ChooseIdentity(name.c_str()); }),
+                                  WhenUp("Restore Identity Wizard", [link](HWND hDlg) {
+                                      if (link != "KEVENT:KE_IDEMPTY")
+                                          PostPageCommand(hDlg, "KEVENT:KE_IDNOTEMPTY");
+                                      PostPageCommand(hDlg, link.c_str());
+                                  })});
+        Click(pPage, ID_SELECT_IDENTITY);
+        EXPECT_EQ(2u, qxtest::TimerSteps::Taken());
+    };
+    round("KEVENT:KE_IDEMPTY");
+    ASSERT_EQ(pMainHere, pPage->GetIdentity()->m_pTarget);
+    // A Cancel at the wizard's end changes nothing.
+    round("KEVENT:KE_CANCEL", "Spare");
+    EXPECT_EQ(pMainHere, pPage->GetIdentity()->m_pTarget);
+    EXPECT_FALSE(pSpare->m_bTaken);
+
+    SHCreateDirectoryExA(NULL, m_local.c_str(), NULL);
+    qxtest::WriteFileBytes(m_local + "\\Identities", "in the way");
+    boxes.texts.clear();
+    round("KEVENT:KE_SYNC_GETIT", "Spare");
+    EXPECT_EQ((std::vector<std::string>{qxtest::ResourceText(IDS_IDENTITY_CREATE_FAILED).GetString()}), boxes.texts);
+    EXPECT_EQ(1u, actions.browsed.size());
+    EXPECT_EQ(2, identities.GetIdentityCount());
+    EXPECT_EQ(pMainHere, pPage->GetIdentity()->m_pTarget);
+    EXPECT_EQ("Main Identity", Text(pPage, IDC_OE_TARGET));
+    HKEY hKey = NULL;
+    DWORD keys = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Identities", 0, KEY_READ, &hKey));
+    RegQueryInfoKeyA(hKey, NULL, NULL, NULL, &keys, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+    RegCloseKey(hKey);
+    EXPECT_EQ(2u, keys);
+    EXPECT_TRUE(pMainHere->m_bTaken);
+    EXPECT_FALSE(pSpare->m_bTaken);
+}
