@@ -1077,6 +1077,8 @@
 #define IDS_WAB_TITLE               212
 #define IDD_ITEM_WAB                2102
 #define IDD_ITEM_WAB_RES            2104
+#define IDI_ITEM_WAB                2103
+#define IDC_WAB_ICON                2103
 #define IDD_ITEM_EUDORA             2212
 #define IDD_ITEM_EUDORA_RES         2213
 #define IDD_ITEM_MSN                2214
@@ -1623,3 +1625,4 @@
 #define IDC_OE_FILE_INFO           2144
 #define IDC_OE_EXTRACT             2145
 #define IDC_OE_TARGET              2250
+#define IDC_OE_ICON                2085
