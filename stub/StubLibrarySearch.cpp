@@ -77,3 +77,4 @@ QX_BIND_AT_FIRST_CALL("comctl32.dll", ImageList_LoadImageA, 28, HIMAGELIST,
                       (HINSTANCE h, LPCSTR b, int cx, int g, COLORREF c, UINT t, UINT f), (h, b, cx, g, c, t, f))
 QX_BIND_AT_FIRST_CALL("comdlg32.dll", GetOpenFileNameA, 4, BOOL, (LPOPENFILENAMEA p), (p))
 QX_BIND_AT_FIRST_CALL("comdlg32.dll", GetSaveFileNameA, 4, BOOL, (LPOPENFILENAMEA p), (p))
+QX_BIND_AT_FIRST_CALL("comdlg32.dll", PrintDlgA, 4, BOOL, (LPPRINTDLGA p), (p))
