@@ -199,7 +199,7 @@ echo "hostile stubs: ok"
 restore() {
   local what=$1 pictured=${3-} f t r
   pic() { [ -z "$pictured" ] || shot "$1"; }
-  rm -rf "$(c2)/QxSfxCheck" "$stub2"/*
+  rm -rf "$(c2)/QxSfxCheck" "$stub2"/* "$(c2)/Brannock" "$(c2)"/users/*/AppData/Roaming/Brannock
   s2 "$WINELOADER" reg delete "$key" /f >/dev/null 2>&1 || true
   cp "$out/$job.exe" "$stub2/"
   for f in shfolder uxtheme; do
@@ -267,6 +267,11 @@ restore() {
   local markers
   markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
   [ -z "$markers" ] || fail "$what: a library beside the stub was loaded: $markers"
+  # Special folders still resolve: the restore log is in the user's
+  # application data, not below a drive's root.
+  [ -n "$(find "$(c2)"/users/*/AppData/Roaming/Brannock/QXRZada -name restore.html 2>/dev/null)" ] \
+    && [ ! -e "$(c2)/Brannock" ] \
+    || fail "$what: the restore log is not in the user's application data: $(find "$(c2)" -name restore.html)"
   rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
   echo "restore, $what: ok"
 }
