@@ -25,7 +25,7 @@ stop_all() {
   WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
   rm -f "$bin/shfolder.dll"
   # The second prefix alone takes some 600 MB.
-  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile" "$QX_BUILD/stub_link_target"
+  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile" "$QX_BUILD/stub_link_target" "$QX_BUILD/stub_locked"
 }
 trap stop_all EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -199,7 +199,7 @@ echo "hostile stubs: ok"
 restore() {
   local what=$1 pictured=${3-} f t r
   pic() { [ -z "$pictured" ] || shot "$1"; }
-  rm -rf "$(c2)/QxSfxCheck" "$stub2"/*
+  rm -rf "$(c2)/QxSfxCheck" "$stub2"/* "$(c2)/Brannock" "$(c2)"/users/*/AppData/Roaming/Brannock
   s2 "$WINELOADER" reg delete "$key" /f >/dev/null 2>&1 || true
   cp "$out/$job.exe" "$stub2/"
   for f in shfolder uxtheme; do
@@ -267,6 +267,11 @@ restore() {
   local markers
   markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
   [ -z "$markers" ] || fail "$what: a library beside the stub was loaded: $markers"
+  # Special folders still resolve: the restore log is in the user's
+  # application data, not below a drive's root.
+  [ -n "$(find "$(c2)"/users/*/AppData/Roaming/Brannock/QXRZada -name restore.html 2>/dev/null)" ] \
+    && [ ! -e "$(c2)/Brannock" ] \
+    || fail "$what: the restore log is not in the user's application data: $(find "$(c2)" -name restore.html)"
   rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
   echo "restore, $what: ok"
 }
@@ -367,10 +372,13 @@ cp "$out/$locked.exe" "$cd_dir/"
 target=$QX_BUILD/stub_link_target
 printf 'what the link points at\n' >"$target"
 ln -s "$target" "$temp/KelvaneEXE_SFX1.exe"
+python3 "$root/tests/stub/make_stubs.py" "$out/$locked.exe" "$QX_BUILD/stub_locked" unpack >/dev/null
+wrong=$(python3 "$root/tests/stub/wrong_password.py" "$QX_BUILD/stub_locked/$locked.qxr" 'the right one') \
+  || fail "CD, password: no wrong password to type"
 start "E:\\$locked.exe"
 printf 'window "%s" 20\npress 1\n' "$welcome" | drive >/dev/null || fail "CD, password: no welcome dialog"
 ended "CD, password: the first instance"
-printf 'dialog "Backup Password" 30\ntype 2111 "the wrong one"\nanswer 1\nbox 20\nanswer 1\ndialog "Backup Password" 20\nanswer 2\nbox 20\nanswer 1\n' \
+printf 'dialog "Backup Password" 30\ntype 2111 "%s"\nanswer 1\nbox 20\nanswer 1\ndialog "Backup Password" 20\nanswer 2\nbox 20\nanswer 1\n' "$wrong" \
   | drive >"$pictures/password.txt" || fail "CD, password: $(tail -1 "$pictures/password.txt")"
 grep -q '^box .*|Incorrect password Please try again' "$pictures/password.txt" \
   || fail "CD, password: the wrong password was not refused: $(grep '^box' "$pictures/password.txt")"
