@@ -29,6 +29,9 @@ static_assert(std::is_base_of_v<CKPageDlg, CKPage_MyProgramsRes>);
 static_assert(std::is_base_of_v<CKPageDlg, CKPage_StartRestore>);
 static_assert(std::is_base_of_v<CKPageDlg, CKPage_ItemResBase>);
 static_assert(std::is_same_v<CKPropertiesPages, ::CKPropertiesPages>);
+// The pages' caption panels are the utility's forms of the shell's panels.
+static_assert(std::is_same_v<extractor::CGradientBandPanel, extractor::ui::CGradientBandPanel>);
+static_assert(std::is_same_v<extractor::CGradientFillPanel, extractor::ui::CGradientFillPanel>);
 
 TEST(UtilityStart, CommandLineTail)
 {
