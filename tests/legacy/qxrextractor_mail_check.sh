@@ -60,23 +60,39 @@ for i in "${!keys[@]}"; do
   fi
 done
 
-# Outlook 2002 with one profile; two MSN users with mail stores.
-mkdir -p "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$work/msn/new" "$work/msn/other"
+# Outlook 2002 with one profile; two MSN users with mail stores. Made again
+# before each restore, which changes them, with the restored files removed.
 profiles='HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows Messaging Subsystem\Profiles'
-reg add 'HKCU\Software\Microsoft\Office\10.0\Outlook' /v x /d '' /f
-reg add "$profiles\\QxProfile\\a1" /v 001e6700 /d 'C:\old.pst' /f
-for user in new other; do
-  k="HKCU\\Software\\Microsoft\\MSN6\\Users\\$user@msn.example"
-  reg add "$k" /v GUID /d "{$user}" /f
-  reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
-done
+mail_computer() {
+  local f
+  for f in "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$local_app/Microsoft/MSN"; do
+    [[ " ${made[*]} " == *" $f "* ]] && rm -rf "$f"  # only what this check made
+  done
+  rm -rf "$work/msn" "$work/PST here" "$work/EudoraData"
+  mkdir -p "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$work/msn/new" "$work/msn/other" \
+    "$work/PST here" "$work/EudoraData"
+  reg add 'HKCU\Software\Microsoft\Office\10.0\Outlook' /v x /d '' /f
+  reg add "$profiles\\QxProfile\\a1" /v 001e6700 /d 'C:\old.pst' /f
+  local user k
+  for user in new other; do
+    k="HKCU\\Software\\Microsoft\\MSN6\\Users\\$user@msn.example"
+    reg add "$k" /v GUID /d "{$user}" /f
+    reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
+  done
+}
+mail_computer
 mkdir -p "$work/Mail"
 cp "$fixtures/run_mail/job.qxr" "$work/Mail/job.qxr"
+# The same backup on a protected disc in the CD-ROM drive K:.
+k=$c/qxdiscs/k
+rm -rf "$k"/*
+cp -r "$fixtures/run_mail_cd/." "$k/"
 
-# open_mail <case>: the mail backup opened from the command line, then Next
-# to the items page with its tree filled.
+# open_mail <case> [path]: the mail backup (the zip one unless a path is
+# given) opened from the command line, then Next to the items page with its
+# tree filled.
 open_mail() {
-  start 'C:\QxExtractor\Mail\job.qxr'
+  start "${2:-C:\QxExtractor\Mail\job.qxr}"
   password Secret123 ""
   w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Outlook Data (2000/2002/2003)|" 30' |
     drive >/dev/null || fail "$1: no items page, or its tree stays empty"
@@ -91,13 +107,15 @@ box_says "can't find Eudora e-mail program" eudora_missing
 w 'tree-selected 1006' | drive | grep -qxF 'tree Eudora E-mail|5' || fail "the Eudora node changed without Eudora"
 stop
 
-# 2. With Eudora (App Paths and its ini naming the data folder).
-mkdir -p "$work/EudoraProg" "$work/EudoraData"
+# 2. With Eudora (App Paths and its ini naming the data folder), from the
+# zip backup and from the disc.
+mkdir -p "$work/EudoraProg"
 printf '[Settings]\r\nDataFolder=C:\\QxExtractor\\EudoraData\r\n' >"$work/EudoraProg/deudora.ini"
 reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe' /v Path /d 'C:\QxExtractor\EudoraProg' /f
-mkdir -p "$work/PST here"
 export QXR_BROWSE_FOLDER='C:\QxExtractor\PST here'
-open_mail "with Eudora"
+# mail_restore <case> [path]
+mail_restore() {
+open_mail "$1" "${2:-}"
 for node in 'Outlook Data*' 'Eudora E-mail' 'MSN 8'; do
   tick "Legacy job\\$node"
 done
@@ -176,5 +194,10 @@ msn_mail='HKCU\Software\Microsoft\MSN6\Users\USER@msn.example\MSMail\Software\Mi
 ! "$WINELOADER" reg query "${msn_mail/USER/other}" /v 'Store Root' >/dev/null 2>&1 ||
   fail "the chosen user's store root was not reset"
 stop
+}
+mail_restore "with Eudora"
+mail_computer
+mail_restore "with Eudora, from the disc" 'K:\backup.qxd'
+rm -rf "$k"/*
 
 echo "extractor mail check passed; pictures in $pictures"
