@@ -80,7 +80,6 @@ mail_computer() {
     reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
   done
 }
-mail_computer
 mkdir -p "$work/Mail"
 cp "$fixtures/run_mail/job.qxr" "$work/Mail/job.qxr"
 # The same backup on a protected disc in the CD-ROM drive K:.
@@ -98,8 +97,23 @@ open_mail() {
     drive >/dev/null || fail "$1: no items page, or its tree stays empty"
 }
 
+# 0. No mail program on this computer: the Outlook and MSN nodes are fixed,
+# and the Outlook page only says that Outlook can't be found.
+open_mail "without mail programs"
+w 'tree-items 1006' | drive >"$pictures/items_none.txt"
+for want in '1 Outlook Data (2000/2002/2003)|5' '1 MSN 8|5'; do
+  grep -qxF "tree-item $want" "$pictures/items_none.txt" || fail "without mail programs: not fixed: $want"
+done
+out=$(w 'tree-find 1006 "Legacy job\\Outlook Data*"' "wait-visible 1039 10" "visible 1182" "visible 1038" | drive) ||
+  fail "without Outlook the page does not say so"
+grep -qxF 'visible 1182 0' <<<"$out" && grep -qxF 'visible 1038 0' <<<"$out" ||
+  fail "without Outlook the page shows $(grep '^visible' <<<"$out" | tr '\n' ' ')"
+shot items_outlook_missing
+stop
+
 # 1. Eudora is not on this computer: its node is fixed, and ticking it says
 # why (string 325) and leaves it fixed.
+mail_computer
 open_mail "without Eudora"
 w 'wait-tree 1006 "1 Eudora E-mail|5" 5' | drive >/dev/null || fail "the Eudora node is not fixed without Eudora"
 tick 'Legacy job\Eudora E-mail'
@@ -168,6 +182,9 @@ w 'tree-items 1006#1' | drive | grep -qF 'archive.pst|2' || fail "the Outlook tr
 shot items_outlook
 w "click 1077" 'wait-text 1078 "PST here" 10' | drive >/dev/null || fail "Browse: $(w 'text 1078' | drive)"
 shot items_outlook_browsed
+# Kept when the user leaves the page and comes back.
+w 'tree-find 1006 "Legacy job\\MSN 8"' "wait-visible 1208 10" 'tree-find 1006 "Legacy job\\Outlook Data*"' \
+  'wait-text 1078 "PST here" 10' | drive >/dev/null || fail "the PST folder was not kept: $(w 'text 1078' | drive)"
 restore_now confirmation_mail
 w 'wait-text 1087 "Finished restoring your files successfully" 120' | drive >/dev/null ||
   { shot progress_mail_failed; fail "the mail restore did not finish: $(w 'text 1087' | drive)"; }
