@@ -236,7 +236,7 @@ int CBackupManager::Backup_Run()
         job.m_bNewArchiveEachRun = TRUE;
 
     // 3.
-    m_Notifier.m_pWnd = m_RunState.m_hNotifyWnd != NULL ? CWnd::FromHandle(m_RunState.m_hNotifyWnd) : NULL;
+    m_Notifier.SetWindow(m_RunState.m_hNotifyWnd);
 
     // 4. The previous catalogue of an incremental or mirror run.
     m_nPrevBackupType = -1;

@@ -160,6 +160,6 @@ int CBackupManager::Zip_UploadToFTP(CString path)
         // replace the previous one.
         m_DBManager.CommitJobFolderCopy(FALSE);
     }
-    m_Notifier.m_pWnd = m_RunState.m_hNotifyWnd != NULL ? CWnd::FromHandle(m_RunState.m_hNotifyWnd) : NULL;
+    m_Notifier.SetWindow(m_RunState.m_hNotifyWnd);
     return bSent ? 0 : 42;
 }

@@ -247,7 +247,7 @@ int CBackupManager::R_StartRestore(HWND hWnd)
     m_ZipArchive.SetSpanCallback(&m_DiskChangeCallback);
     m_ZipArchive.SetTempPath(m_ProjectDataManager.GetWorkFolder());
     m_Notifier.m_pOwner = this;
-    m_Notifier.m_pWnd = CWnd::FromHandle(hWnd);
+    m_Notifier.SetWindow(hWnd);
     // A new run: only now is an earlier stop request forgotten.
     m_Notifier.m_evStop.Reset();
     m_Notifier.SetRunning();

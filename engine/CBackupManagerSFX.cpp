@@ -155,7 +155,7 @@ BOOL CBackupManager::CreateEXEFile_Append(HWND hWnd)
     if (m_Notifier.m_evRunning.IsSet())
         return FALSE;
     m_Notifier.m_pOwner = this;
-    m_Notifier.m_pWnd = hWnd != NULL ? CWnd::FromHandle(hWnd) : NULL;
+    m_Notifier.SetWindow(hWnd);
     m_Notifier.SetRunning();
     m_pWorker = BeginWorker(_CreateSFX);
     if (m_pWorker == NULL) {

@@ -53,7 +53,7 @@ int CBackupManager::StartTest(HWND hWnd, CString path, BOOL bPathIncludesName, B
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::StartTest");
     if (!bStandalone)
         m_HtmlReport.SetInsertTag(kVerifyTag);
-    m_Notifier.m_pWnd = hWnd != NULL ? CWnd::FromHandle(hWnd) : NULL;
+    m_Notifier.SetWindow(hWnd);
     if (!PathExists(path))
         return kNoArchive;
 
@@ -115,7 +115,7 @@ int CBackupManager::StartTest(HWND hWnd, CString path, BOOL bPathIncludesName, B
     m_Notifier.SetRunning();
     // Taken again: a temporary window object may have gone in the password
     // dialog's idle time.
-    m_Notifier.m_pWnd = hWnd != NULL ? CWnd::FromHandle(hWnd) : NULL;
+    m_Notifier.SetWindow(hWnd);
     if (AfxBeginThread(_Test, &m_Notifier, theGlobals.m_Registry.Priority) == NULL) {
         m_Notifier.m_evRunning.Reset();
         Zip_CloseZipFile();

@@ -1158,5 +1158,5 @@ int CBackupManager::Zip_CopyToCD(CStringArray* pFiles, CString* pBasePath, BOOL 
 
 void CBackupManager::RestoreNotifyWindow()
 {
-    m_Notifier.m_pWnd = m_RunState.m_hNotifyWnd != NULL ? CWnd::FromHandle(m_RunState.m_hNotifyWnd) : NULL;
+    m_Notifier.SetWindow(m_RunState.m_hNotifyWnd);
 }

@@ -12,12 +12,29 @@ CProgressNotifier::CProgressNotifier()
       m_ullRunDone(0),
       m_ullRunTotal(0),
       m_pOwner(NULL),
-      m_pWnd(NULL)
+      m_pWnd(NULL),
+      m_pHandleWnd(new CWnd)
 {
 }
 
 CProgressNotifier::~CProgressNotifier()
 {
+    m_pHandleWnd->m_hWnd = NULL;  // the window is not ours to destroy
+    delete m_pHandleWnd;
+}
+
+void CProgressNotifier::SetWindow(HWND hWnd)
+{
+    if (hWnd == NULL) {
+        m_pWnd = NULL;
+        return;
+    }
+    CWnd* pOwn = CWnd::FromHandlePermanent(hWnd);
+    if (pOwn == NULL) {
+        m_pHandleWnd->m_hWnd = hWnd;
+        pOwn = m_pHandleWnd;
+    }
+    m_pWnd = pOwn;
 }
 
 LRESULT CProgressNotifier::SendNotify(int code, LPARAM value)

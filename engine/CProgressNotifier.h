@@ -34,6 +34,8 @@ public:
 
     CProgressNotifier();
     virtual ~CProgressNotifier();
+    CProgressNotifier(const CProgressNotifier&) = delete;
+    CProgressNotifier& operator=(const CProgressNotifier&) = delete;
 
     // WM_ENGINE_NOTIFY with a status code; 0 when no window is attached.
     LRESULT SendNotify(int code, LPARAM value);
@@ -54,6 +56,12 @@ public:
     // half the ring, so a slot is never rewritten unread.
     void SetNoteSyncEvery(UINT n) { m_nNoteSyncEvery = n < 1 ? 1 : (n > kNoteSlots / 2 ? kNoteSlots / 2 : n); }
     void PostProgress(BYTE code);
+    // Points the notes at a window (NULL: none). A window this thread has an
+    // object for is reached through it; any other through an object the
+    // notifier keeps, never a temporary one of the handle map: that one is
+    // freed when its thread idles, and a prompt's modal loop on the worker
+    // idles too, which left the rest of the run's notes going nowhere.
+    void SetWindow(HWND hWnd);
 
     // A new run forgets a stop given before it; called by the operation that
     // starts a worker, before the thread runs.
@@ -95,6 +103,7 @@ private:
     static const UINT kNoteSlots = 64;
     static const UINT kNoteSyncEvery = kNoteSlots / 2;
     CString m_strNotes[kNoteSlots];
+    CWnd* m_pHandleWnd;  // stands for a window by its handle only
     UINT m_nNotes = 0;
     UINT m_nNoteSyncEvery = kNoteSyncEvery;
 };

@@ -140,7 +140,7 @@ int CQuickRestoreMgr::PrepareEngine(HWND hProgress)
 
     CProgressNotifier& notifier = engine.m_Notifier;
     notifier.m_pOwner = &engine;
-    notifier.m_pWnd = hProgress != NULL ? CWnd::FromHandle(hProgress) : NULL;
+    notifier.SetWindow(hProgress);
     notifier.SetRunning();
     engine.m_ZipArchive.SetMode(engine.m_ArchiveState.m_byRestoreMode);
     return 0;

@@ -175,7 +175,9 @@ public:
                                      LPCTSTR lpszNewName = NULL) const;
 
     // Reading one entry by hand. A wrong or missing password raises
-    // CZipException 110.
+    // CZipException 110: when the entry is opened, or when its data fail
+    // and another entry refuses the password (one wrong password in 256
+    // passes an entry's own check).
     bool OpenFile(WORD uIndex);
     DWORD ReadFile(void* pBuf, DWORD uSize);
     // 1: data and crc complete; -1: damaged; 0: nothing was open. With a
@@ -222,6 +224,10 @@ public:
     bool TestFile_NoComp(WORD index, CZipFileHeader& header, CString folder, DWORD bufSize);
 
 protected:
+    // Seeks past the entry's local header to its data.
+    void SeekEntryData(const CZipFileHeader& h);
+    // The entry's ZIP password is refused by the check of another entry.
+    bool IsPasswordRefusedElsewhere(WORD uIndex);
     // Encrypting: the flag is on and a password is set.
     bool IsEncrypting() const { return m_bEncryptionOn && !m_csPassword.IsEmpty(); }
     CZipActionCallback* BeginCallback(int iType, LPCTSTR lpszFileInZip, LPCTSTR lpszExternalFile,

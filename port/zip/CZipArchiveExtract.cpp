@@ -12,6 +12,12 @@ namespace {
 const UINT kKencHeaderSize = 64;
 const UINT kLocalNameLength = 26, kLocalExtraLength = 28;
 
+// The byte of a ZIP-password entry's header that the right password gives.
+BYTE CheckByteOf(const CZipFileHeader& h)
+{
+    return h.IsDataDescriptor() ? static_cast<BYTE>(h.m_uModTime >> 8) : static_cast<BYTE>(h.m_uCrc32 >> 24);
+}
+
 void CreateParentFolders(const CString& filePath)
 {
     int slash = filePath.ReverseFind('\\');
@@ -111,6 +117,23 @@ CString CZipArchive::PredictExtractedFileName(LPCTSTR lpszFileNameInZip, LPCTSTR
     return folder.IsEmpty() ? name : folder + "\\" + name;
 }
 
+void CZipArchive::SeekEntryData(const CZipFileHeader& h)
+{
+    const CString path = m_storage.GetFilePath();
+    const ULONGLONG before = m_centralDir.m_uBytesBeforeZip;
+    m_storage.Seek(before + h.m_uOffset);
+    BYTE local[kLocalHeaderSize];
+    m_storage.ReadExact(local, kLocalHeaderSize);
+    if (GetDword(local) != kLocalSignature)
+        CZipException::Throw(CZipException::badZipFile, path);
+    const ULONGLONG dataStart = h.m_uOffset + kLocalHeaderSize +
+                                static_cast<ULONGLONG>(GetWord(local + kLocalNameLength)) +
+                                GetWord(local + kLocalExtraLength);
+    if (dataStart + h.m_uComprSize > m_centralDir.m_uCentralDirOffset)
+        CZipException::Throw(CZipException::badZipFile, path);
+    m_storage.Seek(before + dataStart);
+}
+
 bool CZipArchive::OpenFile(WORD uIndex)
 {
     if (IsClosed() || uIndex >= m_centralDir.GetCount() || m_iFileOpened != nothing)
@@ -119,18 +142,8 @@ bool CZipArchive::OpenFile(WORD uIndex)
     if (h->m_uMethod != kMethodStored && h->m_uMethod != kMethodDeflated)
         return false;
     CString path = m_storage.GetFilePath();
-    ULONGLONG before = m_centralDir.m_uBytesBeforeZip;
-    m_storage.Seek(before + h->m_uOffset);
-    BYTE local[kLocalHeaderSize];
-    m_storage.ReadExact(local, kLocalHeaderSize);
-    if (GetDword(local) != kLocalSignature)
-        CZipException::Throw(CZipException::badZipFile, path);
-    ULONGLONG dataStart = h->m_uOffset + kLocalHeaderSize + static_cast<ULONGLONG>(GetWord(local + kLocalNameLength)) +
-                          GetWord(local + kLocalExtraLength);
+    SeekEntryData(*h);
     DWORD compressed = h->m_uComprSize;
-    if (dataStart + compressed > m_centralDir.m_uCentralDirOffset)
-        CZipException::Throw(CZipException::badZipFile, path);
-    m_storage.Seek(before + dataStart);
     bool zipCrypt = h->IsEncrypted();
     if (zipCrypt) {
         if (m_szZipPassword.IsEmpty())
@@ -140,8 +153,7 @@ bool CZipArchive::OpenFile(WORD uIndex)
         BYTE cryptHeader[kCryptHeaderSize];
         m_storage.ReadExact(cryptHeader, kCryptHeaderSize);
         m_cryptograph.Init(m_szZipPassword, m_szZipPassword.GetLength());
-        BYTE check = h->IsDataDescriptor() ? static_cast<BYTE>(h->m_uModTime >> 8) : static_cast<BYTE>(h->m_uCrc32 >> 24);
-        if (!m_cryptograph.CheckHeader(cryptHeader, check))
+        if (!m_cryptograph.CheckHeader(cryptHeader, CheckByteOf(*h)))
             CZipException::Throw(CZipException::badPassword, path);
         compressed -= kCryptHeaderSize;
     }
@@ -150,6 +162,35 @@ bool CZipArchive::OpenFile(WORD uIndex)
     m_uReadIndex = uIndex;
     m_iFileOpened = reading;
     return true;
+}
+
+bool CZipArchive::IsPasswordRefusedElsewhere(WORD uIndex)
+{
+    // A few agreeing entries leave a wrong password one chance in 256 to the
+    // power of their number.
+    const int kMostChecked = 8;
+    if (uIndex >= m_centralDir.GetCount() || !m_centralDir[uIndex]->IsEncrypted() || m_szZipPassword.IsEmpty())
+        return false;
+    int checked = 0;
+    for (int i = 0; i < m_centralDir.GetCount() && checked < kMostChecked; ++i) {
+        const CZipFileHeader* h = m_centralDir[i];
+        if (i == uIndex || !h->IsEncrypted() || h->m_uComprSize < kCryptHeaderSize)
+            continue;
+        BYTE cryptHeader[kCryptHeaderSize];
+        try {
+            SeekEntryData(*h);
+            m_storage.ReadExact(cryptHeader, kCryptHeaderSize);
+        } catch (CException* e) {
+            e->Delete();
+            continue;  // a damaged entry says nothing of the password
+        }
+        CZipCryptograph other;
+        other.Init(m_szZipPassword, m_szZipPassword.GetLength());
+        if (!other.CheckHeader(cryptHeader, CheckByteOf(*h)))
+            return true;
+        ++checked;
+    }
+    return false;
 }
 
 bool CZipArchive::GetLocalExtraField(WORD uIndex, std::string& extra)
@@ -185,7 +226,14 @@ DWORD CZipArchive::ReadFile(void* pBuf, DWORD uSize)
 {
     if (m_iFileOpened != reading)
         return 0;
-    return m_compressor.Decompress(pBuf, uSize);
+    try {
+        return m_compressor.Decompress(pBuf, uSize);
+    } catch (CZipException* e) {
+        if (e->m_iCause != CZipException::badZipFile || !IsPasswordRefusedElsewhere(m_uReadIndex))
+            throw;
+        e->Delete();
+        CZipException::Throw(CZipException::badPassword, m_storage.GetFilePath());
+    }
 }
 
 int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
@@ -203,6 +251,8 @@ int CZipArchive::CloseFile(LPCTSTR lpszFilePath, bool bAfterException)
     m_compressor.End();
     if (ok && lpszFilePath != NULL)
         ApplyTimeAndAttributes(lpszFilePath, *h);
+    if (!ok && IsPasswordRefusedElsewhere(m_uReadIndex))
+        CZipException::Throw(CZipException::badPassword, m_storage.GetFilePath());
     return ok ? 1 : -1;
 }
 

@@ -1,13 +1,16 @@
 #include <afx.h>
+#include <afxwin.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "CBackupManager.h"
 #include "CBackupTreeItem.h"
 #include "CObjectInfo.h"
 #include "CTreeItemData.h"
 #include "CZipArchive.h"
+#include "EngineRunWindow.h"
 #include "EngineTestFixture.h"
 #include "TestSupport.h"
 
@@ -182,6 +185,32 @@ TEST_F(EngineNotifier, AStopSurvivesANewVolumeAndIsForgottenWhenTheNextRunStarts
     EXPECT_FALSE(n.m_evRunning.IsSet());
     EXPECT_EQ(TRUE, g_workerWentOn);
     qxtest::PumpMessages();
+}
+
+// A worker's prompt runs a modal loop, whose idle time frees the worker's
+// temporary window objects: the window the run reports to is reached after it.
+TEST_F(EngineNotifier, ReachesItsWindowAfterTheWorkerThreadIdled)
+{
+    CProgressNotifier& n = theBackupManager.m_Notifier;
+    EngineRunWindow window;
+    std::thread worker([&] {
+        n.SetWindow(window.Handle());
+        AfxLockTempMaps();
+        AfxUnlockTempMaps(TRUE);  // what the idle time of a modal loop does
+        n.PostNotify(6, 0);
+    });
+    worker.join();
+    EXPECT_TRUE(window.WaitFor({6}));
+    n.SetWindow(NULL);
+    EXPECT_TRUE(n.m_pWnd == NULL);
+
+    // A window this thread has an object for is reported to through it.
+    CWnd own;
+    ASSERT_TRUE(own.Attach(window.Handle()));
+    n.SetWindow(window.Handle());
+    EXPECT_EQ(&own, n.m_pWnd);
+    n.SetWindow(NULL);
+    own.Detach();
 }
 
 }  // namespace

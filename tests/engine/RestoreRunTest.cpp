@@ -68,6 +68,7 @@ protected:
         engine.m_ZipArchive.SetCallback(NULL);
         engine.m_Notifier.m_pWnd = NULL;
         engine.m_Notifier.m_evStop.Reset();
+        engine.m_Notifier.SetNoteSyncEvery(32);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
@@ -422,6 +423,9 @@ TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
         if (note.code == 15 && ++announced == 2)
             engine.m_Notifier.m_evStop.Set();
     };
+    // Each note is waited for, so the stop lands before the worker goes on
+    // to the next file, however fast it is.
+    engine.m_Notifier.SetNoteSyncEvery(1);
     engine.R_PreStartRestore();
     ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
     ASSERT_TRUE(WaitForEnd(page));

@@ -140,8 +140,10 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
         std::string got;
         const int cause = CauseOf([&] { got = ReadEntry(reader, "s.txt"); });
         // The header's random bytes let a wrong password pass the one check
-        // byte once in 256; the CRC then refuses the entry instead.
-        if (c.cause == CZipException::badPassword && *c.password != '\0' && cause == CZipException::badCrc) {
+        // byte once in 256; with no other entry to ask, the data then refuse
+        // the entry as damaged.
+        const bool refusedAsDamage = cause == CZipException::badZipFile || (cause == 0 && got == "<bad>");
+        if (c.cause == CZipException::badPassword && *c.password != '\0' && refusedAsDamage) {
             continue;
         }
         EXPECT_EQ(cause, c.cause);
@@ -149,6 +151,78 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
             EXPECT_EQ(got, "secret data");
         }
     }
+}
+
+namespace {
+
+// A wrong password that the fooled entry's own check byte lets through (one
+// in 256 do) and the other entry's refuses.
+std::string FoolingPassword(CZipArchive& zip, WORD fooled, WORD other)
+{
+    for (int i = 0; i < 200000; i++) {
+        const std::string candidate = "wrong " + std::to_string(i);
+        zip.SetPassword(candidate.c_str());
+        auto opens = [&](WORD index) {
+            const bool opened = CauseOf([&] { ASSERT_TRUE(zip.OpenFile(index)); }) == 0;
+            zip.CloseFile(NULL, true);
+            return opened;
+        };
+        if (opens(fooled) && !opens(other))
+            return candidate;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(ZipArchive, AWrongPasswordThatPassesTheCheckByteIsStillWrong)
+{
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += "line " + std::to_string(i) + " of the text\r\n";
+    const std::string noise = ziptest::NoiseBytes(5000, 4);
+    CZipMemFile mem;
+    {
+        CZipArchive zip;
+        zip.Open(mem, CZipArchive::zipCreate);
+        zip.SetPassword("pw");
+        AddFixed(zip, "deflated.txt", text, 6);
+        AddFixed(zip, "stored.bin", noise, 0);
+        zip.Close();
+    }
+    const std::string bytes = Bytes(mem);
+    const std::string folder = qxtest::TestFolder();
+    const std::string kWrong = std::to_string(CZipException::badPassword);
+    auto result = [](const std::function<bool()>& read) {
+        std::string r;
+        const int cause = CauseOf([&] { r = read() ? "ok" : "false"; });
+        return cause != 0 ? std::to_string(cause) : r;
+    };
+    for (WORD fooled : {0, 1}) {
+        SCOPED_TRACE(fooled == 0 ? "deflated entry" : "stored entry");
+        CZipMemFile copy(bytes.data(), bytes.size());
+        CZipArchive zip;
+        zip.Open(copy, CZipArchive::zipOpenReadOnly);
+        const std::string wrong = FoolingPassword(zip, fooled, 1 - fooled);
+        ASSERT_FALSE(wrong.empty());
+        zip.SetPassword(wrong.c_str());
+        CZipMemFile out;
+        EXPECT_EQ(kWrong, result([&] { return zip.TestFile(fooled); }));
+        EXPECT_EQ(kWrong, result([&] { return zip.ExtractFile(fooled, out); }));
+        EXPECT_EQ(kWrong, result([&] { return zip.ExtractFile(fooled, folder.c_str(), false); }));
+        // The right password reads it, and a damaged entry stays damaged.
+        zip.SetPassword("pw");
+        EXPECT_EQ("ok", result([&] { return zip.TestFile(fooled); }));
+    }
+    std::string damaged = bytes;
+    const size_t central = damaged.rfind("PK\x01\x02");  // the stored entry's record
+    ASSERT_NE(std::string::npos, central);
+    damaged[central + 16] ^= 0x55;  // its crc
+    CZipMemFile copy(damaged.data(), damaged.size());
+    CZipArchive zip;
+    zip.Open(copy, CZipArchive::zipOpenReadOnly);
+    zip.SetPassword("pw");
+    EXPECT_EQ("false", result([&] { return zip.TestFile(1); }));
 }
 
 TEST(ZipArchive, PasswordHeaderBytesAreUnpredictable)
