@@ -427,19 +427,33 @@ CWnd* GetPromptOwner()
     return pMain != NULL && pMain->GetSafeHwnd() != NULL ? pMain : NULL;
 }
 
-int PromptBox(LPCSTR text, UINT type)
+namespace {
+
+// The main window when another thread asks, else NULL (AfxMessageBox then).
+CWnd* OwnerForOtherThread()
 {
     CWnd* pOwner = GetPromptOwner();
     if (pOwner == NULL || ::GetWindowThreadProcessId(pOwner->GetSafeHwnd(), NULL) == ::GetCurrentThreadId())
-        return AfxMessageBox(text, type);
-    return pOwner->MessageBox(text, NULL, type);
+        return NULL;
+    return pOwner;
+}
+
+}  // namespace
+
+int PromptBox(LPCSTR text, UINT type)
+{
+    CWnd* pOwner = OwnerForOtherThread();
+    return pOwner != NULL ? pOwner->MessageBox(text, NULL, type) : AfxMessageBox(text, type);
 }
 
 int PromptBox(UINT nIDText, UINT type)
 {
+    CWnd* pOwner = OwnerForOtherThread();
+    if (pOwner == NULL)
+        return AfxMessageBox(nIDText, type);
     CString text;
     text.LoadString(nIDText);
-    return PromptBox(text, type);
+    return pOwner->MessageBox(text, NULL, type);
 }
 
 }  // namespace extractor

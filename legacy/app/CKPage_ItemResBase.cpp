@@ -20,8 +20,9 @@ BOOL CKPage_ItemResBase::OnInitDialog()
     SetBackgroundColor(kPageColor, TRUE);
     CRect rc;
     GetClientRect(&rc);
-    m_Caption.SetRect(0, 0, rc.right, m_nCaptionHeight, TRUE);
-    m_Caption.SetColors(RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255), kPageColor);
+    m_Caption.m_nBandHeight = m_nCaptionHeight;
+    m_Caption.SetRect(0, 0, rc.right, m_nCaptionHeight);
+    m_Caption.SetColors(RGB(0, 0, 0), RGB(255, 255, 255), RGB(255, 255, 255));
     m_Caption.SetGradientColors(RGB(170, 170, 170), RGB(255, 255, 255));
     m_Caption.SetTitleFont(16, FW_BOLD, FALSE, FALSE, "Arial");
     m_Caption.LoadTitle(m_nCaption);

@@ -10,6 +10,8 @@
 namespace extractor {
 
 using ui::CCheckListCtrl;
+using ui::CGradientBandPanel;
+using ui::CGradientFillPanel;
 using ui::CImageButton;
 using ui::CKProgressCtrlXEX;
 using ui::CRestoreShellListCtrl;

@@ -39,8 +39,8 @@ BOOL CreateBandPanel(CGradientBandPanel& panel, CWnd* pPage, UINT nID, UINT nCap
     if (pPlace == NULL)
         return FALSE;
     pPlace->ShowWindow(SW_HIDE);
-    panel.SetRectFromDlgItem(nID, pPage, FALSE, FALSE, 0);
-    panel.SetColors(kBandText, kBandFrame, kBand, kPageColor);
+    panel.SetRectFromDlgItem(nID, pPage);
+    panel.SetColors(kBandText, kBandFrame, kBand);
     panel.SetGradientColors(kGradientStart, kPageColor);
     panel.SetTitleFont(16, FW_BOLD, FALSE, FALSE, "Arial");
     panel.LoadTitle(nCaption);

@@ -13,6 +13,8 @@
 #include "app/CKPage_DataFolderViewRes.h"
 #include "app/CKPage_DataRestoreBrowse.h"
 #include "app/CKPage_DataViewRestore.h"
+#include "app/CKPage_ItemEudoraRes.h"
+#include "app/CKPage_ItemOutlookRes.h"
 #include "app/CKPage_ItemResBase.h"
 #include "app/CKPage_MyProgramsRes.h"
 #include "app/CKPage_StartRestore.h"
@@ -28,7 +30,12 @@ static_assert(std::is_base_of_v<CKPageDlg, CKPage_DataFolderViewRes>);
 static_assert(std::is_base_of_v<CKPageDlg, CKPage_MyProgramsRes>);
 static_assert(std::is_base_of_v<CKPageDlg, CKPage_StartRestore>);
 static_assert(std::is_base_of_v<CKPageDlg, CKPage_ItemResBase>);
+static_assert(std::is_base_of_v<CKPage_ItemResBase, CKPage_ItemOutlookRes>);
+static_assert(std::is_base_of_v<CKPage_ItemResBase, CKPage_ItemEudoraRes>);
 static_assert(std::is_same_v<CKPropertiesPages, ::CKPropertiesPages>);
+// The pages' caption panels are the utility's forms of the shell's panels.
+static_assert(std::is_same_v<extractor::CGradientBandPanel, extractor::ui::CGradientBandPanel>);
+static_assert(std::is_same_v<extractor::CGradientFillPanel, extractor::ui::CGradientFillPanel>);
 
 TEST(UtilityStart, CommandLineTail)
 {

@@ -24,6 +24,11 @@ cp "$fixtures"/run_multi_prot/job.* "$work/Multi/"
 cp "$fixtures/zip_plain/job.qxr" "$work/With blanks/My backup.qxr"
 cp "$fixtures/bad/cut/job.qxr" "$work/Damaged/job.qxr"
 long=$(printf 'C:\\%0290d.qxr' 0)
+# The protected disc of the mail backup in the CD-ROM drive K: for the
+# descriptor rows (a 128-byte file is a disc's descriptor).
+k=$c/qxdiscs/k
+rm -rf "$k"/*
+cp -r "$fixtures/run_mail_cd/." "$k/"
 
 # 1. The select page as a table: start-up argument, answers, then Next, the
 # path and the job name shown. An argument starting with "=" is passed whole
@@ -41,6 +46,8 @@ cases=(
   "wrong_then_right|$prot_win|pw:wrong;box:Incorrect password;pw:Secret123|1|$prot_win|Legacy job|"
   "password_cancelled|$prot_win|pw:-|0|||"
   "damaged|C:\\QxExtractor\\Damaged\\job.qxr|box:Open Backup File failed|0|||"
+  "disc_password_cancelled|K:\\backup.qxd|pw:-|0|||"
+  "disc_wrong_then_right|K:\\backup.qxd|pw:wrong;box:Incorrect password;pw:Secret123|1|K:|Legacy job|"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name arg answers next path job _ <<<"$row"
@@ -267,7 +274,6 @@ stop
 # 12. Volumes on the CD-ROM drive, the last one opened from the command line:
 # each missing volume is asked for with "Specify File Location"; with the
 # disc put in, OK without Browse looks again in the drive.
-k=$c/qxdiscs/k
 rm -rf "$k"/* "$favorites/a"
 cp "$fixtures/run_multi_prot/job.qxr" "$k/"
 start 'K:\job.qxr'

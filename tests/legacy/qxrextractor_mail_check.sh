@@ -60,30 +60,60 @@ for i in "${!keys[@]}"; do
   fi
 done
 
-# Outlook 2002 with one profile; two MSN users with mail stores.
-mkdir -p "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$work/msn/new" "$work/msn/other"
+# Outlook 2002 with one profile; two MSN users with mail stores. Made again
+# before each restore, which changes them, with the restored files removed.
 profiles='HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows Messaging Subsystem\Profiles'
-reg add 'HKCU\Software\Microsoft\Office\10.0\Outlook' /v x /d '' /f
-reg add "$profiles\\QxProfile\\a1" /v 001e6700 /d 'C:\old.pst' /f
-for user in new other; do
-  k="HKCU\\Software\\Microsoft\\MSN6\\Users\\$user@msn.example"
-  reg add "$k" /v GUID /d "{$user}" /f
-  reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
-done
+mail_computer() {
+  local f
+  for f in "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$local_app/Microsoft/MSN"; do
+    [[ " ${made[*]} " == *" $f "* ]] && rm -rf "$f"  # only what this check made
+  done
+  rm -rf "$work/msn" "$work/PST here" "$work/EudoraData"
+  mkdir -p "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$work/msn/new" "$work/msn/other" \
+    "$work/PST here" "$work/EudoraData"
+  reg add 'HKCU\Software\Microsoft\Office\10.0\Outlook' /v x /d '' /f
+  reg add "$profiles\\QxProfile\\a1" /v 001e6700 /d 'C:\old.pst' /f
+  local user k
+  for user in new other; do
+    k="HKCU\\Software\\Microsoft\\MSN6\\Users\\$user@msn.example"
+    reg add "$k" /v GUID /d "{$user}" /f
+    reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
+  done
+}
 mkdir -p "$work/Mail"
 cp "$fixtures/run_mail/job.qxr" "$work/Mail/job.qxr"
+# The same backup on a protected disc in the CD-ROM drive K:.
+k=$c/qxdiscs/k
+rm -rf "$k"/*
+cp -r "$fixtures/run_mail_cd/." "$k/"
 
-# open_mail <case>: the mail backup opened from the command line, then Next
-# to the items page with its tree filled.
+# open_mail <case> [path]: the mail backup (the zip one unless a path is
+# given) opened from the command line, then Next to the items page with its
+# tree filled.
 open_mail() {
-  start 'C:\QxExtractor\Mail\job.qxr'
+  start "${2:-C:\QxExtractor\Mail\job.qxr}"
   password Secret123 ""
   w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Outlook Data (2000/2002/2003)|" 30' |
     drive >/dev/null || fail "$1: no items page, or its tree stays empty"
 }
 
+# 0. No mail program on this computer: the Outlook and MSN nodes are fixed,
+# and the Outlook page only says that Outlook can't be found.
+open_mail "without mail programs"
+w 'tree-items 1006' | drive >"$pictures/items_none.txt"
+for want in '1 Outlook Data (2000/2002/2003)|5' '1 MSN 8|5'; do
+  grep -qxF "tree-item $want" "$pictures/items_none.txt" || fail "without mail programs: not fixed: $want"
+done
+out=$(w 'tree-find 1006 "Legacy job\\Outlook Data*"' "wait-visible 1039 10" "visible 1182" "visible 1038" | drive) ||
+  fail "without Outlook the page does not say so"
+grep -qxF 'visible 1182 0' <<<"$out" && grep -qxF 'visible 1038 0' <<<"$out" ||
+  fail "without Outlook the page shows $(grep '^visible' <<<"$out" | tr '\n' ' ')"
+shot items_outlook_missing
+stop
+
 # 1. Eudora is not on this computer: its node is fixed, and ticking it says
 # why (string 325) and leaves it fixed.
+mail_computer
 open_mail "without Eudora"
 w 'wait-tree 1006 "1 Eudora E-mail|5" 5' | drive >/dev/null || fail "the Eudora node is not fixed without Eudora"
 tick 'Legacy job\Eudora E-mail'
@@ -91,13 +121,15 @@ box_says "can't find Eudora e-mail program" eudora_missing
 w 'tree-selected 1006' | drive | grep -qxF 'tree Eudora E-mail|5' || fail "the Eudora node changed without Eudora"
 stop
 
-# 2. With Eudora (App Paths and its ini naming the data folder).
-mkdir -p "$work/EudoraProg" "$work/EudoraData"
+# 2. With Eudora (App Paths and its ini naming the data folder), from the
+# zip backup and from the disc.
+mkdir -p "$work/EudoraProg"
 printf '[Settings]\r\nDataFolder=C:\\QxExtractor\\EudoraData\r\n' >"$work/EudoraProg/deudora.ini"
 reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe' /v Path /d 'C:\QxExtractor\EudoraProg' /f
-mkdir -p "$work/PST here"
 export QXR_BROWSE_FOLDER='C:\QxExtractor\PST here'
-open_mail "with Eudora"
+# mail_restore <case> [path]
+mail_restore() {
+open_mail "$1" "${2:-}"
 for node in 'Outlook Data*' 'Eudora E-mail' 'MSN 8'; do
   tick "Legacy job\\$node"
 done
@@ -150,6 +182,9 @@ w 'tree-items 1006#1' | drive | grep -qF 'archive.pst|2' || fail "the Outlook tr
 shot items_outlook
 w "click 1077" 'wait-text 1078 "PST here" 10' | drive >/dev/null || fail "Browse: $(w 'text 1078' | drive)"
 shot items_outlook_browsed
+# Kept when the user leaves the page and comes back.
+w 'tree-find 1006 "Legacy job\\MSN 8"' "wait-visible 1208 10" 'tree-find 1006 "Legacy job\\Outlook Data*"' \
+  'wait-text 1078 "PST here" 10' | drive >/dev/null || fail "the PST folder was not kept: $(w 'text 1078' | drive)"
 restore_now confirmation_mail
 w 'wait-text 1087 "Finished restoring your files successfully" 120' | drive >/dev/null ||
   { shot progress_mail_failed; fail "the mail restore did not finish: $(w 'text 1087' | drive)"; }
@@ -176,5 +211,10 @@ msn_mail='HKCU\Software\Microsoft\MSN6\Users\USER@msn.example\MSMail\Software\Mi
 ! "$WINELOADER" reg query "${msn_mail/USER/other}" /v 'Store Root' >/dev/null 2>&1 ||
   fail "the chosen user's store root was not reset"
 stop
+}
+mail_restore "with Eudora"
+mail_computer
+mail_restore "with Eudora, from the disc" 'K:\backup.qxd'
+rm -rf "$k"/*
 
 echo "extractor mail check passed; pictures in $pictures"
