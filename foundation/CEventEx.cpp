@@ -43,7 +43,8 @@ void CEventEx::Reset()
 
 BOOL CEventEx::IsSet() const
 {
-    return ::InterlockedCompareExchange(const_cast<volatile LONG*>(&m_lSet), 0, 0) != 0;
+    CSingleLock lock(&m_lock, TRUE);
+    return m_lSet != 0;
 }
 
 BOOL CEventEx::WaitForState(BOOL bSet, DWORD dwMilliseconds)

@@ -17,7 +17,9 @@ public:
     void Reset();
     // A wait of 0 ms would succeed. Read from a copy of the state that Set
     // and Reset keep with the handle: a look costs no trip to the system,
-    // which matters to loops that ask for every piece of work.
+    // which matters to loops that ask for every piece of work. The copy is
+    // read under the lock, so a thread that sees a new state (and may then
+    // destroy the event) sees it only once Set or Reset is done with it.
     BOOL IsSet() const;
 
     // dwMilliseconds INFINITE ((DWORD)-1) waits without limit.
@@ -31,6 +33,6 @@ private:
     // Signalled while the event is reset, so a wait for the reset state can
     // sleep too; both change together under the lock.
     HANDLE m_hResetEvent;
-    CCriticalSection m_lock;
+    mutable CCriticalSection m_lock;
     volatile LONG m_lSet;  // changed under the lock with the handles
 };

@@ -3,6 +3,8 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string.h>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,31 @@ TEST(EventEx, AlreadyInStateReturnsAfterOneRound)
     EXPECT_TRUE(result);
     EXPECT_EQ(g_posted, 2);  // the queue was emptied first
     EXPECT_EQ(recorder.m_counts, (std::vector<LONG>{0, 1, 2}));
+}
+
+// A worker's last act is often to reset the event that its owner waits on,
+// and the owner then destroys the object that holds the event. Set and Reset
+// must be done with the event before any thread can see its new state: here
+// the event's memory is wiped the moment the new state shows, so a late touch
+// of the event (its lock, say) would crash the program.
+TEST(EventEx, AThreadThatSeesTheNewStateMayDestroyTheEventAtOnce)
+{
+    alignas(CEventEx) unsigned char storage[sizeof(CEventEx)];
+    for (int i = 0; i < 200; i++) {
+        const bool set = i % 2 == 0;
+        CEventEx* pEvent = new (storage) CEventEx(!set);
+        std::thread worker([pEvent, set] {
+            if (set)
+                pEvent->Set();
+            else
+                pEvent->Reset();
+        });
+        while (pEvent->IsSet() != (set ? TRUE : FALSE)) {
+        }
+        pEvent->~CEventEx();
+        memset(storage, 0, sizeof(storage));
+        worker.join();
+    }
 }
 
 TEST(EventEx, TimeOutAndQuit)
