@@ -123,13 +123,13 @@ BOOL CBackupManager::CheckOutlookRunning()
     HWND outlook = ::FindWindowA(NULL, kOutlookTitle);
     if (outlook == NULL)
         return TRUE;
-    if (AfxMessageBox(IDS_X_EXIT_OUTLOOK, MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (PromptBox(IDS_X_EXIT_OUTLOOK, MB_YESNO | MB_ICONWARNING) != IDYES)
         return FALSE;
     ::PostMessageA(outlook, WM_CLOSE, 0, 0);
     WaitPumping(m_nCloseWaitMs);
     if (::FindWindowA(NULL, kOutlookTitle) == NULL)
         return TRUE;
-    return AfxMessageBox(IDS_X_OUTLOOK_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+    return PromptBox(IDS_X_OUTLOOK_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
 }
 
 BOOL CBackupManager::CheckOutlookExpressRunning()
@@ -137,7 +137,7 @@ BOOL CBackupManager::CheckOutlookExpressRunning()
     for (BOOL first = TRUE;; first = FALSE) {
         HWND byClass = ::FindWindowA(kOEClass, NULL);
         if (byClass != NULL) {
-            if (AfxMessageBox(IDS_X_OE_RUNNING, MB_YESNO | MB_ICONWARNING) != IDYES)
+            if (PromptBox(IDS_X_OE_RUNNING, MB_YESNO | MB_ICONWARNING) != IDYES)
                 return FALSE;
             ::PostMessageA(byClass, WM_CLOSE, 0, 0);
             WaitPumping(m_nCloseWaitMs);
@@ -145,7 +145,7 @@ BOOL CBackupManager::CheckOutlookExpressRunning()
         }
         if (::FindWindowA(NULL, kOETitle) == NULL || !first)
             return TRUE;
-        return AfxMessageBox(IDS_X_OE_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
+        return PromptBox(IDS_X_OE_STILL_OPEN, MB_OKCANCEL | MB_ICONINFORMATION) == IDOK;
     }
 }
 

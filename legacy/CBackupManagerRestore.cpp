@@ -69,7 +69,7 @@ void ShowOpenFailure(CException* e)
     e->GetErrorMessage(text, sizeof(text));
     CString message = text;
     message += "\n\n" + Res(IDS_X_OPEN_BACKUP_FAILED);
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+    PromptBox(message, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace

@@ -181,7 +181,10 @@ int CDataOLManager::R_StartRestore()
             if (name.CompareNoCase(kDefaultPst) == 0) {
                 folder = local + "\\Microsoft\\Outlook";
             } else {
-                folder = theGlobals.GetSpecialFolder(CSIDL_PERSONAL) + "\\My Restored Files\\PST";
+                // The folder chosen on the Outlook page, else the usual one.
+                folder = theProjectManager.m_strPstDestination;
+                if (folder.IsEmpty())
+                    folder = theGlobals.GetSpecialFolder(CSIDL_PERSONAL) + "\\My Restored Files\\PST";
                 CreateFolder(folder);
             }
             break;

@@ -2,6 +2,7 @@
 
 #include <afxwin.h>
 
+#include "Globals.h"
 #include "LegacyResource.h"
 
 namespace extractor {
@@ -23,11 +24,11 @@ bool CDiskChangeCallback::Callback(int iCode)
     switch (iCode) {
     case kVolumeNeeded:
         text.Format(Res(IDS_X_INSERT_DISK_NUMBER), static_cast<int>(m_uDiskNeeded));
-        return AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+        return PromptBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
     case kFileMissing:
     case kStoredFileMissing:
         AfxFormatString1(text, IDS_X_INSERT_CD_FILE, m_szExternalFile);
-        return AfxMessageBox(text + "\n\n" + Res(IDS_X_OPEN_BACKUP_FAILED), MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
+        return PromptBox(text + "\n\n" + Res(IDS_X_OPEN_BACKUP_FAILED), MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
     default:
         // The writing requests do not arise: the utility never writes archives.
         return false;

@@ -168,7 +168,7 @@ CString CProjectDataManager::GetMemberFile(CString member, CString altName, BOOL
         number.Format("%d", disc + 1);
         CString text;
         AfxFormatString2(text, IDS_X_INSERT_DISK_MEMBER, number, member);
-        const int answer = AfxMessageBox(text, MB_ABORTRETRYIGNORE | MB_ICONINFORMATION | MB_DEFBUTTON2);
+        const int answer = PromptBox(text, MB_ABORTRETRYIGNORE | MB_ICONINFORMATION | MB_DEFBUTTON2);
         if (answer == IDRETRY)
             continue;
         if (answer == IDIGNORE)

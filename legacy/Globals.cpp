@@ -420,4 +420,26 @@ DWORD GetLongPathNameCompat(LPCSTR shortPath, LPSTR longPath, DWORD size)
     return pfn != NULL ? pfn(shortPath, longPath, size) : 0;
 }
 
+CWnd* GetPromptOwner()
+{
+    CWinApp* pApp = AfxGetApp();
+    CWnd* pMain = pApp != NULL ? pApp->m_pMainWnd : NULL;
+    return pMain != NULL && pMain->GetSafeHwnd() != NULL ? pMain : NULL;
+}
+
+int PromptBox(LPCSTR text, UINT type)
+{
+    CWnd* pOwner = GetPromptOwner();
+    if (pOwner == NULL || ::GetWindowThreadProcessId(pOwner->GetSafeHwnd(), NULL) == ::GetCurrentThreadId())
+        return AfxMessageBox(text, type);
+    return pOwner->MessageBox(text, NULL, type);
+}
+
+int PromptBox(UINT nIDText, UINT type)
+{
+    CString text;
+    text.LoadString(nIDText);
+    return PromptBox(text, type);
+}
+
 }  // namespace extractor

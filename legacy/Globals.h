@@ -9,6 +9,7 @@
 
 class CDC;
 class CSAStatusLog;
+class CWnd;
 
 namespace extractor {
 
@@ -67,6 +68,15 @@ void ReportDamagedMember(const CString& member);
 // FALSE leaves the file as it was.
 BOOL ReplaceFileText(const CString& path, const CString& text);
 void ResetDamageReports();
+
+// The window the engine's questions belong to: the program's main window,
+// from the restore worker as from the main thread (a box without it could
+// hide behind the main window while the run waits for it). NULL without one.
+CWnd* GetPromptOwner();
+// A message box of that window when a thread other than the window's asks;
+// otherwise AfxMessageBox.
+int PromptBox(LPCSTR text, UINT type);
+int PromptBox(UINT nIDText, UINT type);
 
 typedef FARPROC PFNSHGETFOLDERPATHA_ANY;
 PFNSHGETFOLDERPATHA_ANY GetSHGetFolderPath();

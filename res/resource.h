@@ -1077,6 +1077,8 @@
 #define IDS_WAB_TITLE               212
 #define IDD_ITEM_WAB                2102
 #define IDD_ITEM_WAB_RES            2104
+#define IDI_ITEM_WAB                2103
+#define IDC_WAB_ICON                2103
 #define IDD_ITEM_EUDORA             2212
 #define IDD_ITEM_EUDORA_RES         2213
 #define IDD_ITEM_MSN                2214
@@ -1608,3 +1610,19 @@
 #define IDC_SELECT_IDENTITY_LIST   5005
 #define IDS_SELECT_IDENTITY_COLUMN 473
 #define IDS_IDENTITY_TAKEN         474
+
+// The Outlook Express item pages.
+#define IDD_ITEM_OE                2084
+#define IDI_ITEM_OE                2085
+#define IDD_ITEM_OE_RES            2086
+#define IDC_OE_PLACE               2032
+#define IDC_OE_SIZE_LABEL          2003
+#define IDC_OE_ESTIMATE_LABEL      2004
+#define IDC_OE_TARGET_LABEL        2003
+#define IDC_OE_SIZE                2141
+#define IDC_OE_ESTIMATE            2142
+#define IDC_OE_VIEW_EMAILS         2143
+#define IDC_OE_FILE_INFO           2144
+#define IDC_OE_EXTRACT             2145
+#define IDC_OE_TARGET              2250
+#define IDC_OE_ICON                2085

@@ -94,6 +94,14 @@ qx_prepare_prefix() {
   rm -f "$dd/z:"
   ln -sfn "$QX_BUILD/bin" "$dd/p:"
   ln -sfn "$QX_ROOT/tests/data" "$dd/t:"
+  # The test data share the build's disk: as a fixed drive T: would win the
+  # roomiest-drive choice of a work folder whenever the disk's free space grew
+  # between two drives' readings, and the work folder would land in the
+  # sources, where no check looks. A network drive is never chosen.
+  if ! grep -qF '"t:"="network"' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    "$WINELOADER" reg add 'HKLM\Software\Wine\Drives' /v t: /t REG_SZ /d network /f >/dev/null 2>&1
+    "$WINESERVER" -w
+  fi
   # K: shows the stand-in recorder's disc (C:\qxdiscs\k) as a CD-ROM drive.
   # The drive type is read when the prefix starts.
   mkdir -p "$WINEPREFIX/drive_c/qxdiscs/k"

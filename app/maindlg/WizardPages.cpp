@@ -48,6 +48,7 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_ItemMSN.h"
 #include "CKPage_ItemMyDocuments.h"
 #include "CKPage_ItemOutlook.h"
+#include "CKPage_ItemOutlookExpress.h"
 #include "CKPage_ItemRegistry.h"
 #include "CKPage_ItemWinSettings.h"
 #include "CKPage_ItemWAB.h"
@@ -68,6 +69,7 @@ CKPageDlg* NewDataViewPage()
     RegisterMSNPages();
     RegisterWABPages();
     RegisterOutlookPages();
+    RegisterOutlookExpressPages();
     return new CKPage_DataView;
 }
 
@@ -128,6 +130,7 @@ CKPageDlg* NewRestoreDataViewPage()
     RegisterMSNPages();
     RegisterWABPages();
     RegisterOutlookPages();
+    RegisterOutlookExpressPages();
     return new CKPage_DataViewRestore;
 }
 

@@ -52,6 +52,28 @@ private:
     T* m_p;
 };
 
+// A sharing violation on a task file passes once the service has read it.
+// Bounded: a file that some other program keeps open fails the call.
+const int kSharedFileTries = 50;
+
+template <class Operation>
+HRESULT UnlessShared(Operation operation)
+{
+    const HRESULT kShared = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    HRESULT hr = operation();
+    for (int tries = 1; hr == kShared && tries < kSharedFileTries; ++tries) {
+        GetSchedulerPlatform().WaitForTaskFile();
+        hr = operation();
+    }
+    return hr;
+}
+
+HRESULT DeleteTask(ITaskScheduler* pScheduler, const CString& name)
+{
+    const std::wstring wide = Wide(name);
+    return UnlessShared([&] { return pScheduler->Delete(wide.c_str()); });
+}
+
 HRESULT CreateScheduler(ComPtr<ITaskScheduler>& scheduler)
 {
     return ::CoCreateInstance(CLSID_CTaskScheduler, NULL, CLSCTX_INPROC_SERVER, IID_ITaskScheduler,
@@ -217,7 +239,7 @@ HRESULT BuildTask(ITaskScheduler* pScheduler, const CScheduledTask& task, const 
         hr = pTask->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
         if (FAILED(hr))
             return hr;
-        hr = file->Save(NULL, FALSE);
+        hr = UnlessShared([&] { return file->Save(NULL, FALSE); });
         if (FAILED(hr))
             return hr;
     }
@@ -316,7 +338,7 @@ HRESULT CreateScheduledTask(const CScheduledTask& task, const char* name, BOOL b
     if (bReplacing) {
         if (!ReadWholeFile(path, older))
             return HRESULT_FROM_WIN32(::GetLastError());
-        hr = scheduler->Delete(Wide(taskName).c_str());
+        hr = DeleteTask(scheduler.Get(), taskName);
         if (FAILED(hr))
             return hr;
     }
@@ -324,10 +346,12 @@ HRESULT CreateScheduledTask(const CScheduledTask& task, const char* name, BOOL b
     hr = BuildTask(scheduler.Get(), task, taskName);
     if (FAILED(hr)) {
         // A failed creation leaves no half-made task behind.
-        if (FileExists(path) && FAILED(scheduler->Delete(Wide(taskName).c_str())))
+        if (FileExists(path) && FAILED(DeleteTask(scheduler.Get(), taskName)))
             ::DeleteFileA(path);
         if (bReplacing)
-            WriteWholeFile(path, older);
+            UnlessShared([&] {
+                return WriteWholeFile(path, older) ? S_OK : HRESULT_FROM_WIN32(::GetLastError());
+            });
         return hr;
     }
     return S_OK;
@@ -355,7 +379,7 @@ HRESULT DeleteScheduledTask(const char* name)
     HRESULT hr = CreateScheduler(scheduler);
     if (FAILED(hr))
         return hr;
-    return scheduler->Delete(Wide(taskName).c_str());
+    return DeleteTask(scheduler.Get(), taskName);
 }
 
 BOOL EditScheduledTask(const char* name)
@@ -434,6 +458,11 @@ CString CSchedulerPlatform::GetUserName()
 BOOL CSchedulerPlatform::IsNTFamily()
 {
     return (::GetVersion() & 0x80000000UL) == 0 ? TRUE : FALSE;
+}
+
+void CSchedulerPlatform::WaitForTaskFile()
+{
+    ::Sleep(100);
 }
 
 CSchedulerPlatform* SetSchedulerPlatform(CSchedulerPlatform* pPlatform)

@@ -89,6 +89,10 @@ public:
     virtual CString GetUserName();
     // The top bit of GetVersion clear.
     virtual BOOL IsNTFamily();
+    // The Task Scheduler service reads a task file for a moment after every
+    // change and lets others only read it meanwhile; a delete or a write of
+    // the file is tried again after this pause.
+    virtual void WaitForTaskFile();
 };
 // Returns the previous one; NULL brings back the real system.
 CSchedulerPlatform* SetSchedulerPlatform(CSchedulerPlatform* pPlatform);

@@ -395,11 +395,18 @@ void CDlg_ViewFolderEmails::OnSave()
 
 void CDlg_ViewFolderEmails::OnPrint()
 {
-    // The preview has no printer of its own here.
+    if (m_pList == NULL || m_pPreview == NULL || m_pList->GetSelectedItem() < 0)
+        return;
+    CWaitCursor wait;
+    m_pPreview->ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_DODEFAULT);
 }
 
 void CDlg_ViewFolderEmails::OnPrintPreview()
 {
+    if (m_pList == NULL || m_pPreview == NULL || m_pList->GetSelectedItem() < 0)
+        return;
+    CWaitCursor wait;
+    m_pPreview->ExecWB(OLECMDID_PRINTPREVIEW, OLECMDEXECOPT_DODEFAULT);
 }
 
 void CDlg_ViewFolderEmails::OnClose()

@@ -9,6 +9,7 @@
 #include "CDlg_RestoreDestinationError.h"
 #include "CDataShellFolders.h"
 #include "COutsideActions.h"
+#include "Globals.h"
 
 namespace extractor {
 
@@ -55,7 +56,7 @@ private:
 void InstallUtilityPrompts()
 {
     SetPasswordPrompt([](CString& typed) -> BOOL {
-        CDlg_Password dlg(AfxGetMainWnd());
+        CDlg_Password dlg(GetPromptOwner());
         if (dlg.DoModal() != IDOK)
             return FALSE;
         typed = dlg.m_strPassword;
@@ -63,14 +64,14 @@ void InstallUtilityPrompts()
     });
     SetVolumePrompt([](const CString& name, const CString& message, CString& folder) -> BOOL {
         if (message.IsEmpty()) {
-            CDlg_LocateFileBrowse dlg(AfxGetMainWnd());
+            CDlg_LocateFileBrowse dlg(GetPromptOwner());
             dlg.m_strText = name;
             if (dlg.DoModal() != IDOK)
                 return FALSE;
             folder = dlg.m_strPath;
             return TRUE;
         }
-        CDlg_InsertDisk dlg(AfxGetMainWnd());
+        CDlg_InsertDisk dlg(GetPromptOwner());
         dlg.m_strPrompt = message;
         dlg.m_strPath = folder;
         if (dlg.DoModal() != IDOK)
@@ -79,7 +80,7 @@ void InstallUtilityPrompts()
         return TRUE;
     });
     SetDestinationPrompt([](const CString& original, const CString& root, CString& chosen) -> BOOL {
-        CDlg_RestoreDestinationError dlg(AfxGetMainWnd());
+        CDlg_RestoreDestinationError dlg(GetPromptOwner());
         dlg.m_strOriginal = original;
         dlg.m_strDrive = root;
         if (dlg.DoModal() != IDOK)

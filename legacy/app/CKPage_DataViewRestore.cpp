@@ -16,8 +16,6 @@ namespace {
 
 const UINT kHostFlags = KPAGES_NEXT | KPAGES_PREVIOUS;
 const int kInfoImage = 20;
-// The tree is filled once in a program run.
-BOOL g_bTreeFilled = FALSE;
 CKPage_DataViewRestore* g_pItemsPage = NULL;
 
 UINT TemplateOf(const CDialog* pPage)
@@ -42,7 +40,7 @@ BEGIN_MESSAGE_MAP(CKPage_DataViewRestore, CKPageDlg)
     ON_BN_CLICKED(IDC_X_BACKUP_INFO, &CKPage_DataViewRestore::OnBackupFileInfo)
 END_MESSAGE_MAP()
 
-CKPage_DataViewRestore::CKPage_DataViewRestore() : CKPageDlg(IDD_X_ITEMS) {}
+CKPage_DataViewRestore::CKPage_DataViewRestore() : CKPageDlg(IDD_X_ITEMS), m_bTreeFilled(FALSE) {}
 
 BOOL CKPage_DataViewRestore::OnInitDialog()
 {
@@ -71,7 +69,7 @@ void CKPage_DataViewRestore::OnSetActive()
         pMain->SetBtnNextPage(IDD_X_START_RESTORE);
         pMain->EnablePreviousButton(FALSE);
     }
-    if (g_bTreeFilled)
+    if (m_bTreeFilled)
         return;
     if (m_Tree.GetSafeHwnd() != NULL)
         m_Tree.DeleteAllItems();
@@ -93,7 +91,7 @@ void CKPage_DataViewRestore::OnSetActive()
     theBackupManager.Initialize();
     theBackupManager.R_LoadTreeFile();
     theBackupManager.R_FillDataView(GetTree());
-    g_bTreeFilled = TRUE;
+    m_bTreeFilled = TRUE;
 }
 
 int CKPage_DataViewRestore::TypeOf(HTREEITEM item) const
@@ -201,10 +199,6 @@ void CKPage_DataViewRestore::OnTreeNotify(NMHDR* pNMHDR, LRESULT* pResult)
 
 BOOL CKPage_DataViewRestore::CheckAllowed(HTREEITEM item, int type)
 {
-    if (type == 29 && !theBackupManager.IsEudoraAvailable()) {
-        AfxMessageBox(IDS_X_NO_EUDORA, MB_OK);
-        return FALSE;
-    }
     CKPage_ItemResBase* pPage = NULL;
     if (type == 2) {
         const CTreeItemData* pData = reinterpret_cast<const CTreeItemData*>(m_Tree.GetItemData(item));
@@ -225,7 +219,15 @@ void CKPage_DataViewRestore::OnTreeCheckChanged()
     if (m_Tree.ItemHasChildren(item))
         m_Tree.CheckItemChildern(item);
     const int type = TypeOf(item);
-    if (!m_Tree.IsItemChecked(item) || (type != 2 && type != 29 && type != 30))
+    // Without Eudora its node is fixed and never becomes checked: the click
+    // on it is answered, so the user learns why it can't be ticked.
+    if (type == 29 && !theBackupManager.IsEudoraAvailable()) {
+        AfxMessageBox(IDS_X_NO_EUDORA, MB_OK);
+        if (m_Tree.IsItemChecked(item))
+            m_Tree.CheckItem(item, CItemsTreeWnd::CT_UNCHECK);
+        return;
+    }
+    if (!m_Tree.IsItemChecked(item) || (type != 2 && type != 30))
         return;
     if (!CheckAllowed(item, type))
         m_Tree.CheckItem(item, CItemsTreeWnd::CT_UNCHECK);

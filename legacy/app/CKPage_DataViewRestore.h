@@ -51,6 +51,8 @@ protected:
     CImageButton m_btnInfo;
     std::map<int, int> m_TypePages;         // data type -> index in the inner host
     std::map<CString, int> m_IdentityPages;  // stored identity key -> index
+    // Filled once: the program has one items page for its whole run.
+    BOOL m_bTreeFilled;
 };
 
 // The items page of the main window, for the pages that read its tree and

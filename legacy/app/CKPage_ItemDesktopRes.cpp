@@ -106,12 +106,10 @@ void CKPage_ItemDesktopRes::OnSelectAll()
         m_Tree.CheckAll();
 }
 
-void CKPage_ItemDesktopRes::OnTreeCheck(NMHDR*, LRESULT* pResult)
+void CKPage_ItemDesktopRes::OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    HTREEITEM item = m_Tree.GetSelectedItem();
-    if (item != NULL && m_Tree.ItemHasChildren(item))
-        m_Tree.CheckItemChildern(item);
+    PassCheckToChildren(pNMHDR, m_Tree);
 }
 
 }  // namespace extractor

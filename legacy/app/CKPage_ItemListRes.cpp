@@ -289,7 +289,7 @@ protected:
 class CKPage_ItemMSNRes : public CKPage_ItemListRes
 {
 public:
-    CKPage_ItemMSNRes() : CKPage_ItemListRes(IDD_X_ITEM_MSN, 455, 21, 1073, {{456, NULL, 350}}) {}
+    CKPage_ItemMSNRes() : CKPage_ItemListRes(IDD_X_ITEM_MSN, 455, 21, 1073, {{456, NULL, 350}}) { SetRedLabel(kHint); }
 
 protected:
     enum { kTarget = 1208, kChangeUser = 1207, kSelected = 1209, kFull = 1056, kHint = 1116 };
@@ -304,7 +304,9 @@ protected:
     void AfterFill() override
     {
         SetDlgItemText(kTarget, theBackupManager.MSN_GetSignInName(-1));
-        CheckRadioButton(kSelected, kFull, kSelected);
+        // The two radios' ids are not in order, so no CheckRadioButton range.
+        CheckDlgButton(kSelected, BST_CHECKED);
+        CheckDlgButton(kFull, BST_UNCHECKED);
         OnChoice();
     }
     void OnPageButton(UINT id) override

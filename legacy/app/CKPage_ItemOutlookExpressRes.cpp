@@ -97,11 +97,7 @@ void CKPage_ItemOutlookExpressRes::OnSelectIdentity()
 void CKPage_ItemOutlookExpressRes::OnTreeCheck(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    if (pNMHDR->hwndFrom != m_Tree.GetSafeHwnd())
-        return;
-    HTREEITEM item = m_Tree.GetSelectedItem();
-    if (item != NULL && m_Tree.ItemHasChildren(item))
-        m_Tree.CheckItemChildern(item);
+    PassCheckToChildren(pNMHDR, m_Tree);
 }
 
 }  // namespace extractor

@@ -6,6 +6,7 @@ namespace extractor {
 
 BEGIN_MESSAGE_MAP(CKPage_ItemResBase, CKPageDlg)
     ON_WM_PAINT()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CKPage_ItemResBase::CKPage_ItemResBase(UINT nTemplate, UINT nCaption, int nCaptionHeight)
@@ -31,6 +32,23 @@ void CKPage_ItemResBase::OnPaint()
 {
     CPaintDC dc(this);
     m_Caption.Draw(&dc);
+}
+
+HBRUSH CKPage_ItemResBase::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    HBRUSH hbr = CKPageDlg::OnCtlColor(pDC, pWnd, nCtlColor);
+    if (m_nRedLabel != 0 && pWnd != NULL && static_cast<UINT>(pWnd->GetDlgCtrlID()) == m_nRedLabel)
+        pDC->SetTextColor(RGB(255, 0, 0));
+    return hbr;
+}
+
+void CKPage_ItemResBase::PassCheckToChildren(const NMHDR* pNMHDR, ui::CItemsTreeWnd& tree)
+{
+    if (pNMHDR->hwndFrom != tree.GetSafeHwnd())
+        return;
+    HTREEITEM item = tree.GetSelectedItem();
+    if (item != NULL && tree.ItemHasChildren(item))
+        tree.CheckItemChildern(item);
 }
 
 }  // namespace extractor

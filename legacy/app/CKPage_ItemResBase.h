@@ -17,12 +17,20 @@ public:
     virtual void ApplyChoices() {}
 
 protected:
+    // The label is drawn in red on the page's white.
+    void SetRedLabel(UINT nID) { m_nRedLabel = nID; }
+    // A check change in a page's tree: the selected node's mark goes to
+    // everything below it.
+    static void PassCheckToChildren(const NMHDR* pNMHDR, ui::CItemsTreeWnd& tree);
+
     afx_msg void OnPaint();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 
     CGradientFillPanel m_Caption;
     UINT m_nCaption;
     int m_nCaptionHeight;
+    UINT m_nRedLabel = 0;
 };
 
 }  // namespace extractor

@@ -1,5 +1,7 @@
 #include "afxhtml.h"
 
+#include "HtmlPrint.h"
+
 IMPLEMENT_DYNCREATE(CHtmlView, CWnd)
 
 BEGIN_MESSAGE_MAP(CHtmlView, CWnd)
@@ -142,4 +144,16 @@ void CHtmlView::NavigateComplete(const std::string& url)
 void CHtmlView::DocumentComplete(const std::string& url)
 {
     OnDocumentComplete(url.c_str());
+}
+
+void CHtmlView::ExecWB(OLECMDID cmdID, OLECMDEXECOPT, VARIANT*, VARIANT*)
+{
+    CHtmlBrowser* browser = GetBrowser();
+    if (browser == nullptr)
+        return;
+    const HWND owner = ::GetAncestor(m_hWnd, GA_ROOT);
+    if (cmdID == OLECMDID_PRINT)
+        PrintHtmlDocumentTo(owner, browser->GetDocument(), browser->GetTitle());
+    else if (cmdID == OLECMDID_PRINTPREVIEW)
+        ShowHtmlPrintPreview(owner, browser->GetDocument(), browser->GetTitle());
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <afxwin.h>
 #include <afxcoll.h>
+#include <docobj.h>
 
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     CHtmlElement* ElementFromPoint(CPoint point) const;
     // Every navigation asked for since creation, with its outcome.
     std::vector<CHtmlNavigation> GetNavigations() const;
+
+    // Print (OLECMDID_PRINT: the printer dialog, then the sheets) and print
+    // preview (OLECMDID_PRINTPREVIEW: a modal preview window) of the page
+    // shown; other commands do nothing.
+    void ExecWB(OLECMDID cmdID, OLECMDEXECOPT cmdexecopt, VARIANT* pvaIn = NULL, VARIANT* pvaOut = NULL);
 
     void SetRegisterAsDropTarget(BOOL bNewValue);
     BOOL GetRegisterAsDropTarget() const;

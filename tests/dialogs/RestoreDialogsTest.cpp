@@ -30,8 +30,10 @@
 #include "CColorScheme.h"
 #include "CGlobals.h"
 #include "COutsideActions.h"
+#include "HtmlPrint.h"
 #include "RegistryTestSupport.h"
 #include "TestSupport.h"
+#include "TimerSteps.h"
 #include "resource.h"
 
 namespace {
@@ -690,6 +692,62 @@ TEST_F(RestoreDialogsTest, ViewFolderEmailsListsSortsAndSavesMessages)
     }
     if (!oracle.empty())
         qxtest::WriteFileBytes(oracle + "\\eml\\manifest.txt", manifest);
+}
+
+// Print and Print Preview work on the message shown: nothing without a row;
+// with one, Print asks for a printer (none chosen here: nothing printed) and
+// Print Preview shows the message on its sheet until closed.
+TEST_F(RestoreDialogsTest, ViewFolderEmailsPrintsAndPreviewsTheShownMessage)
+{
+    ASSERT_FALSE(DbxFixtures().empty()) << "QX_DBX_FIXTURES is not set";
+    int printers = 0;
+    HtmlPrinterChooser previous = SetHtmlPrinterChooser([&](HWND) {
+        ++printers;
+        return static_cast<HDC>(NULL);
+    });
+    ShowDialogs(1);
+    CDlg_ViewFolderEmails dlg;
+    dlg.SetFolderFile((DbxFixtures() + "\\messages\\inbox.dbx").c_str());
+    std::string caption;
+    bool dialogDisabled = false;
+    const INT_PTR result = DoModalWith(dlg, [&](HWND hDlg) {
+        CCheckListCtrl* pList = dlg.GetList();
+        ASSERT_EQ(4, pList->GetItemCount());
+        SelectRows(pList, {});
+        Click(hDlg, IDC_VFE_PRINT);
+        Click(hDlg, IDC_VFE_PRINT_PREVIEW);
+        EXPECT_EQ(0, printers);
+        EXPECT_EQ(nullptr, ::FindWindowA(kHtmlPreviewClass, NULL));
+
+        SelectRows(pList, {RowOf(pList, "Quarterly report")});
+        qxtest::PumpMessages(50);
+        Click(hDlg, IDC_VFE_PRINT);
+        EXPECT_EQ(1, printers);
+        {
+            qxtest::TimerSteps steps({{[] {
+                                           HWND hPreview = ::FindWindowA(kHtmlPreviewClass, NULL);
+                                           return hPreview != NULL && ::IsWindowVisible(hPreview);
+                                       },
+                                       [&] {
+                                           HWND hPreview = ::FindWindowA(kHtmlPreviewClass, NULL);
+                                           char text[128] = "";
+                                           ::GetWindowTextA(hPreview, text, sizeof(text));
+                                           caption = text;
+                                           dialogDisabled = !::IsWindowEnabled(hDlg);
+                                           ::UpdateWindow(hPreview);
+                                           qxtest::SaveWindowShot(hPreview, "view_folder_emails_print_preview");
+                                           ::PostMessageA(hPreview, WM_KEYDOWN, VK_ESCAPE, 0);
+                                       }}});
+            Click(hDlg, IDC_VFE_PRINT_PREVIEW);
+            EXPECT_EQ(1u, qxtest::TimerSteps::Taken());
+        }
+        EXPECT_TRUE(::IsWindowEnabled(hDlg));
+        Click(hDlg, IDOK);
+    });
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ("Print Preview - Page 1 of 1", caption);
+    EXPECT_TRUE(dialogDisabled);
+    SetHtmlPrinterChooser(previous);
 }
 
 // Damaged folders: a count the file cannot back lists nothing; a message

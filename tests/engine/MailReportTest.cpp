@@ -3,6 +3,7 @@
 // say, and that the login password goes nowhere but to the server.
 #include <winsock2.h>
 #include <afx.h>
+#include <wincrypt.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "CBackupManager.h"
-#include "CBase64Converter.h"
 #include "CLogger.h"
 #include "EngineTestFixture.h"
 #include "TestSupport.h"
@@ -50,7 +50,9 @@ private:
     CLogger* m_pPrevious;
 };
 
-// The decoded bytes of the part named in a received message.
+// The decoded bytes of the part named in a received message. Decoded by the
+// system's own Base64 reader: the mail client's decoder counts padding as
+// data, which would add zero bytes whenever the length is not a multiple of 3.
 std::string AttachmentOf(const std::string& message, const std::string& name)
 {
     size_t at = message.find("filename=\"" + name + "\"");
@@ -60,10 +62,17 @@ std::string AttachmentOf(const std::string& message, const std::string& name)
     size_t end = message.find("\r\n\r\n--", start + 4);
     if (start == std::string::npos || end == std::string::npos)
         return "<cut>";
-    std::string text = message.substr(start + 4, end - start - 4);
-    CBase64Converter coder;
-    coder.Decode(text.data(), static_cast<UINT>(text.size()));
-    return std::string(reinterpret_cast<const char*>(coder.GetBinary()), coder.GetBinarySize());
+    const std::string text = message.substr(start + 4, end - start - 4);
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64, NULL, &size, NULL,
+                              NULL))
+        return "<not base64>";
+    std::string bytes(size, '\0');
+    if (!CryptStringToBinaryA(text.data(), static_cast<DWORD>(text.size()), CRYPT_STRING_BASE64,
+                              reinterpret_cast<BYTE*>(&bytes[0]), &size, NULL, NULL))
+        return "<not base64>";
+    bytes.resize(size);
+    return bytes;
 }
 
 // backup.html as text (the file is UTF-16).
@@ -175,26 +184,35 @@ TEST_F(MailReport, TheReportArrivesWithTheLogAsItWasAndTheReportSaysSo)
 {
     CBackupManager& engine = theBackupManager;
     TraceCapture trace;
-    const int before = MessageCount();
-    ASSERT_TRUE(engine.SendReportMail(FALSE, 0, 2));
-    ASSERT_EQ(before + 1, MessageCount());
+    // One character more is two bytes more of the UTF-16 report, so the
+    // three tails end its Base64 form with each of none, one and two padding
+    // characters, whatever the rest of the report holds.
+    std::string mail, final, attached;
+    for (const char* tail : {"", "+", "++"}) {
+        SCOPED_TRACE(std::string("tail \"") + tail + "\"");
+        engine.Backup_CreateLog();
+        engine.AddLogText(CString("Stored C:\\Data\\a&b <1>.txt") + tail, 0);
+        const int before = MessageCount();
+        ASSERT_TRUE(engine.SendReportMail(FALSE, 0, 2));
+        ASSERT_EQ(before + 1, MessageCount());
 
-    const std::string env = Recorded(before, ".env");
-    EXPECT_EQ("from robot@example.org|", LinesOf(env, "from "));
-    EXPECT_EQ("to admin@example.org|to second@example.org|", LinesOf(env, "to "));
-    const std::string mail = Recorded(before, ".eml");
+        const std::string env = Recorded(before, ".env");
+        EXPECT_EQ("from robot@example.org|", LinesOf(env, "from "));
+        EXPECT_EQ("to admin@example.org|to second@example.org|", LinesOf(env, "to "));
+        mail = Recorded(before, ".eml");
+
+        // The attachment is the report as it stood before the mail's lines:
+        // an empty one and the line that says the mail went.
+        attached = ReportAsText(AttachmentOf(mail, "backup.html"));
+        EXPECT_NE(std::string::npos, attached.find(std::string("a&amp;b &lt;1&gt;.txt") + tail + "<")) << attached;
+        const std::string added = "<br>" + std::string(Text(IDS_MAIL_SENT)) + "<br>";
+        final = BackupHtml();
+        const size_t at = final.find(added);
+        ASSERT_NE(std::string::npos, at) << final;
+        EXPECT_EQ(attached, std::string(final).erase(at, added.size()));
+    }
     EXPECT_NE(std::string::npos, mail.find("From: Nightly Robot <robot@example.org>\r\n"));
     EXPECT_EQ(std::string::npos, mail.find("Reply-To:"));
-
-    // The attachment is the report as it stood before the mail's lines: an
-    // empty one and the line that says the mail went.
-    const std::string attached = ReportAsText(AttachmentOf(mail, "backup.html"));
-    EXPECT_NE(std::string::npos, attached.find("a&amp;b &lt;1&gt;.txt")) << attached;
-    const std::string added = "<br>" + std::string(Text(IDS_MAIL_SENT)) + "<br>";
-    const std::string final = BackupHtml();
-    const size_t at = final.find(added);
-    ASSERT_NE(std::string::npos, at) << final;
-    EXPECT_EQ(attached, std::string(final).erase(at, added.size()));
 
     // The template's placeholders are filled in.
     EXPECT_NE(std::string::npos, mail.find("Mail Job")) << mail;

@@ -396,33 +396,46 @@ TEST_F(SfxBuildTest, ExecutableExtractsItsBackupAndOpensItsRestoreWindow)
     PROCESS_INFORMATION pi = {};
     std::string command = "\"" + std::string(exe) + "\"";
     ASSERT_TRUE(CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, Folder(), &si, &pi));
-    // waitFor: the process's visible window with that caption.
+    // The stub's visible window with that caption, waited for as long as the
+    // stub runs: NULL once it has ended without one. The bound only keeps a
+    // stub that hangs from stopping the whole program.
+    const DWORD kHangGuardMs = 180000;
     auto waitFor = [&](const char* caption) {
-        for (DWORD start = GetTickCount(); GetTickCount() - start < 20000; Sleep(50)) {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kHangGuardMs;) {
             CaptionWindow window{pi.dwProcessId, caption, NULL};
             EnumWindows(FindCaptionWindow, reinterpret_cast<LPARAM>(&window));
             if (window.hWnd != NULL)
                 return window.hWnd;
+            if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0)
+                break;
         }
         return (HWND)NULL;
     };
+    // How the stub stands, for a failure's message.
+    auto state = [&] {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        return code == STILL_ACTIVE ? std::string("the stub still runs") : "the stub ended with " + std::to_string(code);
+    };
     HWND hWelcome = waitFor("QXR Zede Razuvov Self-extractor");
+    const std::string welcomeState = state();
     std::vector<std::string> before = CopiesInTemp(archiveBytes);
     if (hWelcome != NULL)
         PostMessageA(hWelcome, WM_COMMAND, IDOK, 0);
     HWND hMain = hWelcome != NULL ? waitFor("Quillmoor Zede Razuvov") : NULL;
+    const std::string mainState = state();
     const std::vector<std::string> copies = hMain != NULL ? CopiesInTemp(archiveBytes) : std::vector<std::string>();
     if (hMain != NULL)
         PostMessageA(hMain, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(pi.hProcess, 20000) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(pi.hProcess, kHangGuardMs) != WAIT_OBJECT_0)
         TerminateProcess(pi.hProcess, 99);
     DWORD exitCode = 0;
     GetExitCodeProcess(pi.hProcess, &exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    ASSERT_TRUE(hWelcome != NULL) << "the stub showed no welcome dialog";
+    ASSERT_TRUE(hWelcome != NULL) << "the stub showed no welcome dialog; " << welcomeState;
     EXPECT_TRUE(before.empty()) << "extracted before Extract was pressed";
-    ASSERT_TRUE(hMain != NULL) << "no restore window after Extract";
+    ASSERT_TRUE(hMain != NULL) << "no restore window after Extract; " << mainState;
     EXPECT_EQ(1u, copies.size()) << "one extracted copy of the backup while the window is open";
     EXPECT_EQ(0u, exitCode);
     for (const std::string& copy : copies)

@@ -819,10 +819,13 @@ TEST(UtilityButton, HandCursorIsTheUtilitysCursor131ForEveryButton)
     CCursorButton second;
     first.SetMouseCursorHand();
     second.SetMouseCursorHand();
+    // Loaded once a process: from the test module's resources, or from the
+    // program's when an earlier test's page loaded it first.
     const HCURSOR hand = ::LoadCursorA(resources.Module(), MAKEINTRESOURCEA(ui::kHandCursor));
+    const HCURSOR programs = ::LoadCursorA(::GetModuleHandleA(NULL), MAKEINTRESOURCEA(ui::kHandCursor));
     ASSERT_NE(nullptr, hand);
-    EXPECT_EQ(hand, first.Cursor());
-    EXPECT_EQ(hand, second.Cursor());
+    EXPECT_TRUE(first.Cursor() == hand || (programs != nullptr && first.Cursor() == programs));
+    EXPECT_EQ(first.Cursor(), second.Cursor());
 }
 
 // ---- the registry wrapper ------------------------------------------------------------------

@@ -16,72 +16,7 @@ pictures=${3:-$bin/extractor_pictures}
 QX_BUILD=$(dirname "$bin")
 qx_wine_env
 [ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
-fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
-
-fixtures=$bin/legacy-fixtures
-[ -f "$fixtures/manifest.json" ] || fail "no fixtures (legacy_make_fixtures runs first)"
-# The trailer key of this installation: the tests' own, as the fixtures were made.
-printf '[Archive]\r\nTrailerKey=%s\r\n' "$(printf QxTestTrailerK16 | od -An -tx1 | tr -d ' \n')" >"$bin/QXRExtractor.ini"
-c=$WINEPREFIX/drive_c
-work=$c/QxExtractor
-rm -rf "$work" "$pictures"
-mkdir -p "$work" "$pictures"
-actions_win='C:\QxExtractor\actions.log'
-actions=$work/actions.log
-export QXR_ACTIONS_LOG=$actions_win
-
-title='QXR 4.0 Restore Utility'
-log=$pictures/driver.log
-drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
-w() { printf 'window "%s" 10\n' "$title"; printf '%s\n' "$@"; }
-shot() {
-  local r
-  r=$(w rect | drive | sed -n 's/^rect //p')
-  read -r x y cx cy <<<"$r"
-  timeout 20 import -window root -crop "${cx}x${cy}+${x}+${y}" "$pictures/$1.png" || fail "picture $1"
-}
-shot_screen() { timeout 20 import -window root "$pictures/$1.png" || fail "picture $1"; }
-start() {
-  "$WINELOADER" 'p:\QXRExtractor.exe' "$@" &
-  qxpid=$!
-  printf 'window "%s" 60\n' "$title" | drive >/dev/null || fail "no main window"
-}
-# stop: the close box ends the program at once, with exit code 0.
-stop() {
-  w close "gone \"$title\" 30" | drive >/dev/null || fail "the main window stayed"
-  local rc=0
-  wait "$qxpid" || rc=$?
-  qxpid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
-}
-# box_says <text> <picture>: a box shows with the text; photographed, answered OK.
-box_says() {
-  local out
-  out=$(printf 'box 20\n' | drive) || fail "$2: no box"
-  shot_screen "$2"
-  grep -qF "$1" <<<"$out" || fail "$2: the box says $(grep '^box' <<<"$out")"
-  printf 'answer 1\n' | drive >/dev/null || fail "$2: the box stayed"
-}
-# password <text|-> <picture>: the password dialog answered with the text, or cancelled (-).
-password() {
-  printf 'dialog "Enter Your Password" 30\n' | drive >/dev/null || fail "$2: no password dialog"
-  [ -n "$2" ] && shot_screen "$2"
-  if [ "$1" = - ]; then
-    printf 'dialog "Enter Your Password" 5\nanswer 2\n' | drive >/dev/null || fail "the password dialog stayed"
-  else
-    printf 'dialog "Enter Your Password" 5\ntype 1050 "%s"\nanswer 1\n' "$1" | drive >/dev/null ||
-      fail "the password dialog stayed"
-  fi
-}
-# page_state <next 0|1> <path> <job name> <case>: page 151 after the pick.
-page_state() {
-  local out
-  out=$(w "wait-visible 1031 20" "bar-enabled next" "text 1031" "text 1033" | drive) || fail "$4: no select page"
-  grep -qxF "bar-enabled next $1" <<<"$out" || fail "$4: Next is $(grep '^bar-enabled' <<<"$out"), not $1"
-  grep -qxF "text 1031 $2" <<<"$out" || fail "$4: the path shows $(grep '^text 1031' <<<"$out")"
-  grep -qxF "text 1033 $3" <<<"$out" || fail "$4: the job name shows $(grep '^text 1033' <<<"$out")"
-}
+. "$root/tests/legacy/qxrextractor_lib.sh"
 
 prot_win='C:\QxExtractor\Multi\job.qxr'
 mkdir -p "$work/Multi" "$work/With blanks" "$work/Damaged"
@@ -152,15 +87,6 @@ open_protected() {
   w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null ||
     fail "$1: no items page, or its tree stays empty"
 }
-# tick <tree item path>: the item found by keys and its box toggled by Space.
-tick() { w "tree-find 1006 \"$1\"" "keys 1006 space" | drive >/dev/null || fail "cannot tick $1"; }
-# restore_now <picture>: Next, the confirmation photographed and answered Restore Now.
-restore_now() {
-  w next | drive >/dev/null || fail "$1: Next"
-  printf 'dialog "Restore Confirmation" 20\n' | drive >/dev/null || fail "$1: no restore confirmation"
-  shot_screen "$1"
-  printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "$1: the confirmation stayed"
-}
 favorites=$(find "$c/users" -mindepth 2 -maxdepth 2 -type d -name Favorites | grep -v '/Public/' | head -1)
 [ -n "$favorites" ] || favorites=$(find "$c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)/Favorites
 temp_work=$(find "$c/users" -maxdepth 5 -type d -name QXREXETempDir 2>/dev/null | head -1)
@@ -188,15 +114,7 @@ for want in 'enabled 1006 0' 'enabled 1007 1' 'enabled 1009 1'; do
   grep -qxF "$want" <<<"$out" || fail "after the run: $(grep '^enabled' <<<"$out" | tr '\n' ' ')"
 done
 grep -qF 'text 1089 1 items' <<<"$out" || fail "total items: $(grep '^text 1089' <<<"$out")"
-/usr/bin/python3 - "$fixtures/manifest.json" "$favorites" <<'PY' || fail "the restored favourites differ from the manifest"
-import hashlib, json, os, sys
-manifest, root = json.load(open(sys.argv[1])), sys.argv[2]
-for e in manifest["run_multi_prot"]:
-    path = os.path.join(root, *e["target"].split("\\"))
-    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
-    if got != e["sha256"]:
-        sys.exit(f"{e['target']}: {got}")
-PY
+manifest_same run_multi_prot "$favorites" || fail "the restored favourites differ from the manifest"
 w "click 1007" | drive >/dev/null
 sleep 1
 grep -qE '^browser .*Restore\.html' "$actions" || fail "View Restore Log File opened $(cat "$actions" 2>/dev/null)"
@@ -345,6 +263,58 @@ cmp -s "$viewed_unix" "$work/Export/old.reg" || fail "old.reg is not the stored 
 [ "$(cat "$work/Export/key1.reg")" = 'keep me' ] || fail "the file named like the member was written"
 [ "$(ls "$work/Export" | wc -l)" -eq 2 ] || fail "the export folder holds $(ls "$work/Export")"
 stop
+
+# 12. Volumes on the CD-ROM drive, the last one opened from the command line:
+# each missing volume is asked for with "Specify File Location"; with the
+# disc put in, OK without Browse looks again in the drive.
+k=$c/qxdiscs/k
+rm -rf "$k"/* "$favorites/a"
+cp "$fixtures/run_multi_prot/job.qxr" "$k/"
+start 'K:\job.qxr'
+password Secret123 ""
+page_state 1 'K:\job.qxr' 'Legacy job' "volumes on a disc"
+w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null ||
+  fail "volumes on a disc: no items page"
+tick 'Legacy job\Windows Favorites'
+restore_now confirmation_disc_volumes
+for want in job.000 job.001; do
+  out=$(printf 'dialog "Specify File Location" 60\ntext 1185\n' | drive) || { shot_screen no_insert_disk; fail "no prompt for $want"; }
+  grep -qF "$want" <<<"$out" || fail "the prompt for $want says $(grep -A1 '^text 1185' <<<"$out" | tr '\n' ' ')"
+  [ "$want" = job.000 ] && shot_screen insert_disk
+  cp "$fixtures/run_multi_prot/$want" "$k/"
+  printf 'dialog "Specify File Location" 5\nanswer 1\n' | drive >/dev/null || fail "the prompt for $want stayed"
+done
+w 'wait-text 1087 "Finished restoring your files successfully" 60' | drive >/dev/null ||
+  fail "the restore from the disc's volumes did not finish: $(w 'text 1087' | drive)"
+manifest_same run_multi_prot "$favorites" || fail "the favourites from the disc's volumes differ from the manifest"
+stop
+
+# 13. A two-disc CD backup picked through the Open dialog on the CD-ROM
+# drive, the second disc (with the catalogue) in it: My Folders to another
+# folder; the first disc is asked for, put in, and Retry goes on.
+rm -rf "$k"/*
+cp -r "$fixtures/run_folders_cdsplit/disc1/." "$k/"
+mkdir -p "$work/CD out"
+start
+w "click 1032" | drive >/dev/null
+printf 'dialog "Open" 20\ntype 1148/Edit "K:\\backup.qxd"\npress 1/Button\n' | drive >/dev/null || fail "CD: the Open dialog"
+page_state 1 'K:' 'Legacy job' "a CD backup picked in the Open dialog"
+shot select_cd
+w next "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" 'wait-tree 1012 "1 Q:|" 20' | drive >/dev/null ||
+  fail "CD: no My Folders page"
+w "combo 1048 1" 'type 1042 "C:\QxExtractor\CD out"' 'tree-find 1012 "Legacy job\\Q:"' "keys 1012 space" | drive >/dev/null ||
+  fail "CD: cannot choose the folders"
+restore_now confirmation_cd
+out=$(printf 'box 60\n' | drive) || { shot_screen no_disc_prompt; fail "CD: the first disc was not asked for"; }
+shot_screen disc_prompt
+grep -qF 'My Folders\big.bin' <<<"$out" || fail "CD: the prompt says $(grep '^box' <<<"$out")"
+cp "$fixtures/run_folders_cdsplit/disc0/My Folders/big.bin" "$k/My Folders/"
+printf 'answer 4\n' | drive >/dev/null || fail "CD: the disc prompt stayed"
+w 'wait-text 1087 "Finished restoring your files successfully" 60' | drive >/dev/null ||
+  fail "the CD restore did not finish: $(w 'text 1087' | drive)"
+manifest_same run_folders_cdsplit "$work/CD out" || fail "the CD restore differs from the manifest"
+stop
+rm -rf "$k"/*
 
 # 9. A long run: closing asks string 221; No keeps the run going, Yes stops
 # it and the program ends; Abort ends the display with the log and Quit on.

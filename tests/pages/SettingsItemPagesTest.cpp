@@ -22,7 +22,9 @@
 #include "CKPage_ItemIESettings.h"
 #include "CKPage_ItemMediaPlaylist.h"
 #include "CKPage_ItemMyDocuments.h"
+#include "CKPage_ItemOutlookExpress.h"
 #include "CKPage_ItemRegistry.h"
+#include "CKPage_ItemWAB.h"
 #include "CKPage_ItemWinSettings.h"
 #include "CObjectInfo.h"
 #include "CObjectInfoArray.h"
@@ -417,6 +419,8 @@ TEST_F(SettingsItemPages, EveryRestorePageShowsItsPicture)
         {"Windows settings", IDD_ITEM_WINSET_RES, [] { return new CKPage_ItemWinSettingsRes; }, IDC_WINSET_ICON},
         {"playlists", IDD_ITEM_PLAYLIST_RES, [] { return new CKPage_ItemMediaPlaylistRes; }, IDC_PLAYLIST_ICON},
         {"registry", IDD_ITEM_REGISTRY_RES, [] { return new CKPage_ItemRegistryRes; }, IDC_REGISTRY_ICON},
+        {"address book", IDD_ITEM_WAB_RES, [] { return new CKPage_ItemWABRes; }, IDC_WAB_ICON},
+        {"Outlook Express", IDD_ITEM_OE_RES, [] { return new CKPage_ItemOutlookExpressRes; }, IDC_OE_ICON},
     };
     std::vector<HICON> seen;
     for (const Case& c : cases) {

@@ -278,6 +278,72 @@ TEST_F(ScheduledTasks, TheWrapperRefusesEmptyNamesAndKeepsAnExistingTaskWhenAske
     EXPECT_EQ("<missing>", qxtest::ReadFileBytes(TaskFile("QXRZada Task - QxKeep")));
 }
 
+// Wine's Task Scheduler service, like Windows', reads a task file for a
+// moment after each change, opened for reading and shared for reading only.
+// Deleting or replacing the task meanwhile waits until it lets go; a file
+// that stays held fails the call and the task stays as it was.
+TEST_F(ScheduledTasks, ATaskFileTheServiceIsReadingIsDeletedOrReplacedOnceItLetsGo)
+{
+    const char kName[] = "QXRZada Task - QxHeld";
+    CScheduledTask task;
+    task.SetProgram(kProgram);
+    task.SetArguments("-e -job \"Old\"");
+    CScheduleTrigger trigger;
+    trigger.SetKind(CScheduleTrigger::kOnce);
+    trigger.SetStartTime(CTime(2005, 3, 2, 22, 0, 0));
+    task.AddTrigger(trigger);
+    CScheduledTask successor = task;
+    successor.SetArguments("-e -job \"New\"");
+
+    const HRESULT kShared = HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    struct Case
+    {
+        const char* name;
+        bool letsGo;
+        std::function<HRESULT()> act;
+        HRESULT result;
+        const char* parametersAfter;  // NULL: no task
+    };
+    const Case kCases[] = {
+        {"delete, read to the end", true, [&] { return DeleteScheduledTask(kName); }, S_OK, NULL},
+        {"delete, held", false, [&] { return DeleteScheduledTask(kName); }, kShared, "-e -job \"Old\""},
+        {"replace, read to the end", true, [&] { return CreateScheduledTask(successor, kName, FALSE); }, S_OK,
+         "-e -job \"New\""},
+        {"replace, held", false, [&] { return CreateScheduledTask(successor, kName, FALSE); }, kShared,
+         "-e -job \"Old\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeleteScheduledTask(kName);
+        ASSERT_EQ(S_OK, CreateScheduledTask(task, kName, FALSE));
+        const std::string before = qxtest::ReadFileBytes(TaskFile(kName));
+
+        HANDLE reading = ::CreateFileA(TaskFile(kName).c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                       0, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, reading);
+        FakePlatform platform;
+        platform.onWaitForTaskFile = [&] {
+            if (c.letsGo && reading != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(reading);
+                reading = INVALID_HANDLE_VALUE;
+            }
+        };
+        EXPECT_EQ(c.result, c.act());
+        if (reading != INVALID_HANDLE_VALUE)
+            ::CloseHandle(reading);
+
+        const qxtest::TaskReadBack after = ReadTask(kName);
+        EXPECT_EQ(c.parametersAfter != NULL, after.found);
+        if (c.parametersAfter != NULL) {
+            EXPECT_EQ(c.parametersAfter, after.parameters);
+        }
+        if (c.result != S_OK) {
+            EXPECT_EQ(before, qxtest::ReadFileBytes(TaskFile(kName)));
+        }
+    }
+    DeleteScheduledTask(kName);
+}
+
 TEST_F(ScheduledTasks, AJobNameOutsideTheJobNameRuleGetsNoTask)
 {
     for (const char* job : {"", "..\\..\\evil", "a.b", "quote\"d", "0123456789012345678901234567890123456789012345678901234567890"}) {

@@ -2,6 +2,7 @@
 
 #include <afx.h>
 #include <afxcoll.h>
+#include <gtest/gtest.h>
 
 #include "CGlobals.h"
 
@@ -74,8 +75,10 @@ void DeleteProgramTasks()
     CStringArray files;
     theGlobals.FindFiles(GetTasksFolder(), files, "*.job", FALSE);
     for (INT_PTR i = 0; i < files.GetSize(); ++i) {
-        if (files[i].Left(15).CompareNoCase("QXRZada Task - ") == 0)
-            ::DeleteFileA(GetTasksFolder() + "\\" + files[i]);
+        // Through the wrapper, which waits while the service reads the file.
+        if (files[i].Left(15).CompareNoCase("QXRZada Task - ") == 0) {
+            EXPECT_TRUE(SUCCEEDED(DeleteScheduledTask(files[i]))) << files[i].GetString();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <mstask.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     CString GetComputerName() override { return computer; }
     CString GetUserName() override { return CSchedulerPlatform::GetUserName(); }
     BOOL IsNTFamily() override { return nt; }
+    // The pause before a task file is tried again; the real one unless set.
+    void WaitForTaskFile() override
+    {
+        if (onWaitForTaskFile)
+            onWaitForTaskFile();
+        else
+            CSchedulerPlatform::WaitForTaskFile();
+    }
+    std::function<void()> onWaitForTaskFile;
     // A domain account unless the test says otherwise.
     CString sam = "CORP\\alice";
     BOOL samOk = TRUE;

@@ -18,12 +18,14 @@ qx_wine_env
 first=$WINEPREFIX
 second=$QX_BUILD/stubprefix
 driverdir=$QX_BUILD/stubdriver
+key='HKCU\Software\QxSfxCheck'
 stop_all() {
+  WINEPREFIX=$first "$WINELOADER" reg delete "$key" /f >/dev/null 2>&1 || true
   WINEPREFIX=$second "$WINESERVER" -k >/dev/null 2>&1 || true
   WINEPREFIX=$first "$WINESERVER" -k >/dev/null 2>&1 || true
   rm -f "$bin/shfolder.dll"
   # The second prefix alone takes some 600 MB.
-  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile"
+  rm -rf "$second" "$QX_BUILD/stubcd" "$QX_BUILD/stub_hostile" "$QX_BUILD/stub_link_target"
 }
 trap stop_all EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -54,20 +56,35 @@ make_data() {
   touch -d '2021-03-04 05:06:07' "$data/plain.txt" "$data/sub/deeper/deep.txt"
   WINEPREFIX=$first "$WINELOADER" cmd /c attrib +h 'C:\QxSfxCheck\Data\sub\hidden.txt' >/dev/null 2>&1
   WINEPREFIX=$first "$WINELOADER" cmd /c attrib +r 'C:\QxSfxCheck\Data\sub\readonly.txt' >/dev/null 2>&1
+  # A key of every common value type, with a sub-key.
+  WINEPREFIX=$first "$WINELOADER" reg delete "$key" /f >/dev/null 2>&1 || true
+  r1 add "$key" /ve /d 'the default value' /f
+  r1 add "$key" /v Text /t REG_SZ /d 'a text with blanks, "quotes" and a \ backslash' /f
+  r1 add "$key" /v Empty /t REG_SZ /d '' /f
+  r1 add "$key" /v Number /t REG_DWORD /d 305419896 /f
+  r1 add "$key" /v Bytes /t REG_BINARY /d 00ff10203040 /f
+  r1 add "$key" /v Expand /t REG_EXPAND_SZ /d '%SystemRoot%\qx' /f
+  r1 add "$key" /v Lines /t REG_MULTI_SZ /d 'one\0two words\0three' /f
+  r1 add "$key\Sub key" /v Deep /t REG_SZ /d below /f
 }
+r1() { WINEPREFIX=$first "$WINELOADER" reg "$@" >/dev/null 2>&1 || fail "reg $*"; }
+# keys <prefix>: the test key as Wine's reg lists it.
+keys() { WINEPREFIX=$1 "$WINELOADER" reg query "$key" /s 2>/dev/null | tr -d '\r'; }
 
-# backup <with shfolder 0|1> [password]: Job.exe of the data in $out.
+# backup <job> <source> <registry key|-> <with shfolder 0|1> [password]:
+# <job>.exe in $out.
 backup() {
+  local name=$1
   rm -f "$bin/shfolder.dll"
-  [ "$1" = 1 ] && cp "$c1/windows/system32/shfolder.dll" "$bin/shfolder.dll"
-  rm -f "$out"/*
-  WINEPREFIX=$first "$WINELOADER" 'p:\sfxjob.exe' $job 'C:\QxSfxCheck\Out' "$data_win" ${2:+"$2"} \
-    || fail "sfxjob"
+  [ "$4" = 1 ] && cp "$c1/windows/system32/shfolder.dll" "$bin/shfolder.dll"
+  rm -f "$out/$name".*
+  WINEPREFIX=$first "$WINELOADER" 'p:\sfxjob.exe' "$name" 'C:\QxSfxCheck\Out' "$2" "$3" ${5:+"$5"} \
+    || fail "sfxjob $name"
   local rc=0
-  WINEPREFIX=$first timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job $job || rc=$?
-  [ "$rc" = 0 ] || fail "QXRST -e -job $job ended with $rc"
-  [ -f "$out/$job.exe" ] || fail "no $job.exe: $(ls "$out")"
-  [ ! -e "$out/$job.qxr" ] || fail "$job.qxr stayed beside $job.exe"
+  WINEPREFIX=$first timeout 300 "$WINELOADER" 'p:\QXRST.exe' -e -job "$name" || rc=$?
+  [ "$rc" = 0 ] || fail "QXRST -e -job $name ended with $rc"
+  [ -f "$out/$name.exe" ] || fail "no $name.exe: $(ls "$out")"
+  [ ! -e "$out/$name.qxr" ] || fail "$name.qxr stayed beside $name.exe"
   rm -f "$bin/shfolder.dll"
 }
 
@@ -80,13 +97,19 @@ make_second() {
   s2 "$WINESERVER" -w
   s2 "$WINELOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   s2 "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  # Wine prefers its own copies of these; told to take a file beside the
+  # program first, as Windows does, the marker libraries show a search that
+  # reaches the stub's folder.
+  local dll
+  for dll in shfolder uxtheme; do
+    s2 "$WINELOADER" reg add 'HKCU\Software\Wine\DllOverrides' /v $dll /t REG_SZ /d native,builtin /f >/dev/null 2>&1
+  done
   if [ -f /usr/share/wine/fonts/marlett.ttf ]; then
     mkdir -p "$second/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/marlett.ttf "$second/drive_c/windows/Fonts/"
   fi
   mkdir -p "$driverdir"
   cp "$bin/qxdriver.exe" "$driverdir/"
-  local dll
   for dll in libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll; do
     [ -f "$bin/$dll" ] && cp "$bin/$dll" "$driverdir/"
   done
@@ -127,7 +150,12 @@ no_settings_key() {
 }
 
 make_data
-backup 1
+backup $job "$data_win" 'HKEY_CURRENT_USER\Software\QxSfxCheck' 1
+# A small archive with a ZIP password, for the password that is not given.
+locked=SfxLocked
+mkdir -p "$c1/QxSfxCheck/Small"
+printf 'small\n' >"$c1/QxSfxCheck/Small/small.txt"
+backup $locked 'C:\QxSfxCheck\Small' - 0 'the right one'
 make_second
 stub2=$(c2)/QxStub
 mkdir -p "$stub2"
@@ -164,63 +192,90 @@ done
 echo "hostile stubs: ok"
 
 # --- the restore: Extract, Next, Next, the confirmation, Quit ----------------
-# With libraries named like the system's beside it, which it must not load.
-cp "$out/$job.exe" "$stub2/"
-cp "$QX_BUILD/markers/shfolder.dll" "$QX_BUILD/markers/uxtheme.dll" "$stub2/"
-rm -f "$(c2)"/QxMarker_*
-start "C:\\QxStub\\$job.exe"
-printf 'window "%s" 20\n' "$welcome" | drive >/dev/null || fail "no welcome dialog"
-shot welcome
-# The picture during the extraction: the 5 MB file takes a moment.
-(printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null) &
-presser=$!
-sleep 0.4
-shot welcome_extracting
-wait "$presser" || true
-printf 'window "%s" 30\nwait-text 2096 "%s" 30\nwait-text 2093 "%s" 5\n' "$title" "$job" "$job.qxr" | drive >/dev/null \
-  || fail "page 2054 did not open the extracted archive"
-shot page2054
-printf 'window "%s" 5\ntext 2096\n' "$title" | drive >"$pictures/page2054.txt"
-grep -q "^text 2096 $job" "$pictures/page2054.txt" || fail "job name: $(cat "$pictures/page2054.txt")"
-disabled previous "page 2054"
-printf 'window "%s" 5\nnext\nsleep 1500\n' "$title" | drive >/dev/null || fail "Next on page 2054"
-disabled previous "page 2058"
-shot page2058
-# My Folders: C: ticked with everything below it, to the original place.
-printf 'window "%s" 5\nclick 5001\nwait-visible 5005 30\nwait-tree 5005 "3 Data|" 30\n' "$title" | drive >/dev/null \
-  || fail "My Folders led to no page 2056 with the archived folders"
-printf 'window "%s" 5\ntree-find 5005 "%s\\C:"\nkeys 5005 space\nwait-tree 5005 "3 Data|4" 10\n' "$title" "$job" \
-  | drive >/dev/null || fail "ticking C: did not tick the folders below it"
-disabled previous "page 2056"
-shot page2056
-printf 'window "%s" 5\nnext\ndialog "Restore Confirmation" 20\n' "$title" | drive >/dev/null \
-  || fail "no restore confirmation"
-shot confirmation
-printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "the confirmation stayed"
-printf 'window "%s" 5\nwait-text 2123 "Restoring files was completed" 120\n' "$title" | drive >/dev/null \
-  || { shot restore_unfinished; fail "the restore did not end"; }
-sleep 1
-shot page2069_end
-printf 'window "%s" 5\npress 2049\n' "$title" | drive >/dev/null || fail "Quit"
-ended "restore"
-no_work_folder "restore"
-no_settings_key "restore"
+# restore <what> <file|link> [pictures]: $job.exe restored in the second
+# prefix, with libraries named like the system's beside it (copies or links
+# to them), which it must not load; every file and the key come back as they
+# were.
+restore() {
+  local what=$1 pictured=${3-} f t r
+  pic() { [ -z "$pictured" ] || shot "$1"; }
+  rm -rf "$(c2)/QxSfxCheck" "$stub2"/*
+  s2 "$WINELOADER" reg delete "$key" /f >/dev/null 2>&1 || true
+  cp "$out/$job.exe" "$stub2/"
+  for f in shfolder uxtheme; do
+    if [ "$2" = link ]; then ln -s "$QX_BUILD/markers/$f.dll" "$stub2/$f.dll"; else cp "$QX_BUILD/markers/$f.dll" "$stub2/"; fi
+  done
+  rm -f "$(c2)"/QxMarker_*
+  start "C:\\QxStub\\$job.exe"
+  printf 'window "%s" 20\n' "$welcome" | drive >/dev/null || fail "$what: no welcome dialog"
+  pic welcome
+  # The picture during the extraction: once the archive starts to appear in
+  # the work folder (the 5 MB file takes a moment).
+  (printf 'window "%s" 5\npress 1\n' "$welcome" | drive >/dev/null) &
+  local presser=$! i
+  for i in $(seq 1000); do
+    [ -n "$(find "$(temp2)/QXRHTempDir" -name "$job.qxr" 2>/dev/null)" ] && break
+    sleep 0.01
+  done
+  pic welcome_extracting
+  wait "$presser" || true
+  printf 'window "%s" 30\nwait-text 2096 "%s" 30\nwait-text 2093 "%s" 5\n' "$title" "$job" "$job.qxr" | drive >/dev/null \
+    || fail "$what: page 2054 did not open the extracted archive"
+  pic page2054
+  printf 'window "%s" 5\ntext 2096\n' "$title" | drive >"$pictures/page2054.txt"
+  grep -q "^text 2096 $job" "$pictures/page2054.txt" || fail "$what: job name: $(cat "$pictures/page2054.txt")"
+  disabled previous "$what: page 2054"
+  printf 'window "%s" 5\nnext\nwait-tree 5000 "1 Registry|" 30\n' "$title" | drive >/dev/null || fail "$what: Next on page 2054"
+  disabled previous "$what: page 2058"
+  pic page2058
+  # The registry item ticked: its page lists the stored key, ticked.
+  printf 'window "%s" 5\ntree-find 5000 "%s\\Registry"\nkeys 5000 space\nwait-tree 5000 "1 Registry|2" 10\nsleep 500\n' \
+    "$title" "$job" | drive >/dev/null || fail "$what: the registry item could not be ticked"
+  pic page2058_registry
+  # My Folders: C: ticked with everything below it, to the original place.
+  printf 'window "%s" 5\nclick 5001\nwait-visible 5005 30\nwait-tree 5005 "3 Data|" 30\n' "$title" | drive >/dev/null \
+    || fail "$what: My Folders led to no page 2056 with the archived folders"
+  printf 'window "%s" 5\ntree-find 5005 "%s\\C:"\nkeys 5005 space\nwait-tree 5005 "3 Data|4" 10\n' "$title" "$job" \
+    | drive >/dev/null || fail "$what: ticking C: did not tick the folders below it"
+  disabled previous "$what: page 2056"
+  pic page2056
+  printf 'window "%s" 5\nnext\ndialog "Restore Confirmation" 20\n' "$title" | drive >/dev/null \
+    || fail "$what: no restore confirmation"
+  pic confirmation
+  printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "$what: the confirmation stayed"
+  printf 'window "%s" 5\nwait-text 2123 "Restoring files was completed" 120\n' "$title" | drive >/dev/null \
+    || { shot restore_unfinished; fail "$what: the restore did not end"; }
+  sleep 1
+  pic page2069_end
+  printf 'window "%s" 5\npress 2049\n' "$title" | drive >/dev/null || fail "$what: Quit"
+  ended "$what"
+  no_work_folder "$what"
+  no_settings_key "$what"
 
-restored=$(c2)/QxSfxCheck/Data
-[ -d "$restored" ] || fail "nothing restored at $data_win"
-diff -r "$data" "$restored" >/dev/null || fail "restored files differ: $(diff -rq "$data" "$restored" | head -5)"
-# Whole seconds, or zip's DOS time in two-second steps.
-for f in plain.txt sub/deeper/deep.txt random.bin zero.bin; do
-  t=$(stat -c %Y "$data/$f")
-  r=$(stat -c %Y "$restored/$f")
-  [ "$r" -eq "$t" ] || [ "$r" -eq $((t - t % 2)) ] || fail "time of $f: $(stat -c %y "$restored/$f")"
-done
+  local restored=$(c2)/QxSfxCheck/Data
+  [ -d "$restored" ] || fail "$what: nothing restored at $data_win"
+  diff -r "$data" "$restored" >/dev/null || fail "$what: restored files differ: $(diff -rq "$data" "$restored" | head -5)"
+  # Whole seconds, or zip's DOS time in two-second steps.
+  for f in plain.txt sub/deeper/deep.txt random.bin zero.bin; do
+    t=$(stat -c %Y "$data/$f")
+    r=$(stat -c %Y "$restored/$f")
+    [ "$r" -eq "$t" ] || [ "$r" -eq $((t - t % 2)) ] || fail "$what: time of $f: $(stat -c %y "$restored/$f")"
+  done
+  [ "$(attrs "$first")" = "$(attrs "$second")" ] || fail "$what: attributes differ: $(diff <(attrs "$first") <(attrs "$second"))"
+  [ -n "$(keys "$second")" ] && [ "$(keys "$first")" = "$(keys "$second")" ] \
+    || fail "$what: the key came back otherwise: $(diff <(keys "$first") <(keys "$second"))"
+  local markers
+  markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
+  [ -z "$markers" ] || fail "$what: a library beside the stub was loaded: $markers"
+  rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
+  echo "restore, $what: ok"
+}
 attrs() { WINEPREFIX=$1 "$WINELOADER" cmd /c attrib /s 'C:\QxSfxCheck\Data\*' 2>/dev/null | tr -d '\r' | sort; }
-[ "$(attrs "$first")" = "$(attrs "$second")" ] || fail "attributes differ: $(diff <(attrs "$first") <(attrs "$second"))"
-markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
-[ -z "$markers" ] || fail "a library beside the stub was loaded: $markers"
-rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
-echo "restore: ok"
+
+restore "two entries, library copies beside it" file pictures
+# Without shfolder.dll beside QXRST the set holds the archive alone.
+backup $job "$data_win" 'HKEY_CURRENT_USER\Software\QxSfxCheck' 0
+restore "the archive alone, library links beside it" link
 
 # --- start forms ---------------------------------------------------------------
 # (a) No argument and no appended data: page 2054 waits for Browse.
@@ -302,3 +357,30 @@ no_work_folder "CD: after the copy ended"
 no_settings_key "CD"
 echo "CD start: ok"
 
+# --- again from the CD, with a link planted under the copy's name and an
+#     archive whose password is not given: the link and what it points at
+#     stay; in the copy a wrong password, then Cancel, gives the reader's
+#     boxes and the copy ends by itself (nothing more from its page), and the
+#     handed work folder goes.
+rm -f "$cd_dir"/* "$temp/KelvaneEXE_SFX1.exe"
+cp "$out/$locked.exe" "$cd_dir/"
+target=$QX_BUILD/stub_link_target
+printf 'what the link points at\n' >"$target"
+ln -s "$target" "$temp/KelvaneEXE_SFX1.exe"
+start "E:\\$locked.exe"
+printf 'window "%s" 20\npress 1\n' "$welcome" | drive >/dev/null || fail "CD, password: no welcome dialog"
+ended "CD, password: the first instance"
+printf 'dialog "Backup Password" 30\ntype 2111 "the wrong one"\nanswer 1\nbox 20\nanswer 1\ndialog "Backup Password" 20\nanswer 2\nbox 20\nanswer 1\n' \
+  | drive >"$pictures/password.txt" || fail "CD, password: $(tail -1 "$pictures/password.txt")"
+grep -q '^box .*|Incorrect password Please try again' "$pictures/password.txt" \
+  || fail "CD, password: the wrong password was not refused: $(grep '^box' "$pictures/password.txt")"
+grep -q '^box .*|Wrong backup password' "$pictures/password.txt" \
+  || fail "CD, password: no word that the password was wrong: $(grep '^box' "$pictures/password.txt")"
+for i in $(seq 150); do [ -z "$(work_folders)" ] && break; sleep 0.2; done
+no_work_folder "CD, password: after the copy ended"
+if printf 'window "%s" 1\n' "$title" | drive >/dev/null 2>&1; then fail "CD, password: the main window stayed"; fi
+[ -L "$temp/KelvaneEXE_SFX1.exe" ] && [ "$(readlink "$temp/KelvaneEXE_SFX1.exe")" = "$target" ] \
+  || fail "CD, password: the planted link was replaced"
+[ "$(cat "$target")" = 'what the link points at' ] || fail "CD, password: the file behind the planted link was written"
+no_settings_key "CD, password"
+echo "CD start, password not given: ok"

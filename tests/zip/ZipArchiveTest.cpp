@@ -140,8 +140,10 @@ TEST(ZipArchive, PasswordEntryChecksTheTimeByte)
         std::string got;
         const int cause = CauseOf([&] { got = ReadEntry(reader, "s.txt"); });
         // The header's random bytes let a wrong password pass the one check
-        // byte once in 256; the CRC then refuses the entry instead.
-        if (c.cause == CZipException::badPassword && *c.password != '\0' && cause == CZipException::badCrc) {
+        // byte once in 256; with no other entry to ask, the data then refuse
+        // the entry as damaged.
+        const bool refusedAsDamage = cause == CZipException::badZipFile || (cause == 0 && got == "<bad>");
+        if (c.cause == CZipException::badPassword && *c.password != '\0' && refusedAsDamage) {
             continue;
         }
         EXPECT_EQ(cause, c.cause);

@@ -37,6 +37,8 @@
 //                             them: a dialog's loop sees them (Return presses its default button)
 //   An <id> may be <id>/<class>: only the controls of that window class count
 //   (a combo box and the edit inside it share their id).
+//   An <id> may end in #<n>: the n-th (from 0) of the controls found, for
+//   commands without a count of their own (two pages' trees with one id).
 //   combo <id> <index>        selects a combo-box item and notifies its parent
 //   text <id>                 prints the control's text (an edit's is selected and copied out)
 //   checked <id>, enabled <id>, visible <id>
@@ -267,11 +269,16 @@ HWND Control(const std::vector<std::string>& args, size_t idIndex = 1, size_t nI
         Fail("no control id");
     // "id/Class": only the controls of that window class (a combo box, its
     // edit and the box around them can share one id).
-    const std::string& spec = args[idIndex];
+    std::string spec = args[idIndex];
+    size_t n = nIndex != 0 && args.size() > nIndex ? static_cast<size_t>(atoi(args[nIndex].c_str())) : 0;
+    const size_t hash = spec.find('#');
+    if (hash != std::string::npos) {
+        n = static_cast<size_t>(atoi(spec.c_str() + hash + 1));
+        spec.erase(hash);
+    }
     const size_t slash = spec.find('/');
     const int id = Number(spec.substr(0, slash));
     const std::string className = slash == std::string::npos ? std::string() : Lower(spec.substr(slash + 1));
-    const size_t n = nIndex != 0 && args.size() > nIndex ? static_cast<size_t>(atoi(args[nIndex].c_str())) : 0;
     // A page that is being built shows its controls a moment later.
     std::vector<HWND> found;
     WaitFor(3000, [&] {

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# QXRExtractor's mail pages driven whole under Wine over the fixture builder's
+# mail backup, with Outlook, Eudora and two MSN users set up in the prefix's
+# registry (the keys are saved first and put back at the end):
+#   qxrextractor_mail_check.sh <bin folder> <source root> [picture folder]
+# Without Eudora its node can't be ticked (string 325). With it: the Outlook
+# page's PST folder chosen with Browse and Next pressed at once, the Eudora
+# page's two choices, the MSN user changed with "&Change User"; the restore
+# puts every file where those choices say, compared with the manifest.
+set -euo pipefail
+bin=$1
+root=$2
+pictures=${3:-$bin/extractor_mail_pictures}
+. "$root/tools/lib.sh"
+QX_BUILD=$(dirname "$bin")
+qx_wine_env
+[ -n "${DISPLAY:-}" ] || { echo "no display: run through tools/test" >&2; exit 1; }
+. "$root/tests/legacy/qxrextractor_lib.sh"
+
+reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
+saved=$work/saved-keys
+saved_win='C:\QxExtractor\saved-keys'
+mkdir -p "$saved"
+keys=(
+  'HKCU\Software\Microsoft\Office'
+  'HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows Messaging Subsystem\Profiles'
+  'HKCU\Identities'
+  'HKCU\Software\Microsoft\MSN6'
+  'HKCU\Software\Microsoft\Internet Account Manager'
+  'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe'
+)
+# What the restore itself imports.
+imported=('HKCU\Software\QxLegacyOL' 'HKCU\Software\QxLegacyMSN')
+local_app=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Local' ! -path '*/Public/*' | head -1)
+roaming=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)
+documents=$(find "$c/users" -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
+[ -n "$local_app" ] && [ -n "$roaming" ] && [ -n "$documents" ] || fail "no user folders in the prefix"
+made=()
+for f in "$local_app/Microsoft/Outlook" "$local_app/Microsoft/FORMS" "$local_app/Microsoft/MSN" \
+         "$roaming/Microsoft/Outlook" "$roaming/Microsoft/Signatures" "$roaming/Microsoft/Stationery" \
+         "$documents/My Restored Files"; do
+  [ -d "$f" ] || made+=("$f")
+done
+restore_prefix() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  local i
+  for i in "${!keys[@]}"; do
+    reg delete "${keys[$i]}" /f || true
+    [ -f "$saved/$i.reg" ] && { reg import "$saved_win\\$i.reg" || echo "could not put back ${keys[$i]}" >&2; }
+  done
+  for k in "${imported[@]}"; do reg delete "$k" /f || true; done
+  for f in "${made[@]}"; do rm -rf "$f"; done
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+}
+trap restore_prefix EXIT
+for i in "${!keys[@]}"; do
+  if reg query "${keys[$i]}"; then
+    reg export "${keys[$i]}" "$saved_win\\$i.reg" /y || fail "cannot save ${keys[$i]}"
+    reg delete "${keys[$i]}" /f
+  fi
+done
+
+# Outlook 2002 with one profile; two MSN users with mail stores.
+mkdir -p "$local_app/Microsoft/Outlook" "$roaming/Microsoft/Outlook" "$work/msn/new" "$work/msn/other"
+profiles='HKCU\Software\Microsoft\Windows NT\CurrentVersion\Windows Messaging Subsystem\Profiles'
+reg add 'HKCU\Software\Microsoft\Office\10.0\Outlook' /v x /d '' /f
+reg add "$profiles\\QxProfile\\a1" /v 001e6700 /d 'C:\old.pst' /f
+for user in new other; do
+  k="HKCU\\Software\\Microsoft\\MSN6\\Users\\$user@msn.example"
+  reg add "$k" /v GUID /d "{$user}" /f
+  reg add "$k\\MSMail\\Software\\Microsoft\\MSMail\\1.0" /v 'Store Root' /d "C:\\QxExtractor\\msn\\$user" /f
+done
+mkdir -p "$work/Mail"
+cp "$fixtures/run_mail/job.qxr" "$work/Mail/job.qxr"
+
+# open_mail <case>: the mail backup opened from the command line, then Next
+# to the items page with its tree filled.
+open_mail() {
+  start 'C:\QxExtractor\Mail\job.qxr'
+  password Secret123 ""
+  w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Outlook Data (2000/2002/2003)|" 30' |
+    drive >/dev/null || fail "$1: no items page, or its tree stays empty"
+}
+
+# 1. Eudora is not on this computer: its node is fixed, and ticking it says
+# why (string 325) and leaves it fixed.
+open_mail "without Eudora"
+w 'wait-tree 1006 "1 Eudora E-mail|5" 5' | drive >/dev/null || fail "the Eudora node is not fixed without Eudora"
+tick 'Legacy job\Eudora E-mail'
+box_says "can't find Eudora e-mail program" eudora_missing
+w 'tree-selected 1006' | drive | grep -qxF 'tree Eudora E-mail|5' || fail "the Eudora node changed without Eudora"
+stop
+
+# 2. With Eudora (App Paths and its ini naming the data folder).
+mkdir -p "$work/EudoraProg" "$work/EudoraData"
+printf '[Settings]\r\nDataFolder=C:\\QxExtractor\\EudoraData\r\n' >"$work/EudoraProg/deudora.ini"
+reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe' /v Path /d 'C:\QxExtractor\EudoraProg' /f
+mkdir -p "$work/PST here"
+export QXR_BROWSE_FOLDER='C:\QxExtractor\PST here'
+open_mail "with Eudora"
+for node in 'Outlook Data*' 'Eudora E-mail' 'MSN 8'; do
+  tick "Legacy job\\$node"
+done
+w 'tree-items 1006' | drive >"$pictures/items.txt"
+for want in '1 Outlook Data (2000/2002/2003)|2' '1 Eudora E-mail|2' '1 MSN 8|2'; do
+  grep -qxF "tree-item $want" "$pictures/items.txt" || fail "not ticked: $want"
+done
+
+# The Eudora page: "Full restore" hides the tree and its buttons and says
+# everything is replaced; "Selected folders" shows them again. The category
+# whose stored names would leave the data folder is unticked.
+selected_text='you may select which mail files or folders'
+full_text='All current mail files and folders will be replaced'
+w 'tree-find 1006 "Legacy job\\Eudora E-mail"' "wait-text 1116 \"$selected_text\" 10" "visible 1000" | drive |
+  grep -qxF 'visible 1000 1' || fail "the Eudora page does not show its tree's buttons"
+w 'tree-items 1006#1' | drive >"$pictures/eudora_tree.txt" || fail "no Eudora tree"
+grep -qF 'in.mbx|2' "$pictures/eudora_tree.txt" || fail "the Eudora tree: $(cat "$pictures/eudora_tree.txt")"
+shot items_eudora
+for row in "1056 $full_text 0" "1055 $selected_text 1" "1056 $full_text 0" "1055 $selected_text 1"; do
+  radio=${row%% *}; shown=${row##* }; text=${row#* }; text=${text% *}
+  out=$(w "radio $radio" "wait-text 1116 \"$text\" 10" "visible 1000" | drive) || fail "radio $radio: $(w 'text 1116' | drive)"
+  grep -qxF "visible 1000 $shown" <<<"$out" || fail "radio $radio: the tree's buttons $(grep '^visible' <<<"$out")"
+  [ "$radio" = 1056 ] && [ ! -f "$pictures/items_eudora_full.png" ] && shot items_eudora_full
+done
+w 'tree-find 1006#1 "Eudora\\Filters"' 'keys 1006#1 space' 'tree-selected 1006#1' | drive | grep -qxF 'tree Filters|1' ||
+  fail "cannot untick the Eudora filters"
+
+# The MSN page starts on "Restore Selected Items"; the full restore hides
+# the list. "&Change User" makes the second user the target.
+w 'tree-find 1006 "Legacy job\\MSN 8"' 'wait-text 1208 "new@msn.example" 10' "checked 1209" | drive |
+  grep -qxF 'checked 1209 1' || fail "the MSN page does not start on the selected items of the first user"
+for row in "1056 All current MSN files 0" "1209 you may select which MSN items 1"; do
+  radio=${row%% *}; shown=${row##* }; text=${row#* }; text=${text% *}
+  out=$(w "radio $radio" "wait-text 1116 \"$text\" 10" "visible 1014" | drive) || fail "MSN radio $radio"
+  grep -qxF "visible 1014 $shown" <<<"$out" || fail "MSN radio $radio: the list $(grep '^visible' <<<"$out")"
+done
+w "click 1207" | drive >/dev/null
+printf 'dialog "MSN Users" 20\n' | drive >/dev/null || fail "no MSN Users dialog"
+shot_screen msn_users
+printf 'dialog "MSN Users" 5\nkeys 1205 home down\nanswer 1\n' | drive >/dev/null || fail "the MSN Users dialog stayed"
+w 'wait-text 1208 "other@msn.example" 10' | drive >/dev/null || fail "Change User: $(w 'text 1208' | drive)"
+shot items_msn
+
+# The Outlook page: the PST folder starts below My Documents; Browse picks
+# another, and Next at once restores there.
+w 'tree-find 1006 "Legacy job\\Outlook Data*"' "wait-visible 1182 10" "text 1078" | drive >"$pictures/outlook.txt" ||
+  fail "no Outlook page"
+grep -qF 'PST' "$pictures/outlook.txt" || fail "the PST folder shows $(grep '^text' "$pictures/outlook.txt")"
+w 'tree-items 1006#1' | drive | grep -qF 'archive.pst|2' || fail "the Outlook tree does not hold the ticked PST"
+shot items_outlook
+w "click 1077" 'wait-text 1078 "PST here" 10' | drive >/dev/null || fail "Browse: $(w 'text 1078' | drive)"
+shot items_outlook_browsed
+restore_now confirmation_mail
+w 'wait-text 1087 "Finished restoring your files successfully" 120' | drive >/dev/null ||
+  { shot progress_mail_failed; fail "the mail restore did not finish: $(w 'text 1087' | drive)"; }
+shot progress_mail
+/usr/bin/python3 - "$fixtures/manifest.json" "LOCAL=$local_app" "ROAMING=$roaming" "PST=$work/PST here" \
+  "EUDORA=$work/EudoraData" "MSNDB=$local_app/Microsoft/MSN/db" "MSNSTORE=$work/msn/other" \
+  <<'PY' || fail "the restored mail differs from the manifest"
+import hashlib, json, os, sys
+manifest = json.load(open(sys.argv[1]))
+bases = dict(a.split("=", 1) for a in sys.argv[2:])
+for e in manifest["run_mail"]:
+    token, _, rest = e["target"].partition("\\")
+    if token == "STORE":  # the identity's store: no identity is restored here
+        continue
+    path = os.path.join(bases[token], *rest.split("\\"))
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+[ ! -e "$documents/My Restored Files/PST/archive.pst" ] || fail "the PST went to the default folder, not the chosen one"
+[ ! -e "$work/msn/new/contacts.ab" ] || fail "the first MSN user's store was written"
+msn_mail='HKCU\Software\Microsoft\MSN6\Users\USER@msn.example\MSMail\Software\Microsoft\MSMail\1.0'
+"$WINELOADER" reg query "${msn_mail/USER/new}" /v 'Store Root' >/dev/null 2>&1 || fail "the first user's store root went"
+! "$WINELOADER" reg query "${msn_mail/USER/other}" /v 'Store Root' >/dev/null 2>&1 ||
+  fail "the chosen user's store root was not reset"
+stop
+
+echo "extractor mail check passed; pictures in $pictures"
