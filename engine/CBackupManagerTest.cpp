@@ -113,8 +113,7 @@ int CBackupManager::StartTest(HWND hWnd, CString path, BOOL bPathIncludesName, B
         m_Notifier.m_pOwner = this;
     m_Notifier.StartRun();
     m_Notifier.SetRunning();
-    // Taken again: a temporary window object may have gone in the password
-    // dialog's idle time.
+    // Taken again: starting a standalone test forgets the window.
     m_Notifier.SetWindow(hWnd);
     if (AfxBeginThread(_Test, &m_Notifier, theGlobals.m_Registry.Priority) == NULL) {
         m_Notifier.m_evRunning.Reset();

@@ -63,8 +63,13 @@ BOOL CEventEx::WaitForState(BOOL bSet, DWORD dwMilliseconds)
             for (LONG lCount = 0; pThread->OnIdle(lCount); lCount++) {
             }
         }
-        if (IsSet() == bSet)
+        if (IsSet() == bSet) {
+            // The thread that changed the state may still be inside Set or
+            // Reset; a waiter that then destroys the event (an owner waiting
+            // for its worker's last Reset) must not free it under that thread.
+            CSingleLock settled(&m_lock, TRUE);
             return TRUE;
+        }
 
         DWORD dwWait = INFINITE;
         if (bLimited) {

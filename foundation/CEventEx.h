@@ -25,8 +25,10 @@ public:
     // dwMilliseconds INFINITE ((DWORD)-1) waits without limit.
     BOOL WaitUntilSet(DWORD dwMilliseconds) { return WaitForState(TRUE, dwMilliseconds); }
     BOOL WaitUntilReset(DWORD dwMilliseconds) { return WaitForState(FALSE, dwMilliseconds); }
-    // TRUE once IsSet() equals bSet; FALSE on time-out or when the thread's
-    // queue says quit (the quit message is posted again for the caller's loop).
+    // TRUE once IsSet() equals bSet and the Set or Reset that made it so has
+    // returned, so the caller may destroy the event; FALSE on time-out or when
+    // the thread's queue says quit (the quit message is posted again for the
+    // caller's loop).
     BOOL WaitForState(BOOL bSet, DWORD dwMilliseconds);
 
 private:
