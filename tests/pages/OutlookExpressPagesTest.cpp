@@ -28,6 +28,7 @@
 #include "DataPagesFixture.h"
 #include "DataViewItemPages.h"
 #include "EngineRunWindow.h"
+#include "FrameFixture.h"
 #include "FileFunctions.h"
 #include "RegistryTestSupport.h"
 #include "RestoreItemPages.h"
@@ -328,6 +329,47 @@ TEST_F(OutlookExpressPages, BackupPagesKeepTheirTotalsByIdentityKey)
               info);
     EXPECT_EQ("4 Message(s)", count);
     EXPECT_EQ(4, listed);
+}
+
+// A folder list that cannot be read, and an archived identity whose list the
+// archive does not give: error 30 in a box; the pages stay, empty, with
+// nothing to total or to look into.
+TEST_F(OutlookExpressPages, TreesThatCannotBeBuiltAreReported)
+{
+    const std::string store = AddIdentity(kMainId, "Main Identity", "Store");
+    ::DeleteFileA((store + "\\Folders.dbx").c_str());
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, engine.m_DataOEManager.Initialize());
+    const std::string error = "Could not build Outlook Express dbx tree";
+    Boxes boxes;
+    FrameFixture f(560, 420);
+    auto* pBackup = f.Add(IDD_ITEM_OE, new CKPage_ItemOutlookExpress, KPAGE_HIDEBAR);
+    ASSERT_TRUE(f.host.SetPage(0));
+    pBackup->SetIdentity(engine.m_DataOEManager.GetIdentity(0));
+    EXPECT_TRUE(pBackup->FillIdentityTree());
+    EXPECT_EQ(std::vector<std::string>{error}, boxes.texts);
+    EXPECT_STREQ("Outlook Express - Main Identity", pBackup->GetCaptionPanel().GetTitle());
+    EXPECT_EQ(0u, engine.GetItemSize(CKPage_ItemOutlookExpress::kCategory, kMainId));
+    EXPECT_EQ(std::string(theGlobals.FormatSize(0)), Text(pBackup, IDC_OE_SIZE));
+    EXPECT_FALSE(pBackup->GetDlgItem(IDC_OE_VIEW_EMAILS)->IsWindowEnabled());
+
+    engine.m_fnExtractSeam = [](CString&, const CString&, const CString&) { return 13; };
+    CDataOEIdentity* pArchived = engine.m_DataOEManager.AddIdentity("Old laptop", "{5E0A7C31-0000-4E0A-8A11-00000000000F}");
+    pArchived->m_csDataFileName = pArchived->ItemListName();
+    auto* pRestore = f.Add(IDD_ITEM_OE_RES, new CKPage_ItemOutlookExpressRes, KPAGE_HIDEBAR);
+    ASSERT_TRUE(f.host.SetPage(1));
+    boxes.texts.clear();
+    pRestore->SetIdentity(pArchived);
+    EXPECT_TRUE(pRestore->FillIdentityTree());
+    engine.m_fnExtractSeam = nullptr;
+    EXPECT_EQ(std::vector<std::string>{error}, boxes.texts);
+    EXPECT_STREQ("Outlook Express - Old laptop", pRestore->GetCaptionPanel().GetTitle());
+    EXPECT_EQ(nullptr, pRestore->GetTree()->GetRootItem());
+    RecordedActions actions;
+    Click(pRestore, IDC_OE_EXTRACT);
+    EXPECT_EQ(0, actions.folderQuestions);
+    qxtest::PumpMessages(100);
+    qxtest::SaveWindowShot(f.wnd.m_hWnd, "oe_restore_page_without_tree");
 }
 
 namespace {
