@@ -29,6 +29,7 @@
 #include "DataViewItemPages.h"
 #include "EngineRunWindow.h"
 #include "FrameFixture.h"
+#include "RecordedBoxes.h"
 #include "FileFunctions.h"
 #include "RegistryTestSupport.h"
 #include "RestoreItemPages.h"
@@ -95,22 +96,10 @@ bool Up(const char* caption)
 }
 
 // Boxes are answered OK and kept; dialogs are shown.
-class Boxes : public CPromptHandler
+class Boxes : public RecordedBoxes
 {
 public:
-    Boxes() : m_pPrevious(AfxSetPromptHandler(this)) {}
-    ~Boxes() override { AfxSetPromptHandler(m_pPrevious); }
-    int Prompt(const AFX_PROMPT& prompt) override
-    {
-        if (prompt.kind == AFX_PROMPT::dialog)
-            return AFX_PROMPT_SHOW;
-        texts.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CPromptHandler* m_pPrevious;
+    Boxes() : RecordedBoxes(AFX_PROMPT_SHOW) {}
 };
 
 class RecordedActions : public COutsideActions
