@@ -445,17 +445,7 @@ protected:
         }
         engine.m_bRunFailed = FALSE;
         EXPECT_EQ(0, engine.BuildSelectedItems());
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        {
-            EngineRunWindow window;
-            EXPECT_EQ(0, engine.StartBackup(window.Handle()));
-            EXPECT_TRUE(window.WaitFor({6}));
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            EXPECT_EQ(0, static_cast<int>(window.Value(6)));
-        }
+        EXPECT_EQ(0, RunCollectedBackup());
         engine.m_pDataView = NULL;
         categories.DestroyWindow();
         return engine.m_csWrittenArchivePath;
@@ -484,21 +474,6 @@ protected:
         tree.SelectItem(h);
         CKPropertiesPages& inner = pView->GetItemHost();
         return dynamic_cast<CKPage_ItemOutlookExpressRes*>(inner.GetPage(inner.GetCurrentIndex()));
-    }
-
-    static int RunRestore()
-    {
-        CBackupManager& engine = theBackupManager;
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        const int code = engine.R_StartRestore(window.Handle());
-        if (code != 0)
-            return 1000 + code;
-        if (!window.WaitFor({17}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(17));
     }
 
     static std::string Report()
@@ -655,7 +630,7 @@ TEST_F(OutlookExpressRestorePages, IdentitiesRestoreIntoTheChosenAndANewIdentity
     EXPECT_TRUE(pView->CheckSelection());
     EXPECT_TRUE(boxes.texts.empty());
 
-    ASSERT_EQ(0, RunRestore()) << Report();
+    ASSERT_EQ(0, RunPreparedRestore()) << Report();
     EXPECT_FALSE(theBackupManager.m_bRunFailed) << Report();
     const std::string newStore =
         m_local + "\\Identities\\" + std::string(pNew->m_strId) + "\\Microsoft\\Outlook Express";
