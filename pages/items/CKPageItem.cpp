@@ -145,6 +145,13 @@ void CKPageItem::AddTotals(ULONGLONG&, int&)
 {
 }
 
+void CKPageItem::ShowSizeAndEstimate(ULONGLONG bytes, CString& size, CString& estimate)
+{
+    size = theGlobals.FormatSize(static_cast<__int64>(bytes));
+    estimate = theGlobals.FormatSize(static_cast<__int64>(static_cast<ULONGLONG>(static_cast<float>(bytes) * 0.6f)));
+    UpdateData(FALSE);
+}
+
 void CKPageItem::UpdateTotals()
 {
     if (!HasSelectionControl())

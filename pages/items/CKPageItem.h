@@ -66,6 +66,9 @@ protected:
     // Create the selection control over its placeholder; FALSE when it could
     // not be made.
     virtual BOOL CreateTree();
+    // The size texts under a selection: the bytes and their estimate in the
+    // archive (0.6 of them, whole bytes), shown at once.
+    void ShowSizeAndEstimate(ULONGLONG bytes, CString& size, CString& estimate);
     virtual BOOL CreateList();
     BOOL HasSelectionControl() const;
 

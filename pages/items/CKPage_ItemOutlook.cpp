@@ -103,10 +103,7 @@ void CKPage_ItemOutlook::AddTotals(ULONGLONG& size, int& count)
     const ULONGLONG bytes = m_pProfile->GetSelectedSize(&checked);
     size += bytes;
     count += checked;
-    const ULONGLONG estimate = static_cast<ULONGLONG>(static_cast<float>(bytes) * 0.6f);
-    m_strSize = theGlobals.FormatSize(static_cast<__int64>(bytes));
-    m_strEstimate = theGlobals.FormatSize(static_cast<__int64>(estimate));
-    UpdateData(FALSE);
+    ShowSizeAndEstimate(bytes, m_strSize, m_strEstimate);
 }
 
 void CKPage_ItemOutlook::OnHelpLink()

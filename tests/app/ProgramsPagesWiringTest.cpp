@@ -101,4 +101,16 @@ TEST_F(ProgramsPagesWiring, MyProgramsButtonsLeadToTheMyProgramsPages)
     const RestoreItemPage* pRestore = FindRestoreItemPage(85);
     ASSERT_TRUE(pRestore != NULL);
     EXPECT_EQ(static_cast<UINT>(IDD_ITEM_PLAYLIST_RES), pRestore->templateId);
+    // Outlook Express: a page per identity on both sides; a restored one needs its target.
+    const DataViewItemPage* pGroup = FindDataViewItemPage(16);
+    ASSERT_TRUE(pGroup != NULL);
+    EXPECT_TRUE(static_cast<bool>(pGroup->isAvailable));
+    const DataViewItemPage* pIdentity = FindDataViewItemPage(17);
+    ASSERT_TRUE(pIdentity != NULL);
+    EXPECT_EQ(static_cast<UINT>(IDD_ITEM_OE), pIdentity->templateId);
+    EXPECT_TRUE(static_cast<bool>(pIdentity->bind));
+    const RestoreItemPage* pArchived = FindRestoreItemPage(17);
+    ASSERT_TRUE(pArchived != NULL);
+    EXPECT_EQ(static_cast<UINT>(IDD_ITEM_OE_RES), pArchived->templateId);
+    EXPECT_EQ(RestoreCheck::NeedsTarget, RestoreCheckOf(17));
 }

@@ -1,5 +1,6 @@
 #include "EngineRunWindow.h"
 
+#include "CBackupManager.h"
 #include "EngineMessages.h"
 #include "TestSupport.h"
 
@@ -109,4 +110,35 @@ LPARAM EngineRunWindow::Value(int code) const
             return n.value;
     }
     return -1;
+}
+
+int RunCollectedBackup()
+{
+    CBackupManager& engine = theBackupManager;
+    engine.m_HtmlReport.Empty();
+    engine.Backup_CreateLog();
+    engine.CheckDestinationSpace(0);
+    EngineRunWindow window;
+    if (engine.StartBackup(window.Handle()) != 0)
+        return -100;
+    if (!window.WaitFor({6}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(6));
+}
+
+int RunPreparedRestore()
+{
+    CBackupManager& engine = theBackupManager;
+    EngineRunWindow window;
+    engine.R_PreStartRestore();
+    const int code = engine.R_StartRestore(window.Handle());
+    if (code != 0)
+        return 4000 + code;
+    if (!window.WaitFor({17}))
+        return -1;
+    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
+    qxtest::PumpMessages(0);
+    return static_cast<int>(window.Value(17));
 }

@@ -43,3 +43,11 @@ private:
     bool Has(std::initializer_list<int> codes) const;
     HWND m_hWnd;
 };
+
+// The backup run the start page starts once the items are collected (the log,
+// the space check, the run, its end awaited): the result of code 6; -100 when
+// it did not start, -1 when it did not end.
+int RunCollectedBackup();
+// The restore run of the start-restore page: the result of code 17; 4000 +
+// the engine's code when it did not start, -1 when it did not end.
+int RunPreparedRestore();

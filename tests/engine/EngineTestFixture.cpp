@@ -185,32 +185,12 @@ int EngineTestFixture::RunTickedBackup()
     engine.m_bUnattendedRun = FALSE;
     if (collected != 0)
         return -300;
-    engine.m_HtmlReport.Empty();
-    engine.Backup_CreateLog();
-    engine.CheckDestinationSpace(0);
-    EngineRunWindow window;
-    if (engine.StartBackup(window.Handle()) != 0)
-        return -100;
-    if (!window.WaitFor({6}))
-        return -1;
-    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-    qxtest::PumpMessages(0);
-    return static_cast<int>(window.Value(6));
+    return RunCollectedBackup();
 }
 
 int EngineTestFixture::RunRestore()
 {
-    CBackupManager& engine = theBackupManager;
-    EngineRunWindow window;
-    engine.R_PreStartRestore();
-    const int code = engine.R_StartRestore(window.Handle());
-    if (code != 0)
-        return 4000 + code;
-    if (!window.WaitFor({17}))
-        return -1;
-    engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-    qxtest::PumpMessages(0);
-    return static_cast<int>(window.Value(17));
+    return RunPreparedRestore();
 }
 
 std::string EngineTestFixture::RunReport()

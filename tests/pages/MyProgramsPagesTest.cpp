@@ -18,6 +18,7 @@
 #include "COutsideActions.h"
 #include "DataPagesFixture.h"
 #include "LaterDialogs.h"
+#include "RecordedBoxes.h"
 #include "RegistryTestSupport.h"
 #include "resource.h"
 
@@ -58,24 +59,7 @@ void Click(CWnd* pPage, UINT nID)
     pPage->SendMessage(WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), (LPARAM)pPage->GetDlgItem(nID)->m_hWnd);
 }
 
-// Message boxes are recorded and answered OK.
-class Boxes : public CPromptHandler
-{
-public:
-    Boxes() : m_pPrevious(AfxSetPromptHandler(this)) {}
-    ~Boxes() override { AfxSetPromptHandler(m_pPrevious); }
-    int Prompt(const AFX_PROMPT& prompt) override
-    {
-        if (prompt.kind == AFX_PROMPT::dialog)
-            return IDCANCEL;
-        texts.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CPromptHandler* m_pPrevious;
-};
+using Boxes = RecordedBoxes;
 
 class RecordedActions : public COutsideActions
 {

@@ -28,6 +28,8 @@
 #include "DataPagesFixture.h"
 #include "DataViewItemPages.h"
 #include "EngineRunWindow.h"
+#include "FrameFixture.h"
+#include "RecordedBoxes.h"
 #include "FileFunctions.h"
 #include "RegistryTestSupport.h"
 #include "RestoreItemPages.h"
@@ -94,22 +96,10 @@ bool Up(const char* caption)
 }
 
 // Boxes are answered OK and kept; dialogs are shown.
-class Boxes : public CPromptHandler
+class Boxes : public RecordedBoxes
 {
 public:
-    Boxes() : m_pPrevious(AfxSetPromptHandler(this)) {}
-    ~Boxes() override { AfxSetPromptHandler(m_pPrevious); }
-    int Prompt(const AFX_PROMPT& prompt) override
-    {
-        if (prompt.kind == AFX_PROMPT::dialog)
-            return AFX_PROMPT_SHOW;
-        texts.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CPromptHandler* m_pPrevious;
+    Boxes() : RecordedBoxes(AFX_PROMPT_SHOW) {}
 };
 
 class RecordedActions : public COutsideActions
@@ -330,6 +320,47 @@ TEST_F(OutlookExpressPages, BackupPagesKeepTheirTotalsByIdentityKey)
     EXPECT_EQ(4, listed);
 }
 
+// A folder list that cannot be read, and an archived identity whose list the
+// archive does not give: error 30 in a box; the pages stay, empty, with
+// nothing to total or to look into.
+TEST_F(OutlookExpressPages, TreesThatCannotBeBuiltAreReported)
+{
+    const std::string store = AddIdentity(kMainId, "Main Identity", "Store");
+    ::DeleteFileA((store + "\\Folders.dbx").c_str());
+    CBackupManager& engine = theBackupManager;
+    ASSERT_EQ(0, engine.m_DataOEManager.Initialize());
+    const std::string error = "Could not build Outlook Express dbx tree";
+    Boxes boxes;
+    FrameFixture f(560, 420);
+    auto* pBackup = f.Add(IDD_ITEM_OE, new CKPage_ItemOutlookExpress, KPAGE_HIDEBAR);
+    ASSERT_TRUE(f.host.SetPage(0));
+    pBackup->SetIdentity(engine.m_DataOEManager.GetIdentity(0));
+    EXPECT_TRUE(pBackup->FillIdentityTree());
+    EXPECT_EQ(std::vector<std::string>{error}, boxes.texts);
+    EXPECT_STREQ("Outlook Express - Main Identity", pBackup->GetCaptionPanel().GetTitle());
+    EXPECT_EQ(0u, engine.GetItemSize(CKPage_ItemOutlookExpress::kCategory, kMainId));
+    EXPECT_EQ(std::string(theGlobals.FormatSize(0)), Text(pBackup, IDC_OE_SIZE));
+    EXPECT_FALSE(pBackup->GetDlgItem(IDC_OE_VIEW_EMAILS)->IsWindowEnabled());
+
+    engine.m_fnExtractSeam = [](CString&, const CString&, const CString&) { return 13; };
+    CDataOEIdentity* pArchived = engine.m_DataOEManager.AddIdentity("Old laptop", "{5E0A7C31-0000-4E0A-8A11-00000000000F}");
+    pArchived->m_csDataFileName = pArchived->ItemListName();
+    auto* pRestore = f.Add(IDD_ITEM_OE_RES, new CKPage_ItemOutlookExpressRes, KPAGE_HIDEBAR);
+    ASSERT_TRUE(f.host.SetPage(1));
+    boxes.texts.clear();
+    pRestore->SetIdentity(pArchived);
+    EXPECT_TRUE(pRestore->FillIdentityTree());
+    engine.m_fnExtractSeam = nullptr;
+    EXPECT_EQ(std::vector<std::string>{error}, boxes.texts);
+    EXPECT_STREQ("Outlook Express - Old laptop", pRestore->GetCaptionPanel().GetTitle());
+    EXPECT_EQ(nullptr, pRestore->GetTree()->GetRootItem());
+    RecordedActions actions;
+    Click(pRestore, IDC_OE_EXTRACT);
+    EXPECT_EQ(0, actions.folderQuestions);
+    qxtest::PumpMessages(100);
+    qxtest::SaveWindowShot(f.wnd.m_hWnd, "oe_restore_page_without_tree");
+}
+
 namespace {
 
 class OutlookExpressRestorePages : public OutlookExpressPages
@@ -414,17 +445,7 @@ protected:
         }
         engine.m_bRunFailed = FALSE;
         EXPECT_EQ(0, engine.BuildSelectedItems());
-        engine.m_HtmlReport.Empty();
-        engine.Backup_CreateLog();
-        engine.CheckDestinationSpace(0);
-        {
-            EngineRunWindow window;
-            EXPECT_EQ(0, engine.StartBackup(window.Handle()));
-            EXPECT_TRUE(window.WaitFor({6}));
-            engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-            qxtest::PumpMessages(0);
-            EXPECT_EQ(0, static_cast<int>(window.Value(6)));
-        }
+        EXPECT_EQ(0, RunCollectedBackup());
         engine.m_pDataView = NULL;
         categories.DestroyWindow();
         return engine.m_csWrittenArchivePath;
@@ -453,21 +474,6 @@ protected:
         tree.SelectItem(h);
         CKPropertiesPages& inner = pView->GetItemHost();
         return dynamic_cast<CKPage_ItemOutlookExpressRes*>(inner.GetPage(inner.GetCurrentIndex()));
-    }
-
-    static int RunRestore()
-    {
-        CBackupManager& engine = theBackupManager;
-        EngineRunWindow window;
-        engine.R_PreStartRestore();
-        const int code = engine.R_StartRestore(window.Handle());
-        if (code != 0)
-            return 1000 + code;
-        if (!window.WaitFor({17}))
-            return -1;
-        engine.m_Notifier.m_evRunning.WaitUntilReset(10000);
-        qxtest::PumpMessages(0);
-        return static_cast<int>(window.Value(17));
     }
 
     static std::string Report()
@@ -624,7 +630,7 @@ TEST_F(OutlookExpressRestorePages, IdentitiesRestoreIntoTheChosenAndANewIdentity
     EXPECT_TRUE(pView->CheckSelection());
     EXPECT_TRUE(boxes.texts.empty());
 
-    ASSERT_EQ(0, RunRestore()) << Report();
+    ASSERT_EQ(0, RunPreparedRestore()) << Report();
     EXPECT_FALSE(theBackupManager.m_bRunFailed) << Report();
     const std::string newStore =
         m_local + "\\Identities\\" + std::string(pNew->m_strId) + "\\Microsoft\\Outlook Express";

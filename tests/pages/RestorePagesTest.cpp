@@ -30,6 +30,7 @@
 #include "EngineRunWindow.h"
 #include "LaterDialogs.h"
 #include "PreferencesProbe.h"
+#include "RecordedBoxes.h"
 #include "RestoreItemPages.h"
 #include "TestSupport.h"
 #include "resource.h"
@@ -83,24 +84,7 @@ std::string ProgramFolder()
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-// Boxes are recorded and answered OK.
-class Boxes : public CPromptHandler
-{
-public:
-    Boxes() : m_pPrevious(AfxSetPromptHandler(this)) {}
-    ~Boxes() override { AfxSetPromptHandler(m_pPrevious); }
-    int Prompt(const AFX_PROMPT& prompt) override
-    {
-        if (prompt.kind == AFX_PROMPT::dialog)
-            return IDCANCEL;
-        texts.push_back(prompt.lpszText != NULL ? prompt.lpszText : "");
-        return IDOK;
-    }
-    std::vector<std::string> texts;
-
-private:
-    CPromptHandler* m_pPrevious;
-};
+using Boxes = RecordedBoxes;
 
 class RecordedActions : public COutsideActions
 {
