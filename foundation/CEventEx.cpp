@@ -63,13 +63,8 @@ BOOL CEventEx::WaitForState(BOOL bSet, DWORD dwMilliseconds)
             for (LONG lCount = 0; pThread->OnIdle(lCount); lCount++) {
             }
         }
-        if (IsSet() == bSet) {
-            // The thread that changed the state may still be inside Set or
-            // Reset; a waiter that then destroys the event (an owner waiting
-            // for its worker's last Reset) must not free it under that thread.
-            CSingleLock settled(&m_lock, TRUE);
-            return TRUE;
-        }
+        if (IsSet() == bSet)
+            return TRUE;  // IsSet saw it under the lock: Set or Reset is done with the event
 
         DWORD dwWait = INFINITE;
         if (bLimited) {
