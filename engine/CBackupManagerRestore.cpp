@@ -312,7 +312,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
             CObjectInfo* pObject = static_cast<CObjectInfo*>(working[i]);
             const ULONGLONG size = pObject->GetFileSize();
             engine.m_ZipArchive.SetAppendOnExtract(FALSE);
-            notifier.NoteFile(kNotifyItemPath, pObject->m_strRestorePath);
+            notifier.NoteLatestFile(kNotifyItemPath, pObject->m_strRestorePath);
             BOOL bGoOn = TRUE;
             if (!engine.R_CheckBeforeRestore_File(pObject)) {
                 if (pProgram != NULL)

@@ -58,6 +58,8 @@ protected:
         engine.m_ArchiveState.m_csCurrentVolume = engine.m_ArchiveState.m_csArchivePath;
         // The catalogue that the extraction looks every record up in.
         engine.m_DBManager.SetArchivePath(engine.m_ArchiveState.m_csArchivePath);
+        // The cases follow each file's note.
+        engine.m_Notifier.SetNoteInterval(0);
     }
     void TearDown() override
     {
@@ -68,6 +70,7 @@ protected:
         engine.m_ZipArchive.SetCallback(NULL);
         engine.m_Notifier.m_pWnd = NULL;
         engine.m_Notifier.m_evStop.Reset();
+        engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
@@ -396,6 +399,36 @@ TEST_F(RestoreRunTest, OnlyFileOfACategoryFailingStopsTheRun)
     EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 17}), page.Codes());
     EXPECT_EQ(1, page.Value(17));
     EXPECT_NE("<missing>", RestoreLog());
+}
+
+// Files come faster than the window is told of them: it still hears of the
+// first file of the category at once and of the last one before the category
+// closes.
+TEST_F(RestoreRunTest, HeldBackFileNotesStillNameTheFirstAndTheLastFile)
+{
+    CBackupManager& engine = theBackupManager;
+    std::vector<Source> files;
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    for (const std::string& n : names)
+        files.push_back({n.c_str(), "data of " + n});
+    MakeArchive(files);
+    const CString target = Folder() + "\\Out";
+    for (const std::string& n : names)
+        AddRecord(n.c_str(), target + "\\" + n.c_str());
+
+    engine.m_Notifier.SetNoteInterval(600000);
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 16, 17}), page.Codes());
+    EXPECT_EQ((std::vector<std::string>{(target + "\\f0.txt").GetString(), (target + "\\f5.txt").GetString()}),
+              page.NamesOf(15));
+    EXPECT_EQ(0, page.Value(17));
+    for (const std::string& n : names)
+        EXPECT_EQ("data of " + n, qxtest::ReadFileBytes((target + "\\" + n.c_str()).GetString()));
 }
 
 TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
