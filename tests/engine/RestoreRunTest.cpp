@@ -431,6 +431,68 @@ TEST_F(RestoreRunTest, HeldBackFileNotesStillNameTheFirstAndTheLastFile)
         EXPECT_EQ("data of " + n, qxtest::ReadFileBytes((target + "\\" + n.c_str()).GetString()));
 }
 
+// The run asks a folder's listing whether a file is in the way; a file that
+// comes into the folder after the listing still meets the rule for a file in
+// the way, on the road through one handle and on the road by name.
+TEST_F(RestoreRunTest, FileThatAppearsAfterItsFolderWasListedMeetsTheRuleOfAFileInTheWay)
+{
+    struct Case
+    {
+        const char* name;
+        int restoreFileType;  // 0 keep, 2 overwrite
+        int attributes;       // 0: the road by name
+        bool restored;
+    };
+    const Case kCases[] = {
+        {"kept, one handle", 0, 1, false},
+        {"overwritten, one handle", 2, 1, true},
+        {"kept, by name", 0, 0, false},
+    };
+    CBackupManager& engine = theBackupManager;
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const int savedAttributes = settings.R_Attrib;
+    std::vector<Source> files;
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i)
+        names.push_back("f" + std::to_string(i) + ".txt");
+    for (const std::string& n : names)
+        files.push_back({n.c_str(), "data of " + n});
+    const CString target = Folder() + "\\Out";
+    const CString late = target + "\\f2.txt";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MakeArchive(files);
+        for (const std::string& n : names)
+            AddRecord(n.c_str(), target + "\\" + n.c_str());
+        qxtest::RemoveTree(target.GetString());
+        ::CreateDirectoryA(target, NULL);
+        qxtest::WriteFileBytes((target + "\\other.txt").GetString(), "the user's other file");
+        settings.RestoreFileType = c.restoreFileType;
+        settings.R_Attrib = c.attributes;
+        EngineRunWindow page;
+        // The user saves f2.txt as it comes up, after the folder was listed.
+        page.m_onNotice = [&](const EngineRunWindow::Notice& note) {
+            if (note.code == 15 && note.text == late.GetString())
+                qxtest::WriteFileBytes(late.GetString(), "the user's f2");
+        };
+        engine.m_Notifier.SetNoteSyncEvery(1);
+        engine.R_PreStartRestore();
+        ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+        ASSERT_TRUE(WaitForEnd(page));
+        engine.m_Notifier.SetNoteSyncEvery(32);
+        EXPECT_EQ(0, page.Value(17)) << RestoreLog();
+        EXPECT_EQ(c.restored ? "data of f2.txt" : "the user's f2", qxtest::ReadFileBytes(late.GetString()));
+        for (const char* other : {"f0.txt", "f1.txt", "f3.txt"})
+            EXPECT_EQ(std::string("data of ") + other, qxtest::ReadFileBytes((target + "\\" + other).GetString()));
+        WIN32_FIND_DATAA found;
+        HANDLE hFind = FindFirstFileA(target + "\\*.qxpart*", &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind);
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
+    }
+    settings.R_Attrib = savedAttributes;
+}
+
 TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
 {
     CBackupManager& engine = theBackupManager;
