@@ -101,6 +101,20 @@ protected:
                                            CZipArchive::zipOpenReadOnly);
     }
     static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
+    // fN.txt for N below the count, each holding "data of fN.txt", archived
+    // and recorded for a restore into the folder.
+    void ArchiveNumberedFiles(int count, const CString& target)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("f" + std::to_string(i) + ".txt");
+        std::vector<Source> files;
+        for (const std::string& n : names)
+            files.push_back({n.c_str(), "data of " + n});
+        MakeArchive(files);
+        for (const std::string& n : names)
+            AddRecord(n.c_str(), target + "\\" + n.c_str());
+    }
 
     // Adds a file to the archive under the name, as the backup stores its
     // control files (with their catalogue node); the engine's archive object
@@ -407,16 +421,8 @@ TEST_F(RestoreRunTest, OnlyFileOfACategoryFailingStopsTheRun)
 TEST_F(RestoreRunTest, HeldBackFileNotesStillNameTheFirstAndTheLastFile)
 {
     CBackupManager& engine = theBackupManager;
-    std::vector<Source> files;
-    std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i)
-        names.push_back("f" + std::to_string(i) + ".txt");
-    for (const std::string& n : names)
-        files.push_back({n.c_str(), "data of " + n});
-    MakeArchive(files);
     const CString target = Folder() + "\\Out";
-    for (const std::string& n : names)
-        AddRecord(n.c_str(), target + "\\" + n.c_str());
+    ArchiveNumberedFiles(6, target);
 
     engine.m_Notifier.SetNoteInterval(600000);
     EngineRunWindow page;
@@ -427,8 +433,10 @@ TEST_F(RestoreRunTest, HeldBackFileNotesStillNameTheFirstAndTheLastFile)
     EXPECT_EQ((std::vector<std::string>{(target + "\\f0.txt").GetString(), (target + "\\f5.txt").GetString()}),
               page.NamesOf(15));
     EXPECT_EQ(0, page.Value(17));
-    for (const std::string& n : names)
-        EXPECT_EQ("data of " + n, qxtest::ReadFileBytes((target + "\\" + n.c_str()).GetString()));
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        EXPECT_EQ("data of " + name, qxtest::ReadFileBytes((target + "\\" + name.c_str()).GetString()));
+    }
 }
 
 // The run asks a folder's listing whether a file is in the way; a file that
@@ -451,19 +459,11 @@ TEST_F(RestoreRunTest, FileThatAppearsAfterItsFolderWasListedMeetsTheRuleOfAFile
     CBackupManager& engine = theBackupManager;
     CMRegistryData& settings = theGlobals.m_Registry;
     const int savedAttributes = settings.R_Attrib;
-    std::vector<Source> files;
-    std::vector<std::string> names;
-    for (int i = 0; i < 4; ++i)
-        names.push_back("f" + std::to_string(i) + ".txt");
-    for (const std::string& n : names)
-        files.push_back({n.c_str(), "data of " + n});
     const CString target = Folder() + "\\Out";
     const CString late = target + "\\f2.txt";
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        MakeArchive(files);
-        for (const std::string& n : names)
-            AddRecord(n.c_str(), target + "\\" + n.c_str());
+        ArchiveNumberedFiles(4, target);
         qxtest::RemoveTree(target.GetString());
         ::CreateDirectoryA(target, NULL);
         qxtest::WriteFileBytes((target + "\\other.txt").GetString(), "the user's other file");
