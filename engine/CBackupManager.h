@@ -6,6 +6,7 @@
 #include "CBackupTreeItem.h"
 #include "CDBManager.h"
 #include "CDiskChangeCallback.h"
+#include "CFolderListing.h"
 #include "CNotifierActionCallback.h"
 #include "CDataBase.h"
 #include "CDataMainFiles.h"
@@ -376,9 +377,18 @@ public:
     // Extracts one record of the run and checks it afterwards: 0, or the
     // extraction's code.
     int R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data);
+    int R_RestoreFileOnce(CObjectInfo* pObject, DWORD_PTR data);
     CPtrArray m_arrRestoreUnits;  // CTreeItemData*, owned: the categories of the run, in order
     BOOL m_bCursorChanged = FALSE;  // a cursor scheme was restored: reload the cursors at the end
     BOOL m_bRestoreErrors = FALSE;  // an item of the run failed
+    // While a restore runs, the check before each file asks the folder's
+    // listing whether a file is in the way. A file found absent only there
+    // is written without replacing anything (m_bWriteNewOnly); when that is
+    // refused, the file is checked again by name.
+    CFolderListing m_RestoreListing;
+    BOOL m_bListTargets = FALSE;
+    BOOL m_bTargetUnlisted = FALSE;
+    BOOL m_bWriteNewOnly = FALSE;
 
     // The archive's control files; every handler's ".kdat" goes here.
     CDataMainFiles m_DataMainFiles;

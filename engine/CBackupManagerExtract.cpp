@@ -24,6 +24,7 @@ const int kEmptyName = 19;
 const int kCatalogueUnavailable = 20;
 const int kNotInArchive = 27;
 const int kExtractFailed = 43;
+const int kTargetInTheWay = -2;  // a file to be written anew found its name taken
 
 void LogLine(int level, const CString& text)
 {
@@ -95,16 +96,16 @@ BOOL MoveIntoPlace(const CString& writePath, const CString& finalPath)
     return moved;
 }
 
-// The rename of a file through the handle that wrote it, over what is there:
-// the folder is not asked for the file's name again.
-BOOL MoveOpenFile(HANDLE hFile, const CString& finalPath)
+// The rename of a file through the handle that wrote it, over what is there
+// unless told not to: the folder is not asked for the file's name again.
+BOOL MoveOpenFile(HANDLE hFile, const CString& finalPath, BOOL bReplace)
 {
     const int chars = ::MultiByteToWideChar(CP_ACP, 0, finalPath, -1, NULL, 0);
     if (chars <= 1)
         return FALSE;
     std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + chars * sizeof(WCHAR));
     FILE_RENAME_INFO* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
+    info->ReplaceIfExists = bReplace;
     info->RootDirectory = NULL;
     info->FileNameLength = static_cast<DWORD>((chars - 1) * sizeof(WCHAR));
     ::MultiByteToWideChar(CP_ACP, 0, finalPath, -1, info->FileName, chars);
@@ -295,8 +296,10 @@ int CBackupManager::Zip_ExtractObject(CString& outPath, const CString& name, CSt
                     return fail(kExtractError);
                 }
             }
-            const BOOL moved = MoveIntoPlace(writePath, finalPath);
-            if (!moved) {
+            if (m_bWriteNewOnly) {
+                if (!::MoveFileExA(writePath, finalPath, 0))
+                    return fail(kTargetInTheWay);
+            } else if (!MoveIntoPlace(writePath, finalPath)) {
                 AddLogText("Failed to move the restored file into place: " + finalPath, 1);
                 return fail(kExtractError);
             }
@@ -348,7 +351,9 @@ int CBackupManager::ExtractInPlace(const CString& name, const CString& stored, c
         return fail(kExtractError);
     }
     const CString finalPath = target + "\\" + fileName;
-    const BOOL moved = MoveOpenFile(hPart, finalPath);
+    const BOOL moved = MoveOpenFile(hPart, finalPath, !m_bWriteNewOnly);
+    if (!moved && m_bWriteNewOnly)
+        return fail(kTargetInTheWay);
     // The catalogue's attributes, else the entry's, as for a file extracted
     // by name; the handle tells whether the new file has them already (it
     // mostly has), where a look by name would search the folder again.

@@ -29,6 +29,10 @@ const int kNothingToRestore = 26;
 const int kWorkerNotStarted = 47;
 const int kVolumePromptCancelled = 47;
 const int kExtractionThrew = 13;
+// The file found absent in its folder's listing is there after all; and,
+// looked at again, it is kept.
+const int kTargetInTheWay = -2;
+const int kTargetKept = -3;
 
 const int kTypeMyFolders = 42;
 const int kTypeMyPrograms = 69;
@@ -267,6 +271,8 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     CProgressNotifier& notifier = *static_cast<CProgressNotifier*>(pParam);
     CBackupManager& engine = *notifier.m_pOwner;
     engine.m_bCursorChanged = FALSE;
+    engine.m_RestoreListing.Reset();
+    engine.m_bListTargets = TRUE;
     notifier.SendNotify(kNotifyRestoreStart, 0);
 
     BOOL bStopped = FALSE;
@@ -312,7 +318,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
             CObjectInfo* pObject = static_cast<CObjectInfo*>(working[i]);
             const ULONGLONG size = pObject->GetFileSize();
             engine.m_ZipArchive.SetAppendOnExtract(FALSE);
-            notifier.NoteFile(kNotifyItemPath, pObject->m_strRestorePath);
+            notifier.NoteLatestFile(kNotifyItemPath, pObject->m_strRestorePath);
             BOOL bGoOn = TRUE;
             if (!engine.R_CheckBeforeRestore_File(pObject)) {
                 if (pProgram != NULL)
@@ -333,7 +339,10 @@ UINT CBackupManager::_Restore(LPVOID pParam)
                     }
                 } else {
                     const int code = engine.R_RestoreFile(pObject, data);
-                    if (code != 0) {
+                    if (code == kTargetKept) {
+                        if (pProgram != NULL)
+                            pProgram->ForgetRestoredPath(pObject->m_strRestorePath);
+                    } else if (code != 0) {
                         if (pProgram != NULL)
                             pProgram->ForgetRestoredPath(pObject->m_strRestorePath);
                         CString text;
@@ -363,6 +372,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
 
     if (engine.m_bCursorChanged)
         GetOutsideActions().ReloadCursors();
+    engine.m_bListTargets = FALSE;
     engine.m_DataFonts.R_EndRestore();
     engine.Zip_CloseZipFile();
     // Any error line of the run (a refused name, a failed import or stream, a
@@ -377,6 +387,26 @@ UINT CBackupManager::_Restore(LPVOID pParam)
 }
 
 int CBackupManager::R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data)
+{
+    m_bWriteNewOnly = m_bTargetUnlisted;
+    m_bTargetUnlisted = FALSE;
+    const BOOL bNewOnly = m_bWriteNewOnly;
+    int code = R_RestoreFileOnce(pObject, data);
+    m_bWriteNewOnly = FALSE;
+    if (bNewOnly && code == kTargetInTheWay) {
+        // A file came into the folder after it was listed: it is looked at
+        // as any file in the way is.
+        m_bListTargets = FALSE;
+        const BOOL bRestore = R_CheckBeforeRestore_File(pObject);
+        m_bListTargets = TRUE;
+        m_nLastError = 0;
+        m_strLastError.Empty();
+        code = bRestore ? R_RestoreFileOnce(pObject, data) : kTargetKept;
+    }
+    return code;
+}
+
+int CBackupManager::R_RestoreFileOnce(CObjectInfo* pObject, DWORD_PTR data)
 {
     // Nothing thrown may end the worker: a throw is a file that failed.
     try {

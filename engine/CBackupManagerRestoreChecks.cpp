@@ -78,6 +78,10 @@ BOOL CBackupManager::R_CheckBeforeRestore_File(CObjectInfo* pObject)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CBackupManager::R_CheckBeforeRestore_File");
     const CString path = pObject->m_strRestorePath;
+    if (m_bListTargets && !pObject->m_bDirectory && !m_RestoreListing.MayExist(path)) {
+        m_bTargetUnlisted = TRUE;
+        return TRUE;
+    }
     if (!PathExists(path))
         return TRUE;
     if (pObject->m_bDirectory)

@@ -328,11 +328,9 @@ int CBackupManager::Backup_StoreItem(BackupRun& run, CObjectInfo* pItem)
         line.Format("Backup File:%d:%s", static_cast<int>(run.pos), pItem->m_strSourcePath.GetString());
         Trace(line);
     }
-    // The item's number only counts: the receiver is not waited for. The
-    // note with its path that follows is, so that a stop given on it is
-    // seen before the file is stored.
+    // Only the newest item number is shown: it is not sent for every file.
     if (!bControl && !run.continuing)
-        m_Notifier.TellNotify(4, static_cast<LPARAM>(run.pos - run.skipped + 1));
+        m_Notifier.NoteLatest(4, static_cast<LPARAM>(run.pos - run.skipped + 1));
 
     const ULONGLONG size = pItem->GetFileSize();
     const LPARAM pathParam = reinterpret_cast<LPARAM>(pItem->m_strSourcePath.GetString());

@@ -41,11 +41,13 @@ LRESULT CProgressNotifier::SendNotify(int code, LPARAM value)
 {
     if (m_pWnd == NULL || m_pWnd->GetSafeHwnd() == NULL)
         return 0;
+    FlushLatest();
     return ::SendMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
 }
 
 void CProgressNotifier::TellNotify(int code, LPARAM value)
 {
+    FlushLatest();
     if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
         ::SendNotifyMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
 }
@@ -57,14 +59,56 @@ void CProgressNotifier::NoteFile(int code, LPCSTR lpszPath)
     CString& slot = m_strNotes[m_nNotes % kNoteSlots];
     slot = lpszPath != NULL ? lpszPath : "";
     const LPARAM text = reinterpret_cast<LPARAM>(slot.GetString());
+    // Straight to the window: a held note of the other kind may stay held
+    // across the per-file notes that come between.
     if (++m_nNotes % m_nNoteSyncEvery == 0)
-        SendNotify(code, text);
+        ::SendMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), text);
     else
-        TellNotify(code, text);
+        ::SendNotifyMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), text);
+}
+
+void CProgressNotifier::NoteLatest(int code, LPARAM value)
+{
+    SendLatest(code, value, FALSE, NULL);
+}
+
+void CProgressNotifier::NoteLatestFile(int code, LPCSTR lpszPath)
+{
+    SendLatest(code, 0, TRUE, lpszPath);
+}
+
+void CProgressNotifier::SendLatest(int code, LPARAM value, BOOL bPath, LPCSTR lpszPath)
+{
+    if (m_pWnd == NULL || m_pWnd->GetSafeHwnd() == NULL)
+        return;
+    // Only the newest of one kind may replace a held note.
+    if (m_bLatestHeld && m_nHeldCode != code)
+        FlushLatest();
+    m_nHeldCode = code;
+    m_lHeldValue = value;
+    m_bHeldPath = bPath;
+    m_strHeldPath = lpszPath != NULL ? lpszPath : "";
+    m_bLatestHeld = TRUE;
+    if (m_bLatestFresh || ::GetTickCount() - m_dwLastLatest >= m_dwNoteInterval)
+        FlushLatest();
+}
+
+void CProgressNotifier::FlushLatest()
+{
+    if (!m_bLatestHeld)
+        return;
+    m_bLatestHeld = FALSE;
+    m_bLatestFresh = FALSE;
+    m_dwLastLatest = ::GetTickCount();
+    if (m_bHeldPath)
+        NoteFile(m_nHeldCode, m_strHeldPath);
+    else if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
+        ::SendNotifyMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(m_nHeldCode), m_lHeldValue);
 }
 
 void CProgressNotifier::PostNotify(int code, LPARAM value)
 {
+    FlushLatest();
     if (m_pWnd != NULL && m_pWnd->GetSafeHwnd() != NULL)
         ::PostMessageA(m_pWnd->GetSafeHwnd(), WM_ENGINE_NOTIFY, static_cast<WPARAM>(code), value);
 }
@@ -81,10 +125,12 @@ void CProgressNotifier::Reset(ULONGLONG ullRunTotal)
     m_ullRunDone = 0;
     m_nActionKind = 0;
     m_bRangeChanged = 1;
+    m_bLatestFresh = TRUE;
 }
 
 int CProgressNotifier::Finish(int, BYTE code)
 {
+    FlushLatest();
     m_evRunning.Reset();
     PostProgress(code);
     return (m_nActionKind == kAddTemp || m_nActionKind == kAddStored) ? kAdd : m_nActionKind;
@@ -99,6 +145,8 @@ BOOL CProgressNotifier::AddProgress(ULONGLONG ullBytes)
     // The window reads the figures when it repaints: a message per piece of
     // a file would cost the worker more than the repaints are worth.
     const DWORD now = ::GetTickCount();
+    if (m_bLatestHeld && now - m_dwLastLatest >= m_dwNoteInterval)
+        FlushLatest();
     if (now - m_dwLastProgressPost >= kProgressInterval) {
         m_dwLastProgressPost = now;
         PostProgress(1);

@@ -55,6 +55,17 @@ public:
     // on a note and must have stopped it before the worker goes on; at most
     // half the ring, so a slot is never rewritten unread.
     void SetNoteSyncEvery(UINT n) { m_nNoteSyncEvery = n < 1 ? 1 : (n > kNoteSlots / 2 ? kNoteSlots / 2 : n); }
+    // A note whose newest value is all the receiver shows (the item number,
+    // the file being restored): the first of a run or of a progress range goes
+    // out at once, later ones at most every note interval; the one held back
+    // goes out when the interval has passed on a progress step, before any
+    // other note of the run, or when the run finishes. A note with a path
+    // goes through the ring as NoteFile's do.
+    void NoteLatest(int code, LPARAM value);
+    void NoteLatestFile(int code, LPCSTR lpszPath);
+    // 0 sends every note at once, for a receiver that acts on each one.
+    static const DWORD kNoteInterval = 40;
+    void SetNoteInterval(DWORD ms) { m_dwNoteInterval = ms; }
     void PostProgress(BYTE code);
     // Points the notes at a window (NULL: none). A window this thread has an
     // object for is reached through it; any other through an object the
@@ -65,7 +76,12 @@ public:
 
     // A new run forgets a stop given before it; called by the operation that
     // starts a worker, before the thread runs.
-    void StartRun() { m_evStop.Reset(); }
+    void StartRun()
+    {
+        m_evStop.Reset();
+        m_bLatestHeld = FALSE;
+        m_bLatestFresh = TRUE;
+    }
     // Starts the overall progress again (each volume does). The stop event
     // is left as it is, so a stop given in between is not lost.
     void Reset(ULONGLONG ullRunTotal);
@@ -106,4 +122,15 @@ private:
     CWnd* m_pHandleWnd;  // stands for a window by its handle only
     UINT m_nNotes = 0;
     UINT m_nNoteSyncEvery = kNoteSyncEvery;
+    // The note held back by NoteLatest, and when the last one went out.
+    void SendLatest(int code, LPARAM value, BOOL bPath, LPCSTR lpszPath);
+    void FlushLatest();
+    DWORD m_dwNoteInterval = kNoteInterval;
+    DWORD m_dwLastLatest = 0;
+    BOOL m_bLatestFresh = TRUE;
+    BOOL m_bLatestHeld = FALSE;
+    int m_nHeldCode = 0;
+    LPARAM m_lHeldValue = 0;
+    BOOL m_bHeldPath = FALSE;
+    CString m_strHeldPath;
 };

@@ -169,6 +169,11 @@ TEST_F(BackupRunTest, NormalZipRunWritesOneArchiveWithTrailerReportAndStatusCode
     std::sort(added.begin(), added.end());
     EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "empty.dat", "noise.bin"}), added);
     EXPECT_EQ(0, Count(sink, 10));
+    // The item numbers are not all sent, but the last one heard is the last item.
+    LPARAM lastNumber = -1;
+    for (const EngineRunWindow::Notice& note : sink.m_notices)
+        lastNumber = note.code == 4 ? note.value : lastNumber;
+    EXPECT_EQ(4, lastNumber);
 
     // The job folder keeps the run's report.
     CString log = Job().GetJobFilePath("backup.html", FALSE);

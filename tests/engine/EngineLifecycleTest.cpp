@@ -2,6 +2,7 @@
 #include <afxwin.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -153,6 +154,68 @@ TEST_F(EngineNotifier, FollowsTheArchiveAsItsActionCallback)
     EXPECT_STREQ("data.bin", notifier.m_strFileInArchive);
     EXPECT_EQ(70000u, notifier.m_ullActionDone);
     EXPECT_EQ(70000u, notifier.m_ullRunDone);
+}
+
+// Notes whose newest value is all a window shows are held back within the
+// interval, but the window always ends up with the newest one, and never
+// sees one out of its place among the other notes.
+TEST_F(EngineNotifier, HeldNotesGiveWayToTheNewestAndNeverPassAnotherNote)
+{
+    struct Case
+    {
+        const char* steps;  // "4:n" item number, "15:name" file, "send12", "reset", "finish"
+        DWORD interval;
+        const char* heard;
+    };
+    const Case kCases[] = {
+        {"4:1 4:2 4:3 finish", 600000, "4:1 4:3"},
+        {"4:1 4:2 send12 4:3 finish", 600000, "4:1 4:2 12 4:3"},
+        {"15:a 15:b 15:c reset 15:d 15:e finish", 600000, "15:a 15:d 15:e"},
+        {"4:1 4:2 15:a 15:b 4:3 finish", 600000, "4:1 4:2 15:b 4:3"},
+        {"4:1 4:2 4:3 finish", 0, "4:1 4:2 4:3"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.steps);
+        EngineRunWindow sink;
+        CProgressNotifier n;
+        n.m_pWnd = CWnd::FromHandle(sink.Handle());
+        n.SetNoteInterval(c.interval);
+        n.StartRun();
+        std::istringstream steps(c.steps);
+        std::string step;
+        std::string names[8];
+        int named = 0;
+        while (steps >> step) {
+            const size_t colon = step.find(':');
+            if (step == "finish") {
+                n.Finish(0, 0);
+            } else if (step == "reset") {
+                n.Reset(100);
+            } else if (step == "send12") {
+                n.SendNotify(12, 0);
+            } else if (step.compare(0, colon, "4") == 0) {
+                n.NoteLatest(4, std::stol(step.substr(colon + 1)));
+            } else {
+                // The sender's own buffer changes before the note goes out.
+                std::string& name = names[named++ % 8];
+                name = step.substr(colon + 1);
+                n.NoteLatestFile(15, name.c_str());
+                name = "changed";
+            }
+        }
+        qxtest::PumpMessages();
+        std::string heard;
+        for (const EngineRunWindow::Notice& note : sink.m_notices) {
+            heard += heard.empty() ? "" : " ";
+            heard += std::to_string(note.code);
+            if (note.code == 4)
+                heard += ":" + std::to_string(note.value);
+            else if (note.code == 15)
+                heard += ":" + note.text;
+        }
+        EXPECT_EQ(c.heard, heard);
+        n.m_pWnd = NULL;
+    }
 }
 
 TEST_F(EngineNotifier, AStopSurvivesANewVolumeAndIsForgottenWhenTheNextRunStarts)

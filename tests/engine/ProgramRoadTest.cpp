@@ -576,11 +576,13 @@ TEST_F(ProgramRoadTest, ARestoreRecordsForRemovalOnlyTheFilesItWrote)
     ::DeleteFileA(listPath);
     const CString stopped = Folder() + "\\Stopped\\Prog";
     engine.m_Notifier.SetNoteSyncEvery(1);
+    engine.m_Notifier.SetNoteInterval(0);
     Restore(stopped, -1, CString(), FALSE, [&](const EngineRunWindow::Notice& note) {
         if (note.code == 15)
             engine.m_Notifier.m_evStop.Set();
     });
     engine.m_Notifier.SetNoteSyncEvery(32);
+    engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
     CRestoredProgramList list;
     EXPECT_EQ(CRestoredProgramList::kMissing, list.Load(listPath)) << Report();
 }

@@ -58,6 +58,8 @@ protected:
         engine.m_ArchiveState.m_csCurrentVolume = engine.m_ArchiveState.m_csArchivePath;
         // The catalogue that the extraction looks every record up in.
         engine.m_DBManager.SetArchivePath(engine.m_ArchiveState.m_csArchivePath);
+        // The cases follow each file's note.
+        engine.m_Notifier.SetNoteInterval(0);
     }
     void TearDown() override
     {
@@ -69,6 +71,7 @@ protected:
         engine.m_Notifier.m_pWnd = NULL;
         engine.m_Notifier.m_evStop.Reset();
         engine.m_Notifier.SetNoteSyncEvery(32);
+        engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
@@ -99,6 +102,20 @@ protected:
                                            CZipArchive::zipOpenReadOnly);
     }
     static CString StoredName(const char* relative) { return CString("Src\\") + relative; }
+    // fN.txt for N below the count, each holding "data of fN.txt", archived
+    // and recorded for a restore into the folder.
+    void ArchiveNumberedFiles(int count, const CString& target)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("f" + std::to_string(i) + ".txt");
+        std::vector<Source> files;
+        for (const std::string& n : names)
+            files.push_back({n.c_str(), "data of " + n});
+        MakeArchive(files);
+        for (const std::string& n : names)
+            AddRecord(n.c_str(), target + "\\" + n.c_str());
+    }
 
     // Adds a file to the archive under the name, as the backup stores its
     // control files (with their catalogue node); the engine's archive object
@@ -397,6 +414,84 @@ TEST_F(RestoreRunTest, OnlyFileOfACategoryFailingStopsTheRun)
     EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 17}), page.Codes());
     EXPECT_EQ(1, page.Value(17));
     EXPECT_NE("<missing>", RestoreLog());
+}
+
+// Files come faster than the window is told of them: it still hears of the
+// first file of the category at once and of the last one before the category
+// closes.
+TEST_F(RestoreRunTest, HeldBackFileNotesStillNameTheFirstAndTheLastFile)
+{
+    CBackupManager& engine = theBackupManager;
+    const CString target = Folder() + "\\Out";
+    ArchiveNumberedFiles(6, target);
+
+    engine.m_Notifier.SetNoteInterval(600000);
+    EngineRunWindow page;
+    engine.R_PreStartRestore();
+    ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+    ASSERT_TRUE(WaitForEnd(page));
+    EXPECT_EQ((std::vector<int>{18, 14, 19, 15, 15, 16, 17}), page.Codes());
+    EXPECT_EQ((std::vector<std::string>{(target + "\\f0.txt").GetString(), (target + "\\f5.txt").GetString()}),
+              page.NamesOf(15));
+    EXPECT_EQ(0, page.Value(17));
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        EXPECT_EQ("data of " + name, qxtest::ReadFileBytes((target + "\\" + name.c_str()).GetString()));
+    }
+}
+
+// The run asks a folder's listing whether a file is in the way; a file that
+// comes into the folder after the listing still meets the rule for a file in
+// the way, on the road through one handle and on the road by name.
+TEST_F(RestoreRunTest, FileThatAppearsAfterItsFolderWasListedMeetsTheRuleOfAFileInTheWay)
+{
+    struct Case
+    {
+        const char* name;
+        int restoreFileType;  // 0 keep, 2 overwrite
+        int attributes;       // 0: the road by name
+        bool restored;
+    };
+    const Case kCases[] = {
+        {"kept, one handle", 0, 1, false},
+        {"overwritten, one handle", 2, 1, true},
+        {"kept, by name", 0, 0, false},
+    };
+    CBackupManager& engine = theBackupManager;
+    CMRegistryData& settings = theGlobals.m_Registry;
+    const int savedAttributes = settings.R_Attrib;
+    const CString target = Folder() + "\\Out";
+    const CString late = target + "\\f2.txt";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ArchiveNumberedFiles(4, target);
+        qxtest::RemoveTree(target.GetString());
+        ::CreateDirectoryA(target, NULL);
+        qxtest::WriteFileBytes((target + "\\other.txt").GetString(), "the user's other file");
+        settings.RestoreFileType = c.restoreFileType;
+        settings.R_Attrib = c.attributes;
+        EngineRunWindow page;
+        // The user saves f2.txt as it comes up, after the folder was listed.
+        page.m_onNotice = [&](const EngineRunWindow::Notice& note) {
+            if (note.code == 15 && note.text == late.GetString())
+                qxtest::WriteFileBytes(late.GetString(), "the user's f2");
+        };
+        engine.m_Notifier.SetNoteSyncEvery(1);
+        engine.R_PreStartRestore();
+        ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
+        ASSERT_TRUE(WaitForEnd(page));
+        engine.m_Notifier.SetNoteSyncEvery(32);
+        EXPECT_EQ(0, page.Value(17)) << RestoreLog();
+        EXPECT_EQ(c.restored ? "data of f2.txt" : "the user's f2", qxtest::ReadFileBytes(late.GetString()));
+        for (const char* other : {"f0.txt", "f1.txt", "f3.txt"})
+            EXPECT_EQ(std::string("data of ") + other, qxtest::ReadFileBytes((target + "\\" + other).GetString()));
+        WIN32_FIND_DATAA found;
+        HANDLE hFind = FindFirstFileA(target + "\\*.qxpart*", &found);
+        EXPECT_EQ(INVALID_HANDLE_VALUE, hFind);
+        if (hFind != INVALID_HANDLE_VALUE)
+            FindClose(hFind);
+    }
+    settings.R_Attrib = savedAttributes;
 }
 
 TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)

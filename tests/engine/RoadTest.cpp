@@ -1093,8 +1093,10 @@ TEST_F(RoadTest, FailedRestoreLeavesTheUsersFilesAsTheyWere)
         // The note that stops the run is waited for, so the stop lands before
         // the worker is done with the file, however fast it is.
         engine.m_Notifier.SetNoteSyncEvery(c.abort ? 1 : 32);
+        engine.m_Notifier.SetNoteInterval(0);
         const int result = Restore(kind, 0, CString(), c.abort ? "big.bin" : NULL, onNotice);
         engine.m_Notifier.SetNoteSyncEvery(32);
+        engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
         EXPECT_EQ(1, result) << RunReport();
         EXPECT_EQ(mine, qxtest::ReadFileBytes(bigPath.GetString()));
         if (c.security == 1)
