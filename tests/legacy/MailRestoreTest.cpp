@@ -218,6 +218,9 @@ void MailRestore::EveryMailType(bool cd)
     // Outlook 2002 with two profiles; "Other" shares the PST that the
     // restore replaces.
     const std::string pst = local + "\\Microsoft\\Outlook\\Outlook.pst";
+    // A renamed PST of an earlier run would take the name this one expects.
+    qxtest::RemoveTree(local + "\\Microsoft\\Outlook");
+    qxtest::RemoveTree(roaming + "\\Microsoft\\Outlook");
     CreateFolder((local + "\\Microsoft\\Outlook").c_str());
     CreateFolder((roaming + "\\Microsoft\\Outlook").c_str());
     qxtest::WriteFileBytes(pst, "old pst");
