@@ -647,3 +647,42 @@ TEST_F(RegistryRestore, AFailedExportIsShownAndLeavesTheChosenFileAndNoCopy)
         EXPECT_TRUE(Names(blocked).empty());
     }
 }
+
+TEST_F(RegistryRestore, EveryControlIsInsideThePageAndNoneOverlapsAnother)
+{
+    // 430 x 380 is about what the restore data view's item host gets in the
+    // restore stub's 640 x 480 window, narrower than the page's template.
+    const CSize kSizes[] = {CSize(500, 400), CSize(430, 380)};
+    for (const CSize& size : kSizes) {
+        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+        FrameFixture f(size.cx, size.cy);
+        CKPage_ItemRegistryRes* pPage = Show(f);
+        ASSERT_NE(nullptr, pPage->GetList());
+        qxtest::PumpMessages(100);
+        qxtest::SaveWindowShot(f.wnd.m_hWnd, size.cx == 500 ? "registry_restore_layout_wide"
+                                                             : "registry_restore_layout_narrow");
+        CRect rcPage;
+        pPage->GetClientRect(&rcPage);
+        std::vector<std::pair<int, CRect>> controls;
+        for (HWND h = ::GetWindow(pPage->m_hWnd, GW_CHILD); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(h))
+                continue;
+            CRect rc;
+            ::GetWindowRect(h, &rc);
+            pPage->ScreenToClient(&rc);
+            controls.emplace_back(::GetDlgCtrlID(h), rc);
+        }
+        // The icon, the label, the list and the four buttons.
+        EXPECT_EQ(7u, controls.size());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            CRect inside;
+            inside.IntersectRect(controls[i].second, rcPage);
+            EXPECT_EQ(controls[i].second, inside) << "control " << controls[i].first << " leaves the page";
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                CRect common;
+                EXPECT_FALSE(common.IntersectRect(controls[i].second, controls[j].second))
+                    << "controls " << controls[i].first << " and " << controls[j].first << " overlap";
+            }
+        }
+    }
+}
