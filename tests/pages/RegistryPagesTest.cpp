@@ -650,17 +650,26 @@ TEST_F(RegistryRestore, AFailedExportIsShownAndLeavesTheChosenFileAndNoCopy)
 
 TEST_F(RegistryRestore, EveryControlIsInsideThePageAndNoneOverlapsAnother)
 {
-    // 430 x 380 is about what the restore data view's item host gets in the
-    // restore stub's 640 x 480 window, narrower than the page's template.
-    const CSize kSizes[] = {CSize(500, 400), CSize(430, 380)};
-    for (const CSize& size : kSizes) {
-        SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    // The restore data view's item host is narrower than the page's
+    // template: about 430 x 380 in the restore stub's 640 x 480 window, about
+    // 370 x 340 in the main window at its first size (720 x 540, side bar).
+    struct Size
+    {
+        const char* picture;
+        int cx, cy;
+    };
+    const Size kSizes[] = {
+        {"registry_restore_layout_wide", 500, 400},
+        {"registry_restore_layout_stub", 430, 380},
+        {"registry_restore_layout_main", 370, 340},
+    };
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.picture);
         FrameFixture f(size.cx, size.cy);
         CKPage_ItemRegistryRes* pPage = Show(f);
         ASSERT_NE(nullptr, pPage->GetList());
         qxtest::PumpMessages(100);
-        qxtest::SaveWindowShot(f.wnd.m_hWnd, size.cx == 500 ? "registry_restore_layout_wide"
-                                                             : "registry_restore_layout_narrow");
+        qxtest::SaveWindowShot(f.wnd.m_hWnd, size.picture);
         CRect rcPage;
         pPage->GetClientRect(&rcPage);
         std::vector<std::pair<int, CRect>> controls;
