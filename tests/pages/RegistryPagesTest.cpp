@@ -1,7 +1,7 @@
 // The registry item pages: the backup page with the real key chooser driven
 // over a fixture key tree, the restore page's View (notepad by full path,
-// recorded) and Export through the system's own save dialog, and Export's
-// failures.
+// recorded) and Export through the system's own save dialog, Export's
+// failures, and the restore page's controls in hosts narrower than its template.
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
