@@ -234,6 +234,7 @@ BOOL CKPage_ItemRegistryRes::OnInitDialog()
     CKPageItem::OnInitDialog();
     for (CImageButton* pButton : {&m_btnExport, &m_btnView})
         theGlobals.StyleNavButton(pButton, -1);
+    AddAnchor(GetDlgItem(IDC_REGISTRY_TEXT)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_TOP_RIGHT);
     AddAnchor(GetDlgItem(IDC_REGISTRY_PLACE)->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
     AddAnchor(m_btnSelectAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);
     AddAnchor(m_btnClearAll.m_hWnd, ANCHOR_BOTTOM_RIGHT);

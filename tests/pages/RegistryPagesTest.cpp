@@ -1,7 +1,7 @@
 // The registry item pages: the backup page with the real key chooser driven
 // over a fixture key tree, the restore page's View (notepad by full path,
-// recorded) and Export through the system's own save dialog, and Export's
-// failures.
+// recorded) and Export through the system's own save dialog, Export's
+// failures, and the restore page's controls in hosts narrower than its template.
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
@@ -645,5 +645,53 @@ TEST_F(RegistryRestore, AFailedExportIsShownAndLeavesTheChosenFileAndNoCopy)
         EXPECT_EQ("old contents", qxtest::ReadFileBytes(chosen));
         EXPECT_EQ((std::vector<std::string>{"Blocked.reg", "Chosen.reg"}), Names(folder));
         EXPECT_TRUE(Names(blocked).empty());
+    }
+}
+
+TEST_F(RegistryRestore, EveryControlIsInsideThePageAndNoneOverlapsAnother)
+{
+    // The restore data view's item host is narrower than the page's
+    // template: about 430 x 380 in the restore stub's 640 x 480 window, about
+    // 370 x 340 in the main window at its first size (720 x 540, side bar).
+    struct Size
+    {
+        const char* picture;
+        int cx, cy;
+    };
+    const Size kSizes[] = {
+        {"registry_restore_layout_wide", 500, 400},
+        {"registry_restore_layout_stub", 430, 380},
+        {"registry_restore_layout_main", 370, 340},
+    };
+    for (const Size& size : kSizes) {
+        SCOPED_TRACE(size.picture);
+        FrameFixture f(size.cx, size.cy);
+        CKPage_ItemRegistryRes* pPage = Show(f);
+        ASSERT_NE(nullptr, pPage->GetList());
+        qxtest::PumpMessages(100);
+        qxtest::SaveWindowShot(f.wnd.m_hWnd, size.picture);
+        CRect rcPage;
+        pPage->GetClientRect(&rcPage);
+        std::vector<std::pair<int, CRect>> controls;
+        for (HWND h = ::GetWindow(pPage->m_hWnd, GW_CHILD); h != NULL; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(h))
+                continue;
+            CRect rc;
+            ::GetWindowRect(h, &rc);
+            pPage->ScreenToClient(&rc);
+            controls.emplace_back(::GetDlgCtrlID(h), rc);
+        }
+        // The icon, the label, the list and the four buttons.
+        EXPECT_EQ(7u, controls.size());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            CRect inside;
+            inside.IntersectRect(controls[i].second, rcPage);
+            EXPECT_EQ(controls[i].second, inside) << "control " << controls[i].first << " leaves the page";
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                CRect common;
+                EXPECT_FALSE(common.IntersectRect(controls[i].second, controls[j].second))
+                    << "controls " << controls[i].first << " and " << controls[j].first << " overlap";
+            }
+        }
     }
 }
