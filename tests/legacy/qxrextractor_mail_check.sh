@@ -28,9 +28,12 @@ keys=(
   'HKCU\Software\Microsoft\MSN6'
   'HKCU\Software\Microsoft\Internet Account Manager'
   'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe'
+  'HKCU\Software\Microsoft\WAB'
 )
 # What the restore itself imports.
-imported=('HKCU\Software\QxLegacyOL' 'HKCU\Software\QxLegacyMSN')
+imported=('HKCU\Software\QxLegacyOL' 'HKCU\Software\QxLegacyMSN' 'HKCU\Software\QxLegacyIE'
+          'HKCU\Software\QxLegacyReg' 'HKCU\Software\QxLegacyReg2' 'HKCU\Software\QxLegacyWS'
+          'HKCU\Software\QxLegacyApp')
 local_app=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Local' ! -path '*/Public/*' | head -1)
 roaming=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)
 documents=$(find "$c/users" -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
@@ -50,6 +53,10 @@ restore_prefix() {
   done
   for k in "${imported[@]}"; do reg delete "$k" /f || true; done
   for f in "${made[@]}"; do rm -rf "$f"; done
+  # What the every-type restore put into this computer's own folders.
+  rm -f "$c/windows/Fonts/qxtest.ttf" "$c/windows/Media/qxtest.wav"
+  find "$c/users" -name cookie.txt -path '*Cookies*' -delete 2>/dev/null || true
+  find "$c" -maxdepth 6 -type d -name QxDemo -path '*Start Menu*' -exec rm -rf {} + 2>/dev/null || true
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_prefix EXIT
@@ -216,5 +223,75 @@ mail_restore "with Eudora"
 mail_computer
 mail_restore "with Eudora, from the disc" 'K:\backup.qxd'
 rm -rf "$k"/*
+
+# 3. Every data type in one run: the protected three-volume backup opened
+# from the command line, every type on the items page ticked (the desktop
+# to a chosen folder), My Folders and My Programs to other folders; every
+# file equals the manifest, every imported key is there, the log opens.
+mail_computer
+rm -rf "$work/Chosen" "$work/Book" "$work/Folders out" "$work/Program out" "$work/Every" "$actions"
+favorites=$(find "$c/users" -mindepth 2 -maxdepth 2 -type d -name Favorites ! -path '*/Public/*' | head -1)
+[ -n "$favorites" ] || favorites=$(find "$c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)/Favorites
+rm -rf "$favorites/a"
+mkdir -p "$work/Chosen" "$work/Book" "$work/Folders out" "$work/Program out" "$work/Every"
+reg add 'HKCU\Software\Microsoft\WAB\WAB4\Wab File Name' /ve /d 'C:\QxExtractor\Book\me.wab' /f
+cp "$fixtures"/run_every/job.* "$work/Every/"
+export QXR_BROWSE_FOLDER='C:\QxExtractor\Chosen'
+start 'C:\QxExtractor\Every\job.qxr'
+password Secret123 ""
+w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' |
+  drive >/dev/null || fail "every type: no items page, or its tree stays empty"
+w 'tree-items 1006' | drive >"$pictures/every_items.txt"
+# The desktop needs its folder before it can be ticked.
+w 'tree-find 1006 "Legacy job\\Windows Desktop"' "wait-visible 1077 10" "radio 1056" "click 1077" \
+  'wait-text 1078 "Chosen" 10' | drive >/dev/null || fail "every type: the desktop's folder"
+types=$(sed -n 's/^tree-item 1 \(.*\)|[0-9]*$/\1/p' "$pictures/every_items.txt")
+[ "$(wc -l <<<"$types")" -eq 12 ] || fail "every type: the items page lists $(tr '\n' ',' <<<"$types")"
+# My Folders and My Programs are ticked on their own pages below.
+while read -r node; do
+  [ "$node" = "My Folders" ] || [ "$node" = "My Programs" ] || tick "Legacy job\\$node"
+done <<<"$types"
+w 'tree-items 1006' | drive >"$pictures/every_ticked.txt"
+! grep '^tree-item 1 ' "$pictures/every_ticked.txt" | grep -v '^tree-item 1 My ' | grep -qv '|2$' ||
+  fail "every type: not all ticked: $(grep '^tree-item 1 ' "$pictures/every_ticked.txt" | tr '\n' ' ')"
+shot every_items
+w "click 1010" "wait-visible 1012 20" 'wait-tree 1012 "1 Q:|" 20' "combo 1048 1" 'type 1042 "C:\QxExtractor\Folders out"' \
+  'tree-find 1012 "Legacy job\\Q:"' "keys 1012 space" | drive >/dev/null || fail "every type: My Folders"
+shot every_folders
+w "click 1011" "wait-visible 1006 20" "click 1015" "wait-visible 1014 20" "keys 1014 home" "keys 1014 space" \
+  "wait-enabled 1056 10" "radio 1056" 'type 1078 "C:\QxExtractor\Program out"' | drive >/dev/null ||
+  fail "every type: My Programs"
+shot every_programs
+restore_now confirmation_every
+out=$(w 'wait-text 1087 "Finished restoring your files successfully" 180' "text 1089" | drive) ||
+  { shot progress_every_failed; fail "every type: the restore did not finish: $(w 'text 1087' | drive)"; }
+shot progress_every
+grep -qxF 'text 1089 12 items' <<<"$out" || fail "every type: total items $(grep '^text 1089' <<<"$out")"
+# Where this Windows keeps cookies (CSIDL_COOKIES), by its known names.
+cookies=$(find "$c/users" -maxdepth 6 -type d \( -name Cookies -o -name INetCookies \) ! -path '*/Public/*' | head -1)
+[ -n "$cookies" ] || fail "no cookies folder in the prefix"
+/usr/bin/python3 - "$fixtures/manifest.json" "FAV=$favorites" "CHOSEN=$work/Chosen" "FONTS=$c/windows/Fonts" \
+  "WAB=$work/Book" "COOKIES=$cookies" "MEDIA=$c/windows/Media" "FOLDERS=$work/Folders out" \
+  "PROGRAM=$work/Program out" "LOCAL=$local_app" "ROAMING=$roaming" "PST=$documents/My Restored Files/PST" \
+  "EUDORA=$work/EudoraData" "MSNDB=$local_app/Microsoft/MSN/db" "MSNSTORE=$work/msn/new" \
+  <<'PY' || fail "every type: the restored files differ from the manifest"
+import hashlib, json, os, sys
+bases = dict(a.split("=", 1) for a in sys.argv[2:])
+for e in json.load(open(sys.argv[1]))["run_every"]:
+    token, _, rest = e["target"].partition("\\")
+    path = os.path.join(bases[token], *rest.split("\\"))
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+for key in QxLegacyIE QxLegacyReg QxLegacyReg2 QxLegacyWS QxLegacyApp QxLegacyOL QxLegacyMSN; do
+  "$WINELOADER" reg query "HKCU\\Software\\$key" >/dev/null 2>&1 || fail "every type: $key was not imported"
+done
+w "click 1007" | drive >/dev/null
+for _ in $(seq 100); do grep -qE '^browser .*Restore\.html' "$actions" 2>/dev/null && break; sleep 0.2; done
+grep -qE '^browser .*Restore\.html' "$actions" || fail "every type: View Restore Log File opened $(cat "$actions" 2>/dev/null)"
+stop
+unset QXR_BROWSE_FOLDER
+rm -rf "$favorites/a"
 
 echo "extractor mail check passed; pictures in $pictures"
