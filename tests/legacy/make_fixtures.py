@@ -640,6 +640,7 @@ class Builder:
         self.zip_volume(self.path("run_folders", "job.qxr"),
                         [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files)
         expect_all("run_folders", files)
+        self.folder_items = items
         self.types["folders"] = ([("My Folders", 48)], [("MyFiles.kdat", add_info_list(items))] + files,
                                  [(m, d, "FOLDERS\\Data\\docs\\" + m.split("\\")[-1]) for m, d in files])
 
@@ -992,6 +993,33 @@ class Builder:
         for m, d, target in rows:
             self.expect("run_every", m, d)
             self.manifest["run_every"][-1]["target"] = target
+
+        # Two discs: the favourites whole, My Folders with a file split over
+        # both discs; the second disc holds the table and everything else.
+        fav = [(m, d) for m, d, _ in self.multi_fav["rows"]]
+        folders = self.types["folders"]
+        big = hashlib.sha256(b"every split").digest() * 4000
+        first, rest = big[:70000], big[70000:]
+        big_row = {"path": "Q:\\Data\\docs\\big.bin", "member": "My Folders\\big.bin", "size": len(big),
+                   "tree": "Q:\\Data\\docs\\big.bin"}
+        listing = add_info_list(self.folder_items + [big_row])
+        # A piece's continuation is the next object of the table.
+        stored = [("My Folders\\big.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                  ("favorites.kdat", dict(self.multi_fav["last"])["favorites.kdat"])] + fav + \
+            [(m, d) for m, d in members if m != "MyFiles.kdat"] + [("MyFiles.kdat", listing)]
+        objects = [[{"name": "My Folders\\big.bin", "size": len(first), "disc": 0, "split": "big.bin"}],
+                   [dict({"name": m, "size": len(d), "disc": 1},
+                         **({"split": "big.bin"} if m.endswith(".001") else {})) for m, d in stored]]
+        self.write("run_every_cd/disc0/My Folders/big.bin", first)
+        for m, d in stored:
+            self.write("run_every_cd/disc1/" + m.replace("\\", "/"), d)
+        self.write("run_every_cd/disc1/index.kix", cd_index(objects, current=0))
+        self.write("run_every_cd/disc1/indexq.kix", cd_path_index(
+            [("My Folders\\big.bin", 0)] + [(m, i + 1) for i, (m, _) in enumerate(stored)]))
+        self.write("run_every_cd/disc1/backup.qxd", descriptor())
+        for m, d, target in rows + [("My Folders\\big.bin", big, "FOLDERS\\Data\\docs\\big.bin")]:
+            self.expect("run_every_cd", m, d)
+            self.manifest["run_every_cd"][-1]["target"] = target
 
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
