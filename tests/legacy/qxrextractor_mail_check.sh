@@ -331,11 +331,7 @@ printf 'dialog "Open" 20\ntype 1148/Edit "K:\\backup.qxd"\npress 1/Button\n' | d
   fail "every type (run_every_cd): the Open dialog"
 page_state 1 'K:' 'Legacy job' "every type (run_every_cd)"
 every_restore run_every_cd
-out=$(printf 'box 60\n' | drive) || { shot_screen every_no_disc_prompt; fail "every type: the first disc was not asked for"; }
-shot_screen run_every_cd_disc_prompt
-grep -qF 'My Folders\big.bin' <<<"$out" || fail "every type: the disc prompt says $(grep '^box' <<<"$out")"
-cp "$fixtures/run_every_cd/disc0/My Folders/big.bin" "$k/My Folders/"
-printf 'answer 4\n' | drive >/dev/null || fail "every type: the disc prompt stayed"
+first_disc "$fixtures/run_every_cd/disc0/My Folders/big.bin" run_every_cd_disc_prompt "every type (run_every_cd)"
 every_check run_every_cd
 rm -rf "$k"/* "$favorites/a"
 unset QXR_BROWSE_FOLDER
