@@ -211,8 +211,9 @@ def add_info_list(items):
 def tree_list(entries, class_name="CBackupTreeItem"):
     """treeobj.kdat: CObArray of CBackupTreeItem (text, second text, type)."""
     a = Arc().count(len(entries))
-    for text, code in entries:
-        a.object(class_name, lambda a, t=text, c=code: a.string(t).string("").u32(c))
+    for entry in entries:
+        text, text2, code = entry if len(entry) == 3 else (entry[0], "", entry[1])
+        a.object(class_name, lambda a, t=text, t2=text2, c=code: a.string(t).string(t2).u32(c))
     return a.data()
 
 
@@ -361,6 +362,9 @@ class Builder:
         self.out = out
         self.key = key
         self.manifest = {}
+        # Per data type, for the backup holding them all: its tree entries,
+        # plain members, and (member, data, target) rows for the manifest.
+        self.types = {}
 
     def path(self, *parts):
         p = os.path.join(self.out, *parts)
@@ -608,6 +612,11 @@ class Builder:
         self.expect("run_multi_prot", "Fav\\a\\split.bin", big3)
         for e in self.manifest["run_multi_prot"]:
             e["target"] = e["member"][4:]
+        self.multi_fav = {"volumes": [[("Fav\\a\\one.bin", b"\x01")], [("Fav\\a\\split.bin", first)]],
+                          "last": [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA),
+                                   ("favorites.kdat", items3), ("index.kix", cd_index(objects3)), ("indexq.kix", q)],
+                          "rows": [("Fav\\a\\one.bin", b"\x01", "FAV\\a\\one.bin"),
+                                   ("Fav\\a\\split.bin", big3, "FAV\\a\\split.bin")]}
 
     def folder_sets(self):
         """My Folders backups: "MyFiles.kdat" with the original places on a
@@ -631,6 +640,9 @@ class Builder:
         self.zip_volume(self.path("run_folders", "job.qxr"),
                         [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files)
         expect_all("run_folders", files)
+        self.folder_items = items
+        self.types["folders"] = ([("My Folders", 48)], [("MyFiles.kdat", add_info_list(items))] + files,
+                                 [(m, d, "FOLDERS\\Data\\docs\\" + m.split("\\")[-1]) for m, d in files])
 
         # One protected disc.
         stored = [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("MyFiles.kdat", listing)] + files
@@ -693,6 +705,9 @@ class Builder:
         for (m, d), target in targets:
             self.expect("run_data", m, d)
             self.manifest["run_data"][-1]["target"] = target
+        tokens = {"desk": "CHOSEN", "fonts": "FONTS", "wab": "WAB", "cookies": "COOKIES"}
+        self.types["data"] = ([("Desktop", 30), ("Fonts", 24), ("WAB", 15), ("IE", 52)], members[2:],
+                              [(m, d, tokens[t.split("\\")[0]] + t[t.index("\\"):]) for (m, d), t in targets])
 
     def settings_sets(self):
         """Registry keys and Windows settings: exports in both encodings, two
@@ -720,6 +735,8 @@ class Builder:
         self.zip_volume(self.path("run_settings", "job.qxr"), members)
         self.expect("run_settings", "WinSettings\\qxtest.wav", wav)
         self.manifest["run_settings"][-1]["target"] = "Media\\qxtest.wav"
+        self.types["settings"] = ([("Registry", 51), ("Settings", 55)], members[2:],
+                                  [("WinSettings\\qxtest.wav", wav, "MEDIA\\qxtest.wav")])
 
     def program_sets(self):
         """My Programs: myapp.kdat with the program records, one AppObj.xdat
@@ -821,6 +838,8 @@ class Builder:
             for m, d, _, _, target in plain:
                 self.expect(fixture, "APP\\QxDemo\\" + m, d)
                 self.manifest[fixture][-1]["target"] = target
+        self.types["programs"] = ([("My Programs", 22)], stored[2:],
+                                  [("APP\\QxDemo\\" + m, d, "PROGRAM\\" + t) for m, d, _, _, t in plain])
 
         # restored.dat of an earlier restore: the same program in other
         # letters, and another one; and a damaged one.
@@ -920,6 +939,14 @@ class Builder:
         for row, target in targets:
             self.expect("run_mail", row[0], row[1])
             self.manifest["run_mail"][-1]["target"] = target
+        # Without the identity (it needs a target identity of this computer)
+        # and the categories whose names would leave the data folder.
+        good_eudora = [r for r in eudora if ".." not in r[0] and ":" not in r[0]]
+        self.types["mail"] = (
+            [("Outlook", "", 0), ("Eudora", "", 29), ("MSN 8", "", 72)],
+            [("Outlook.kdat", listing(outlook)), ("Eudora.kdat", listing(good_eudora)), ("msn8.kdat", listing(msn))]
+            + [(m, d) for rows in (outlook, good_eudora, msn) for m, d, _, _, _ in rows],
+            [(row[0], row[1], target) for row, target in targets if not target.startswith("STORE")])
 
         # The same backup on a protected disc; the names that would leave
         # the data folder are in the list only.
@@ -942,6 +969,57 @@ class Builder:
         self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in damaged])
         with open(p, "ab") as f:
             f.write(trailer(0, "Secret123", self.key))
+
+    def every_type_sets(self):
+        """Every data type the utility restores in one backup: the protected
+        three-volume favourites with the other types in the last volume, and
+        the same on two discs (a My Folders file split over them). Manifest
+        targets start with a token for the folder the test gives them."""
+        tree, members, rows = [("Windows Favorites", 13)], [], list(self.multi_fav["rows"])
+        for name in ("data", "settings", "folders", "programs", "mail"):
+            t, m, r = self.types[name]
+            tree += t
+            members += m
+            rows += r
+        tree = tree_list(tree)
+        bf = Blowfish(b"Secret123")
+        for i, volume in enumerate(self.multi_fav["volumes"]):
+            self.zip_volume(self.path("run_every", "job.%03d" % i), [(n + ".bf0", bf.encrypt(d)) for n, d in volume])
+        p = self.path("run_every", "job.qxr")
+        self.zip_volume(p, [(n + ".bf0", bf.encrypt(d)) for n, d in
+                            self.multi_fav["last"] + [("treeobj.kdat", tree)] + members])
+        with open(p, "ab") as f:
+            f.write(trailer(3, "Secret123", self.key))
+        for m, d, target in rows:
+            self.expect("run_every", m, d)
+            self.manifest["run_every"][-1]["target"] = target
+
+        # Two discs: the favourites whole, My Folders with a file split over
+        # both discs; the second disc holds the table and everything else.
+        fav = [(m, d) for m, d, _ in self.multi_fav["rows"]]
+        folders = self.types["folders"]
+        big = hashlib.sha256(b"every split").digest() * 4000
+        first, rest = big[:70000], big[70000:]
+        big_row = {"path": "Q:\\Data\\docs\\big.bin", "member": "My Folders\\big.bin", "size": len(big),
+                   "tree": "Q:\\Data\\docs\\big.bin"}
+        listing = add_info_list(self.folder_items + [big_row])
+        # A piece's continuation is the next object of the table.
+        stored = [("My Folders\\big.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                  ("favorites.kdat", dict(self.multi_fav["last"])["favorites.kdat"])] + fav + \
+            [(m, d) for m, d in members if m != "MyFiles.kdat"] + [("MyFiles.kdat", listing)]
+        objects = [[{"name": "My Folders\\big.bin", "size": len(first), "disc": 0, "split": "big.bin"}],
+                   [dict({"name": m, "size": len(d), "disc": 1},
+                         **({"split": "big.bin"} if m.endswith(".001") else {})) for m, d in stored]]
+        self.write("run_every_cd/disc0/My Folders/big.bin", first)
+        for m, d in stored:
+            self.write("run_every_cd/disc1/" + m.replace("\\", "/"), d)
+        self.write("run_every_cd/disc1/index.kix", cd_index(objects, current=0))
+        self.write("run_every_cd/disc1/indexq.kix", cd_path_index(
+            [("My Folders\\big.bin", 0)] + [(m, i + 1) for i, (m, _) in enumerate(stored)]))
+        self.write("run_every_cd/disc1/backup.qxd", descriptor())
+        for m, d, target in rows + [("My Folders\\big.bin", big, "FOLDERS\\Data\\docs\\big.bin")]:
+            self.expect("run_every_cd", m, d)
+            self.manifest["run_every_cd"][-1]["target"] = target
 
     def job_records(self):
         self.write("xdat/minimal.xdat", project_data())
@@ -1013,6 +1091,7 @@ class Builder:
         self.settings_sets()
         self.program_sets()
         self.mail_sets()
+        self.every_type_sets()
         self.job_records()
         self.damaged()
         with open(os.path.join(self.out, "manifest.json"), "w") as f:

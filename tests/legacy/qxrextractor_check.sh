@@ -311,11 +311,7 @@ w next "wait-visible 1006 20" "click 1010" "wait-visible 1012 20" 'wait-tree 101
 w "combo 1048 1" 'type 1042 "C:\QxExtractor\CD out"' 'tree-find 1012 "Legacy job\\Q:"' "keys 1012 space" | drive >/dev/null ||
   fail "CD: cannot choose the folders"
 restore_now confirmation_cd
-out=$(printf 'box 60\n' | drive) || { shot_screen no_disc_prompt; fail "CD: the first disc was not asked for"; }
-shot_screen disc_prompt
-grep -qF 'My Folders\big.bin' <<<"$out" || fail "CD: the prompt says $(grep '^box' <<<"$out")"
-cp "$fixtures/run_folders_cdsplit/disc0/My Folders/big.bin" "$k/My Folders/"
-printf 'answer 4\n' | drive >/dev/null || fail "CD: the disc prompt stayed"
+first_disc "$fixtures/run_folders_cdsplit/disc0/My Folders/big.bin" disc_prompt CD
 w 'wait-text 1087 "Finished restoring your files successfully" 60' | drive >/dev/null ||
   fail "the CD restore did not finish: $(w 'text 1087' | drive)"
 manifest_same run_folders_cdsplit "$work/CD out" || fail "the CD restore differs from the manifest"

@@ -78,6 +78,17 @@ restore_now() {
   shot_screen "$1"
   printf 'dialog "Restore Confirmation" 5\nanswer 1\n' | drive >/dev/null || fail "$1: the confirmation stayed"
 }
+# first_disc <piece> <picture> <case>: the run's prompt for the first disc,
+# which holds the start of My Folders\big.bin, answered Retry once the piece
+# is put into the drive K:.
+first_disc() {
+  local out
+  out=$(printf 'box 60\n' | drive) || { shot_screen "no_$2"; fail "$3: the first disc was not asked for"; }
+  shot_screen "$2"
+  grep -qF 'My Folders\big.bin' <<<"$out" || fail "$3: the prompt says $(grep '^box' <<<"$out")"
+  cp "$1" "$c/qxdiscs/k/My Folders/"
+  printf 'answer 4\n' | drive >/dev/null || fail "$3: the disc prompt stayed"
+}
 # manifest_same <fixture> <folder> [member prefix]: every file of the fixture's
 # manifest (those whose member starts with the prefix) equals the one at its
 # target below the folder.

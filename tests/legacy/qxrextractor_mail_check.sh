@@ -7,6 +7,9 @@
 # page's PST folder chosen with Browse and Next pressed at once, the Eudora
 # page's two choices, the MSN user changed with "&Change User"; the restore
 # puts every file where those choices say, compared with the manifest.
+# Then every data type restored in one run, from a three-volume backup and
+# from two discs (the address book, fonts, browser and Windows settings put
+# into this computer's own places are removed again at the end).
 set -euo pipefail
 bin=$1
 root=$2
@@ -28,9 +31,12 @@ keys=(
   'HKCU\Software\Microsoft\MSN6'
   'HKCU\Software\Microsoft\Internet Account Manager'
   'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\Eudora.exe'
+  'HKCU\Software\Microsoft\WAB'
 )
 # What the restore itself imports.
-imported=('HKCU\Software\QxLegacyOL' 'HKCU\Software\QxLegacyMSN')
+imported=('HKCU\Software\QxLegacyOL' 'HKCU\Software\QxLegacyMSN' 'HKCU\Software\QxLegacyIE'
+          'HKCU\Software\QxLegacyReg' 'HKCU\Software\QxLegacyReg2' 'HKCU\Software\QxLegacyWS'
+          'HKCU\Software\QxLegacyApp')
 local_app=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Local' ! -path '*/Public/*' | head -1)
 roaming=$(find "$c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)
 documents=$(find "$c/users" -maxdepth 2 -type d -name Documents ! -path '*/Public/*' | head -1)
@@ -50,6 +56,10 @@ restore_prefix() {
   done
   for k in "${imported[@]}"; do reg delete "$k" /f || true; done
   for f in "${made[@]}"; do rm -rf "$f"; done
+  # What the every-type restore put into this computer's own folders.
+  rm -f "$c/windows/Fonts/qxtest.ttf" "$c/windows/Media/qxtest.wav"
+  find "$c/users" -name cookie.txt -path '*Cookies*' -delete 2>/dev/null || true
+  find "$c" -maxdepth 6 -type d -name QxDemo -path '*Start Menu*' -exec rm -rf {} + 2>/dev/null || true
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_prefix EXIT
@@ -216,5 +226,114 @@ mail_restore "with Eudora"
 mail_computer
 mail_restore "with Eudora, from the disc" 'K:\backup.qxd'
 rm -rf "$k"/*
+
+# 3. Every data type in one run, from the protected three-volume backup
+# opened from the command line and from the two-disc backup picked in the
+# Open dialog on K: (the disc with the table in the drive): every type on the
+# items page ticked (the desktop to a chosen folder), My Folders and My
+# Programs to other folders; every file equals the manifest, every imported
+# key is there, the log opens through the browser.
+favorites=$(find "$c/users" -mindepth 2 -maxdepth 2 -type d -name Favorites ! -path '*/Public/*' | head -1)
+[ -n "$favorites" ] || favorites=$(find "$c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)/Favorites
+# Where this Windows keeps cookies (CSIDL_COOKIES), by its known names.
+cookies=$(find "$c/users" -maxdepth 6 -type d \( -name Cookies -o -name INetCookies \) ! -path '*/Public/*' | head -1)
+[ -n "$cookies" ] || fail "no cookies folder in the prefix"
+export QXR_BROWSE_FOLDER='C:\QxExtractor\Chosen'
+# every_restore <fixture>: the backup's program already on its select page
+# with the backup open.
+every_restore() {
+  local case="every type ($1)"
+  w next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' | drive >/dev/null ||
+    fail "$case: no items page, or its tree stays empty"
+  w 'tree-items 1006' | drive >"$pictures/$1_items.txt"
+  # The desktop needs its folder before it can be ticked.
+  w 'tree-find 1006 "Legacy job\\Windows Desktop"' "wait-visible 1077 10" "radio 1056" "click 1077" \
+    'wait-text 1078 "Chosen" 10' | drive >/dev/null || fail "$case: the desktop's folder"
+  local types node
+  types=$(sed -n 's/^tree-item 1 \(.*\)|[0-9]*$/\1/p' "$pictures/$1_items.txt")
+  [ "$(wc -l <<<"$types")" -eq 12 ] || fail "$case: the items page lists $(tr '\n' ',' <<<"$types")"
+  # My Folders and My Programs are ticked on their own pages below.
+  while read -r node; do
+    [ "$node" = "My Folders" ] || [ "$node" = "My Programs" ] || tick "Legacy job\\$node"
+  done <<<"$types"
+  w 'tree-items 1006' | drive >"$pictures/$1_ticked.txt"
+  ! grep '^tree-item 1 ' "$pictures/$1_ticked.txt" | grep -v '^tree-item 1 My ' | grep -qv '|2$' ||
+    fail "$case: not all ticked: $(grep '^tree-item 1 ' "$pictures/$1_ticked.txt" | tr '\n' ' ')"
+  shot "$1_items"
+  w "click 1010" "wait-visible 1012 20" 'wait-tree 1012 "1 Q:|" 20' "combo 1048 1" \
+    'type 1042 "C:\QxExtractor\Folders out"' 'tree-find 1012 "Legacy job\\Q:"' "keys 1012 space" | drive >/dev/null ||
+    fail "$case: My Folders"
+  shot "$1_folders"
+  w "click 1011" "wait-visible 1006 20" "click 1015" "wait-visible 1014 20" "keys 1014 home" "keys 1014 space" \
+    "wait-enabled 1056 10" "radio 1056" 'type 1078 "C:\QxExtractor\Program out"' | drive >/dev/null ||
+    fail "$case: My Programs"
+  shot "$1_programs"
+  restore_now "$1_confirmation"
+}
+# every_check <fixture>: the finished run's page, files, keys and log.
+every_check() {
+  local case="every type ($1)" out key
+  out=$(w 'wait-text 1087 "Finished restoring your files successfully" 180' "text 1089" | drive) ||
+    { shot "$1_progress_failed"; fail "$case: the restore did not finish: $(w 'text 1087' | drive)"; }
+  shot "$1_progress"
+  grep -qxF 'text 1089 12 items' <<<"$out" || fail "$case: total items $(grep '^text 1089' <<<"$out")"
+  /usr/bin/python3 - "$fixtures/manifest.json" "$1" "FAV=$favorites" "CHOSEN=$work/Chosen" "FONTS=$c/windows/Fonts" \
+    "WAB=$work/Book" "COOKIES=$cookies" "MEDIA=$c/windows/Media" "FOLDERS=$work/Folders out" \
+    "PROGRAM=$work/Program out" "LOCAL=$local_app" "ROAMING=$roaming" "PST=$documents/My Restored Files/PST" \
+    "EUDORA=$work/EudoraData" "MSNDB=$local_app/Microsoft/MSN/db" "MSNSTORE=$work/msn/new" \
+    <<'PY' || fail "$case: the restored files differ from the manifest"
+import hashlib, json, os, sys
+bases = dict(a.split("=", 1) for a in sys.argv[3:])
+for e in json.load(open(sys.argv[1]))[sys.argv[2]]:
+    token, _, rest = e["target"].partition("\\")
+    path = os.path.join(bases[token], *rest.split("\\"))
+    got = hashlib.sha256(open(path, "rb").read()).hexdigest() if os.path.exists(path) else "missing"
+    if got != e["sha256"]:
+        sys.exit(f"{e['target']}: {got}")
+PY
+  for key in QxLegacyIE QxLegacyReg QxLegacyReg2 QxLegacyWS QxLegacyApp QxLegacyOL QxLegacyMSN; do
+    "$WINELOADER" reg query "HKCU\\Software\\$key" >/dev/null 2>&1 || fail "$case: $key was not imported"
+  done
+  w "click 1007" | drive >/dev/null
+  for _ in $(seq 300); do grep -qE '^browser .*Restore\.html' "$actions" 2>/dev/null && break; sleep 0.2; done
+  grep -qE '^browser .*Restore\.html' "$actions" || fail "$case: View Restore Log File opened $(cat "$actions" 2>/dev/null)"
+  stop
+}
+# every_computer: the mail programs and the address book set up afresh, with
+# what an earlier run restored and imported removed.
+every_computer() {
+  mail_computer
+  local key
+  for key in "${imported[@]}"; do reg delete "$key" /f || true; done
+  rm -f "$c/windows/Fonts/qxtest.ttf" "$c/windows/Media/qxtest.wav" "$cookies/cookie.txt"
+  rm -rf "$work/Chosen" "$work/Book" "$work/Folders out" "$work/Program out" "$work/Every" "$actions" \
+    "$favorites/a" "$documents/My Restored Files/PST"
+  mkdir -p "$work/Chosen" "$work/Book" "$work/Folders out" "$work/Program out" "$work/Every"
+  reg add 'HKCU\Software\Microsoft\WAB\WAB4\Wab File Name' /ve /d 'C:\QxExtractor\Book\me.wab' /f
+}
+
+every_computer
+cp "$fixtures"/run_every/job.* "$work/Every/"
+start 'C:\QxExtractor\Every\job.qxr'
+password Secret123 ""
+page_state 1 'C:\QxExtractor\Every\job.qxr' 'Legacy job' "every type (run_every)"
+every_restore run_every
+every_check run_every
+
+# The discs: the first one is asked for during the run, put in, and Retry
+# goes on.
+every_computer
+rm -rf "$k"/*
+cp -r "$fixtures/run_every_cd/disc1/." "$k/"
+start
+w "click 1032" | drive >/dev/null
+printf 'dialog "Open" 20\ntype 1148/Edit "K:\\backup.qxd"\npress 1/Button\n' | drive >/dev/null ||
+  fail "every type (run_every_cd): the Open dialog"
+page_state 1 'K:' 'Legacy job' "every type (run_every_cd)"
+every_restore run_every_cd
+first_disc "$fixtures/run_every_cd/disc0/My Folders/big.bin" run_every_cd_disc_prompt "every type (run_every_cd)"
+every_check run_every_cd
+rm -rf "$k"/* "$favorites/a"
+unset QXR_BROWSE_FOLDER
 
 echo "extractor mail check passed; pictures in $pictures"
