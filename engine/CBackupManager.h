@@ -386,6 +386,8 @@ public:
     // is written without replacing anything (m_bWriteNewOnly); when that is
     // refused, the file is checked again by name.
     CFolderListing m_RestoreListing;
+    // What an extraction under m_bWriteNewOnly answers when the name is taken.
+    static const int kTargetInTheWay = -2;
     BOOL m_bListTargets = FALSE;
     BOOL m_bTargetUnlisted = FALSE;
     BOOL m_bWriteNewOnly = FALSE;
