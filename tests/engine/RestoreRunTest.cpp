@@ -71,6 +71,7 @@ protected:
         engine.m_Notifier.m_pWnd = NULL;
         engine.m_Notifier.m_evStop.Reset();
         engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
+        engine.m_Notifier.SetNoteSyncEvery(32);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
@@ -479,7 +480,6 @@ TEST_F(RestoreRunTest, FileThatAppearsAfterItsFolderWasListedMeetsTheRuleOfAFile
         engine.R_PreStartRestore();
         ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
         ASSERT_TRUE(WaitForEnd(page));
-        engine.m_Notifier.SetNoteSyncEvery(32);
         EXPECT_EQ(0, page.Value(17)) << RestoreLog();
         EXPECT_EQ(c.restored ? "data of f2.txt" : "the user's f2", qxtest::ReadFileBytes(late.GetString()));
         for (const char* other : {"f0.txt", "f1.txt", "f3.txt"})
@@ -517,6 +517,9 @@ TEST_F(RestoreRunTest, AbortStopsAtTheNextFileAndSkipsTheClosingStep)
         if (note.code == 15 && ++announced == 2)
             engine.m_Notifier.m_evStop.Set();
     };
+    // Each note is waited for, so the stop lands before the worker goes on,
+    // however fast it is.
+    engine.m_Notifier.SetNoteSyncEvery(1);
     engine.R_PreStartRestore();
     ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
     ASSERT_TRUE(WaitForEnd(page));
