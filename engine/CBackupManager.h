@@ -375,7 +375,8 @@ public:
     BOOL R_CanRestoreStreams(CString path);
     void R_DeleteRestoreUnits();
     // Extracts one record of the run and checks it afterwards: 0, or the
-    // extraction's code.
+    // extraction's code; -3 when a file that came after its folder's
+    // listing is kept by the check done again (R_RestoreFileOnce: one try).
     int R_RestoreFile(CObjectInfo* pObject, DWORD_PTR data);
     int R_RestoreFileOnce(CObjectInfo* pObject, DWORD_PTR data);
     CPtrArray m_arrRestoreUnits;  // CTreeItemData*, owned: the categories of the run, in order
@@ -386,6 +387,8 @@ public:
     // is written without replacing anything (m_bWriteNewOnly); when that is
     // refused, the file is checked again by name.
     CFolderListing m_RestoreListing;
+    // What an extraction under m_bWriteNewOnly answers when the name is taken.
+    static const int kTargetInTheWay = -2;
     BOOL m_bListTargets = FALSE;
     BOOL m_bTargetUnlisted = FALSE;
     BOOL m_bWriteNewOnly = FALSE;

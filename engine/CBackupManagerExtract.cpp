@@ -24,7 +24,6 @@ const int kEmptyName = 19;
 const int kCatalogueUnavailable = 20;
 const int kNotInArchive = 27;
 const int kExtractFailed = 43;
-const int kTargetInTheWay = -2;  // a file to be written anew found its name taken
 
 void LogLine(int level, const CString& text)
 {

@@ -29,9 +29,8 @@ const int kNothingToRestore = 26;
 const int kWorkerNotStarted = 47;
 const int kVolumePromptCancelled = 47;
 const int kExtractionThrew = 13;
-// The file found absent in its folder's listing is there after all; and,
-// looked at again, it is kept.
-const int kTargetInTheWay = -2;
+// The file found absent in its folder's listing was there after all and,
+// looked at again, is kept.
 const int kTargetKept = -3;
 
 const int kTypeMyFolders = 42;
@@ -273,6 +272,7 @@ UINT CBackupManager::_Restore(LPVOID pParam)
     engine.m_bCursorChanged = FALSE;
     engine.m_RestoreListing.Reset();
     engine.m_bListTargets = TRUE;
+    engine.m_bTargetUnlisted = FALSE;
     notifier.SendNotify(kNotifyRestoreStart, 0);
 
     BOOL bStopped = FALSE;

@@ -72,6 +72,7 @@ protected:
         engine.m_Notifier.m_evStop.Reset();
         engine.m_Notifier.SetNoteSyncEvery(32);
         engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
+        engine.m_Notifier.SetNoteSyncEvery(32);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
@@ -480,7 +481,6 @@ TEST_F(RestoreRunTest, FileThatAppearsAfterItsFolderWasListedMeetsTheRuleOfAFile
         engine.R_PreStartRestore();
         ASSERT_EQ(0, engine.R_StartRestore(page.Handle()));
         ASSERT_TRUE(WaitForEnd(page));
-        engine.m_Notifier.SetNoteSyncEvery(32);
         EXPECT_EQ(0, page.Value(17)) << RestoreLog();
         EXPECT_EQ(c.restored ? "data of f2.txt" : "the user's f2", qxtest::ReadFileBytes(late.GetString()));
         for (const char* other : {"f0.txt", "f1.txt", "f3.txt"})
