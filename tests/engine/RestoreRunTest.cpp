@@ -72,7 +72,6 @@ protected:
         engine.m_Notifier.m_evStop.Reset();
         engine.m_Notifier.SetNoteSyncEvery(32);
         engine.m_Notifier.SetNoteInterval(CProgressNotifier::kNoteInterval);
-        engine.m_Notifier.SetNoteSyncEvery(32);
         engine.R_DeleteRestoreUnits();
         engine.m_DataShellFolders.ClearAll();
         engine.m_DBManager.RemoveAll();
