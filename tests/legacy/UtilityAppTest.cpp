@@ -19,6 +19,10 @@
 #include "app/CKPage_MyProgramsRes.h"
 #include "app/CKPage_StartRestore.h"
 #include "app/CRestoreUtilityApp.h"
+#include "CBackupManager.h"
+#include "CBackupTreeItem.h"
+#include "CItemsTreeWnd.h"
+#include "CProjectDataManager.h"
 #include "TestSupport.h"
 #include "TimerSteps.h"
 
@@ -311,4 +315,39 @@ TEST(UtilityDialogs, SpecifyFileLocationAnswersTheChosenFolder)
         EXPECT_EQ(0, _stricmp(c.path.c_str(), dlg.m_strPath)) << dlg.m_strPath;
         EXPECT_EQ(nullptr, dlg.GetTree()) << "closing the dialog deletes the tree";
     }
+}
+
+// Every node of the items tree, one per data type a backup can hold, shows a
+// picture that the program's image strip really has.
+TEST(UtilityItemsTree, EveryNodeHasAnImageOfTheStrip)
+{
+    if (theProjectManager.m_hImageList == NULL) {
+        ASSERT_EQ(1, theProjectManager.InitializeOnStartup());
+    }
+    const int images = ImageList_GetImageCount(theProjectManager.m_hImageList);
+    ASSERT_GT(images, 0);
+    theBackupManager.ClearAll();
+    for (DWORD type : {0u, 2u, 13u, 15u, 24u, 29u, 30u, 51u, 52u, 55u, 72u}) {
+        CBackupTreeItem* pItem = new CBackupTreeItem;
+        pItem->m_nType = type;
+        pItem->m_strText = "Stored";
+        theBackupManager.m_StoredItems.Add(pItem);
+    }
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "items", WS_POPUP, CRect(0, 0, 300, 300), NULL, 0));
+    CItemsTreeWnd tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 200, 200), &parent, 6100));
+    ASSERT_EQ(0, theBackupManager.R_FillDataView(&tree));
+    // The root, the identity group and its identity, ten types, My Folders and My Programs.
+    int nodes = 0;
+    for (HTREEITEM i = tree.GetRootItem(); i != NULL; i = tree.GetNextItemEx(i), ++nodes) {
+        int image = -1, selected = -1;
+        ASSERT_TRUE(tree.GetItemImage(i, image, selected));
+        EXPECT_TRUE(image >= 0 && image < images) << tree.GetItemText(i) << ": " << image;
+        EXPECT_TRUE(selected >= 0 && selected < images) << tree.GetItemText(i) << ": " << selected;
+    }
+    EXPECT_EQ(15, nodes);
+    tree.DestroyWindow();
+    parent.DestroyWindow();
+    theBackupManager.ClearAll();
 }

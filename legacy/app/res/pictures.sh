@@ -27,10 +27,10 @@ tab tab_programs.bmp "My Programs" 95
 $C -size 240x120 xc:white -fill '#617094' -draw "roundrectangle 10,10 230,110 12,12" -fill white -font $B \
   -pointsize 12 -gravity center -annotate +0+0 "Select an item at the left\nto see its options" \
   -type TrueColor BMP3:intro.bmp
-# The image strip: 32 glyphs of 16 x 16 on magenta.
+# The image strip: 48 glyphs of 16 x 16 on magenta (the trees use up to 47).
 args=()
 colors=('#4e6f9f' '#9f4e4e' '#4e9f5a' '#9f8a4e' '#6a4e9f' '#4e8a9f' '#9f4e86' '#7a7a7a')
-for i in $(seq 0 31); do
+for i in $(seq 0 47); do
   c=${colors[$((i % 8))]}
   args+=(\( -size 16x16 xc:magenta -fill "$c" -draw "roundrectangle 1,1 14,14 3,3" -fill white \
          -font DejaVu-Sans -pointsize 8 -gravity center -annotate +0+0 "$i" \))
