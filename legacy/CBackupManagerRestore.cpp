@@ -57,6 +57,15 @@ CString HtmlText(const CString& text)
     return out;
 }
 
+// The length of a file on disk, or -1 when it cannot be read.
+LONGLONG FileLength(const CString& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+        return -1;
+    return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 BOOL FileExists(const CString& path)
 {
     const DWORD attr = ::GetFileAttributesA(path);
@@ -868,6 +877,7 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
     ULONGLONG reported = 0;
     BOOL ok = TRUE;
     BOOL skipped = FALSE;
+    BOOL split = FALSE;
     for (int k = 0; ok; ++k) {
         CString partName = entry.m_strMember;
         if (k > 0)
@@ -886,6 +896,9 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
             int global = -1, disc = -1;
             if (m_CDTOCItemManager.FindPath(partName, global, disc)) {
                 more = m_CDTOCItemManager.IsContinued(global);
+                CCDObject object;
+                if (k == 0 && m_CDTOCItemManager.GetObject(object, static_cast<WORD>(global)))
+                    split = !object.m_strSplitName.IsEmpty();
                 if (more || k > 0)
                     realSize = m_CDTOCItemManager.GetObjectSize(global);
                 if (cd) {
@@ -947,6 +960,10 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
         return account(reported);
     // The parts are put together beside the target, which is replaced only
     // by the whole file.
+    // A lost or misplaced piece still ends the loop cleanly; only the length
+    // the listing gives tells that the joined file is whole.
+    if (ok && split && FileLength(partPath) != static_cast<LONGLONG>(entry.m_nSize))
+        ok = FALSE;
     if (ok && !::MoveFileExA(partPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         ok = FALSE;
     if (!ok) {

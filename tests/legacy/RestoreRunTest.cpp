@@ -225,6 +225,38 @@ TEST(RestoreRun, MissingVolumeEndsWithErrors)
     qxtest::RemoveTree(root);
 }
 
+// A split file whose pieces do not add up to the listed size is a failed
+// entry: the file already in its place is kept and no part is left beside it.
+TEST(RestoreRun, SplitFileShortOfTheListingFails)
+{
+    for (const char* fixture : {"run_multi_misplaced", "run_multi_short"}) {
+        SCOPED_TRACE(fixture);
+        const std::string root = qxtest::TestFolder();
+        const std::string split = root + "\\Favorites\\a\\split.bin";
+        ASSERT_EQ(0, OpenBackup(fixture).open);
+        theBackupManager.m_Fav.m_strFavoritesFolder = (root + "\\Favorites").c_str();
+        CreateFolder((root + "\\Favorites\\a").c_str());
+        qxtest::WriteFileBytes(split, "old");
+        Sink sink;
+        CWordArray types;
+        types.Add(13);
+        ASSERT_EQ(0, theBackupManager.R_StartRestore(sink.hWnd, types));
+        ASSERT_TRUE(sink.WaitEnd());
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(kNotifyFinishedFailed, g_notes.back());
+        EXPECT_EQ(0, std::count(g_notes.begin(), g_notes.end(), 6u));
+        const std::string kept = qxtest::ReadFileBytes(split);
+        EXPECT_TRUE(kept == "old") << kept.size() << " bytes";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((split + ".qxrpart").c_str()));
+        // The whole file beside it is restored.
+        EXPECT_EQ("\x01", qxtest::ReadFileBytes(root + "\\Favorites\\a\\one.bin"));
+        const std::string report = qxtest::ReadFileBytes(theProjectManager.GetAppDataPath("Restore.html").GetString());
+        EXPECT_NE(std::string::npos, report.find("Failed to restore the file Fav\\a\\split.bin"));
+        EXPECT_NE(std::string::npos, report.find("Finished restoring your files with errors"));
+        qxtest::RemoveTree(root);
+    }
+}
+
 TEST(RestoreRun, NothingCheckedAndAbortWithoutWorker)
 {
     EXPECT_EQ(9, theBackupManager.R_OpenFile("C:\\no\\such\\job.qxr"));

@@ -575,13 +575,23 @@ class Builder:
                     {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
         q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
                            ("Fav\\a\\split.bin.001", 2), ("maindata.ini", 3)])
-        for name in ("run_multi", "run_multi_gone"):
+        # Broken sets beside the whole one: a volume gone; the continuation
+        # out of its place in the table (the join stops after the first
+        # piece); a last piece shorter than the listing says.
+        misplaced = [objects[0], objects[1], [objects[2][1], objects[2][0]]]
+        misplaced_q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
+                                     ("maindata.ini", 2), ("Fav\\a\\split.bin.001", 3)])
+        short = rest[:-1000]
+        short_objects = [objects[0], objects[1], [dict(objects[2][0], size=len(short)), objects[2][1]]]
+        for name, table, paths, last in (("run_multi", objects, q, rest), ("run_multi_gone", objects, q, rest),
+                                         ("run_multi_misplaced", misplaced, misplaced_q, rest),
+                                         ("run_multi_short", short_objects, q, short)):
             self.zip_volume(self.path(name, "job.000"), [("Fav\\a\\one.bin", b"\x01")])
-            if name == "run_multi":
+            if name != "run_multi_gone":
                 self.zip_volume(self.path(name, "job.001"), [("Fav\\a\\split.bin", first)])
             p = self.path(name, "job.qxr")
-            self.zip_volume(p, [("Fav\\a\\split.bin.001", rest), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
-                                ("favorites.kdat", items), ("index.kix", cd_index(objects)), ("indexq.kix", q)])
+            self.zip_volume(p, [("Fav\\a\\split.bin.001", last), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
+                                ("favorites.kdat", items), ("index.kix", cd_index(table)), ("indexq.kix", paths)])
             with open(p, "ab") as f:
                 f.write(trailer(3))
         self.expect("run_multi", "Fav\\a\\one.bin", b"\x01")
