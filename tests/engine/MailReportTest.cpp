@@ -28,6 +28,7 @@ public:
     TraceCapture() : m_pPrevious(theGlobals.m_pLogger)
     {
         theGlobals.m_pLogger = new CLogger(this, CLogger::LOG_INFO, 1);
+        theGlobals.m_pLogger->m_bOwnsSink = FALSE;  // the sink lives on the test's stack
     }
     ~TraceCapture() override
     {
