@@ -257,8 +257,9 @@ TEST_F(UtilityIdentity, TargetRulesAndSynchronisingTwice)
         for (const char* name : c.free)
             EXPECT_FALSE(Taken(name)) << name;
         ASSERT_EQ(c.urls, browser.urls.size());
-        if (c.urls > 0)
+        if (c.urls > 0) {
             EXPECT_NE(std::string::npos, browser.urls.back().find("importoe.html")) << browser.urls.back();
+        }
     }
     // Both new identities are this computer's, by name.
     for (const char* name : {"Kelvane Backup Identity", "Kelvane Backup Identity(1)"}) {

@@ -103,7 +103,7 @@ open_protected "nothing ticked"
 shot items
 restore_now confirmation_nothing
 box_says "detected no items to restore" nothing_to_restore
-w "wait-visible 1006 10" "bar-enabled next" | drive | grep -qxF 'bar-enabled next 1' || fail "not back on the items page"
+w "wait-visible 1006 10" "bar-enabled next 1 10" | drive | grep -qxF 'bar-enabled next 1' || fail "not back on the items page"
 stop
 
 # 4. Favourites ticked and restored end to end: every file equals the

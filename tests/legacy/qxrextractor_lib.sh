@@ -60,10 +60,11 @@ password() {
       fail "the password dialog stayed"
   fi
 }
-# page_state <next 0|1> <path> <job name> <case>: page 151 after the pick.
+# page_state <next 0|1> <path> <job name> <case>: page 151 after the pick (the
+# start-up backup opens after the page shows: Next is waited for).
 page_state() {
   local out
-  out=$(w "wait-visible 1031 20" "bar-enabled next" "text 1031" "text 1033" | drive) || fail "$4: no select page"
+  out=$(w "wait-visible 1031 20" "bar-enabled next $1 20" "text 1031" "text 1033" | drive) || fail "$4: no select page"
   grep -qxF "bar-enabled next $1" <<<"$out" || fail "$4: Next is $(grep '^bar-enabled' <<<"$out"), not $1"
   grep -qxF "text 1031 $2" <<<"$out" || fail "$4: the path shows $(grep '^text 1031' <<<"$out")"
   grep -qxF "text 1033 $3" <<<"$out" || fail "$4: the job name shows $(grep '^text 1033' <<<"$out")"

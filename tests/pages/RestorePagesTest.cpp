@@ -785,7 +785,7 @@ TEST_F(RestorePages, TheEnginesQuickRestorePutsCheckedFilesIntoTheFolderAndViewO
     ASSERT_TRUE(m_pFolders->IsWindowEnabled());
     for (const SourceFile& f : Sources()) {
         const CString path = actions.folder + "\\" + f.relative;
-        const bool wanted = f.relative == "hidden.txt" || f.relative == "readonly.txt";
+        const bool wanted = strcmp(f.relative, "hidden.txt") == 0 || strcmp(f.relative, "readonly.txt") == 0;
         EXPECT_EQ(wanted, ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) << f.relative;
         if (wanted)
             EXPECT_TRUE(qxtest::ReadFileBytes(path.GetString()) == f.bytes) << f.relative;

@@ -23,7 +23,10 @@
 //   sleep <ms>
 //   menu <key>...             waits for a popup menu and sends it key strokes (down, return, escape, ...)
 //   next, previous            the main window's Next and Previous buttons
-//   bar-enabled next|previous prints whether that button is enabled: bar-enabled next 0|1
+//   bar-enabled next|previous [0|1 [s]]
+//                             prints whether that button is enabled: bar-enabled next 0|1;
+//                             given a state, first waits up to s seconds for it (work the
+//                             program posts to itself may still be under way)
 // Controls (found by id among the current window's visible descendants; n
 // counts from 0 among several):
 //   click <id> [n]            the button's BN_CLICKED, as its parent receives it from a click
@@ -672,6 +675,10 @@ void Run(const std::vector<std::string>& a)
     } else if (cmd == "bar-enabled") {
         need(1);
         HWND hButton = BarButton(a[1] == "next" ? kNextId : kPreviousId);
+        if (a.size() > 2) {
+            const BOOL wanted = a[2] == "1";
+            WaitFor(Seconds(a, 3), [&] { return (::IsWindowEnabled(hButton) ? TRUE : FALSE) == wanted; });
+        }
         printf("bar-enabled %s %d\n", a[1].c_str(), ::IsWindowEnabled(hButton) ? 1 : 0);
     } else if (cmd == "next" || cmd == "previous") {
         HWND hButton = BarButton(cmd == "next" ? kNextId : kPreviousId);
