@@ -227,6 +227,12 @@ private:
     CString m_strMarker;
     CWinThread* m_pWorker;
     BOOL m_bStop;
+    // Whole-program checks hold a run after its first entry until the file
+    // named by QXR_RESTORE_GATE exists (or a stop comes), so that a stop or a
+    // close certainly meets a run under way. Unset: no hold.
+    CString m_strRunGate;
+    int m_nEntriesInRun = 0;
+    void WaitAtRunGate();
     BOOL m_bRunFailed;
 
     enum HeaderResult { headerOk, headerCancelled, headerFailed };

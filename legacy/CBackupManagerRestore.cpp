@@ -689,6 +689,10 @@ int CBackupManager::R_StartRestore(HWND page, const CWordArray& checkedTypes, co
     m_ZipArchive.SetMode(theProjectManager.m_bCDMode ? CZipArchiveEx::modeCD : CZipArchiveEx::modeZip);
     m_bStop = FALSE;
     m_bRunFailed = m_bProgramsFailed;
+    char gate[MAX_PATH] = "";
+    ::GetEnvironmentVariableA("QXR_RESTORE_GATE", gate, MAX_PATH);
+    m_strRunGate = gate;
+    m_nEntriesInRun = 0;
     m_pWorker = AfxBeginThread(_Restore, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
     if (m_pWorker == NULL) {
         m_Notifier.m_RunningEvent.Reset();
@@ -812,6 +816,8 @@ void CBackupManager::RunWorker()
             m_Notifier.Reset(static_cast<DWORD>(itemTotal));
             m_Notifier.PostProgress();
             for (INT_PTR i = 0; i < entries.GetSize(); ++i) {
+                if (m_nEntriesInRun++ > 0)
+                    WaitAtRunGate();
                 if (!RestoreEntry(*static_cast<CAddInfo*>(entries.GetAt(i)), type, volumeFailed))
                     break;
             }
@@ -843,6 +849,13 @@ void CBackupManager::RunWorker()
         m_Notifier.PostNotify(kNotifyFinished, 0);
     }
     theProjectManager.SaveRestoreReport(m_strReport);
+}
+
+void CBackupManager::WaitAtRunGate()
+{
+    while (!m_strRunGate.IsEmpty() && ::GetFileAttributesA(m_strRunGate) == INVALID_FILE_ATTRIBUTES &&
+           !m_Notifier.m_StopEvent.WaitUntilSet(50)) {
+    }
 }
 
 BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFailed)

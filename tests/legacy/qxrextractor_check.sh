@@ -337,9 +337,13 @@ with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_STORED) as z:
         z.writestr(zipfile.ZipInfo(name.replace("\\", "/"), date_time=(2005, 1, 2, 10, 0, 0)), data)
 PY
 # long_run <picture> <command>: the long backup's run confirmed, and the
-# command given to the main window at once, in the same driver session.
+# command given to the main window at once, in the same driver session. The
+# run holds after its first file until the gate file is made, so the command
+# meets a run under way however slow the machine.
+gate=$work/gate
 long_run() {
-  start 'C:\QxExtractor\Long\job.qxr'
+  rm -f "$gate"
+  QXR_RESTORE_GATE='C:\QxExtractor\gate' start 'C:\QxExtractor\Long\job.qxr'
   w "wait-text 1033 \"Legacy job\" 30" next "wait-visible 1006 20" 'wait-tree 1006 "1 Windows Favorites|" 30' |
     drive >/dev/null || fail "long: no items page"
   tick 'Legacy job\Windows Favorites'
@@ -354,6 +358,7 @@ out=$(printf 'box 20\n' | drive) || { shot_screen close_running_failed; fail "cl
 shot_screen close_running
 grep -qF 'There is a task in progress' <<<"$out" || fail "closing during a run: $(grep '^box' <<<"$out")"
 printf 'answer 7\n' | drive >/dev/null || fail "the question stayed"
+touch "$gate"
 w "wait-text 1087 \"Finished restoring your files successfully\" 120" | drive >/dev/null ||
   fail "No did not keep the run going: $(w 'text 1087' | drive)"
 stop
@@ -372,8 +377,8 @@ printf 'answer 6\n' | drive >/dev/null || fail "the question stayed"
 printf 'gone "%s" 60\n' "$title" | drive >/dev/null || fail "Yes did not end the program"
 rc=0; wait "$qxpid" || rc=$?; qxpid=
 [ "$rc" -eq 0 ] || fail "exit code $rc after stopping the run"
-# The run goes on while the question shows, so it may have ended by the time
-# Yes is read; the program ends either way, and never with a part file left.
+# The run is held while the question shows; Yes stops it and ends the
+# program, with no part file left.
 ! find "$favorites/long" -name '*.qxrpart' | grep -q . || fail "a part file was left: $(find "$favorites/long" -name '*.qxrpart')"
 temp_work=$(find "$c/users" -maxdepth 6 -type d -name QXREXETempDir 2>/dev/null | head -1)
 [ -z "$temp_work" ] || [ -z "$(ls -A "$temp_work")" ] || fail "the work folder holds $(ls -A "$temp_work")"
