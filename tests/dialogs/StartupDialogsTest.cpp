@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,36 @@ private:
     UINT_PTR m_id;
 };
 std::function<void()> Ticker::s_fn;
+
+// The newest text set on each control (by id) of the thread's windows while
+// it lives.
+typedef std::map<int, std::string> TextsSet;
+class TextWatch
+{
+public:
+    explicit TextWatch(TextsSet* pTexts)
+    {
+        s_pTexts = pTexts;
+        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, Proc, NULL, ::GetCurrentThreadId());
+    }
+    ~TextWatch()
+    {
+        ::UnhookWindowsHookEx(m_hHook);
+        s_pTexts = NULL;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const CWPSTRUCT* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && pMsg->message == WM_SETTEXT && s_pTexts != NULL && pMsg->lParam != 0)
+            (*s_pTexts)[::GetDlgCtrlID(pMsg->hwnd)] = reinterpret_cast<const char*>(pMsg->lParam);
+        return ::CallNextHookEx(NULL, code, wParam, lParam);
+    }
+    static TextsSet* s_pTexts;
+    HHOOK m_hHook;
+};
+TextsSet* TextWatch::s_pTexts = NULL;
 
 HWND Dialog(const char* caption)
 {
@@ -130,17 +161,14 @@ TEST(StartupDialogs, AutoCloseCountsDownByItself)
             unattended.reset(new CCancelAllPrompts());
             pPrevious = AfxSetPromptHandler(unattended.get());
         }
-        std::string message, countdown;
+        // Every text the dialog gives its two lines, as it sets them: a
+        // sampling timer can miss the last countdown under load.
+        TextsSet texts;
         {
-            Ticker watch([&] {
-                if (HWND h = Dialog("Auto close")) {
-                    message = ItemText(h, IDC_AUTOCLOSE_MESSAGE);
-                    if (!ItemText(h, IDC_AUTOCLOSE_COUNTDOWN).empty())
-                        countdown = ItemText(h, IDC_AUTOCLOSE_COUNTDOWN);
-                }
-            }, 5);
+            TextWatch watch(&texts);
             EXPECT_EQ(c.want, dialog.DoModal());
         }
+        const std::string message = texts[IDC_AUTOCLOSE_MESSAGE], countdown = texts[IDC_AUTOCLOSE_COUNTDOWN];
         if (c.unattended)
             AfxSetPromptHandler(pPrevious);
         EXPECT_EQ(c.ticks, dialog.m_nElapsed);
