@@ -361,14 +361,7 @@ TEST(UtilityItemsTree, DesktopPageTreeShowsThePicturesOfTheStrip)
         ASSERT_EQ(1, theProjectManager.InitializeOnStartup());
     }
     const int images = ImageList_GetImageCount(theProjectManager.m_hImageList);
-    legacytest::ResetBackup();
-    legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-    legacytest::PasswordScript passwords;
-    passwords.Type("Secret123");
-    const std::string path = legacytest::Fixture("run_data") + "\\job.qxr";
-    ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
-    ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
-    theBackupManager.SetMode(1);
+    ASSERT_EQ(0, legacytest::OpenZipBackup("run_data", "Secret123"));
 
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "desktop", WS_POPUP, CRect(0, 0, 500, 400), NULL, 0));
