@@ -285,37 +285,43 @@ TEST_F(FoldersRestore, CancelAtTheMissingDriveStartsNothing)
 }
 
 // The second disc is in the drive; the question for the first one is
-// answered after "inserting" it.
+// answered after "inserting" it. The continuation is found by its name also
+// when it is not the object after the first piece in the table.
 TEST_F(FoldersRestore, SplitFileWholeAcrossDiscs)
 {
-    const std::string disc = out + "\\disc";
-    CreateFolder((disc + "\\My Folders").c_str());
-    for (const char* f : {"My Folders\\big.bin.001", "maindata.ini", "MyFiles.kdat", "index.kix", "indexq.kix",
-                          "backup.qxd"})
-        ASSERT_TRUE(CopyFileA(Fixture(std::string("run_folders_cdsplit\\disc1\\") + f).c_str(),
-                              (disc + "\\" + f).c_str(), FALSE));
-    struct Insert : qxtest::ScriptedPrompts
-    {
-        std::string from, to;
-        int Prompt(const AFX_PROMPT& p) override
+    for (const std::string fixture : {"run_folders_cdsplit", "run_folders_cdsplit_misplaced"}) {
+        SCOPED_TRACE(fixture);
+        const std::string disc = out + "\\disc";
+        CreateFolder((disc + "\\My Folders").c_str());
+        for (const char* f : {"My Folders\\big.bin.001", "maindata.ini", "MyFiles.kdat", "index.kix", "indexq.kix",
+                              "backup.qxd"})
+            ASSERT_TRUE(CopyFileA(Fixture(fixture + "\\disc1\\" + f).c_str(), (disc + "\\" + f).c_str(), FALSE));
+        struct Insert : qxtest::ScriptedPrompts
         {
-            CopyFileA(from.c_str(), to.c_str(), FALSE);
-            return qxtest::ScriptedPrompts::Prompt(p);
-        }
-    } prompts;
-    prompts.from = Fixture("run_folders_cdsplit\\disc0\\My Folders\\big.bin");
-    prompts.to = disc + "\\My Folders\\big.bin";
-    prompts.Answer(IDRETRY);
-    Open(disc, true, false);
-    theBackupManager.m_Folders.m_nLocationType = CDataShellFolders::locationAlternate;
-    theBackupManager.m_Folders.m_strAlternateFolder = (out + "\\alt").c_str();
-    Run();
-    ASSERT_FALSE(g_notes.empty());
-    EXPECT_EQ(kNotifyFinished, g_notes.back());
-    const legacytest::ManifestEntry e = legacytest::Manifest("run_folders_cdsplit").at(0);
-    EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\alt\\" + e.target));
-    EXPECT_NE(std::string::npos, Report().find("Finished restoring your files successfully"));
-    EXPECT_EQ(1u, prompts.Seen().size());
+            std::string from, to;
+            int Prompt(const AFX_PROMPT& p) override
+            {
+                CopyFileA(from.c_str(), to.c_str(), FALSE);
+                return qxtest::ScriptedPrompts::Prompt(p);
+            }
+        } prompts;
+        prompts.from = Fixture(fixture + "\\disc0\\My Folders\\big.bin");
+        prompts.to = disc + "\\My Folders\\big.bin";
+        prompts.Answer(IDRETRY);
+        Open(disc, true, false);
+        theBackupManager.m_Folders.m_nLocationType = CDataShellFolders::locationAlternate;
+        theBackupManager.m_Folders.m_strAlternateFolder = (out + "\\alt").c_str();
+        Run();
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(kNotifyFinished, g_notes.back());
+        const legacytest::ManifestEntry e = legacytest::Manifest(fixture).at(0);
+        EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\alt\\" + e.target));
+        EXPECT_NE(std::string::npos, Report().find("Finished restoring your files successfully"));
+        EXPECT_EQ(1u, prompts.Seen().size());
+        qxtest::RemoveTree(disc);
+        qxtest::RemoveTree(out + "\\alt");
+        g_notes.clear();
+    }
 }
 
 // The other data types in one run: the desktop to an alternative folder, a

@@ -120,4 +120,19 @@ void ResetBackup()
     extractor::ResetDamageReports();
 }
 
+int OpenZipBackup(const std::string& fixture, const char* password)
+{
+    ResetBackup();
+    UseTrailerKey(TestKeyHex().c_str());
+    PasswordScript passwords;
+    if (password != NULL)
+        passwords.Type(password);
+    const std::string path = Fixture(fixture) + "\\job.qxr";
+    if (extractor::theBackupManager.Zip_EndofFileRead(path.c_str()) != 1)
+        return -1;
+    const int result = extractor::theBackupManager.R_OpenFile(path.c_str());
+    extractor::theBackupManager.SetMode(1);
+    return result;
+}
+
 }  // namespace legacytest

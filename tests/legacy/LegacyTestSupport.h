@@ -50,4 +50,9 @@ private:
 // Resets the job manager's backup state and the table of contents.
 void ResetBackup();
 
+// Opens <fixture>\job.qxr with the tests' key, typing the password when one
+// is given, and sets the handlers' mode: the open's result, or -1 when the
+// trailer could not be read.
+int OpenZipBackup(const std::string& fixture, const char* password);
+
 }  // namespace legacytest
