@@ -57,6 +57,15 @@ CKPageFrame::~CKPageFrame()
 {
 }
 
+void CKPageFrame::DestroyAnchoredChild(CWnd* pChild)
+{
+    if (pChild == NULL || pChild->m_hWnd == NULL)
+        return;
+    if (m_hWnd != NULL)
+        RemoveAnchor(pChild->m_hWnd);
+    pChild->DestroyWindow();
+}
+
 std::string CKPageFrame::TraceName(const char* lpszMethod) const
 {
     return std::string(m_lpszClassName) + "::" + lpszMethod;

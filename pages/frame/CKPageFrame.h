@@ -64,6 +64,8 @@ protected:
     // page back and validates it (and has told the user why when it refuses).
     BOOL LeaveWithJobData();
     std::string TraceName(const char* lpszMethod) const;
+    // A child made at run time leaves the layout and loses its window.
+    void DestroyAnchoredChild(CWnd* pChild);
 
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
