@@ -364,6 +364,16 @@ CObjectInfo* CDataBase::FindItemByType(CObArray* pRecords, int nType)
     return NULL;
 }
 
+CWnd* CDataBase::WindowObjectOf(HWND hWnd)
+{
+    return hWnd != NULL && ::IsWindow(hWnd) ? CWnd::FromHandlePermanent(hWnd) : NULL;
+}
+
+BOOL CDataBase::IsLiveWindowObject(const CWnd* pWnd, HWND hWnd)
+{
+    return pWnd != NULL && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd;
+}
+
 int CDataBase::InsertListRow(HWND hList, CString strText, int nImage)
 {
     LVITEMA item = {};
