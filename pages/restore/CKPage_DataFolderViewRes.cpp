@@ -488,14 +488,12 @@ void CKPage_DataFolderViewRes::RunListCommand(UINT nCommand)
 
 void CKPage_DataFolderViewRes::OnMyProfile()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProfilePageId);
+    GoToDataPage(this, kMyProfilePageId);
 }
 
 void CKPage_DataFolderViewRes::OnMyPrograms()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProgramsPageId);
+    GoToDataPage(this, kMyProgramsPageId);
 }
 
 void CKPage_DataFolderViewRes::OnPaint()

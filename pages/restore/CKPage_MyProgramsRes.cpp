@@ -319,14 +319,12 @@ void CKPage_MyProgramsRes::OnBrowse()
 
 void CKPage_MyProgramsRes::OnMyProfile()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProfilePageId);
+    GoToDataPage(this, kMyProfilePageId);
 }
 
 void CKPage_MyProgramsRes::OnMyFolders()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyFoldersPageId);
+    GoToDataPage(this, kMyFoldersPageId);
 }
 
 void CKPage_MyProgramsRes::OnPaint()
