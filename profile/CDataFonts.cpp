@@ -328,16 +328,7 @@ int CDataFonts::R_StartRestore()
         const CObjectInfo* pItem = reinterpret_cast<const CObjectInfo*>(m_pList->GetItemValue(row));
         if (pItem == NULL || m_pList->GetCheck(row) != kChecked)
             continue;
-        const CString name = FileNamePart(pItem->m_strSourcePath);
-        if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-            theBackupManager.AddLogText("Refused restore target of " + pItem->GetArchivePath(), 1);
-            continue;
-        }
-        CObjectInfo* pCopy = new CObjectInfo;
-        pCopy->CopyFrom(*pItem);
-        pCopy->m_nItemType = kType;
-        pCopy->SetRestorePath(folder + "\\" + name);
-        m_arrRestoreItems.Add(pCopy);
+        AddRestoreIntoFolder(*pItem, kType, folder);
     }
     return 0;
 }

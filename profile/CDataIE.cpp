@@ -186,16 +186,7 @@ int CDataIE::R_StartRestore()
             const CObjectInfo* pItem = m_arrItems[i];
             if (static_cast<int>(pItem->m_nItemType) != type)
                 continue;
-            const CString name = FileNamePart(pItem->m_strSourcePath);
-            if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-                theBackupManager.AddLogText("Refused restore target of " + pItem->GetArchivePath(), 1);
-                continue;
-            }
-            CObjectInfo* pCopy = new CObjectInfo;
-            pCopy->CopyFrom(*pItem);
-            pCopy->m_nItemType = type;
-            pCopy->SetRestorePath(folder + "\\" + name);
-            m_arrRestoreItems.Add(pCopy);
+            AddRestoreIntoFolder(*pItem, type, folder);
         }
     }
     return 0;

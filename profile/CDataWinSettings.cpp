@@ -308,15 +308,7 @@ int CDataWinSettings::R_StartRestore()
     if (GetList() == NULL)
         return 0;
     auto add = [this](const CObjectInfo& item, const CString& folder) {
-        const CString name = FileNamePart(item.m_strSourcePath);
-        if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-            theBackupManager.AddLogText("Refused restore target of " + item.GetArchivePath(), 1);
-            return;
-        }
-        CObjectInfo* pCopy = new CObjectInfo;
-        pCopy->CopyFrom(item);
-        pCopy->SetRestorePath(folder + "\\" + name);
-        m_arrRestoreItems.Add(pCopy);
+        AddRestoreIntoFolder(item, static_cast<int>(item.m_nItemType), folder);
     };
     auto addAll = [this, &add](int type, const CString& folder) {
         for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {
