@@ -23,17 +23,6 @@ namespace {
 
 std::vector<UINT> g_notes;
 
-LRESULT CALLBACK NoteProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_RESTORE_NOTIFY) {
-        g_notes.push_back(static_cast<UINT>(wParam));
-        if (wParam == kNotifyCaption || wParam == kNotifyTarget)
-            delete reinterpret_cast<CString*>(lParam);
-        return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
 class FoldersRestore : public ::testing::Test
 {
 protected:
@@ -41,12 +30,7 @@ protected:
     {
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "folders", WS_POPUP, CRect(0, 0, 300, 300), NULL, 0));
         ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 280, 280), &parent, 5000));
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = NoteProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxLegacyFolderSink";
-        RegisterClassA(&wc);
-        sink = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+        sink = legacytest::MakeNoteSink("QxLegacyFolderSink", &g_notes);
         // Beside the test folder, which each key set-up empties.
         out = qxtest::TestFolder() + ".out";
         qxtest::RemoveTree(out);
@@ -70,20 +54,7 @@ protected:
     // tree from its list, every item checked.
     void Open(const std::string& folder, bool cd, bool password)
     {
-        legacytest::ResetBackup();
-        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-        legacytest::PasswordScript passwords;
-        if (password)
-            passwords.Type("Secret123");
-        CreateFolder(theProjectManager.GetAppDataPath(""));
-        if (cd) {
-            ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
-        } else {
-            ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead((folder + "\\job.qxr").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile((folder + "\\job.qxr").c_str()));
-        }
-        theBackupManager.SetMode(1);
+        ASSERT_NO_FATAL_FAILURE(legacytest::OpenBackup(folder, cd, password));
         ASSERT_EQ(0, theBackupManager.m_Folders.FillRestoreData(TVI_ROOT));
         tree.CheckAll();
         for (HTREEITEM i = tree.GetRootItem(); i != NULL; i = tree.GetNextItemEx(i))
