@@ -309,7 +309,7 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
 
 void CBackupManager::Backup_ReadAhead(BackupRun& run)
 {
-    // Only whole small files of a full zip run: an incremental run compares
+    // Only whole small files (but not tiny ones) of a full zip run: an incremental run compares
     // most files with the catalogue and never reads them, and a file that
     // would not fit the volume is stored in pieces.
     CProjectDataManager& job = m_ProjectDataManager;
@@ -328,7 +328,8 @@ void CBackupManager::Backup_ReadAhead(BackupRun& run)
             return;
         ++run.readAheadPos;
         if (pItem->m_bDuplicate || pItem->m_bCatalogOnly || pItem->m_bDirectory ||
-            pItem->m_nItemType == CDataBase::kTypeMainFile || size > CZipReadAhead::kMaxSize)
+            pItem->m_nItemType == CDataBase::kTypeMainFile || size < CZipReadAhead::kMinSize ||
+            size > CZipReadAhead::kMaxSize)
             continue;
         if (!m_ZipArchive.ReadAhead(pItem->m_strSourcePath, job.m_nCompressionLevel))
             return;

@@ -24,6 +24,9 @@ class CZipReadAhead
 public:
     enum { kInFlight = 8 };
     static const DWORD kMaxSize = CZipDeflateBlock::kDataSize;
+    // Below this the worker's own open of the file costs more than the
+    // deflate it takes off the writer.
+    static const DWORD kMinSize = 8192;
 
     CZipReadAhead() = default;
     ~CZipReadAhead() { Drop(); }

@@ -585,7 +585,7 @@ TEST_F(BackupRunTest, StopWithSmallFilesReadAheadLeavesNoWorkerAndThePreviousArc
     for (int i = 0; i < 40; ++i) {
         CString name;
         name.Format("More\\s%02d.txt", i);
-        Write(name, Words(4000, 20 + i));
+        Write(name, Words(12000, 20 + i));
     }
     theGlobals.m_Registry.DeflateThreads = 8;
     const int threadsBefore = qxtest::ThreadsOfProcess();
@@ -619,13 +619,13 @@ TEST_F(BackupRunTest, FileThatChangesOrGoesAfterItWasReadAheadIsStoredAsItIsThen
     MakeSource();
     const char* const kNames[] = {"m0.txt", "m1.txt", "m2.txt", "m3.txt"};
     for (const char* name : kNames)
-        Write(CString("More\\") + name, Words(3000, 7));
+        Write(CString("More\\") + name, Words(12000, 7));
     theGlobals.m_Registry.DeflateThreads = 8;
     CBackupManager& engine = theBackupManager;
     std::string gone, changed;
-    const std::string newer = Words(7000, 9);
+    const std::string newer = Words(15000, 9);
     size_t inFlight = 0;
-    // Before the run's first file is added, every other file is read ahead.
+    // Before the run's first file is added, the other new files are read ahead.
     engine.m_fnBeforeStoreSeam = [&](const CString& source, int) {
         if (!gone.empty())
             return;
@@ -646,7 +646,7 @@ TEST_F(BackupRunTest, FileThatChangesOrGoesAfterItWasReadAheadIsStoredAsItIsThen
     const int result = Run(sink);
     engine.m_fnBeforeStoreSeam = nullptr;
     EXPECT_EQ(1, result) << ReportText();
-    EXPECT_GE(inFlight, 6u);
+    EXPECT_GE(inFlight, 4u);
     EXPECT_EQ(std::vector<std::string>{gone}, sink.NamesOf(10));
 
     CZipArchive zip;
