@@ -12,6 +12,9 @@
 //   bench_engine small    the small files only
 //   bench_engine small 1  the same, one run instead of the best of two
 //   bench_engine small 1 500   and 500 small files instead of 20,000
+//   bench_engine small 1 500 1 the small files with one deflate thread (no
+//                              read-ahead); 0, the default, one per processor
+//   bench_engine small 1 500 0 20000  small files of 20,000 bytes and more
 #include <afxwin.h>
 #include <zlib.h>
 
@@ -310,6 +313,8 @@ int main(int argc, char** argv)
     const bool bSmallOnly = argc > 1 && std::string(argv[1]) == "small";
     const int kRuns = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultRuns;
     const int kSmallFiles = argc > 3 ? std::max(1, atoi(argv[3])) : kDefaultSmallFiles;
+    const int kSmallThreads = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
+    const int kSmallSize = argc > 5 ? std::max(0, atoi(argv[5])) : 300;
     char modulePath[MAX_PATH];
     GetModuleFileNameA(NULL, modulePath, MAX_PATH);
     std::string programFolder(modulePath);
@@ -400,11 +405,12 @@ int main(int argc, char** argv)
     }
 
     // Many small files: what the engine spends per file.
+    settings.DeflateThreads = kSmallThreads;
     const std::string smallDir = dir + "\\small";
     CreateDirectoryA(smallDir.c_str(), NULL);
     std::vector<std::string> contents;
     for (int i = 0; i < kSmallFiles; i++)
-        contents.push_back(MakeContent(0, i, 300 + i % 700));
+        contents.push_back(MakeContent(0, i, kSmallSize + i % 700));
     FloorWrite(smallDir, contents, kSmallPerFolder);
     double floorRead = 1e9, floorWrite = 1e9, floorDeflate = 1e9, smallBackup = 1e9, smallRestore = 1e9;
     const std::string floorDir = dir + "\\floor";
@@ -426,7 +432,7 @@ int main(int argc, char** argv)
         smallRestore = restore < 0 ? -1 : std::min(smallRestore, restore);
     }
     RemoveTree(floorDir);
-    printf("%d small files, best of %d runs:\n", kSmallFiles, kRuns);
+    printf("%d small files, best of %d runs, deflate threads %d:\n", kSmallFiles, kRuns, kSmallThreads);
     LinePerFile("floor: walk, read, CRC", kSmallFiles, floorRead, floorRead);
     LinePerFile("floor with deflate", kSmallFiles, floorDeflate, floorRead);
     LinePerFile("engine backup", kSmallFiles, smallBackup, floorRead);
