@@ -1,17 +1,24 @@
 // One step of the engine for bench/bench_memory.sh, which measures the
 // process's peak private memory from outside (Wine answers the peak figures
 // of GetProcessMemoryInfo with the current ones):
-//   bench_memory backup <folder> <threads> <out>   level 6 backup of the
-//                                            folder into out\bench.qxr
-//   bench_memory restore <archive> <folder>  restores everything in the archive
-//                                            below the folder
-// Prints the seconds and what Windows' counters say at the end.
+//   bench_memory backup <folder> <threads> <out>
+//       a level 6 backup of the folder into out\bench.qxr
+//   bench_memory restore <archive> <folder>
+//       restores everything in the archive below the folder
+// Prints the seconds and what Windows' counters say at the end; with
+// QX_BENCH_COMMIT set, also the peak of the committed private memory as the
+// process's own address space shows it (a walk with VirtualQuery every
+// 20 ms, on a thread of its own that adds to the memory it measures).
 #include <afxwin.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "BenchEngineRun.h"
 
@@ -26,6 +33,45 @@ void PrintCounters()
            counters.PagefileUsage / 1048576.0, counters.PeakPagefileUsage / 1048576.0,
            counters.PeakWorkingSetSize / 1048576.0);
 }
+
+SIZE_T CommittedPrivate()
+{
+    SIZE_T total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const BYTE* p = NULL; VirtualQuery(p, &info, sizeof(info)) == sizeof(info);
+         p = static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE)
+            total += info.RegionSize;
+        if (static_cast<const BYTE*>(info.BaseAddress) + info.RegionSize < p)
+            break;
+    }
+    return total;
+}
+
+// Samples CommittedPrivate from its own thread until it is destroyed.
+class CommitSampler
+{
+public:
+    CommitSampler() : m_peak(0), m_stop(false), m_thread([this] { Run(); }) {}
+    ~CommitSampler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    SIZE_T Peak() const { return std::max<SIZE_T>(m_peak, CommittedPrivate()); }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            m_peak = std::max<SIZE_T>(m_peak, CommittedPrivate());
+            Sleep(20);
+        }
+    }
+    std::atomic<SIZE_T> m_peak;
+    std::atomic<bool> m_stop;
+    std::thread m_thread;
+};
 
 }  // namespace
 
@@ -42,6 +88,9 @@ int main(int argc, char** argv)
     const std::string dir = std::string(temp) + "qx_bench_memory";
     if (!SetUpEngine(dir))
         return 1;
+    std::unique_ptr<CommitSampler> sampler;
+    if (getenv("QX_BENCH_COMMIT") != NULL)
+        sampler = std::make_unique<CommitSampler>();
     double seconds = -1;
     if (mode == "backup") {
         theGlobals.m_Registry.DeflateThreads = atoi(argv[3]);
@@ -61,5 +110,7 @@ int main(int argc, char** argv)
     }
     printf("%s: %.1f s\n", mode.c_str(), seconds);
     PrintCounters();
+    if (sampler)
+        printf("committed private memory (VirtualQuery), peak: %.1f MB\n", sampler->Peak() / 1048576.0);
     return 0;
 }

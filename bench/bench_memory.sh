@@ -4,7 +4,9 @@
 #   tools/bench memory
 # The engine (bench_memory.exe) backs up with one worker and with one per
 # processor, then restores; QXRST.exe backs up the same sources through a
-# run script. Each process's peak is read from Linux (bench/peak_memory.py).
+# run script. Each process's peak is read from Linux (bench/peak_memory.py);
+# at the end the engine's backup of the tree runs again with a walk of its
+# committed private memory (Windows' view, as Wine keeps it).
 # The 3 GB file is mostly sparse (quick to make and to read) with 1 MB of
 # text every 64 MB; it is compared with its restored copy, its archive is
 # tested with unzip -t, and all of it is deleted at the end.
@@ -51,7 +53,7 @@ measure() {
   [ "$rc" = 0 ] || { verdict="FAILED (exit $rc)"; status=1; sed 's/^/    /' "$work/last.log"; }
   printf '  %-40s %6.1f s  peak private %6.1f MB  (goal %3d MB: %s)  peak resident %6.1f MB\n' \
     "$label" "$seconds" "$private" "$goal" "$verdict" "$hwm"
-  grep "^Windows' counters" "$work/last.log" | sed 's/^/    /' || true
+  grep -E "^(Windows' counters|committed private)" "$work/last.log" | sed 's/^/    /' || true
 }
 archive='C:\QxBenchMemory\Engine\bench.qxr'
 for source in tree big; do
@@ -90,5 +92,12 @@ XML
       echo "  UNZIP -t FAILS on the 3 GB file's archive"; status=1
     fi
   fi
+done
+# Windows' view of the same (committed private pages, as Wine keeps them),
+# apart: the walk's own thread adds to what the figures above measure.
+echo "== committed private memory, tree (C:\QxBenchBackup\Data)"
+for workers in 1 "$threads"; do
+  QX_BENCH_COMMIT=1 measure "engine backup, $workers worker(s), walked" "$workers" \
+    "$loader" 'p:\bench_memory.exe' backup 'C:\QxBenchBackup\Data' "$workers" 'C:\QxBenchMemory\Engine'
 done
 exit $status
