@@ -15,10 +15,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "BenchEngineRun.h"
 
@@ -48,29 +46,37 @@ SIZE_T CommittedPrivate()
     return total;
 }
 
-// Samples CommittedPrivate from its own thread until it is destroyed.
+// Samples CommittedPrivate from a thread of its own until it is destroyed.
 class CommitSampler
 {
 public:
-    CommitSampler() : m_peak(0), m_stop(false), m_thread([this] { Run(); }) {}
+    CommitSampler() : m_peak(0), m_hStop(CreateEventA(NULL, TRUE, FALSE, NULL))
+    {
+        m_hThread = CreateThread(NULL, 0, Run, this, 0, NULL);
+    }
     ~CommitSampler()
     {
-        m_stop = true;
-        m_thread.join();
+        SetEvent(m_hStop);
+        WaitForSingleObject(m_hThread, INFINITE);
+        CloseHandle(m_hThread);
+        CloseHandle(m_hStop);
     }
-    SIZE_T Peak() const { return std::max<SIZE_T>(m_peak, CommittedPrivate()); }
+    SIZE_T Peak() { return std::max<SIZE_T>(InterlockedCompareExchange(&m_peak, 0, 0), CommittedPrivate()); }
 
 private:
-    void Run()
+    static DWORD WINAPI Run(void* pSelf)
     {
-        while (!m_stop) {
-            m_peak = std::max<SIZE_T>(m_peak, CommittedPrivate());
-            Sleep(20);
-        }
+        CommitSampler* self = static_cast<CommitSampler*>(pSelf);
+        do {
+            const LONG now = static_cast<LONG>(CommittedPrivate());
+            if (now > InterlockedCompareExchange(&self->m_peak, 0, 0))
+                InterlockedExchange(&self->m_peak, now);
+        } while (WaitForSingleObject(self->m_hStop, 20) == WAIT_TIMEOUT);
+        return 0;
     }
-    std::atomic<SIZE_T> m_peak;
-    std::atomic<bool> m_stop;
-    std::thread m_thread;
+    volatile LONG m_peak;  // only this thread writes it
+    HANDLE m_hStop;
+    HANDLE m_hThread;
 };
 
 }  // namespace
