@@ -1,6 +1,6 @@
 // Adds one 3 GB file to a zip archive and extracts it again, printing the
-// process's peak private memory after each step: it must not grow with the
-// size of the file.
+// process's private memory after each step (see PeakMemory): it must not
+// grow with the size of the file.
 #include <afx.h>
 
 #include <psapi.h>
@@ -55,7 +55,7 @@ int main()
 
     WriteBigFile(source);
     double base = PeakMemory() / 1048576.0;
-    printf("file: %.0f MB; peak private memory before the archive: %.1f MB\n", FileSize(source) / 1048576.0, base);
+    printf("file: %.0f MB; private memory before the archive: %.1f MB\n", FileSize(source) / 1048576.0, base);
 
     double t = Now();
     {
@@ -67,7 +67,7 @@ int main()
     }
     double add = Now() - t;
     double afterAdd = PeakMemory() / 1048576.0;
-    printf("add (level 1): %.1f s, archive %.0f MB; peak private memory %.1f MB\n", add,
+    printf("add (level 1): %.1f s, archive %.0f MB; private memory %.1f MB\n", add,
            FileSize(zipPath) / 1048576.0, afterAdd);
 
     t = Now();
@@ -81,7 +81,7 @@ int main()
     double extract = Now() - t;
     double afterExtract = PeakMemory() / 1048576.0;
     ULONGLONG restored = FileSize(outDir + "\\big.bin");
-    printf("extract: %.1f s, %s; peak private memory %.1f MB\n", extract,
+    printf("extract: %.1f s, %s; private memory %.1f MB\n", extract,
            restored == kFileSize ? "size equal" : "SIZE DIFFERS", afterExtract);
     printf("memory growth over the whole run: %.1f MB\n", afterExtract - base);
 

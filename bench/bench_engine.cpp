@@ -12,6 +12,9 @@
 //   bench_engine small    the small files only
 //   bench_engine small 1  the same, one run instead of the best of two
 //   bench_engine small 1 500   and 500 small files instead of 20,000
+//   bench_engine small 1 500 1 the small files with one deflate thread (no
+//                              read-ahead); 0, the default, one per processor
+//   bench_engine small 1 500 0 20000  small files of 20,000 bytes and more
 #include <afxwin.h>
 #include <zlib.h>
 
@@ -21,14 +24,9 @@
 #include <vector>
 
 #include "BenchCorpus.h"
-#include "CBackupManager.h"
-#include "CGlobals.h"
-#include "CRestoreShellTreeCtrl.h"
-#include "CShellFileItem.h"
-#include "CShellFolderItem.h"
+#include "BenchEngineRun.h"
 #include "CZipArchive.h"
 #include "CZipDeflatePool.h"
-#include "EngineMessages.h"
 
 namespace {
 
@@ -36,127 +34,6 @@ const int kDefaultRuns = 2;
 const int kDefaultSmallFiles = 20000;
 const int kSmallPerFolder = 500;
 const DWORD kChunk = 65536;
-// Of the last restore: opening the archive and listing it, before the run.
-double g_restoreOpen = 0;
-
-// Follows a run as the pages do: the code that ends it and its value.
-struct RunWindow
-{
-    HWND hWnd = NULL;
-    int endCode = 0;
-    LPARAM result = -1;
-
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp)
-    {
-        RunWindow* self = reinterpret_cast<RunWindow*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
-        if (self != NULL && msg == WM_ENGINE_NOTIFY) {
-            if (wp == 13)
-                delete reinterpret_cast<CString*>(lp);
-            if (static_cast<int>(wp) == self->endCode)
-                self->result = lp;
-            return 0;
-        }
-        return DefWindowProcA(hWnd, msg, wp, lp);
-    }
-    explicit RunWindow(int code) : endCode(code)
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxBenchRun";
-        RegisterClassA(&wc);
-        hWnd = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, NULL, NULL, wc.hInstance, NULL);
-        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~RunWindow() { DestroyWindow(hWnd); }
-    LPARAM Wait()
-    {
-        // The ending code is sent: a sent message is handled inside the
-        // message calls without one of them returning, so the loop looks at
-        // the result after every wake.
-        while (result < 0) {
-            ::MsgWaitForMultipleObjectsEx(0, NULL, 100, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            MSG msg;
-            while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        }
-        theBackupManager.m_Notifier.m_evRunning.WaitUntilReset(60000);
-        return result;
-    }
-};
-
-void RemoveTree(const std::string& path)
-{
-    theGlobals.DeleteFolderContents(path.c_str(), TRUE, TRUE);
-    RemoveDirectoryA(path.c_str());
-}
-
-// A whole backup of the folder into out\bench.qxr; seconds, or -1.
-double EngineBackup(const std::string& source, const std::string& out)
-{
-    CBackupManager& engine = theBackupManager;
-    CProjectDataManager& job = engine.m_ProjectDataManager;
-    job.m_csJobOutputFilePath.Empty();
-    RemoveTree(out);
-    CreateDirectoryA(out.c_str(), NULL);
-    const double t = Now();
-    engine.m_DataMainFiles.BuildSelectedItems();
-    engine.EmptySourcePaths();
-    engine.m_DataShellFolders.ClearAll();
-    engine.m_DataShellFolders.m_fnIsScriptDefinedJob = [] { return TRUE; };
-    engine.m_DataShellFolders.S_AddFolder(source.c_str(), TRUE);
-    if (engine.m_DataShellFolders.BuildSelectedItems() != 0)
-        return -1;
-    engine.m_HtmlReport.Empty();
-    engine.Backup_CreateLog();
-    engine.CheckDestinationSpace(0);
-    RunWindow window(6);
-    if (engine.StartBackup(window.hWnd) != 0 || window.Wait() != 0)
-        return -1;
-    return Now() - t;
-}
-
-// Restores everything of the archive below target; seconds, or -1.
-double EngineRestore(const std::string& target)
-{
-    CBackupManager& engine = theBackupManager;
-    RemoveTree(target);
-    HWND hHost = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
-    CRestoreShellTreeCtrl tree;
-    tree.EnableCheckBoxs(TRUE);
-    tree.Create(WS_CHILD, CRect(0, 0, 300, 200), CWnd::FromHandle(hHost), 5003);
-    tree.Intilize();
-    const double t = Now();
-    double seconds = -1;
-    engine.R_InitializeRestore();
-    if (engine.R_OpenFile(engine.m_csWrittenArchivePath) == 0) {
-        engine.m_DataShellFolders.SetShellTree(tree.m_hWnd);
-        if (engine.m_DataShellFolders.FillRestoreData()) {
-            for (HTREEITEM h = tree.GetRootItem(); h != NULL; h = tree.GetNextItemEx(h)) {
-                CShellFolderItem* pFolder = reinterpret_cast<CShellFolderItem*>(tree.GetItemData(h));
-                for (INT_PTR i = 0; pFolder != NULL && i < pFolder->GetSize(); ++i)
-                    pFolder->GetFile(i)->m_nCheckState = 2;
-                tree.SetItemState(h, INDEXTOSTATEIMAGEMASK(2), TVIS_STATEIMAGEMASK);
-            }
-            theGlobals.m_Registry.RestoreType = 1;
-            theGlobals.m_Registry.RestoreLocation = target.c_str();
-            RunWindow window(17);
-            const double started = Now();
-            engine.R_PreStartRestore();
-            if (engine.R_StartRestore(window.hWnd) == 0 && window.Wait() == 0) {
-                seconds = Now() - t;
-                g_restoreOpen = started - t;
-            }
-        }
-        engine.m_DataShellFolders.SetShellTree(NULL);
-    }
-    engine.Zip_CloseZipFile();
-    tree.DestroyWindow();
-    DestroyWindow(hHost);
-    return seconds;
-}
 
 // Every file below the folder, in the order the walk finds them.
 void Walk(const std::string& folder, const std::function<void(const std::string&)>& visit)
@@ -310,42 +187,15 @@ int main(int argc, char** argv)
     const bool bSmallOnly = argc > 1 && std::string(argv[1]) == "small";
     const int kRuns = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultRuns;
     const int kSmallFiles = argc > 3 ? std::max(1, atoi(argv[3])) : kDefaultSmallFiles;
-    char modulePath[MAX_PATH];
-    GetModuleFileNameA(NULL, modulePath, MAX_PATH);
-    std::string programFolder(modulePath);
-    programFolder = programFolder.substr(0, programFolder.rfind('\\') + 1);
-    HMODULE hLang = LoadLibraryA((programFolder + "QXRLang.dll").c_str());
-    if (hLang == NULL) {
-        printf("QXRLang.dll not found beside the benchmark\n");
-        return 1;
-    }
-    AfxSetResourceHandle(hLang);
-    theGlobals.m_strPagesModule = (programFolder + "QXRPages.dll").c_str();
-
+    const int kSmallThreads = argc > 4 ? std::max(0, atoi(argv[4])) : 0;
+    const int kSmallSize = argc > 5 ? std::max(0, atoi(argv[5])) : 300;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     const std::string dir = std::string(temp) + "qx_bench_engine";
-    RemoveTree(dir);
-    CZipArchive::CreateFolders(dir.c_str());
-
+    if (!SetUpEngine(dir))
+        return 1;
     CMRegistryData& settings = theGlobals.m_Registry;
-    settings.EnableCataloging = 1;
-    settings.Cata_Index = 0;
-    settings.AutoExclude = 0;
-    settings.R_Attrib = 1;
     CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    job.CreateNewProject();
-    job.m_csJobName = "Engine Benchmark";
-    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-    job.m_csLocalLanPath = (dir + "\\out").c_str();
-    job.SetJobFileName("bench.qxr");
-    job.m_bTimeStamp = FALSE;
-    job.m_nCompressionType = 1;
-    job.m_nCompressionLevel = 6;
-    job.m_nSecurity = 0;
-    job.m_nBackupType = 0;
-    job.m_ullSplitSize = 2000000000ULL;
-    job.m_bDesktopShortcut = FALSE;
     printf("deflate threads: one per processor, at most 8: %d\n", CZipDeflatePool::DefaultThreads());
 
     double engineBackup = 1e9, engineBackupOne = 1e9, engineRestore = 1e9;
@@ -400,11 +250,12 @@ int main(int argc, char** argv)
     }
 
     // Many small files: what the engine spends per file.
+    settings.DeflateThreads = kSmallThreads;
     const std::string smallDir = dir + "\\small";
     CreateDirectoryA(smallDir.c_str(), NULL);
     std::vector<std::string> contents;
     for (int i = 0; i < kSmallFiles; i++)
-        contents.push_back(MakeContent(0, i, 300 + i % 700));
+        contents.push_back(MakeContent(0, i, kSmallSize + i % 700));
     FloorWrite(smallDir, contents, kSmallPerFolder);
     double floorRead = 1e9, floorWrite = 1e9, floorDeflate = 1e9, smallBackup = 1e9, smallRestore = 1e9;
     const std::string floorDir = dir + "\\floor";
@@ -426,14 +277,14 @@ int main(int argc, char** argv)
         smallRestore = restore < 0 ? -1 : std::min(smallRestore, restore);
     }
     RemoveTree(floorDir);
-    printf("%d small files, best of %d runs:\n", kSmallFiles, kRuns);
+    printf("%d small files, best of %d runs, deflate threads %d:\n", kSmallFiles, kRuns, kSmallThreads);
     LinePerFile("floor: walk, read, CRC", kSmallFiles, floorRead, floorRead);
     LinePerFile("floor with deflate", kSmallFiles, floorDeflate, floorRead);
     LinePerFile("engine backup", kSmallFiles, smallBackup, floorRead);
     LinePerFile("floor: create, write, date", kSmallFiles, floorWrite, floorWrite);
     LinePerFile("engine restore", kSmallFiles, smallRestore, floorWrite);
     printf("         of the restore: %.3f s opening and listing the archive\n", g_restoreOpen);
-    printf("peak private memory of the process: %.1f MB\n", PeakMemory() / 1048576.0);
+    printf("private memory (Windows' peak figure; under Wine the one at the end): %.1f MB\n", PeakMemory() / 1048576.0);
 
     job.DeleteWorkFolder(TRUE);
     RemoveTree(dir);

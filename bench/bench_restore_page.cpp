@@ -16,6 +16,7 @@
 
 #include "BenchClock.h"
 #include "BenchCorpus.h"
+#include "BenchPages.h"
 #include "CBackupManager.h"
 #include "CColorScheme.h"
 #include "CGlobals.h"
@@ -31,39 +32,7 @@ namespace {
 
 const int kDefaultRuns = 3;
 const int kDefaultSmallFiles = 5000;
-const int kPerFolder = 500;
 const UINT kConfirmation = 2070;
-
-double ProcessCpu()
-{
-    FILETIME created, exited, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
-}
-
-BOOL PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD until = ::GetTickCount() + timeoutMs;
-    while (!done()) {
-        if (static_cast<int>(until - ::GetTickCount()) <= 0)
-            return FALSE;
-        ::MsgWaitForMultipleObjectsEx(0, NULL, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        MSG msg;
-        while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return TRUE;
-}
-
-void RemoveTree(const std::string& path)
-{
-    theGlobals.DeleteFolderContents(path.c_str(), TRUE, TRUE);
-    RemoveDirectoryA(path.c_str());
-}
 
 // "Restore Now", every time.
 class RestoreNow : public CPromptHandler
@@ -291,18 +260,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IONBF, 0);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : kDefaultRuns;
     const int smallFiles = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultSmallFiles;
-    char modulePath[MAX_PATH];
-    GetModuleFileNameA(NULL, modulePath, MAX_PATH);
-    std::string programFolder(modulePath);
-    programFolder = programFolder.substr(0, programFolder.rfind('\\') + 1);
-    HMODULE hLang = LoadLibraryA((programFolder + "QXRLang.dll").c_str());
-    if (hLang == NULL) {
-        printf("QXRLang.dll not found beside the benchmark\n");
+    if (!LoadPageModules())
         return 1;
-    }
-    AfxSetResourceHandle(hLang);
-    theGlobals.m_strPagesModule = (programFolder + "QXRPages.dll").c_str();
-    theColors.SetSlots(FALSE);
 
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
@@ -314,17 +273,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> corpusFiles = WriteCorpus(corpus);
     const std::string small = dir + "\\small";
     CreateDirectoryA(small.c_str(), NULL);
-    for (int i = 0; i < smallFiles; i++) {
-        const std::string sub = small + "\\d" + std::to_string(i / kPerFolder);
-        if (i % kPerFolder == 0)
-            CreateDirectoryA(sub.c_str(), NULL);
-        const std::string content = MakeContent(0, i, 300 + i % 700);
-        HANDLE h = CreateFileA((sub + "\\f" + std::to_string(i) + ".txt").c_str(), GENERIC_WRITE, 0, NULL,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        DWORD n = 0;
-        WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, NULL);
-        CloseHandle(h);
-    }
+    WriteSmallFiles(small, smallFiles);
 
     CMRegistryData& settings = theGlobals.m_Registry;
     settings.EnableCataloging = 0;

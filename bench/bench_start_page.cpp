@@ -16,6 +16,7 @@
 
 #include "BenchClock.h"
 #include "BenchCorpus.h"
+#include "BenchPages.h"
 #include "CBackupManager.h"
 #include "CColorScheme.h"
 #include "CGlobals.h"
@@ -28,20 +29,9 @@ namespace {
 
 const int kDefaultFiles = 20000;
 const int kDefaultRuns = 3;
-const int kPerFolder = 500;
 double g_verifySeconds = 0;  // of the engine's last run: the collection
 
-// Processor time (user and kernel) of the process and of this thread, in
-// seconds: on a busy machine the wall clock mostly measures the neighbours.
-double ProcessCpu()
-{
-    FILETIME created, exited, kernel, user;
-    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
-    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
-    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
-    return static_cast<double>(k.QuadPart + u.QuadPart) / 1e7;
-}
-
+// Processor time (user and kernel) of this thread, in seconds.
 double ThreadCpu()
 {
     FILETIME created, exited, kernel, user;
@@ -57,23 +47,6 @@ struct Cpu
     double process = 0, thread = 0;
 };
 Cpu g_cpu;
-
-// Runs the thread's messages until done() or the time-out; FALSE on time-out.
-BOOL PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
-{
-    const DWORD until = ::GetTickCount() + timeoutMs;
-    while (!done()) {
-        if (static_cast<int>(until - ::GetTickCount()) <= 0)
-            return FALSE;
-        ::MsgWaitForMultipleObjectsEx(0, NULL, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        MSG msg;
-        while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-    }
-    return TRUE;
-}
 
 // A bare window that hears the end of the collection and of the run.
 class BareRunWindow : public CWnd
@@ -192,12 +165,6 @@ double PageRun()
     return complete ? seconds : -1;
 }
 
-void RemoveTree(const std::string& path)
-{
-    theGlobals.DeleteFolderContents(path.c_str(), TRUE, TRUE);
-    RemoveDirectoryA(path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,18 +172,8 @@ int main(int argc, char** argv)
     setvbuf(stdout, NULL, _IONBF, 0);
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : kDefaultFiles;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : kDefaultRuns;
-    char modulePath[MAX_PATH];
-    GetModuleFileNameA(NULL, modulePath, MAX_PATH);
-    std::string programFolder(modulePath);
-    programFolder = programFolder.substr(0, programFolder.rfind('\\') + 1);
-    HMODULE hLang = LoadLibraryA((programFolder + "QXRLang.dll").c_str());
-    if (hLang == NULL) {
-        printf("QXRLang.dll not found beside the benchmark\n");
+    if (!LoadPageModules())
         return 1;
-    }
-    AfxSetResourceHandle(hLang);
-    theGlobals.m_strPagesModule = (programFolder + "QXRPages.dll").c_str();
-    theColors.SetSlots(FALSE);
 
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
@@ -225,17 +182,7 @@ int main(int argc, char** argv)
     CreateDirectoryA(dir.c_str(), NULL);
     const std::string src = dir + "\\small";
     CreateDirectoryA(src.c_str(), NULL);
-    for (int i = 0; i < files; i++) {
-        const std::string sub = src + "\\d" + std::to_string(i / kPerFolder);
-        if (i % kPerFolder == 0)
-            CreateDirectoryA(sub.c_str(), NULL);
-        const std::string content = MakeContent(0, i, 300 + i % 700);
-        HANDLE h = CreateFileA((sub + "\\f" + std::to_string(i) + ".txt").c_str(), GENERIC_WRITE, 0, NULL,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-        DWORD n = 0;
-        WriteFile(h, content.data(), static_cast<DWORD>(content.size()), &n, NULL);
-        CloseHandle(h);
-    }
+    WriteSmallFiles(src, files);
 
     CMRegistryData& settings = theGlobals.m_Registry;
     settings.EnableCataloging = 1;

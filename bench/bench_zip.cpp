@@ -141,7 +141,7 @@ int main()
            zipAddOne / zipAdd);
     printf("extract: %7.1f MB/s   raw inflate: %7.1f MB/s   ratio %5.1f %%\n", mb / zipExtract, mb / rawInflate,
            100.0 * rawInflate / zipExtract);
-    printf("peak private memory of the process: %.1f MB\n", PeakMemory() / 1048576.0);
+    printf("private memory (Windows' peak figure; under Wine the one at the end): %.1f MB\n", PeakMemory() / 1048576.0);
     for (size_t i = 0; i < files.size(); i++) {
         DeleteFileA(files[i].c_str());
         DeleteFileA((dir + "\\raw" + std::to_string(i) + ".def").c_str());

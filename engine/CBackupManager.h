@@ -566,6 +566,8 @@ public:
     int Backup_Run();
     int Backup_WriteVolumes(BackupRun& run);
     int Backup_StoreItem(BackupRun& run, CObjectInfo* pItem);
+    // Hands the archive the next small files it will add, to be read ahead.
+    void Backup_ReadAhead(BackupRun& run);
     int Backup_StoreSegment(BackupRun& run, CObjectInfo* pItem);
     void Backup_EnterPieces(BackupRun& run);
     void Backup_ContinueFromPreviousRun();

@@ -233,8 +233,12 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         m_RunState.m_bNextVolume = FALSE;
         const INT_PTR startPos = run.pos;
         const ULONGLONG startSegEnd = run.segEnd;
-        while (run.pos < run.items.GetSize() && !m_RunState.m_bNextVolume && !run.aborted)
+        run.readAheadPos = run.pos;
+        while (run.pos < run.items.GetSize() && !m_RunState.m_bNextVolume && !run.aborted) {
+            Backup_ReadAhead(run);
             Backup_StoreItem(run, static_cast<CObjectInfo*>(run.items[run.pos]));
+        }
+        m_ZipArchive.DropReadAhead();
         if (run.aborted)
             return 1;
         if (run.pos >= run.items.GetSize() || !m_RunState.m_bNextVolume)
@@ -300,6 +304,35 @@ int CBackupManager::Backup_WriteVolumes(BackupRun& run)
         }
         ++m_RunState.m_nSession;
         m_Notifier.SendNotify(12, m_RunState.m_nSession);
+    }
+}
+
+void CBackupManager::Backup_ReadAhead(BackupRun& run)
+{
+    // Only whole small files (but not tiny ones) of a full zip run: an incremental run compares
+    // most files with the catalogue and never reads them, and a file that
+    // would not fit the volume is stored in pieces.
+    CProjectDataManager& job = m_ProjectDataManager;
+    if (job.GetCompressionType() != 1 || m_RunState.m_bIncremental || run.continuing)
+        return;
+    if (run.readAheadPos <= run.pos)
+        run.readAheadPos = run.pos;
+    const ULONGLONG volumeSize = m_ZipArchive.GetWrittenSize();
+    const ULONGLONG reserve = run.overhead * static_cast<ULONGLONG>(run.itemsInVolume + CZipReadAhead::kInFlight);
+    while (run.readAheadPos < run.items.GetSize() && m_ZipArchive.CanReadAhead()) {
+        CObjectInfo* pItem = static_cast<CObjectInfo*>(run.items[run.readAheadPos]);
+        const ULONGLONG size = pItem->GetFileSize();
+        const BOOL bFits = !job.m_bNewArchiveEachRun ||
+                           volumeSize + reserve + size * CZipReadAhead::kInFlight <= run.capacity;
+        if (!bFits)
+            return;
+        ++run.readAheadPos;
+        if (pItem->m_bDuplicate || pItem->m_bCatalogOnly || pItem->m_bDirectory ||
+            pItem->m_nItemType == CDataBase::kTypeMainFile || size < CZipReadAhead::kMinSize ||
+            size > CZipReadAhead::kMaxSize)
+            continue;
+        if (!m_ZipArchive.ReadAhead(pItem->m_strSourcePath, job.m_nCompressionLevel))
+            return;
     }
 }
 

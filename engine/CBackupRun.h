@@ -40,6 +40,7 @@ struct CBackupManager::BackupRun
     int emptyFullVolumes = 0;   // volumes in a row that a full medium left empty
     CObArray runNodes;          // CCatalogNode* of this run, owned by the catalogue
     CStringArray discWaiting;   // volumes that go to the same disc
+    INT_PTR readAheadPos = 0;   // the next item that may be read ahead
 
     // The file being split over volumes.
     BOOL continuing = FALSE;

@@ -66,6 +66,25 @@ LONGLONG FileLength(const CString& path)
     return (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// Piece k of a split member: the member name itself, then ".001", ".002" ...
+CString PieceName(const CString& member, int k)
+{
+    if (k == 0)
+        return member;
+    CString name;
+    name.Format("%s.%.3d", member.GetString(), k);
+    return name;
+}
+
+// TRUE when the table holds a piece under that name with the same split name.
+BOOL IsPieceOf(CCDTOCItemManager& toc, const CString& pieceName, const CString& splitName)
+{
+    int global = -1, disc = -1;
+    CCDObject object;
+    return toc.FindPath(pieceName, global, disc) && toc.GetObject(object, static_cast<WORD>(global)) &&
+           object.m_strSplitName == splitName;
+}
+
 BOOL FileExists(const CString& path)
 {
     const DWORD attr = ::GetFileAttributesA(path);
@@ -890,15 +909,9 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
     ULONGLONG reported = 0;
     BOOL ok = TRUE;
     BOOL skipped = FALSE;
-    BOOL split = FALSE;
+    CString splitName;
     for (int k = 0; ok; ++k) {
-        CString partName = entry.m_strMember;
-        if (k > 0)
-        {
-            CString suffix;
-            suffix.Format(".%.3d", k);
-            partName += suffix;
-        }
+        const CString partName = PieceName(entry.m_strMember, k);
         BOOL more = FALSE;
         DWORD realSize = entry.m_nSize;
         int index = -1;
@@ -908,10 +921,13 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
         } else {
             int global = -1, disc = -1;
             if (m_CDTOCItemManager.FindPath(partName, global, disc)) {
-                more = m_CDTOCItemManager.IsContinued(global);
                 CCDObject object;
                 if (k == 0 && m_CDTOCItemManager.GetObject(object, static_cast<WORD>(global)))
-                    split = !object.m_strSplitName.IsEmpty();
+                    splitName = object.m_strSplitName;
+                // The next piece is looked up by its name: the table need not
+                // hold it right after this one.
+                more = !splitName.IsEmpty() && IsPieceOf(m_CDTOCItemManager, PieceName(entry.m_strMember, k + 1),
+                                                         splitName);
                 if (more || k > 0)
                     realSize = m_CDTOCItemManager.GetObjectSize(global);
                 if (cd) {
@@ -973,9 +989,9 @@ BOOL CBackupManager::RestoreEntry(CAddInfo& entry, int runType, BOOL& volumeFail
         return account(reported);
     // The parts are put together beside the target, which is replaced only
     // by the whole file.
-    // A lost or misplaced piece still ends the loop cleanly; only the length
-    // the listing gives tells that the joined file is whole.
-    if (ok && split && FileLength(partPath) != static_cast<LONGLONG>(entry.m_nSize))
+    // A lost piece still ends the loop cleanly; only the length the listing
+    // gives tells that the joined file is whole.
+    if (ok && !splitName.IsEmpty() && FileLength(partPath) != static_cast<LONGLONG>(entry.m_nSize))
         ok = FALSE;
     if (ok && !::MoveFileExA(partPath, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
         ok = FALSE;

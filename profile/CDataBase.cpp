@@ -10,6 +10,7 @@
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "FileFunctions.h"
+#include "SafeNames.h"
 
 const char CDataBase::kShellName[] = "|SHELL|";
 
@@ -362,6 +363,31 @@ CObjectInfo* CDataBase::FindItemByType(CObArray* pRecords, int nType)
             return pObject;
     }
     return NULL;
+}
+
+CWnd* CDataBase::WindowObjectOf(HWND hWnd)
+{
+    return hWnd != NULL && ::IsWindow(hWnd) ? CWnd::FromHandlePermanent(hWnd) : NULL;
+}
+
+BOOL CDataBase::IsLiveWindowObject(const CWnd* pWnd, HWND hWnd)
+{
+    return pWnd != NULL && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd;
+}
+
+BOOL CDataBase::AddRestoreIntoFolder(const CObjectInfo& item, int nType, const CString& folder)
+{
+    const CString name = FileNamePart(item.m_strSourcePath);
+    if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
+        theBackupManager.AddLogText("Refused restore target of " + item.GetArchivePath(), 1);
+        return FALSE;
+    }
+    CObjectInfo* pCopy = new CObjectInfo;
+    pCopy->CopyFrom(item);
+    pCopy->m_nItemType = nType;
+    pCopy->SetRestorePath(folder + "\\" + name);
+    m_arrRestoreItems.Add(pCopy);
+    return TRUE;
 }
 
 int CDataBase::InsertListRow(HWND hList, CString strText, int nImage)

@@ -16,6 +16,7 @@
 class CFileInfo;
 class CObjectInfo;
 class CTreeCtrl;
+class CWnd;
 
 class CDataBase
 {
@@ -97,6 +98,15 @@ public:
     CObjectInfoArray m_arrRestoreItems;  // the records chosen for a restore
 
 protected:
+    // The page's list or tree a handler fills is kept with its window handle.
+    // The object of ours whose window hWnd is; NULL when it is none (or dead).
+    static CWnd* WindowObjectOf(HWND hWnd);
+    // TRUE while hWnd is still pWnd's window (FALSE for a NULL pWnd).
+    static BOOL IsLiveWindowObject(const CWnd* pWnd, HWND hWnd);
+    // Adds a copy of item, as type nType, to the restore records with
+    // folder\<its file name> as target. A name that could leave the folder, or
+    // no folder, is refused with a line in the run log (FALSE).
+    BOOL AddRestoreIntoFolder(const CObjectInfo& item, int nType, const CString& folder);
     // Stats a file into the run totals (AddFile) and makes its record: type,
     // source path, directory flag, size (0 for a folder), last-write time and
     // attributes. 0 with *ppObject set (the caller owns it), 6 empty or

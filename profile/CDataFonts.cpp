@@ -151,16 +151,13 @@ void CDataFonts::ClearAll()
 
 void CDataFonts::SetList(HWND hList)
 {
-    m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
-                                                 : NULL;
+    m_pList = dynamic_cast<CCheckListCtrl*>(WindowObjectOf(hList));
     m_hList = m_pList != NULL ? hList : NULL;
 }
 
 CCheckListCtrl* CDataFonts::GetList() const
 {
-    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
-        return NULL;
-    return m_pList;
+    return IsLiveWindowObject(m_pList, m_hList) ? m_pList : NULL;
 }
 
 int CDataFonts::FillBackupData(HWND hList)
@@ -331,16 +328,7 @@ int CDataFonts::R_StartRestore()
         const CObjectInfo* pItem = reinterpret_cast<const CObjectInfo*>(m_pList->GetItemValue(row));
         if (pItem == NULL || m_pList->GetCheck(row) != kChecked)
             continue;
-        const CString name = FileNamePart(pItem->m_strSourcePath);
-        if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-            theBackupManager.AddLogText("Refused restore target of " + pItem->GetArchivePath(), 1);
-            continue;
-        }
-        CObjectInfo* pCopy = new CObjectInfo;
-        pCopy->CopyFrom(*pItem);
-        pCopy->m_nItemType = kType;
-        pCopy->SetRestorePath(folder + "\\" + name);
-        m_arrRestoreItems.Add(pCopy);
+        AddRestoreIntoFolder(*pItem, kType, folder);
     }
     return 0;
 }

@@ -103,9 +103,7 @@ void CDataIE::GetKeys(CStringArray& keys)
 
 CCheckListCtrl* CDataIE::GetList() const
 {
-    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
-        return NULL;
-    return m_pList;
+    return IsLiveWindowObject(m_pList, m_hList) ? m_pList : NULL;
 }
 
 int CDataIE::BuildSelectedItems()
@@ -146,8 +144,7 @@ int CDataIE::BuildSelectedItems()
 int CDataIE::FillRestoreList(HWND hList)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataIE::FillRestoreList");
-    m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
-                                                 : NULL;
+    m_pList = dynamic_cast<CCheckListCtrl*>(WindowObjectOf(hList));
     m_hList = m_pList != NULL ? hList : NULL;
     if (m_pList != NULL)
         m_pList->DeleteAllItems();
@@ -189,16 +186,7 @@ int CDataIE::R_StartRestore()
             const CObjectInfo* pItem = m_arrItems[i];
             if (static_cast<int>(pItem->m_nItemType) != type)
                 continue;
-            const CString name = FileNamePart(pItem->m_strSourcePath);
-            if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-                theBackupManager.AddLogText("Refused restore target of " + pItem->GetArchivePath(), 1);
-                continue;
-            }
-            CObjectInfo* pCopy = new CObjectInfo;
-            pCopy->CopyFrom(*pItem);
-            pCopy->m_nItemType = type;
-            pCopy->SetRestorePath(folder + "\\" + name);
-            m_arrRestoreItems.Add(pCopy);
+            AddRestoreIntoFolder(*pItem, type, folder);
         }
     }
     return 0;

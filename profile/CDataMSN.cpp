@@ -156,16 +156,13 @@ CString CDataMSN::MailPrefix(const CString& signInName)
 
 void CDataMSN::SetList(HWND hList)
 {
-    m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
-                                                 : NULL;
+    m_pList = dynamic_cast<CCheckListCtrl*>(WindowObjectOf(hList));
     m_hList = m_pList != NULL ? hList : NULL;
 }
 
 CCheckListCtrl* CDataMSN::GetList() const
 {
-    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
-        return NULL;
-    return m_pList;
+    return IsLiveWindowObject(m_pList, m_hList) ? m_pList : NULL;
 }
 
 int CDataMSN::AddListRow(CString text, int value)

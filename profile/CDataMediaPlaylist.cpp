@@ -61,16 +61,13 @@ void CDataMediaPlaylist::ClearAll()
 
 void CDataMediaPlaylist::SetTree(HWND hTree)
 {
-    m_pTree = hTree != NULL && ::IsWindow(hTree) ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree))
-                                                 : NULL;
+    m_pTree = dynamic_cast<CItemsTreeWnd*>(WindowObjectOf(hTree));
     m_hTree = m_pTree != NULL ? hTree : NULL;
 }
 
 CItemsTreeWnd* CDataMediaPlaylist::GetTree() const
 {
-    if (m_pTree == NULL || !::IsWindow(m_hTree) || CWnd::FromHandlePermanent(m_hTree) != m_pTree)
-        return NULL;
-    return m_pTree;
+    return IsLiveWindowObject(m_pTree, m_hTree) ? m_pTree : NULL;
 }
 
 BOOL CDataMediaPlaylist::AddPlaylistFile(const CString& path)

@@ -207,9 +207,7 @@ void CDataMyPrograms::AttachList(HWND hList)
 
 CCheckListCtrl* CDataMyPrograms::GetListControl() const
 {
-    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
-        return NULL;
-    return m_pList;
+    return IsLiveWindowObject(m_pList, m_hList) ? m_pList : NULL;
 }
 
 CDataApplicationObject* CDataMyPrograms::RowProgram(int nRow) const

@@ -458,17 +458,8 @@ int CDataOEIdentity::R_StartRestore()
     auto tempFolder = [&work]() { return work.IsEmpty() ? CString() : theGlobals.CreateTempFolder(work); };
     // Only a bare name goes below a destination folder.
     auto add = [this](const CObjectInfo& item, int type, CString folder) {
-        const CString name = FileNamePart(item.m_strSourcePath);
         folder.TrimRight('\\');
-        if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-            theBackupManager.AddLogText("Refused restore target of " + item.GetArchivePath(), 1);
-            return;
-        }
-        CObjectInfo* pCopy = new CObjectInfo;
-        pCopy->CopyFrom(item);
-        pCopy->m_nItemType = type;
-        pCopy->SetRestorePath(folder + "\\" + name);
-        m_arrRestoreItems.Add(pCopy);
+        AddRestoreIntoFolder(item, type, folder);
     };
     auto findLast = [this](const char* fileName) -> const CObjectInfo* {
         for (INT_PTR i = m_arrItems.GetSize() - 1; i >= 0; --i) {

@@ -33,16 +33,13 @@ void CDataUserFolder::ClearTree()
 
 void CDataUserFolder::SetTree(HWND hTree)
 {
-    m_pTree = hTree != NULL && ::IsWindow(hTree) ? dynamic_cast<CItemsTreeWnd*>(CWnd::FromHandlePermanent(hTree))
-                                                 : NULL;
+    m_pTree = dynamic_cast<CItemsTreeWnd*>(WindowObjectOf(hTree));
     m_hTree = m_pTree != NULL ? hTree : NULL;
 }
 
 CItemsTreeWnd* CDataUserFolder::GetTree() const
 {
-    if (m_pTree == NULL || !::IsWindow(m_hTree) || CWnd::FromHandlePermanent(m_hTree) != m_pTree)
-        return NULL;
-    return m_pTree;
+    return IsLiveWindowObject(m_pTree, m_hTree) ? m_pTree : NULL;
 }
 
 int CDataUserFolder::FillBackupTree(HWND hTree, const CString& folder, BOOL bListShortcuts)

@@ -189,9 +189,7 @@ void CDataWinSettings::ClearAll()
 
 CCheckListCtrl* CDataWinSettings::GetList() const
 {
-    if (m_pList == NULL || !::IsWindow(m_hList) || CWnd::FromHandlePermanent(m_hList) != m_pList)
-        return NULL;
-    return m_pList;
+    return IsLiveWindowObject(m_pList, m_hList) ? m_pList : NULL;
 }
 
 void CDataWinSettings::GetGroupKeys(int type, CStringArray& keys)
@@ -281,8 +279,7 @@ int CDataWinSettings::BuildSelectedItems()
 int CDataWinSettings::FillRestoreList(HWND hList)
 {
     CTraceScope scope(theGlobals.m_pLogger, "CDataWinSettings::FillRestoreList");
-    m_pList = hList != NULL && ::IsWindow(hList) ? dynamic_cast<CCheckListCtrl*>(CWnd::FromHandlePermanent(hList))
-                                                 : NULL;
+    m_pList = dynamic_cast<CCheckListCtrl*>(WindowObjectOf(hList));
     m_hList = m_pList != NULL ? hList : NULL;
     if (m_pList != NULL)
         m_pList->DeleteAllItems();
@@ -311,15 +308,7 @@ int CDataWinSettings::R_StartRestore()
     if (GetList() == NULL)
         return 0;
     auto add = [this](const CObjectInfo& item, const CString& folder) {
-        const CString name = FileNamePart(item.m_strSourcePath);
-        if (folder.IsEmpty() || !IsSafeRelativeName(name, FALSE)) {
-            theBackupManager.AddLogText("Refused restore target of " + item.GetArchivePath(), 1);
-            return;
-        }
-        CObjectInfo* pCopy = new CObjectInfo;
-        pCopy->CopyFrom(item);
-        pCopy->SetRestorePath(folder + "\\" + name);
-        m_arrRestoreItems.Add(pCopy);
+        AddRestoreIntoFolder(item, static_cast<int>(item.m_nItemType), folder);
     };
     auto addAll = [this, &add](int type, const CString& folder) {
         for (INT_PTR i = 0; i < m_arrItems.GetSize(); ++i) {

@@ -128,6 +128,18 @@ int CCheckListCtrl::InsertItem(LVITEM* pItem)
     return nRow;
 }
 
+int CCheckListCtrl::AddCheckItem(LPCSTR lpszText, int nImage, int nCheckState)
+{
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+    item.iItem = GetItemCount();
+    item.pszText = const_cast<LPSTR>(lpszText);
+    item.iImage = nImage;
+    item.state = INDEXTOSTATEIMAGEMASK(nCheckState + 1);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    return InsertItem(&item);
+}
+
 int CCheckListCtrl::SetItemText(CString strText, int nRow, int nColumn)
 {
     if (nRow < 0 || nRow >= GetItemCount() || nColumn < 0)

@@ -33,6 +33,9 @@ public:
     // record in the item's lParam and inserts it as given (LVIF_PARAM).
     int AddItem(CString strText, DWORD_PTR dwValue);
     int InsertItem(LVITEM* pItem);
+    // Appends a row with an icon and its check box in nCheckState (0-5), as
+    // InsertItem does; -1 when the list refused it.
+    int AddCheckItem(LPCSTR lpszText, int nImage, int nCheckState);
     int SetItemText(CString strText, int nRow, int nColumn);  // -1 for a row outside the list
     void SetRowText(int nRow, CString strText);
     BOOL SetItemValue(int nRow, DWORD_PTR dwValue);

@@ -54,14 +54,7 @@ BOOL CRestoreShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITE
         for (HTREEITEM hChild = m_pTree->GetChildItem(hFolder); hChild != NULL;
              hChild = m_pTree->GetNextSiblingItem(hChild)) {
             CString strText = m_pTree->GetItemText(hChild);
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-            item.iItem = GetItemCount();
-            item.pszText = const_cast<LPSTR>(strText.GetString());
-            item.iImage = m_nFolderIcon;
-            item.state = INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hChild) + 1);
-            item.stateMask = LVIS_STATEIMAGEMASK;
-            int nRow = InsertItem(&item);
+            int nRow = AddCheckItem(strText, m_nFolderIcon, m_pTree->GetItemCheckState(hChild));
             if (nRow >= 0) {
                 auto* pEntry = new CRestoreListEntry(hChild, CRestoreListEntry::KIND_FOLDER);
                 SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(pEntry));
@@ -72,14 +65,7 @@ BOOL CRestoreShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITE
     if (pFolder != NULL) {
         for (INT_PTR i = 0; i < pFolder->GetSize(); ++i) {
             CShellFileItem* pFile = pFolder->GetFile(i);
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-            item.iItem = GetItemCount();
-            item.pszText = const_cast<LPSTR>(pFile->m_strDisplayName.GetString());
-            item.iImage = I_IMAGENONE;
-            item.state = INDEXTOSTATEIMAGEMASK(pFile->m_nCheckState + 1);
-            item.stateMask = LVIS_STATEIMAGEMASK;
-            int nRow = InsertItem(&item);
+            int nRow = AddCheckItem(pFile->m_strDisplayName, I_IMAGENONE, pFile->m_nCheckState);
             if (nRow < 0)
                 continue;
             SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CRestoreListEntry(pFile, CRestoreListEntry::KIND_FILE)));

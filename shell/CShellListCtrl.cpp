@@ -104,14 +104,7 @@ BOOL CShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITEM hFold
             int nImage = 0;
             int nSelected = 0;
             m_pTree->GetItemImage(hChild, nImage, nSelected);
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-            item.iItem = GetItemCount();
-            item.pszText = const_cast<LPSTR>(strText.GetString());
-            item.iImage = nImage;
-            item.state = INDEXTOSTATEIMAGEMASK(m_pTree->GetItemCheckState(hChild) + 1);
-            item.stateMask = LVIS_STATEIMAGEMASK;
-            int nRow = InsertItem(&item);
+            int nRow = AddCheckItem(strText, nImage, m_pTree->GetItemCheckState(hChild));
             if (nRow < 0)
                 continue;
             SetItemValue(nRow, reinterpret_cast<DWORD_PTR>(new CShellListEntry(
@@ -122,14 +115,7 @@ BOOL CShellListCtrl::FillFromTreeItem(CShellFolderItem* pFolder, HTREEITEM hFold
     if (pFolder != NULL) {
         for (INT_PTR i = 0; i < pFolder->GetSize(); ++i) {
             CShellFileItem* pFile = pFolder->GetFile(i);
-            LVITEMA item = {};
-            item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
-            item.iItem = GetItemCount();
-            item.pszText = const_cast<LPSTR>(pFile->m_strDisplayName.GetString());
-            item.iImage = pFile->m_nIcon;
-            item.state = INDEXTOSTATEIMAGEMASK(pFile->m_nCheckState + 1);
-            item.stateMask = LVIS_STATEIMAGEMASK;
-            int nRow = InsertItem(&item);
+            int nRow = AddCheckItem(pFile->m_strDisplayName, pFile->m_nIcon, pFile->m_nCheckState);
             if (nRow < 0)
                 continue;
             auto* pEntry = new CShellListEntry(pFile, CShellListEntry::KIND_FILE, pFile->m_pidl.m_pidl,

@@ -14,6 +14,7 @@
 #include "CKPage_MyProgramsRes.h"
 #include "CKPage_StartRestore.h"
 #include "CStubAboutDlg.h"
+#include "StubFolders.h"
 #include "resource.h"
 
 namespace {
@@ -169,8 +170,12 @@ int CRestoreStubDlg::UpdateSideBar(int, BOOL)
     return 0;
 }
 
-int CRestoreStubDlg::UpdateSideBarPage(int, UINT)
+int CRestoreStubDlg::UpdateSideBarPage(int, UINT pageId)
 {
+    // No side bar. The run page tells of itself before the run starts: the
+    // run's log and View Log then name the archive's job.
+    if (pageId == CKPage_StartRestore::IDD)
+        NameStubJobAfterArchive();
     return 0;
 }
 

@@ -186,3 +186,19 @@ CString StripQuotes(CString text)
     text.Trim('"');
     return text;
 }
+
+void NameStubJobAfterArchive()
+{
+    CString name = theBackupManager.m_ArchiveState.m_csJobName;
+    if (!CProjectDataManager::IsJobFolderName(name)) {
+        name = ::PathFindFileNameA(theBackupManager.m_ArchiveState.m_csArchivePath);
+        const int dot = name.ReverseFind('.');
+        if (dot > 0)
+            name = name.Left(dot);
+    }
+    // A name that could leave the jobs folder names nothing: the log then
+    // stays in the jobs folder itself.
+    if (!CProjectDataManager::IsJobFolderName(name))
+        name.Empty();
+    theBackupManager.m_ProjectDataManager.m_csJobName = name;
+}

@@ -33,5 +33,10 @@ void SetHandedWorkFolder(const CString& folder);
 // work folder: the copy reads the archive from it.
 void KeepStubWorkFolder();
 
+// Names the live job after the job that made the opened archive (its file
+// name when that name is no job folder name), so that the restore log is
+// that job's "restore.html" in the jobs folder.
+void NameStubJobAfterArchive();
+
 // Strips every double quote at either end.
 CString StripQuotes(CString text);

@@ -55,7 +55,10 @@ CKPageDlg* NewMediaTypePage()
 #include "CKPage_MyPrograms.h"
 #include "DataPageParts.h"
 
-CKPageDlg* NewDataViewPage()
+namespace {
+
+// Both wizards' "My Profile" pages show the item pages of every handler.
+void RegisterItemPages()
 {
     RegisterMediaPlaylistPages();
     RegisterFavoritesPages();
@@ -70,6 +73,13 @@ CKPageDlg* NewDataViewPage()
     RegisterWABPages();
     RegisterOutlookPages();
     RegisterOutlookExpressPages();
+}
+
+}  // namespace
+
+CKPageDlg* NewDataViewPage()
+{
+    RegisterItemPages();
     return new CKPage_DataView;
 }
 
@@ -118,19 +128,7 @@ CKPageDlg* NewStartRestorePage()
 
 CKPageDlg* NewRestoreDataViewPage()
 {
-    RegisterMediaPlaylistPages();
-    RegisterFavoritesPages();
-    RegisterDesktopPages();
-    RegisterMyDocumentsPages();
-    RegisterFontsPages();
-    RegisterRegistryPages();
-    RegisterIESettingsPages();
-    RegisterWinSettingsPages();
-    RegisterEudoraPages();
-    RegisterMSNPages();
-    RegisterWABPages();
-    RegisterOutlookPages();
-    RegisterOutlookExpressPages();
+    RegisterItemPages();
     return new CKPage_DataViewRestore;
 }
 

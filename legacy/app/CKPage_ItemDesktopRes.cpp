@@ -47,12 +47,8 @@ BOOL CKPage_ItemDesktopRes::OnInitDialog()
 void CKPage_ItemDesktopRes::OnSetActive()
 {
     if (m_bFirstActivation) {
-        if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE)) {
-            m_Tree.Intilize();
+        if (CreateCheckTree(m_Tree, this))
             theBackupManager.Desktop_FillRestoreView(&m_Tree);
-        } else {
-            AfxMessageBox("Failed to create Tree Control view\n");
-        }
         UpdateData(FALSE);
     }
     OnLocation();

@@ -42,12 +42,8 @@ void CKPage_ItemEudoraRes::OnSetActive()
 {
     if (m_bFirstActivation) {
         CWaitCursor wait;
-        if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE)) {
-            m_Tree.Intilize();
+        if (CreateCheckTree(m_Tree, this))
             theBackupManager.Eudora_FillRestoreView(&m_Tree, "");
-        } else {
-            AfxMessageBox("Failed to create Tree Control view\n");
-        }
     }
     OnChoice();
 }

@@ -31,10 +31,7 @@ BOOL CKPage_ItemOutlookExpressRes::OnInitDialog()
 {
     CKPage_ItemResBase::OnInitDialog();
     SubclassButton(m_btnSelect, this, kSelectButton);
-    if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE))
-        m_Tree.Intilize();
-    else
-        AfxMessageBox("Failed to create Tree Control view\n");
+    CreateCheckTree(m_Tree, this);
     return TRUE;
 }
 

@@ -52,12 +52,8 @@ void CKPage_ItemOutlookRes::OnSetActive()
         GetDlgItem(kNotFound)->ShowWindow(found ? SW_HIDE : SW_SHOW);
         if (!found)
             return;
-        if (m_Tree.GetSafeHwnd() == NULL) {
-            if (m_Tree.Create(kCheckTreeStyle, PlaceOf(this, IDC_X_TREE_PLACE), this, IDC_X_TREE))
-                m_Tree.Intilize();
-            else
-                AfxMessageBox("Failed to create Tree Control view\n");
-        }
+        if (m_Tree.GetSafeHwnd() == NULL)
+            CreateCheckTree(m_Tree, this);
         CWaitCursor wait;
         theBackupManager.OL_FillRestoreView(m_Tree.GetSafeHwnd() != NULL ? &m_Tree : NULL);
         m_bFilled = TRUE;

@@ -33,6 +33,18 @@ BOOL SubclassButton(CImageButton& button, CWnd* pPage, UINT nID, int nImage)
     return TRUE;
 }
 
+BOOL CreateCheckTree(ui::CItemsTreeWnd& tree, CWnd* pPage)
+{
+    if (!tree.Create(kCheckTreeStyle, PlaceOf(pPage, IDC_X_TREE_PLACE), pPage, IDC_X_TREE)) {
+        AfxMessageBox("Failed to create Tree Control view\n");
+        return FALSE;
+    }
+    tree.Intilize();
+    if (theProjectManager.m_hImageList != NULL)
+        TreeView_SetImageList(tree.GetSafeHwnd(), theProjectManager.m_hImageList, TVSIL_NORMAL);
+    return TRUE;
+}
+
 BOOL CreateBandPanel(CGradientBandPanel& panel, CWnd* pPage, UINT nID, UINT nCaption)
 {
     CWnd* pPlace = pPage->GetDlgItem(nID);

@@ -19,6 +19,9 @@ const DWORD kCheckTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALW
 void StyleButton(CImageButton& button, int nImage = -1);
 // A push button of the page turned into an owner-drawn CImageButton.
 BOOL SubclassButton(CImageButton& button, CWnd* pPage, UINT nID, int nImage = -1);
+// The check tree of a data-type page, made in place of its placeholder with
+// the utility's check boxes and image list; a failure is told in a box.
+BOOL CreateCheckTree(ui::CItemsTreeWnd& tree, CWnd* pPage);
 // A caption panel laid over the static nID, with the band colours of the
 // progress and select pages.
 BOOL CreateBandPanel(CGradientBandPanel& panel, CWnd* pPage, UINT nID, UINT nCaption);

@@ -36,16 +36,6 @@ void LogError(const char* lpszText)
         theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, lpszText);
 }
 
-CRect ChildRectOf(CWnd* pParent, CWnd* pChild)
-{
-    CRect rc(0, 0, 0, 0);
-    if (pChild != NULL && pChild->m_hWnd != NULL) {
-        pChild->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
-    }
-    return rc;
-}
-
 CProjectDataManager& Job()
 {
     return theBackupManager.m_ProjectDataManager;
@@ -156,7 +146,7 @@ BOOL CKPage_DataFolderView::OnInitDialog()
 
     CRect rcClient;
     GetClientRect(&rcClient);
-    const CRect rcSplitter = ChildRectOf(this, GetDlgItem(IDC_FOLDERS_SPLITTER));
+    const CRect rcSplitter = DataPageChildRect(this, IDC_FOLDERS_SPLITTER);
     m_nSplitterTemplateX = rcSplitter.left;
     // The placeholder gives the bar its place and id.
     GetDlgItem(IDC_FOLDERS_SPLITTER)->DestroyWindow();
@@ -247,7 +237,7 @@ void CKPage_DataFolderView::LoadSelection()
 
 BOOL CKPage_DataFolderView::CreateShellTreeCtrl()
 {
-    const CRect rc = ChildRectOf(this, GetDlgItem(IDC_DATA_TREE_PLACE));
+    const CRect rc = DataPageChildRect(this, IDC_DATA_TREE_PLACE);
     std::unique_ptr<CFolderTreeCtrl> pTree(new CFolderTreeCtrl);
     pTree->m_bShowLoading = TRUE;
     const DWORD dwStyle = WS_CHILD | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
@@ -266,24 +256,12 @@ BOOL CKPage_DataFolderView::CreateShellTreeCtrl()
 
 BOOL CKPage_DataFolderView::CreateShellListCtrl()
 {
-    const CRect rc = ChildRectOf(this, GetDlgItem(IDC_FOLDERS_LIST_PLACE));
+    const CRect rc = DataPageChildRect(this, IDC_FOLDERS_LIST_PLACE);
     std::unique_ptr<CShellListCtrl> pList(new CShellListCtrl);
-    const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                          LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED;
-    if (!pList->Create(this, rc, dwStyle, IDC_FOLDERS_LIST))
+    if (!pList->Create(this, rc, kFolderListStyle, IDC_FOLDERS_LIST))
         return FALSE;
-    pList->EnableCheckBoxes(TRUE);
+    PrepareFolderList(*pList);
     pList->SetTree(m_pTree.get());
-    const struct { UINT text; int width; } kColumns[] = {
-        {IDS_FOLDERS_COL_NAME, 160}, {IDS_FOLDERS_COL_SIZE, 80}, {IDS_FOLDERS_COL_TYPE, 80},
-        {IDS_FOLDERS_COL_MODIFIED, 100}, {0, 100},
-    };
-    for (const auto& column : kColumns) {
-        CString text;
-        if (column.text != 0)
-            text.LoadString(column.text);
-        pList->AddColumn(text, column.width);
-    }
     AddAnchor(pList->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
     m_pList = std::move(pList);
     return TRUE;
@@ -297,20 +275,10 @@ void CKPage_DataFolderView::DestroyPanes()
         folders.StopSizeThread();
         folders.SetShellTree(NULL);
     }
-    if (m_pList != NULL) {
-        if (m_pList->m_hWnd != NULL) {
-            RemoveAnchor(m_pList->m_hWnd);
-            m_pList->DestroyWindow();
-        }
-        m_pList.reset();
-    }
-    if (m_pTree != NULL) {
-        if (m_pTree->m_hWnd != NULL) {
-            RemoveAnchor(m_pTree->m_hWnd);
-            m_pTree->DestroyWindow();
-        }
-        m_pTree.reset();
-    }
+    DestroyAnchoredChild(m_pList.get());
+    m_pList.reset();
+    DestroyAnchoredChild(m_pTree.get());
+    m_pTree.reset();
 }
 
 void CKPage_DataFolderView::PlaceSplitterFromSettings()
@@ -319,7 +287,7 @@ void CKPage_DataFolderView::PlaceSplitterFromSettings()
         return;
     CRect rcClient;
     GetClientRect(&rcClient);
-    const CRect rcSplitter = ChildRectOf(this, &m_splitter);
+    const CRect rcSplitter = DataPageChildRect(this, &m_splitter);
     const int x = ClampSplitterPosition(theGlobals.m_Registry.ShellSplitter, m_nSplitterTemplateX, rcClient.right);
     theGlobals.m_Registry.ShellSplitter = x;
     m_splitter.SetWindowPos(NULL, x, rcSplitter.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -356,7 +324,7 @@ void CKPage_DataFolderView::OnSize(UINT nType, int cx, int cy)
     CKPageFrame::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_bInitDone || m_splitter.m_hWnd == NULL || cx == 0 || cy == 0)
         return;
-    const CRect rcSplitter = ChildRectOf(this, &m_splitter);
+    const CRect rcSplitter = DataPageChildRect(this, &m_splitter);
     if (rcSplitter.right > cx - (kMinListWidth - 2)) {
         const int nLeft = cx - kMinListWidth - rcSplitter.Width();
         const int nDelta = nLeft - rcSplitter.left;
@@ -653,7 +621,7 @@ LRESULT CKPage_DataFolderView::OnColorsChanged(WPARAM, LPARAM)
 void CKPage_DataFolderView::OnDestroy()
 {
     if (m_splitter.m_hWnd != NULL)
-        theGlobals.m_Registry.ShellSplitter = ChildRectOf(this, &m_splitter).left;
+        theGlobals.m_Registry.ShellSplitter = DataPageChildRect(this, &m_splitter).left;
     CKPageFrame::OnDestroy();
     DeleteDataPageBand(m_hBand);
     DestroyPanes();

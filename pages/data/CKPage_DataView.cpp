@@ -7,7 +7,6 @@
 #include "CKPage_ItemNotAvailable.h"
 #include "CLogger.h"
 #include "CMemoryDC.h"
-#include "CPenSelector.h"
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "DataPageParts.h"
@@ -319,21 +318,7 @@ void CKPage_DataView::OnPaint()
     CPaintDC dc(this);
     CMemoryDC mem(&dc);
     ClipChildren(&mem);
-    CRect rc;
-    GetClientRect(&rc);
-    mem.FillSolidRect(&rc, Slot(2));
-    CRect rcHost;
-    GetDlgItem(IDC_DATA_HOST_PLACE)->GetWindowRect(&rcHost);
-    ScreenToClient(&rcHost);
-    rcHost.InflateRect(1, 1);
-    {
-        CPenSelector pen(&mem);
-        pen.SetPen(Slot(10), PS_SOLID, 1);
-        HGDIOBJ hOldBrush = ::SelectObject(mem.m_hDC, ::GetStockObject(NULL_BRUSH));
-        mem.Rectangle(&rcHost);
-        ::SelectObject(mem.m_hDC, hOldBrush);
-    }
-    PaintDataPageBand(&mem, rc, m_hBand, CRect(2, 0, 106, 25), IDS_DATA_MY_PROFILE);
+    PaintDataPage(&mem, this, Slot(2), IDC_DATA_HOST_PLACE, m_hBand, CRect(2, 0, 106, 25), IDS_DATA_MY_PROFILE);
 }
 
 void CKPage_DataView::OnSize(UINT nType, int cx, int cy)

@@ -9,7 +9,6 @@
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CMemoryDC.h"
-#include "CPenSelector.h"
 #include "CTraceScope.h"
 #include "DataPageParts.h"
 #include "LaterDialogs.h"
@@ -39,14 +38,18 @@ void LogError(const char* lpszText)
         theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, lpszText);
 }
 
-CRect ChildRect(CWnd* pParent, UINT nID)
+// The rows show the programs' own icons from the system's list.
+HIMAGELIST SystemSmallIcons()
 {
-    CRect rc(0, 0, 0, 0);
-    if (CWnd* pChild = pParent->GetDlgItem(nID)) {
-        pChild->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
+    HIMAGELIST hSystem = NULL;
+    LPITEMIDLIST pidl = NULL;
+    if (SUCCEEDED(::SHGetSpecialFolderLocation(NULL, CSIDL_DESKTOP, &pidl))) {
+        SHFILEINFOA info = {};
+        hSystem = (HIMAGELIST)::SHGetFileInfoA((LPCSTR)pidl, 0, &info, sizeof(info),
+                                               SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        ::CoTaskMemFree(pidl);
     }
-    return rc;
+    return hSystem;
 }
 
 }  // namespace
@@ -207,7 +210,7 @@ BOOL CKPage_MyPrograms::LoadImages()
 
 BOOL CKPage_MyPrograms::CreatePageHost()
 {
-    const CRect rc = ChildRect(this, IDC_PROG_HOST_PLACE);
+    const CRect rc = DataPageChildRect(this, IDC_PROG_HOST_PLACE);
     if (!m_Pages.Create(this, rc, KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF)) {
         LogError("Failed To Create KProperities");
         return FALSE;
@@ -222,47 +225,16 @@ BOOL CKPage_MyPrograms::CreatePageHost()
 
 BOOL CKPage_MyPrograms::CreateProgramList()
 {
-    const CRect rc = ChildRect(this, IDC_PROG_LIST_PLACE);
-    m_pList = new CCheckListCtrl;
-    const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                          LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
-    if (!m_pList->Create(this, rc, dwStyle, IDC_PROG_LIST)) {
-        delete m_pList;
-        m_pList = NULL;
+    m_pList = ::CreateProgramList(this, IDC_PROG_LIST_PLACE, IDC_PROG_LIST, SystemSmallIcons());
+    if (m_pList == NULL)
         return FALSE;
-    }
-    m_pList->EnableCheckBoxes(TRUE);
-    // The rows show the programs' own icons from the system's list.
-    LPITEMIDLIST pidl = NULL;
-    if (SUCCEEDED(::SHGetSpecialFolderLocation(NULL, CSIDL_DESKTOP, &pidl))) {
-        SHFILEINFOA info = {};
-        HIMAGELIST hSystem = (HIMAGELIST)::SHGetFileInfoA((LPCSTR)pidl, 0, &info, sizeof(info),
-                                                          SHGFI_PIDL | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-        if (hSystem != NULL)
-            ListView_SetImageList(m_pList->m_hWnd, hSystem, LVSIL_SMALL);
-        ::CoTaskMemFree(pidl);
-    }
-    const struct { UINT text; int width; } kColumns[] = {
-        {IDS_PROGRAM_NAME, 240}, {IDS_PROGRAM_VERSION, 80}, {IDS_PROGRAM_CATEGORY, 110}, {IDS_PROGRAM_SUBCATEGORY, 110},
-    };
-    for (const auto& column : kColumns) {
-        CString text;
-        text.LoadString(column.text);
-        m_pList->AddColumn(text, column.width);
-    }
     AddAnchor(m_pList->m_hWnd, ANCHOR_TOP_LEFT, kListGrowth);
     return TRUE;
 }
 
 void CKPage_MyPrograms::DestroyProgramList()
 {
-    if (m_pList == NULL)
-        return;
-    if (m_pList->m_hWnd != NULL) {
-        if (m_hWnd != NULL)
-            RemoveAnchor(m_pList->m_hWnd);
-        m_pList->DestroyWindow();
-    }
+    DestroyAnchoredChild(m_pList);
     delete m_pList;
     m_pList = NULL;
 }
@@ -360,19 +332,7 @@ void CKPage_MyPrograms::OnPaint()
     CPaintDC dc(this);
     CMemoryDC mem(&dc);
     ClipChildren(&mem);
-    CRect rc;
-    GetClientRect(&rc);
-    mem.FillSolidRect(&rc, Slot(2));
-    CRect rcList = ChildRect(this, IDC_PROG_LIST_PLACE);
-    rcList.InflateRect(1, 1);
-    {
-        CPenSelector pen(&mem);
-        pen.SetPen(Slot(10), PS_SOLID, 1);
-        HGDIOBJ hOldBrush = ::SelectObject(mem.m_hDC, ::GetStockObject(NULL_BRUSH));
-        mem.Rectangle(&rcList);
-        ::SelectObject(mem.m_hDC, hOldBrush);
-    }
-    PaintDataPageBand(&mem, rc, m_hBand, CRect(213, 0, 317, 25), IDS_TREE_MY_PROGRAMS);
+    PaintDataPage(&mem, this, Slot(2), IDC_PROG_LIST_PLACE, m_hBand, CRect(213, 0, 317, 25), IDS_TREE_MY_PROGRAMS);
 }
 
 void CKPage_MyPrograms::OnSize(UINT nType, int cx, int cy)
@@ -380,7 +340,7 @@ void CKPage_MyPrograms::OnSize(UINT nType, int cx, int cy)
     CKPageFrame::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_bInitDone || m_Pages.m_hWnd == NULL)
         return;
-    m_Pages.MoveWindow(ChildRect(this, IDC_PROG_HOST_PLACE));
+    m_Pages.MoveWindow(DataPageChildRect(this, IDC_PROG_HOST_PLACE));
 }
 
 void CKPage_MyPrograms::OnDestroy()

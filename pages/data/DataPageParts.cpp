@@ -2,14 +2,17 @@
 
 #include "CBackupManager.h"
 #include "CBrushSelector.h"
+#include "CCheckListCtrl.h"
 #include "CColorScheme.h"
 #include "CFontSelector.h"
 #include "CGlobals.h"
 #include "CImageButton.h"
 #include "CKPropertiesPages.h"
 #include "CLogger.h"
+#include "CPenSelector.h"
 #include "CTextColorSelector.h"
 #include "CWizardHost.h"
+#include "resource.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ const int kBandRepeatWidth = 100;
 const int kBandRepeatFrom = 600;
 const UINT kNextPageId = 2033;
 const UINT kPreviousPageId = 2174;
+const int kRestoreGroup = 2;  // side-bar group of the restore wizard
 
 void LogError(const char* lpszText)
 {
@@ -95,6 +99,77 @@ void PaintDataPageBand(CDC* pDC, const CRect& rcClient, HBITMAP hBand, const CRe
     ::SelectObject(dcBand.m_hDC, hOld);
 }
 
+CRect DataPageChildRect(CWnd* pPage, CWnd* pChild)
+{
+    CRect rc(0, 0, 0, 0);
+    if (pChild != NULL && pChild->m_hWnd != NULL) {
+        pChild->GetWindowRect(&rc);
+        pPage->ScreenToClient(&rc);
+    }
+    return rc;
+}
+
+CRect DataPageChildRect(CWnd* pPage, UINT nID)
+{
+    return DataPageChildRect(pPage, pPage->GetDlgItem(nID));
+}
+
+void PaintDataPage(CDC* pDC, CWnd* pPage, COLORREF crBack, UINT nFramedID, HBITMAP hBand, const CRect& rcNameBox,
+                   UINT nNameID)
+{
+    CRect rc;
+    pPage->GetClientRect(&rc);
+    pDC->FillSolidRect(&rc, crBack);
+    CRect rcFramed = DataPageChildRect(pPage, nFramedID);
+    rcFramed.InflateRect(1, 1);
+    {
+        CPenSelector pen(pDC);
+        pen.SetPen(theColors.GetColor(10), PS_SOLID, 1);
+        HGDIOBJ hOldBrush = ::SelectObject(pDC->m_hDC, ::GetStockObject(NULL_BRUSH));
+        pDC->Rectangle(&rcFramed);
+        ::SelectObject(pDC->m_hDC, hOldBrush);
+    }
+    PaintDataPageBand(pDC, rc, hBand, rcNameBox, nNameID);
+}
+
+CCheckListCtrl* CreateProgramList(CWnd* pPage, UINT nPlaceID, UINT nID, HIMAGELIST hImages)
+{
+    CCheckListCtrl* pList = new CCheckListCtrl;
+    const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                          LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
+    if (!pList->Create(pPage, DataPageChildRect(pPage, nPlaceID), dwStyle, nID)) {
+        delete pList;
+        return NULL;
+    }
+    pList->EnableCheckBoxes(TRUE);
+    if (hImages != NULL)
+        ListView_SetImageList(pList->m_hWnd, hImages, LVSIL_SMALL);
+    const struct { UINT text; int width; } kColumns[] = {
+        {IDS_PROGRAM_NAME, 240}, {IDS_PROGRAM_VERSION, 80}, {IDS_PROGRAM_CATEGORY, 110}, {IDS_PROGRAM_SUBCATEGORY, 110},
+    };
+    for (const auto& column : kColumns) {
+        CString text;
+        text.LoadString(column.text);
+        pList->AddColumn(text, column.width);
+    }
+    return pList;
+}
+
+void PrepareFolderList(CCheckListCtrl& list)
+{
+    list.EnableCheckBoxes(TRUE);
+    const struct { UINT text; int width; } kColumns[] = {
+        {IDS_FOLDERS_COL_NAME, 160}, {IDS_FOLDERS_COL_SIZE, 80}, {IDS_FOLDERS_COL_TYPE, 80},
+        {IDS_FOLDERS_COL_MODIFIED, 100}, {0, 100},
+    };
+    for (const auto& column : kColumns) {
+        CString text;
+        if (column.text != 0)
+            text.LoadString(column.text);
+        list.AddColumn(text, column.width);
+    }
+}
+
 void ActivateDataPage(CWnd* pPage, UINT nPageID)
 {
     if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(pPage->GetParent())) {
@@ -104,6 +179,26 @@ void ActivateDataPage(CWnd* pPage, UINT nPageID)
     theBackupManager.m_nCurrentDataPage = (int)nPageID;
     if (CWizardHost* pWizard = GetWizardHost())
         pWizard->UpdateSideBarPage(1, nPageID);
+}
+
+void ActivateRestoreDataPage(CWnd* pPage, UINT nNextID, UINT nPreviousID, UINT nPageID)
+{
+    if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(pPage->GetParent())) {
+        pHost->SetBtnNextPage(nNextID);
+        pHost->SetBtnPrivousPage(nPreviousID);
+        if (IsRestoreStubWizard())
+            pHost->EnablePreviousButton(FALSE);
+    }
+    if (CWizardHost* pWizard = GetWizardHost())
+        pWizard->UpdateSideBarPage(kRestoreGroup, nPageID);
+}
+
+void KeepDataPageTargets(CWnd* pPage, UINT nNextID, UINT nPreviousID)
+{
+    if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(pPage->GetParent())) {
+        pHost->SetBtnNextPage(nNextID);
+        pHost->SetBtnPrivousPage(nPreviousID);
+    }
 }
 
 void GoToDataPage(CWnd* pPage, UINT nPageID)

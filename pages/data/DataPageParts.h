@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CCheckListCtrl;
 class CImageButton;
 
 // One of the switch buttons: captioned with the text in high contrast,
@@ -24,9 +25,35 @@ void DeleteDataPageBand(HBITMAP& hBand);
 // right edge.
 void PaintDataPageBand(CDC* pDC, const CRect& rcClient, HBITMAP hBand, const CRect& rcNameBox, UINT nNameID);
 
+// A child's window rectangle in the page's client coordinates; empty when the
+// page has no such child (or it has no window).
+CRect DataPageChildRect(CWnd* pPage, CWnd* pChild);
+CRect DataPageChildRect(CWnd* pPage, UINT nID);
+
+// The whole page under its band: the background, a one-pixel frame round the
+// child nFramedID (the list or the item pages' host), then the band.
+void PaintDataPage(CDC* pDC, CWnd* pPage, COLORREF crBack, UINT nFramedID, HBITMAP hBand, const CRect& rcNameBox,
+                   UINT nNameID);
+
+// The programs list of both "My Programs" pages, on the place control
+// nPlaceID: check boxes, hImages as its small icons (NULL: none) and the four
+// columns. NULL when the window could not be made.
+CCheckListCtrl* CreateProgramList(CWnd* pPage, UINT nPlaceID, UINT nID, HIMAGELIST hImages);
+
+// The files list of both "My Folders" pages, once its window exists: check
+// boxes and the five columns.
+const DWORD kFolderListStyle = WS_CHILD | WS_BORDER | WS_GROUP | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                               LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED;
+void PrepareFolderList(CCheckListCtrl& list);
+
 // The main page host's Next and Previous targets, the page the data view
 // group shows now, and the side bar's highlight.
 void ActivateDataPage(CWnd* pPage, UINT nPageID);
+// The same for a page of the restore wizard's data group; the stub's host
+// never goes back.
+void ActivateRestoreDataPage(CWnd* pPage, UINT nNextID, UINT nPreviousID, UINT nPageID);
+// A refused leave uses up the host's targets: they are set again.
+void KeepDataPageTargets(CWnd* pPage, UINT nNextID, UINT nPreviousID);
 // Asks the main page host for another data page.
 void GoToDataPage(CWnd* pPage, UINT nPageID);
 

@@ -57,6 +57,32 @@ CKPageFrame::~CKPageFrame()
 {
 }
 
+void CKPageFrame::GoToPage(UINT nPageID, BOOL bPost)
+{
+    CWnd* pHost = GetParent();
+    if (pHost == NULL)
+        return;
+    if (bPost)
+        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, nPageID);
+    else
+        pHost->SendMessage(WM_KPAGES_GOTOPAGE, 0, nPageID);
+}
+
+void CKPageFrame::EnableButton(UINT nID, BOOL bEnable)
+{
+    if (CWnd* pButton = GetDlgItem(nID))
+        pButton->EnableWindow(bEnable);
+}
+
+void CKPageFrame::DestroyAnchoredChild(CWnd* pChild)
+{
+    if (pChild == NULL || pChild->m_hWnd == NULL)
+        return;
+    if (m_hWnd != NULL)
+        RemoveAnchor(pChild->m_hWnd);
+    pChild->DestroyWindow();
+}
+
 std::string CKPageFrame::TraceName(const char* lpszMethod) const
 {
     return std::string(m_lpszClassName) + "::" + lpszMethod;

@@ -64,6 +64,12 @@ protected:
     // page back and validates it (and has told the user why when it refuses).
     BOOL LeaveWithJobData();
     std::string TraceName(const char* lpszMethod) const;
+    // Asks the page host for another page: posted, or sent (done on return).
+    void GoToPage(UINT nPageID, BOOL bPost);
+    // A missing control is passed over.
+    void EnableButton(UINT nID, BOOL bEnable);
+    // A child made at run time leaves the layout and loses its window.
+    void DestroyAnchoredChild(CWnd* pChild);
 
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -21,7 +21,6 @@
 
 namespace {
 
-const int kRestoreGroup = 2;
 const int kBrowseImage = 19;
 const int kCheckedState = 2;  // a row ticked as a whole
 
@@ -34,16 +33,6 @@ void LogError(const char* lpszText)
 {
     if (theGlobals.m_pLogger != NULL)
         theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, lpszText);
-}
-
-CRect ChildRectOf(CWnd* pParent, CWnd* pChild)
-{
-    CRect rc(0, 0, 0, 0);
-    if (pChild != NULL && pChild->m_hWnd != NULL) {
-        pChild->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
-    }
-    return rc;
 }
 
 BOOL IsSeparator(char c)
@@ -123,7 +112,7 @@ BOOL CKPage_DataFolderViewRes::OnInitDialog()
 
     CRect rcClient;
     GetClientRect(&rcClient);
-    const CRect rcSplitter = ChildRectOf(this, GetDlgItem(IDC_FOLDERS_SPLITTER));
+    const CRect rcSplitter = DataPageChildRect(this, IDC_FOLDERS_SPLITTER);
     // The placeholder gives the bar its place and id.
     GetDlgItem(IDC_FOLDERS_SPLITTER)->DestroyWindow();
     if (m_splitter.Create(WS_CHILD | WS_VISIBLE, rcSplitter, this, IDC_FOLDERS_SPLITTER)) {
@@ -154,7 +143,7 @@ BOOL CKPage_DataFolderViewRes::LoadImages()
 
 BOOL CKPage_DataFolderViewRes::CreateRestoreTree()
 {
-    const CRect rc = ChildRectOf(this, GetDlgItem(IDC_DATA_TREE_PLACE));
+    const CRect rc = DataPageChildRect(this, IDC_DATA_TREE_PLACE);
     std::unique_ptr<CRestoreShellTreeCtrl> pTree(new CRestoreShellTreeCtrl);
     const DWORD dwStyle = WS_CHILD | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
     if (!pTree->Create(dwStyle, rc, this, IDC_FOLDERS_TREE)) {
@@ -169,24 +158,12 @@ BOOL CKPage_DataFolderViewRes::CreateRestoreTree()
 
 BOOL CKPage_DataFolderViewRes::CreateRestoreList()
 {
-    const CRect rc = ChildRectOf(this, GetDlgItem(IDC_FOLDERS_LIST_PLACE));
+    const CRect rc = DataPageChildRect(this, IDC_FOLDERS_LIST_PLACE);
     std::unique_ptr<CRestoreShellListCtrl> pList(new CRestoreShellListCtrl);
-    const DWORD dwStyle = WS_CHILD | WS_BORDER | WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_SINGLESEL |
-                          LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED;
-    if (!pList->Create(this, rc, dwStyle, IDC_FOLDERS_LIST))
+    if (!pList->Create(this, rc, kFolderListStyle, IDC_FOLDERS_LIST))
         return FALSE;
-    pList->EnableCheckBoxes(TRUE);
+    PrepareFolderList(*pList);
     pList->SetTree(m_pTree.get());
-    const struct { UINT text; int width; } kColumns[] = {
-        {IDS_FOLDERS_COL_NAME, 160}, {IDS_FOLDERS_COL_SIZE, 80}, {IDS_FOLDERS_COL_TYPE, 80},
-        {IDS_FOLDERS_COL_MODIFIED, 100}, {0, 100},
-    };
-    for (const auto& column : kColumns) {
-        CString text;
-        if (column.text != 0)
-            text.LoadString(column.text);
-        pList->AddColumn(text, column.width);
-    }
     AddAnchor(pList->m_hWnd, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT);
     m_pList = std::move(pList);
     return TRUE;
@@ -197,35 +174,17 @@ void CKPage_DataFolderViewRes::DestroyPanes()
     CDataShellFolders& folders = theBackupManager.m_DataShellFolders;
     if (m_pTree != NULL && folders.GetShellTree() == m_pTree.get())
         folders.SetShellTree(NULL);
-    if (m_pList != NULL) {
-        if (m_pList->m_hWnd != NULL) {
-            RemoveAnchor(m_pList->m_hWnd);
-            m_pList->DestroyWindow();
-        }
-        m_pList.reset();
-    }
-    if (m_pTree != NULL) {
-        if (m_pTree->m_hWnd != NULL) {
-            RemoveAnchor(m_pTree->m_hWnd);
-            m_pTree->DestroyWindow();
-        }
-        m_pTree.reset();
-    }
+    DestroyAnchoredChild(m_pList.get());
+    m_pList.reset();
+    DestroyAnchoredChild(m_pTree.get());
+    m_pTree.reset();
 }
 
 void CKPage_DataFolderViewRes::OnSetActive()
 {
     CTraceScope scope(theGlobals.m_pLogger, TraceName("OnSetActive"));
     CWaitCursor wait;
-    if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-        pHost->SetBtnNextPage(kNextPageId);
-        pHost->SetBtnPrivousPage(kPreviousPageId);
-        // The stub never goes back to an earlier page.
-        if (IsRestoreStubWizard())
-            pHost->EnablePreviousButton(FALSE);
-    }
-    if (CWizardHost* pWizard = GetWizardHost())
-        pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);
+    ActivateRestoreDataPage(this, kNextPageId, kPreviousPageId, kPageId);
 
     if (m_bFirstActivation) {
         DestroyPanes();
@@ -233,7 +192,7 @@ void CKPage_DataFolderViewRes::OnSetActive()
         // choice below still works.
         if (CreateRestoreTree() && CreateRestoreList()) {
             if (m_splitter.m_hWnd != NULL) {
-                const CRect rcSplitter = ChildRectOf(this, &m_splitter);
+                const CRect rcSplitter = DataPageChildRect(this, &m_splitter);
                 m_splitter.SetWindowPos(NULL, kSplitterStart, rcSplitter.top, 0, 0,
                                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 MoveSplitter(kSplitterStart - rcSplitter.left);
@@ -285,10 +244,7 @@ BOOL CKPage_DataFolderViewRes::OnKillActive(int, UINT nNewTemplateID)
         AfxMessageBox(IDS_INVALID_PATH, MB_OK | MB_ICONERROR);
         if (CWnd* pEdit = GetDlgItem(IDC_RESF_ALTERNATE))
             pEdit->SetFocus();
-        if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-            pHost->SetBtnNextPage(kNextPageId);
-            pHost->SetBtnPrivousPage(kPreviousPageId);
-        }
+        KeepDataPageTargets(this, kNextPageId, kPreviousPageId);
         return FALSE;
     }
     theGlobals.m_Registry.RestoreType = m_nRestoreTo;
@@ -338,7 +294,7 @@ void CKPage_DataFolderViewRes::OnSize(UINT nType, int cx, int cy)
     CKPageFrame::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_bInitDone || m_splitter.m_hWnd == NULL || cx == 0 || cy == 0)
         return;
-    const CRect rcSplitter = ChildRectOf(this, &m_splitter);
+    const CRect rcSplitter = DataPageChildRect(this, &m_splitter);
     if (cx - rcSplitter.right < kMinListWidth - 2) {
         const int nLeft = cx - kMinListWidth - rcSplitter.Width();
         m_splitter.SetWindowPos(NULL, nLeft, rcSplitter.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -532,14 +488,12 @@ void CKPage_DataFolderViewRes::RunListCommand(UINT nCommand)
 
 void CKPage_DataFolderViewRes::OnMyProfile()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProfilePageId);
+    GoToDataPage(this, kMyProfilePageId);
 }
 
 void CKPage_DataFolderViewRes::OnMyPrograms()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProgramsPageId);
+    GoToDataPage(this, kMyProgramsPageId);
 }
 
 void CKPage_DataFolderViewRes::OnPaint()

@@ -7,7 +7,6 @@
 #include "CKPage_ItemIntro.h"
 #include "CLogger.h"
 #include "CMemoryDC.h"
-#include "CPenSelector.h"
 #include "CTraceScope.h"
 #include "CTreeItemData.h"
 #include "CWizardHost.h"
@@ -19,7 +18,6 @@ namespace {
 
 const UINT kIntroTemplate = 2023;
 const UINT kItemPageFlags = KPAGE_HIDEBAR;
-const int kRestoreGroup = 2;
 const int kTreeObjectError = 36;  // "Failed to restore Treeobj.xdat"
 
 COLORREF Slot(int n)
@@ -36,16 +34,6 @@ void LogError(const char* lpszText)
 const CTreeItemData* ItemData(const CTreeCtrl& tree, HTREEITEM hItem)
 {
     return hItem != NULL ? reinterpret_cast<const CTreeItemData*>(tree.GetItemData(hItem)) : NULL;
-}
-
-CRect ChildRect(CWnd* pParent, UINT nID)
-{
-    CRect rc(0, 0, 0, 0);
-    if (CWnd* pChild = pParent->GetDlgItem(nID)) {
-        pChild->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
-    }
-    return rc;
 }
 
 }  // namespace
@@ -97,7 +85,7 @@ BOOL CKPage_DataViewRestore::LoadImages()
 
 BOOL CKPage_DataViewRestore::CreateTree()
 {
-    const CRect rc = ChildRect(this, IDC_DATA_TREE_PLACE);
+    const CRect rc = DataPageChildRect(this, IDC_DATA_TREE_PLACE);
     const DWORD dwStyle =
         WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_SHOWSELALWAYS | TVS_LINESATROOT | TVS_HASLINES | TVS_HASBUTTONS;
     if (!m_tree.Create(dwStyle, rc, this, IDC_DATA_ITEM_TREE)) {
@@ -113,15 +101,7 @@ BOOL CKPage_DataViewRestore::CreateTree()
 void CKPage_DataViewRestore::OnSetActive()
 {
     CTraceScope scope(theGlobals.m_pLogger, TraceName("OnSetActive"));
-    if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-        pHost->SetBtnNextPage(kNextPageId);
-        pHost->SetBtnPrivousPage(kPreviousPageId);
-        // The stub never goes back to an earlier page.
-        if (IsRestoreStubWizard())
-            pHost->EnablePreviousButton(FALSE);
-    }
-    if (CWizardHost* pWizard = GetWizardHost())
-        pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);
+    ActivateRestoreDataPage(this, kNextPageId, kPreviousPageId, kPageId);
     if (!m_bFirstActivation)
         return;
     m_itemPages.clear();
@@ -152,7 +132,7 @@ BOOL CKPage_DataViewRestore::CreatePageHost()
     if (m_Pages.m_hWnd != NULL)
         return TRUE;
     m_Pages.SetBtnColors(Slot(4), Slot(5));
-    if (!m_Pages.Create(this, ChildRect(this, IDC_DATA_HOST_PLACE), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF)) {
+    if (!m_Pages.Create(this, DataPageChildRect(this, IDC_DATA_HOST_PLACE), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF)) {
         LogError("Failed to create KProperities");
         return FALSE;
     }
@@ -262,10 +242,7 @@ BOOL CKPage_DataViewRestore::CheckSelection()
     }
     if (!bPassed) {
         // The refused navigation used up the host's targets.
-        if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-            pHost->SetBtnNextPage(kNextPageId);
-            pHost->SetBtnPrivousPage(kPreviousPageId);
-        }
+        KeepDataPageTargets(this, kNextPageId, kPreviousPageId);
     }
     return bPassed;
 }
@@ -307,19 +284,8 @@ void CKPage_DataViewRestore::OnPaint()
     CPaintDC dc(this);
     CMemoryDC mem(&dc);
     ClipChildren(&mem);
-    CRect rc;
-    GetClientRect(&rc);
-    mem.FillSolidRect(&rc, GetPageBackground());
-    CRect rcHost = ChildRect(this, IDC_DATA_HOST_PLACE);
-    rcHost.InflateRect(1, 1);
-    {
-        CPenSelector pen(&mem);
-        pen.SetPen(Slot(10), PS_SOLID, 1);
-        HGDIOBJ hOldBrush = ::SelectObject(mem.m_hDC, ::GetStockObject(NULL_BRUSH));
-        mem.Rectangle(&rcHost);
-        ::SelectObject(mem.m_hDC, hOldBrush);
-    }
-    PaintDataPageBand(&mem, rc, m_hBand, CRect(2, 0, 106, 25), IDS_DATA_MY_PROFILE);
+    PaintDataPage(&mem, this, GetPageBackground(), IDC_DATA_HOST_PLACE, m_hBand, CRect(2, 0, 106, 25),
+                  IDS_DATA_MY_PROFILE);
 }
 
 void CKPage_DataViewRestore::OnSize(UINT nType, int cx, int cy)
@@ -327,7 +293,7 @@ void CKPage_DataViewRestore::OnSize(UINT nType, int cx, int cy)
     CKPageFrame::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_bInitDone || m_Pages.m_hWnd == NULL)
         return;
-    m_Pages.MoveWindow(ChildRect(this, IDC_DATA_HOST_PLACE));
+    m_Pages.MoveWindow(DataPageChildRect(this, IDC_DATA_HOST_PLACE));
 }
 
 void CKPage_DataViewRestore::OnDestroy()

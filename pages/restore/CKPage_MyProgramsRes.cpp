@@ -7,15 +7,12 @@
 #include "CGlobals.h"
 #include "CLogger.h"
 #include "CMemoryDC.h"
-#include "CPenSelector.h"
 #include "CTraceScope.h"
-#include "CWizardHost.h"
 #include "DataPageParts.h"
 #include "resource.h"
 
 namespace {
 
-const int kRestoreGroup = 2;
 const int kBrowseImage = 19;
 const int kCheckedState = 2;
 const UINT kSubPageFlags = KPAGE_HIDEBAR;
@@ -32,16 +29,6 @@ void LogError(const char* lpszText)
 {
     if (theGlobals.m_pLogger != NULL)
         theGlobals.m_pLogger->Log(CLogger::LOG_ERROR, lpszText);
-}
-
-CRect ChildRect(CWnd* pParent, UINT nID)
-{
-    CRect rc(0, 0, 0, 0);
-    if (CWnd* pChild = pParent->GetDlgItem(nID)) {
-        pChild->GetWindowRect(&rc);
-        pParent->ScreenToClient(&rc);
-    }
-    return rc;
 }
 
 BOOL IsFolder(const CString& path)
@@ -202,7 +189,7 @@ BOOL CKPage_MyProgramsRes::LoadImages()
 
 BOOL CKPage_MyProgramsRes::CreatePageHost()
 {
-    if (!m_Pages.Create(this, ChildRect(this, IDC_PROG_HOST_PLACE), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF)) {
+    if (!m_Pages.Create(this, DataPageChildRect(this, IDC_PROG_HOST_PLACE), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF)) {
         LogError("Failed To Create KProperities");
         return FALSE;
     }
@@ -216,38 +203,16 @@ BOOL CKPage_MyProgramsRes::CreatePageHost()
 
 BOOL CKPage_MyProgramsRes::CreateProgramList()
 {
-    m_pList = new CCheckListCtrl;
-    const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | LVS_REPORT | LVS_SINGLESEL |
-                          LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_OWNERDRAWFIXED;
-    if (!m_pList->Create(this, ChildRect(this, IDC_PROG_LIST_PLACE), dwStyle, IDC_PROG_LIST)) {
-        delete m_pList;
-        m_pList = NULL;
+    m_pList = ::CreateProgramList(this, IDC_PROG_LIST_PLACE, IDC_PROG_LIST, theGlobals.m_hImageList);
+    if (m_pList == NULL)
         return FALSE;
-    }
-    m_pList->EnableCheckBoxes(TRUE);
-    if (theGlobals.m_hImageList != NULL)
-        ListView_SetImageList(m_pList->m_hWnd, theGlobals.m_hImageList, LVSIL_SMALL);
-    const struct { UINT text; int width; } kColumns[] = {
-        {IDS_PROGRAM_NAME, 240}, {IDS_PROGRAM_VERSION, 80}, {IDS_PROGRAM_CATEGORY, 110}, {IDS_PROGRAM_SUBCATEGORY, 110},
-    };
-    for (const auto& column : kColumns) {
-        CString text;
-        text.LoadString(column.text);
-        m_pList->AddColumn(text, column.width);
-    }
     AddAnchor(m_pList->m_hWnd, ANCHOR_TOP_LEFT, kListGrowth);
     return TRUE;
 }
 
 void CKPage_MyProgramsRes::DestroyProgramList()
 {
-    if (m_pList == NULL)
-        return;
-    if (m_pList->m_hWnd != NULL) {
-        if (m_hWnd != NULL)
-            RemoveAnchor(m_pList->m_hWnd);
-        m_pList->DestroyWindow();
-    }
+    DestroyAnchoredChild(m_pList);
     delete m_pList;
     m_pList = NULL;
 }
@@ -281,15 +246,7 @@ void CKPage_MyProgramsRes::UpdateLocationControls()
 void CKPage_MyProgramsRes::OnSetActive()
 {
     CTraceScope scope(theGlobals.m_pLogger, TraceName("OnSetActive"));
-    if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-        pHost->SetBtnNextPage(kNextPageId);
-        pHost->SetBtnPrivousPage(kPreviousPageId);
-        // The stub never goes back to an earlier page.
-        if (IsRestoreStubWizard())
-            pHost->EnablePreviousButton(FALSE);
-    }
-    if (CWizardHost* pWizard = GetWizardHost())
-        pWizard->UpdateSideBarPage(kRestoreGroup, kPageId);
+    ActivateRestoreDataPage(this, kNextPageId, kPreviousPageId, kPageId);
     if (!m_bFirstActivation)
         return;
     DestroyProgramList();
@@ -314,10 +271,7 @@ BOOL CKPage_MyProgramsRes::OnKillActive(int, UINT)
             continue;
         m_pList->SelectItem(nRow);
         AfxMessageBox(IDS_PROGRAM_BAD_ALTERNATE, MB_OK);
-        if (CKPropertiesPages* pHost = dynamic_cast<CKPropertiesPages*>(GetParent())) {
-            pHost->SetBtnNextPage(kNextPageId);
-            pHost->SetBtnPrivousPage(kPreviousPageId);
-        }
+        KeepDataPageTargets(this, kNextPageId, kPreviousPageId);
         return FALSE;
     }
     return TRUE;
@@ -365,14 +319,12 @@ void CKPage_MyProgramsRes::OnBrowse()
 
 void CKPage_MyProgramsRes::OnMyProfile()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyProfilePageId);
+    GoToDataPage(this, kMyProfilePageId);
 }
 
 void CKPage_MyProgramsRes::OnMyFolders()
 {
-    if (CWnd* pHost = GetParent())
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, (LPARAM)kMyFoldersPageId);
+    GoToDataPage(this, kMyFoldersPageId);
 }
 
 void CKPage_MyProgramsRes::OnPaint()
@@ -380,19 +332,7 @@ void CKPage_MyProgramsRes::OnPaint()
     CPaintDC dc(this);
     CMemoryDC mem(&dc);
     ClipChildren(&mem);
-    CRect rc;
-    GetClientRect(&rc);
-    mem.FillSolidRect(&rc, Slot(2));
-    CRect rcList = ChildRect(this, IDC_PROG_LIST_PLACE);
-    rcList.InflateRect(1, 1);
-    {
-        CPenSelector pen(&mem);
-        pen.SetPen(Slot(10), PS_SOLID, 1);
-        HGDIOBJ hOldBrush = ::SelectObject(mem.m_hDC, ::GetStockObject(NULL_BRUSH));
-        mem.Rectangle(&rcList);
-        ::SelectObject(mem.m_hDC, hOldBrush);
-    }
-    PaintDataPageBand(&mem, rc, m_hBand, CRect(213, 0, 317, 25), IDS_TREE_MY_PROGRAMS);
+    PaintDataPage(&mem, this, Slot(2), IDC_PROG_LIST_PLACE, m_hBand, CRect(213, 0, 317, 25), IDS_TREE_MY_PROGRAMS);
 }
 
 void CKPage_MyProgramsRes::OnSize(UINT nType, int cx, int cy)
@@ -400,7 +340,7 @@ void CKPage_MyProgramsRes::OnSize(UINT nType, int cx, int cy)
     CKPageFrame::OnSize(nType, cx, cy);
     if (nType == SIZE_MINIMIZED || !m_bInitDone || m_Pages.m_hWnd == NULL)
         return;
-    m_Pages.MoveWindow(ChildRect(this, IDC_PROG_HOST_PLACE));
+    m_Pages.MoveWindow(DataPageChildRect(this, IDC_PROG_HOST_PLACE));
 }
 
 void CKPage_MyProgramsRes::OnDestroy()

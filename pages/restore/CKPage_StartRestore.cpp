@@ -185,12 +185,6 @@ LRESULT CKPage_StartRestore::OnColorsChanged(WPARAM wParam, LPARAM lParam)
     return CKPageFrame::OnColorsChanged(wParam, lParam);
 }
 
-void CKPage_StartRestore::EnableButton(UINT nID, BOOL bEnable)
-{
-    if (CWnd* pButton = GetDlgItem(nID))
-        pButton->EnableWindow(bEnable);
-}
-
 void CKPage_StartRestore::EnableButtons(BOOL bEnable)
 {
     for (UINT nID : kNavigation)
@@ -277,17 +271,6 @@ void CKPage_StartRestore::ResetProgress()
 void CKPage_StartRestore::ShowBackupPath()
 {
     SetDlgItemText(IDC_SR_FILE, theBackupManager.m_ArchiveState.m_csArchivePath);
-}
-
-void CKPage_StartRestore::GoToPage(UINT pageId, BOOL bPost)
-{
-    CWnd* pHost = GetParent();
-    if (pHost == NULL)
-        return;
-    if (bPost)
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, pageId);
-    else
-        pHost->SendMessage(WM_KPAGES_GOTOPAGE, 0, pageId);
 }
 
 INT_PTR CKPage_StartRestore::AskConfirmation()

@@ -65,8 +65,6 @@ protected:
     virtual CProgressNotifier& Notifier();
 
     void ApplyPanelColors();
-    void GoToPage(UINT pageId, BOOL bPost);
-    void EnableButton(UINT nID, BOOL bEnable);
     void RunEnded(LPARAM result);
     // A text or the bar positions of the run, written by the next refresh;
     // Refresh writes what waits now, DropWaiting forgets it.

@@ -288,27 +288,10 @@ void CKPage_StartBackup::SetCount(UINT nID, int value)
     SetRunText(nID, text);
 }
 
-void CKPage_StartBackup::EnableButton(UINT nID, BOOL bEnable)
-{
-    if (CWnd* pButton = GetDlgItem(nID))
-        pButton->EnableWindow(bEnable);
-}
-
 void CKPage_StartBackup::EnableNavigation(BOOL bEnable)
 {
     for (UINT nID : kNavigation)
         EnableButton(nID, bEnable);
-}
-
-void CKPage_StartBackup::GoToPage(UINT pageId, BOOL bPost)
-{
-    CWnd* pHost = GetParent();
-    if (pHost == NULL)
-        return;
-    if (bPost)
-        pHost->PostMessage(WM_KPAGES_GOTOPAGE, 0, pageId);
-    else
-        pHost->SendMessage(WM_KPAGES_GOTOPAGE, 0, pageId);
 }
 
 void CKPage_StartBackup::ResetDisplay()

@@ -95,9 +95,7 @@ protected:
     void FlushTexts();
     void SetStatus(UINT stringId);
     void SetCount(UINT nID, int value);
-    void EnableButton(UINT nID, BOOL bEnable);
     void EnableNavigation(BOOL bEnable);
-    void GoToPage(UINT pageId, BOOL bPost);
     void StartRun();
     // FALSE when the test could not start (the buttons are back then).
     BOOL StartTest();

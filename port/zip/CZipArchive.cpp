@@ -72,6 +72,7 @@ void CZipArchive::Open(CZipAbstractFile& af, int iMode)
 
 void CZipArchive::Close(int iAfterException, bool bUpdateTimeStamp)
 {
+    m_readAhead.Drop();
     if (IsClosed())
         return;
     m_compressor.ReleaseWorkers();

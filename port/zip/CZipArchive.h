@@ -25,6 +25,7 @@
 #include "CZipFile.h"
 #include "CZipFileHeader.h"
 #include "CZipSpanCallback.h"
+#include "CZipReadAhead.h"
 #include "CZipStorage.h"
 
 class CFileCryptEngine;
@@ -136,6 +137,17 @@ public:
     // raise the CFileException instead); a callback's stop raises
     // CZipException 105 (data remained) or 106.
     bool AddNewFile(CZipAddNewFileInfo& info);
+    // A small file to be added soon, read and deflated now on worker threads;
+    // FALSE when it was not queued (no room, one thread, enciphering). Its
+    // add takes that work when the file's size and time are as they were
+    // read, else reads the file itself, so it fails or succeeds as without.
+    bool ReadAhead(LPCTSTR lpszFilePath, int iComprLevel);
+    bool CanReadAhead() const { return m_readAhead.HasRoom(); }
+    // Drops every file read ahead and joins the workers.
+    void DropReadAhead() { m_readAhead.Drop(); }
+    // Waits until the files read ahead are finished.
+    void WaitReadAhead() { m_readAhead.Wait(); }
+    size_t GetReadAheadCount() const { return m_readAhead.GetCount(); }
     bool AddNewFile(LPCTSTR lpszFilePath, int iComprLevel = -1, bool bFullPath = true,
                     int iSmartLevel = zipsmSmartest, DWORD nBufSize = 65536);
     bool AddNewFile(LPCTSTR lpszFilePath, LPCTSTR lpszFileNameInZip, int iComprLevel = -1,
@@ -236,6 +248,10 @@ protected:
     void CheckWritable();
     bool AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, const CZipFileHeader& templ, int iLevel,
                   bool bZipCrypt, bool bKenc, int iCallbackType);
+    bool AddFileOnce(CZipAddNewFileInfo& info);
+    // The entry from a file read ahead, at level 0 or the level it was deflated at.
+    void AddReadyEntry(CZipAddNewFileInfo& info, CZipReadAheadFile& ready, const CZipFileHeader& templ, int iLevel,
+                       bool bZipCrypt, int iCallbackType);
     void OpenNewEntry(const CZipFileHeader& header, int iLevel, bool bZipCrypt, int iReplaceIndex);
     static CString NameFromPath(const CString& path, bool bFullPath);
     // Name that stays inside the extraction folder; empty when it would not.
@@ -271,6 +287,7 @@ protected:
     CZipStorage m_storage;
     CZipCentralDir m_centralDir;
     CZipCompressor m_compressor;
+    CZipReadAhead m_readAhead;
     CZipCryptograph m_cryptograph;
     CString m_szZipPassword;
     CString m_szTempPath;

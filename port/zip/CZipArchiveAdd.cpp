@@ -2,6 +2,7 @@
 #include "CZipArchive.h"
 
 #include <time.h>
+#include <algorithm>
 #include "ZipFormat.h"
 
 using namespace ZipFormat;
@@ -73,7 +74,29 @@ bool CZipArchive::AddNewFile(CZipAbstractFile& af, LPCTSTR lpszFileNameInZip, in
     return AddNewFile(info);
 }
 
+bool CZipArchive::ReadAhead(LPCTSTR lpszFilePath, int iComprLevel)
+{
+    if (IsClosed() || IsEncrypting())
+        return false;
+    CString path = lpszFilePath;
+    path.TrimRight("\\/");
+    const int threads = m_compressor.GetThreads() == 0 ? CZipDeflatePool::DefaultThreads() : m_compressor.GetThreads();
+    const int level = iComprLevel < 0 ? 6 : std::min(iComprLevel, 9);  // as the compressor takes it
+    return m_readAhead.Add(path, level, threads);
+}
+
 bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
+{
+    try {
+        return AddFileOnce(info);
+    } catch (...) {
+        // A stop or a failure ends the run's road: nothing read ahead is kept.
+        m_readAhead.Drop();
+        throw;
+    }
+}
+
+bool CZipArchive::AddFileOnce(CZipAddNewFileInfo& info)
 {
     if (IsClosed() || m_iFileOpened != nothing)
         return false;
@@ -89,11 +112,13 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
 
     CZipFileHeader templ;
     DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+    FILETIME written = {};
     if (info.m_pFile == NULL) {
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
             return false;
         attributes = data.dwFileAttributes;
+        written = data.ftLastWriteTime;
         templ.SetTime(data.ftLastWriteTime);
     } else {
         templ.SetTime(time(NULL));
@@ -121,6 +146,8 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
     }
     templ.SetFileName(info.m_szFileNameInZip);
 
+    // Taken before the file is opened here: the worker is done with it.
+    CZipReadAheadFile* ready = info.m_pFile == NULL ? m_readAhead.Take(path) : NULL;
     CZipFile file;
     CZipAbstractFile* pSource = info.m_pFile;
     // The archive bit is cleared through the handle that reads the file, so
@@ -149,7 +176,15 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
     if (length == 0 && (info.m_iSmartLevel & zipsmCPFile0))
         zipCrypt = false;
     int level = info.m_iComprLevel < 0 ? Z_DEFAULT_COMPRESSION : (info.m_iComprLevel > 9 ? 9 : info.m_iComprLevel);
-    AddEntry(info, *pSource, templ, level, zipCrypt, kenc, cbAdd);
+    // The work read ahead stands for the file only while the file is as it
+    // was read; else the file is read here, as it is now.
+    if (ready != NULL && (kenc || ready->size != length || CompareFileTime(&ready->written, &written) != 0 ||
+                          ready->level != (level < 0 ? 6 : level)))
+        ready = NULL;
+    if (ready != NULL)
+        AddReadyEntry(info, *ready, templ, level, zipCrypt, cbAdd);
+    else
+        AddEntry(info, *pSource, templ, level, zipCrypt, kenc, cbAdd);
 
     // Smart store: deflate did not help, so the entry is stored instead.
     CZipFileHeader* added = m_centralDir[m_centralDir.GetCount() - 1];
@@ -159,10 +194,14 @@ bool CZipArchive::AddNewFile(CZipAddNewFileInfo& info)
         m_storage.SetLength(m_storage.GetPosition());
         m_centralDir.m_uCentralDirOffset = added->m_uOffset;
         m_centralDir.Remove(std::vector<int>(1, m_centralDir.GetCount() - 1));
-        pSource->Seek(startPos, CZipAbstractFile::begin);
-        if (kenc)
-            KencResetChain();
-        AddEntry(info, *pSource, templ, 0, zipCrypt, kenc, cbAddStore);
+        if (ready != NULL) {
+            AddReadyEntry(info, *ready, templ, 0, zipCrypt, cbAddStore);
+        } else {
+            pSource->Seek(startPos, CZipAbstractFile::begin);
+            if (kenc)
+                KencResetChain();
+            AddEntry(info, *pSource, templ, 0, zipCrypt, kenc, cbAddStore);
+        }
     }
     if (info.m_iReplaceIndex >= 0 && info.m_iReplaceIndex < m_centralDir.GetCount() - 1)
         RemoveEntries(std::vector<int>(1, info.m_iReplaceIndex));
@@ -241,6 +280,42 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
     }
     EndCallback(pCallback);
     return true;
+}
+
+void CZipArchive::AddReadyEntry(CZipAddNewFileInfo& info, CZipReadAheadFile& ready, const CZipFileHeader& templ,
+                                int iLevel, bool bZipCrypt, int iCallbackType)
+{
+    const ULONGLONG total = ready.size;
+    CZipActionCallback* pCallback = BeginCallback(iCallbackType, templ.GetFileName(), info.m_szFilePath, total);
+    const DWORD readSize = info.m_nBufSize != 0 ? info.m_nBufSize : zipDefaultBufSize;
+    try {
+        OpenNewEntry(templ, iLevel, bZipCrypt, -1);
+        if (iLevel == 0)
+            m_compressor.Compress(ready.Data(), ready.dataLength);
+        else
+            m_compressor.CompressBlock(ready);
+        // The callback hears the steps a read in buffers of readSize makes.
+        ULONGLONG done = 0;
+        for (;;) {
+            const DWORD n = static_cast<DWORD>(std::min<ULONGLONG>(readSize, total - done));
+            done += n;
+            if (pCallback != NULL && !pCallback->AddActionBytes(n)) {
+                bool more = n == readSize && done < total;
+                CZipException::Throw(more ? CZipException::abortedAction : CZipException::abortedSafely,
+                                     info.m_szFilePath);
+            }
+            if (n < readSize)
+                break;
+        }
+        CloseNewFile();
+        info.m_uBytesRead = total;
+    } catch (...) {
+        if (m_iFileOpened == writing)
+            CloseNewFile(true);
+        EndCallback(pCallback);
+        throw;
+    }
+    EndCallback(pCallback);
 }
 
 bool CZipArchive::OpenNewFile(CZipFileHeader& header, int iLevel, LPCTSTR, int iReplaceIndex)

@@ -10,7 +10,7 @@
 
 CZipCompressor::CZipCompressor()
     : m_uCrc32(0), m_uUncompressed(0), m_uCompressed(0), m_pStorage(NULL), m_pCrypt(NULL), m_stream(),
-      m_bStreamInit(false), m_bCompressing(false), m_bDeflate(false), m_bStreamEnd(false), m_uCompressedLeft(0),
+      m_bStreamInit(false), m_bCompressing(false), m_bDeflate(false), m_bStreamEnd(false), m_bBlockGiven(false), m_uCompressedLeft(0),
       m_uUncompressedSize(0), m_iThreads(0), m_iPoolThreads(1), m_iLevel(6), m_nSlots(1), m_uFill(0), m_uWritten(0), m_aBound(),
       m_aExact(), m_uSettled(0), m_uBoundInWindow(0)
 {
@@ -61,6 +61,7 @@ void CZipCompressor::InitCompress(CZipStorage* pStorage, int level, CZipCryptogr
     m_pCrypt = pCrypt;
     m_bCompressing = true;
     m_bDeflate = level != 0;
+    m_bBlockGiven = false;
     m_uCrc32 = crc32(0, Z_NULL, 0);
     m_uUncompressed = m_uCompressed = 0;
     if (nBufSize < 1024)
@@ -226,9 +227,19 @@ ULONGLONG CZipCompressor::GetProduced(bool bExact)
     return m_uSettled + m_uBoundInWindow + filling;
 }
 
+void CZipCompressor::CompressBlock(CZipDeflateBlock& b)
+{
+    // What FinishCompress does with an entry of one block.
+    m_uUncompressed += b.dataLength;
+    CheckLimit();
+    m_uCrc32 = crc32_combine(m_uCrc32, b.crc, static_cast<z_off_t>(b.dataLength));
+    WriteOut(b.output.data(), b.outLength);
+    m_bBlockGiven = true;
+}
+
 void CZipCompressor::FinishCompress()
 {
-    if (!m_bDeflate)
+    if (!m_bDeflate || m_bBlockGiven)
         return;
     SubmitBlock(true);
     WriteBlocks(static_cast<LONGLONG>(m_uFill - 1));

@@ -29,6 +29,9 @@ public:
     void InitCompress(CZipStorage* pStorage, int level, CZipCryptograph* pCrypt, DWORD nBufSize);
     void Compress(const void* pBuf, DWORD nSize);
     void FinishCompress();
+    // The whole entry as one final block deflated elsewhere at the entry's
+    // level, in place of Compress; the output is encrypted in place.
+    void CompressBlock(CZipDeflateBlock& block);
     // At least the compressed size of everything given so far, for a source
     // bounded by its output. The estimate depends on sizes only, never on
     // timing; with bExact the blocks given are finished first and the count
@@ -75,6 +78,7 @@ private:
     bool m_bCompressing;
     bool m_bDeflate;
     bool m_bStreamEnd;
+    bool m_bBlockGiven;               // the entry came whole from CompressBlock
     std::vector<BYTE> m_buffer;
     DWORD m_uCompressedLeft;
     DWORD m_uUncompressedSize;

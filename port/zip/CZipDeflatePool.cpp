@@ -199,7 +199,7 @@ void CZipDeflatePool::Work()
         guard.Unlock();
         bool ok = false;
         try {
-            ok = deflater.Run(*b);
+            ok = b->Load() && (b->level == 0 || deflater.Run(*b));
         } catch (...) {
             ok = false;  // out of memory for a bigger output
         }

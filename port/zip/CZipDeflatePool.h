@@ -17,6 +17,9 @@ struct CZipDeflateBlock
     };
 
     CZipDeflateBlock();
+    virtual ~CZipDeflateBlock() = default;
+    // Fills the data before it is deflated, on the worker; FALSE fails the block.
+    virtual bool Load() { return true; }
     BYTE* Data() { return input.data() + kDictSize; }
     const BYTE* Data() const { return input.data() + kDictSize; }
     // Worst case of deflate's output for n bytes, flush marker included.
@@ -25,7 +28,7 @@ struct CZipDeflateBlock
     std::vector<BYTE> input;  // the dictionary's room, then the data
     DWORD dictLength;
     DWORD dataLength;
-    int level;
+    int level;                // 0: loaded only, not deflated
     bool final;
     std::vector<BYTE> output;
     DWORD outLength;

@@ -20,19 +20,11 @@ fail() {
   exit 1
 }
 
-key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
-query() { "$WINELOADER" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep -i " $1 "; }
-# The settings key is shared with the other whole-program checks: the
-# imported settings must not reach them.
-saved='C:\qx_import_saved_settings.reg'
-prime_settings
-"$WINELOADER" regedit /e "$saved" 'HKEY_CURRENT_USER\Software\Brannock\QXRZada\Main' >/dev/null 2>&1 ||
-  fail "the settings could not be saved"
+# The imported settings must not reach the other checks.
+save_settings qx_import_saved_settings.reg
 restore_settings() {
-  reg delete "$key" /f
-  "$WINELOADER" regedit /s "$saved" >/dev/null 2>&1
-  rm -f "$WINEPREFIX/drive_c/qx_import_saved_settings.reg"
+  put_back_settings
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_settings EXIT

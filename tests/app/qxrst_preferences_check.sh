@@ -22,16 +22,10 @@ fail() {
   exit 1
 }
 
-key='HKCU\Software\Brannock\QXRZada\Main'
 reg() { "$WINELOADER" reg "$@" >/dev/null 2>&1; }
-query() { "$WINELOADER" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | grep -i "^ *$1 "; }
-# The settings key is shared with the other whole-program checks: what the
-# pages store must not reach them.
-saved='C:\qx_prefs_saved_settings.reg'
-prime_settings
-"$WINELOADER" regedit /e "$saved" 'HKEY_CURRENT_USER\Software\Brannock\QXRZada\Main' >/dev/null 2>&1 ||
-  fail "the settings could not be saved"
-# So is the auto-exclude list that OK writes beside the jobs.
+# What the pages store must not reach the other checks.
+save_settings qx_prefs_saved_settings.reg
+# Nor may the auto-exclude list that OK writes beside the jobs.
 c=$WINEPREFIX/drive_c
 roaming=$(find "$c/users" -maxdepth 4 -type d -path '*/AppData/Roaming' | head -1)
 [ -n "$roaming" ] || fail "no application-data folder in the prefix"
@@ -42,9 +36,7 @@ had_autoex=0
 restore_settings() {
   if [ "$had_autoex" = 1 ]; then cp "$autoex_saved" "$autoex"; else rm -f "$autoex"; fi
   rm -f "$autoex_saved"
-  reg delete "$key" /f
-  "$WINELOADER" regedit /s "$saved" >/dev/null 2>&1
-  rm -f "$WINEPREFIX/drive_c/qx_prefs_saved_settings.reg"
+  put_back_settings
   "$WINESERVER" -k >/dev/null 2>&1 || true
 }
 trap restore_settings EXIT

@@ -46,37 +46,8 @@ mkdir -p "$pictures"
 
 title='Quillmoor Zede Razuvov'
 log=$pictures/driver.log
-drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
-w() { printf 'window "%s" 10\n' "$title"; printf '%s\n' "$@"; }
-# shot <name>: the main window as a PNG; shot_screen <name>: the whole screen
-# (dialogs and boxes over it).
-shot() {
-  local r
-  r=$(w rect | drive | sed -n 's/^rect //p')
-  read -r x y cx cy <<<"$r"
-  import -window root -crop "${cx}x${cy}+${x}+${y}" "$pictures/$1.png" || fail "picture $1"
-}
-shot_screen() { import -window root "$pictures/$1.png" || fail "picture $1"; }
-start() {
-  "$WINELOADER" 'p:\QXRST.exe' "$@" &
-  qxpid=$!
-  printf 'window "%s" 60\n' "$title" | drive >/dev/null || fail "no main window"
-}
-stop() {
-  w close "gone \"$title\" 30" | drive >/dev/null || fail "the main window stayed"
-  local rc=0
-  wait "$qxpid" || rc=$?
-  qxpid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
-}
-# box_says <text> <name>: a box shows with the text; photographed, answered OK.
-box_says() {
-  local out
-  out=$(printf 'box 20\n' | drive) || fail "$2: no box"
-  shot_screen "$2"
-  grep -qF "$1" <<<"$out" || fail "$2: the box says $(grep '^box' <<<"$out")"
-  printf 'answer 1\n' | drive >/dev/null || fail "$2: the box stayed"
-}
+program='p:\QXRST.exe'
+. "$root/tests/common/program_window.sh"
 # password <text> <picture>: the password dialog answered with the text.
 password() {
   printf 'dialog "Backup Password" 30\n' | drive >/dev/null || fail "no password dialog"

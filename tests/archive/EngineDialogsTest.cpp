@@ -13,31 +13,13 @@
 #include "CShellTreeCtrl.h"
 #include "EngineMessages.h"
 #include "JobTestFixture.h"
+#include "ModalScript.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 namespace {
 
-// Runs a script inside the modal loop of the next dialog that shows up.
-std::function<void()> g_script;
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR idEvent, DWORD)
-{
-    KillTimer(NULL, idEvent);
-    std::function<void()> script;
-    script.swap(g_script);
-    if (script)
-        script();
-}
-
-INT_PTR DoModalWith(CDialog& dlg, std::function<void()> script)
-{
-    g_script = std::move(script);
-    SetTimer(NULL, 0, 10, RunScript);
-    INT_PTR result = dlg.DoModal();
-    g_script = nullptr;
-    return result;
-}
+using qxtest::DoModalWith;
 
 std::string ItemText(HWND hDlg, int id)
 {

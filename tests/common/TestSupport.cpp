@@ -6,6 +6,7 @@
 #include <winternl.h>
 
 #include <shlobj.h>
+#include <sys/stat.h>
 #include <tlhelp32.h>
 #include <stdlib.h>
 
@@ -345,6 +346,21 @@ GuiCounts CountGuiObjects()
 std::ostream& operator<<(std::ostream& os, const GuiCounts& c)
 {
     return os << "GDI " << c.gdi << ", USER " << c.user;
+}
+
+void SetFileTimeTo(const CString& path, time_t when)
+{
+    const ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
+    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+}
+
+time_t FileTimeOf(const CString& path)
+{
+    struct _stat64 st;
+    return _stat64(path, &st) == 0 ? static_cast<time_t>(st.st_mtime) : 0;
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -2,6 +2,7 @@
 // and the safety net that closes stray dialogs.
 #pragma once
 #include <afx.h>
+#include <time.h>
 
 #include <deque>
 #include <ostream>
@@ -116,6 +117,10 @@ std::string ReadFileBytes(const std::string& path);  // "<missing>" when it cann
 // n bytes that deflate cannot shrink, the same for the same seed.
 std::string Noise(size_t n, unsigned seed);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A file's (or folder's) last-write time, in seconds since 1970; 0 when it
+// cannot be read.
+void SetFileTimeTo(const CString& path, time_t when);
+time_t FileTimeOf(const CString& path);
 
 // The threads of this process, as the system lists them.
 int ThreadsOfProcess();

@@ -10,34 +10,13 @@
 #include "CDlg_AdvancedBackupSettings.h"
 #include "CDlg_RunNowOrSave.h"
 #include "COutsideActions.h"
+#include "ModalScript.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 namespace {
 
-std::function<void()> g_script;
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
-{
-    ::KillTimer(NULL, id);
-    std::function<void()> script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script();
-}
-
-// Runs the dialog modally; the script runs once the dialog is up.
-INT_PTR DoModalWith(CDialog& dlg, std::function<void()> script)
-{
-    g_script = std::move(script);
-    const UINT_PTR timer = ::SetTimer(NULL, 0, 10, RunScript);
-    const INT_PTR result = dlg.DoModal();
-    if (g_script) {
-        ::KillTimer(NULL, timer);  // the dialog ended before the script ran
-        g_script = nullptr;
-    }
-    return result;
-}
+using qxtest::DoModalWith;
 
 void Click(HWND hDlg, int id)
 {

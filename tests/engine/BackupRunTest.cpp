@@ -560,6 +560,113 @@ TEST_F(BackupRunTest, StopDuringAManyThreadedAddLeavesNoWorkerAndThePreviousArch
     EXPECT_LE(threads, threadsBefore);
 }
 
+// Waits (bounded) until the process has no more threads than before: the
+// engine's own thread may still be on its way out.
+int ThreadsSettledTo(int before)
+{
+    int threads = qxtest::ThreadsOfProcess();
+    for (int i = 0; i < 3000 && threads > before; ++i) {
+        ::Sleep(10);
+        threads = qxtest::ThreadsOfProcess();
+    }
+    return threads;
+}
+
+// A stop while small files are read ahead of the writer ends the run as
+// stopped, joins the workers and leaves the previous archive untouched.
+TEST_F(BackupRunTest, StopWithSmallFilesReadAheadLeavesNoWorkerAndThePreviousArchive)
+{
+    MakeSource();
+    EngineRunWindow first;
+    ASSERT_EQ(0, Run(first));
+    const CString archive = Out() + "\\road.qxr";
+    const std::string before = qxtest::ReadFileBytes(archive.GetString());
+
+    for (int i = 0; i < 40; ++i) {
+        CString name;
+        name.Format("More\\s%02d.txt", i);
+        Write(name, Words(12000, 20 + i));
+    }
+    theGlobals.m_Registry.DeflateThreads = 8;
+    const int threadsBefore = qxtest::ThreadsOfProcess();
+    CBackupManager& engine = theBackupManager;
+    int seen = 0;
+    size_t inFlight = 0;
+    // On the worker, just before the sixth new file is added.
+    engine.m_fnBeforeStoreSeam = [&](const CString& source, int) {
+        if (source.Find("\\More\\") < 0 || ++seen != 6)
+            return;
+        inFlight = engine.m_ZipArchive.GetReadAheadCount();
+        engine.m_Notifier.m_evStop.Set();
+    };
+    EngineRunWindow second;
+    const int result = Run(second);
+    engine.m_fnBeforeStoreSeam = nullptr;
+    EXPECT_NE(0, result);
+    EXPECT_GT(inFlight, 1u) << "files were read ahead when the stop came";
+    EXPECT_EQ(0u, engine.m_ZipArchive.GetReadAheadCount());
+    EXPECT_EQ(0, Count(second, 10)) << "a stop fails no item";
+    EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
+    EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
+    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
+    EXPECT_LE(ThreadsSettledTo(threadsBefore), threadsBefore);
+}
+
+// Files read ahead that change or go before their turn: the changed one is
+// stored as it is then, the one gone fails its item and the run.
+TEST_F(BackupRunTest, FileThatChangesOrGoesAfterItWasReadAheadIsStoredAsItIsThen)
+{
+    MakeSource();
+    const char* const kNames[] = {"m0.txt", "m1.txt", "m2.txt", "m3.txt"};
+    for (const char* name : kNames)
+        Write(CString("More\\") + name, Words(12000, 7));
+    theGlobals.m_Registry.DeflateThreads = 8;
+    CBackupManager& engine = theBackupManager;
+    std::string gone, changed;
+    const std::string newer = Words(15000, 9);
+    size_t inFlight = 0;
+    // Before the run's first file is added, the other new files are read ahead.
+    engine.m_fnBeforeStoreSeam = [&](const CString& source, int) {
+        if (!gone.empty())
+            return;
+        inFlight = engine.m_ZipArchive.GetReadAheadCount();
+        engine.m_ZipArchive.WaitReadAhead();
+        std::vector<std::string> others;
+        for (const char* name : kNames) {
+            const std::string path = (m_src + "\\More\\" + name).GetString();
+            if (path != source.GetString())
+                others.push_back(path);
+        }
+        gone = others[0];
+        changed = others[1];
+        DeleteFileA(gone.c_str());
+        qxtest::WriteFileBytes(changed, newer);
+    };
+    EngineRunWindow sink;
+    const int result = Run(sink);
+    engine.m_fnBeforeStoreSeam = nullptr;
+    EXPECT_EQ(1, result) << ReportText();
+    EXPECT_GE(inFlight, 4u);
+    EXPECT_EQ(std::vector<std::string>{gone}, sink.NamesOf(10));
+
+    CZipArchive zip;
+    zip.Open(Out() + "\\road.qxr", CZipArchive::zipOpenReadOnly);
+    const std::string name = changed.substr(changed.rfind('\\') + 1);
+    int index = -1;
+    for (int i = 0; i < zip.GetCount(); ++i) {
+        CZipFileHeader h;
+        zip.GetFileInfo(h, static_cast<WORD>(i));
+        const std::string stored = h.GetFileName().GetString();
+        if (stored.size() > name.size() && stored.compare(stored.size() - name.size(), name.size(), name) == 0)
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    const CString out = Out() + "\\x";
+    ASSERT_TRUE(zip.ExtractFile(static_cast<WORD>(index), out, false));
+    EXPECT_EQ(newer, qxtest::ReadFileBytes((out + "\\" + name.c_str()).GetString()));
+    zip.Close();
+}
+
 // Stops the run while the split-size question is open, then answers OK as
 // if the user had freed space meanwhile.
 class StopWhileAsked : public CPromptHandler

@@ -5,7 +5,6 @@
 // are left for Info-ZIP unzip and Python's zipfile (backup_archive_check.sh).
 #include <afxwin.h>
 #include <shlobj.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -79,20 +78,8 @@ struct JobKind
     ULONGLONG splitSize;
 };
 
-void SetFileTimeTo(const CString& path, time_t when)
-{
-    const ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
-    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    SetFileTime(h, NULL, NULL, &ft);
-    CloseHandle(h);
-}
-
-time_t FileTimeOf(const CString& path)
-{
-    struct _stat64 st;
-    return _stat64(path, &st) == 0 ? static_cast<time_t>(st.st_mtime) : 0;
-}
+using qxtest::FileTimeOf;
+using qxtest::SetFileTimeTo;
 
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
 

@@ -23,17 +23,6 @@ namespace {
 
 std::vector<UINT> g_notes;
 
-LRESULT CALLBACK NoteProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_RESTORE_NOTIFY) {
-        g_notes.push_back(static_cast<UINT>(wParam));
-        if (wParam == kNotifyCaption || wParam == kNotifyTarget)
-            delete reinterpret_cast<CString*>(lParam);
-        return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
 class FoldersRestore : public ::testing::Test
 {
 protected:
@@ -41,12 +30,7 @@ protected:
     {
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "folders", WS_POPUP, CRect(0, 0, 300, 300), NULL, 0));
         ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 280, 280), &parent, 5000));
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = NoteProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxLegacyFolderSink";
-        RegisterClassA(&wc);
-        sink = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+        sink = legacytest::MakeNoteSink("QxLegacyFolderSink", &g_notes);
         // Beside the test folder, which each key set-up empties.
         out = qxtest::TestFolder() + ".out";
         qxtest::RemoveTree(out);
@@ -70,20 +54,7 @@ protected:
     // tree from its list, every item checked.
     void Open(const std::string& folder, bool cd, bool password)
     {
-        legacytest::ResetBackup();
-        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-        legacytest::PasswordScript passwords;
-        if (password)
-            passwords.Type("Secret123");
-        CreateFolder(theProjectManager.GetAppDataPath(""));
-        if (cd) {
-            ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
-        } else {
-            ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead((folder + "\\job.qxr").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile((folder + "\\job.qxr").c_str()));
-        }
-        theBackupManager.SetMode(1);
+        ASSERT_NO_FATAL_FAILURE(legacytest::OpenBackup(folder, cd, password));
         ASSERT_EQ(0, theBackupManager.m_Folders.FillRestoreData(TVI_ROOT));
         tree.CheckAll();
         for (HTREEITEM i = tree.GetRootItem(); i != NULL; i = tree.GetNextItemEx(i))
@@ -285,37 +256,43 @@ TEST_F(FoldersRestore, CancelAtTheMissingDriveStartsNothing)
 }
 
 // The second disc is in the drive; the question for the first one is
-// answered after "inserting" it.
+// answered after "inserting" it. The continuation is found by its name also
+// when it is not the object after the first piece in the table.
 TEST_F(FoldersRestore, SplitFileWholeAcrossDiscs)
 {
-    const std::string disc = out + "\\disc";
-    CreateFolder((disc + "\\My Folders").c_str());
-    for (const char* f : {"My Folders\\big.bin.001", "maindata.ini", "MyFiles.kdat", "index.kix", "indexq.kix",
-                          "backup.qxd"})
-        ASSERT_TRUE(CopyFileA(Fixture(std::string("run_folders_cdsplit\\disc1\\") + f).c_str(),
-                              (disc + "\\" + f).c_str(), FALSE));
-    struct Insert : qxtest::ScriptedPrompts
-    {
-        std::string from, to;
-        int Prompt(const AFX_PROMPT& p) override
+    for (const std::string fixture : {"run_folders_cdsplit", "run_folders_cdsplit_misplaced"}) {
+        SCOPED_TRACE(fixture);
+        const std::string disc = out + "\\disc";
+        CreateFolder((disc + "\\My Folders").c_str());
+        for (const char* f : {"My Folders\\big.bin.001", "maindata.ini", "MyFiles.kdat", "index.kix", "indexq.kix",
+                              "backup.qxd"})
+            ASSERT_TRUE(CopyFileA(Fixture(fixture + "\\disc1\\" + f).c_str(), (disc + "\\" + f).c_str(), FALSE));
+        struct Insert : qxtest::ScriptedPrompts
         {
-            CopyFileA(from.c_str(), to.c_str(), FALSE);
-            return qxtest::ScriptedPrompts::Prompt(p);
-        }
-    } prompts;
-    prompts.from = Fixture("run_folders_cdsplit\\disc0\\My Folders\\big.bin");
-    prompts.to = disc + "\\My Folders\\big.bin";
-    prompts.Answer(IDRETRY);
-    Open(disc, true, false);
-    theBackupManager.m_Folders.m_nLocationType = CDataShellFolders::locationAlternate;
-    theBackupManager.m_Folders.m_strAlternateFolder = (out + "\\alt").c_str();
-    Run();
-    ASSERT_FALSE(g_notes.empty());
-    EXPECT_EQ(kNotifyFinished, g_notes.back());
-    const legacytest::ManifestEntry e = legacytest::Manifest("run_folders_cdsplit").at(0);
-    EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\alt\\" + e.target));
-    EXPECT_NE(std::string::npos, Report().find("Finished restoring your files successfully"));
-    EXPECT_EQ(1u, prompts.Seen().size());
+            std::string from, to;
+            int Prompt(const AFX_PROMPT& p) override
+            {
+                CopyFileA(from.c_str(), to.c_str(), FALSE);
+                return qxtest::ScriptedPrompts::Prompt(p);
+            }
+        } prompts;
+        prompts.from = Fixture(fixture + "\\disc0\\My Folders\\big.bin");
+        prompts.to = disc + "\\My Folders\\big.bin";
+        prompts.Answer(IDRETRY);
+        Open(disc, true, false);
+        theBackupManager.m_Folders.m_nLocationType = CDataShellFolders::locationAlternate;
+        theBackupManager.m_Folders.m_strAlternateFolder = (out + "\\alt").c_str();
+        Run();
+        ASSERT_FALSE(g_notes.empty());
+        EXPECT_EQ(kNotifyFinished, g_notes.back());
+        const legacytest::ManifestEntry e = legacytest::Manifest(fixture).at(0);
+        EXPECT_EQ(e.sha256, legacytest::Sha256OfFile(out + "\\alt\\" + e.target));
+        EXPECT_NE(std::string::npos, Report().find("Finished restoring your files successfully"));
+        EXPECT_EQ(1u, prompts.Seen().size());
+        qxtest::RemoveTree(disc);
+        qxtest::RemoveTree(out + "\\alt");
+        g_notes.clear();
+    }
 }
 
 // The other data types in one run: the desktop to an alternative folder, a

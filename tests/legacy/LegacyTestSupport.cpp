@@ -7,8 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "CProgressNotifier.h"
 #include "CProjectDataManager.h"
 #include "CSHA.h"
+#include "FileFunctions.h"
 #include "Globals.h"
 #include "TestSupport.h"
 
@@ -118,6 +120,69 @@ void ResetBackup()
     extractor::theProjectManager.m_strBackupFile.Empty();
     extractor::theBackupManager.m_CDTOCItemManager.Reset();
     extractor::ResetDamageReports();
+}
+
+int OpenZipBackup(const std::string& fixture, const char* password)
+{
+    ResetBackup();
+    UseTrailerKey(TestKeyHex().c_str());
+    PasswordScript passwords;
+    if (password != NULL)
+        passwords.Type(password);
+    const std::string path = Fixture(fixture) + "\\job.qxr";
+    if (extractor::theBackupManager.Zip_EndofFileRead(path.c_str()) != 1)
+        return -1;
+    const int result = extractor::theBackupManager.R_OpenFile(path.c_str());
+    extractor::theBackupManager.SetMode(1);
+    return result;
+}
+
+void OpenBackup(const std::string& folder, bool cd, bool password)
+{
+    using extractor::theBackupManager;
+    ResetBackup();
+    UseTrailerKey(TestKeyHex().c_str());
+    PasswordScript passwords;
+    if (password)
+        passwords.Type("Secret123");
+    CreateFolder(extractor::theProjectManager.GetAppDataPath(""));
+    if (cd) {
+        ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
+        ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
+    } else {
+        const std::string path = folder + "\\job.qxr";
+        ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
+        ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
+    }
+    theBackupManager.SetMode(1);
+}
+
+namespace {
+
+LRESULT CALLBACK NoteProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == extractor::WM_RESTORE_NOTIFY) {
+        auto* notes = reinterpret_cast<std::vector<UINT>*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        notes->push_back(static_cast<UINT>(wParam));
+        if (wParam == extractor::kNotifyCaption || wParam == extractor::kNotifyTarget)
+            delete reinterpret_cast<CString*>(lParam);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+HWND MakeNoteSink(const char* className, std::vector<UINT>* notes)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = NoteProc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = className;
+    RegisterClassA(&wc);
+    HWND sink = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+    SetWindowLongPtrA(sink, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(notes));
+    return sink;
 }
 
 }  // namespace legacytest

@@ -1,7 +1,7 @@
 // Shared by the restore utility's tests: the built fixtures, their manifest,
 // the tests' own trailer key and a scripted password prompt.
 #pragma once
-#include <afx.h>
+#include <afxwin.h>
 
 #include <deque>
 #include <string>
@@ -49,5 +49,19 @@ private:
 
 // Resets the job manager's backup state and the table of contents.
 void ResetBackup();
+
+// Opens <fixture>\job.qxr with the tests' key, typing the password when one
+// is given, and sets the handlers' mode: the open's result, or -1 when the
+// trailer could not be read.
+int OpenZipBackup(const std::string& fixture, const char* password);
+
+// Opens a zip backup (<folder>\job.qxr) or a disc folder (<folder>\backup.qxd)
+// for restoring, with the tests' key; the password, when asked, is
+// "Secret123" if password is set.
+void OpenBackup(const std::string& folder, bool cd, bool password);
+
+// A message-only window that keeps the code of every restore notification in
+// notes (the texts that come with some are freed).
+HWND MakeNoteSink(const char* className, std::vector<UINT>* notes);
 
 }  // namespace legacytest

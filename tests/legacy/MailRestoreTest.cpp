@@ -26,17 +26,6 @@ namespace {
 
 std::vector<UINT> g_notes;
 
-LRESULT CALLBACK NoteProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_RESTORE_NOTIFY) {
-        g_notes.push_back(static_cast<UINT>(wParam));
-        if (wParam == kNotifyCaption || wParam == kNotifyTarget)
-            delete reinterpret_cast<CString*>(lParam);
-        return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
 const char kOldKey[] = "{0A1B2C3D-0000-4000-8000-00000000AB01}.kdat";
 const char kProfiles[] = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
 const char kMsnUsers[] = "Software\\Microsoft\\MSN6\\Users";
@@ -115,12 +104,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "mail", WS_POPUP, CRect(0, 0, 300, 300), NULL, 0));
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = NoteProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxLegacyMailSink";
-        RegisterClassA(&wc);
-        sink = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+        sink = legacytest::MakeNoteSink("QxLegacyMailSink", &g_notes);
         out = qxtest::TestFolder() + ".mail";
         qxtest::RemoveTree(out);
         CreateFolder(out.c_str());
@@ -147,21 +131,7 @@ protected:
     // A zip backup (job.qxr) or a disc folder (backup.qxd).
     void Open(const char* fixture = "run_mail", bool cd = false)
     {
-        legacytest::ResetBackup();
-        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-        legacytest::PasswordScript passwords;
-        passwords.Type("Secret123");
-        CreateFolder(theProjectManager.GetAppDataPath(""));
-        const std::string folder = Fixture(fixture);
-        if (cd) {
-            ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
-        } else {
-            const std::string path = folder + "\\job.qxr";
-            ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
-        }
-        theBackupManager.SetMode(1);
+        legacytest::OpenBackup(Fixture(fixture), cd, true);
     }
     void EveryMailType(bool cd);
     bool WaitEnd()

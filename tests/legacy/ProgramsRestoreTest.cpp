@@ -31,17 +31,6 @@ namespace {
 
 std::vector<UINT> g_notes;
 
-LRESULT CALLBACK NoteProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_RESTORE_NOTIFY) {
-        g_notes.push_back(static_cast<UINT>(wParam));
-        if (wParam == kNotifyCaption || wParam == kNotifyTarget)
-            delete reinterpret_cast<CString*>(lParam);
-        return 0;
-    }
-    return DefWindowProcA(hWnd, msg, wParam, lParam);
-}
-
 struct ExecuteCall
 {
     std::string verb, file, parameters;
@@ -185,12 +174,7 @@ protected:
         ImageList_Add(states, bitmap, NULL);
         DeleteObject(bitmap);
         ListView_SetImageList(list, states, LVSIL_STATE);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = NoteProc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "QxLegacyProgramSink";
-        RegisterClassA(&wc);
-        sink = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, wc.hInstance, NULL);
+        sink = legacytest::MakeNoteSink("QxLegacyProgramSink", &g_notes);
         out = qxtest::TestFolder() + ".out";
         qxtest::RemoveTree(out);
         CreateFolder(out.c_str());
@@ -218,20 +202,7 @@ protected:
 
     void Open(const std::string& folder, bool cd)
     {
-        legacytest::ResetBackup();
-        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-        legacytest::PasswordScript passwords;
-        if (cd)
-            passwords.Type("Secret123");
-        CreateFolder(theProjectManager.GetAppDataPath(""));
-        if (cd) {
-            ASSERT_EQ(1, theBackupManager.ReadCDDescriptor((folder + "\\backup.qxd").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile(folder.c_str()));
-        } else {
-            ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead((folder + "\\job.qxr").c_str()));
-            ASSERT_EQ(0, theBackupManager.R_OpenFile((folder + "\\job.qxr").c_str()));
-        }
-        theBackupManager.SetMode(1);
+        ASSERT_NO_FATAL_FAILURE(legacytest::OpenBackup(folder, cd, cd));
         ASSERT_EQ(1, theBackupManager.Programs_LoadList());
         ASSERT_EQ(0, theBackupManager.Programs_FillRestoreView(list));
     }

@@ -122,6 +122,10 @@ TEST(RestoreRun, EveryFileEqualsTheManifest)
         {"run_fav_prot", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_multi", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_multi_prot", kNotifyFinished, "Finished restoring your files successfully", {}},
+        // The continuation is found by its name wherever the table holds it.
+        {"run_multi_misplaced", kNotifyFinished, "Finished restoring your files successfully", {}},
+        // The piece after the last one of a file is another file's first.
+        {"run_multi_twins", kNotifyFinished, "Finished restoring your files successfully", {}},
         {"run_fav_bad", kNotifyFinishedFailed, "Finished restoring your files with errors",
          {"Fav\\gone.txt", "Fav\\short.bin"}},
     };
@@ -225,11 +229,12 @@ TEST(RestoreRun, MissingVolumeEndsWithErrors)
     qxtest::RemoveTree(root);
 }
 
-// A split file whose pieces do not add up to the listed size is a failed
-// entry: the file already in its place is kept and no part is left beside it.
+// A split file whose continuation is missing, or whose pieces do not add up
+// to the listed size, is a failed entry: the file already in its place is
+// kept and no part is left beside it.
 TEST(RestoreRun, SplitFileShortOfTheListingFails)
 {
-    for (const char* fixture : {"run_multi_misplaced", "run_multi_short"}) {
+    for (const char* fixture : {"run_multi_lost", "run_multi_short"}) {
         SCOPED_TRACE(fixture);
         const std::string root = qxtest::TestFolder();
         const std::string split = root + "\\Favorites\\a\\split.bin";

@@ -23,6 +23,7 @@
 #include "CBackupTreeItem.h"
 #include "CItemsTreeWnd.h"
 #include "CProjectDataManager.h"
+#include "LegacyTestSupport.h"
 #include "TestSupport.h"
 #include "TimerSteps.h"
 
@@ -348,6 +349,42 @@ TEST(UtilityItemsTree, EveryNodeHasAnImageOfTheStrip)
     }
     EXPECT_EQ(15, nodes);
     tree.DestroyWindow();
+    parent.DestroyWindow();
+    theBackupManager.ClearAll();
+}
+
+// The desktop page's own tree takes the same strip: each stored desktop file
+// shows the desktop picture.
+TEST(UtilityItemsTree, DesktopPageTreeShowsThePicturesOfTheStrip)
+{
+    if (theProjectManager.m_hImageList == NULL) {
+        ASSERT_EQ(1, theProjectManager.InitializeOnStartup());
+    }
+    const int images = ImageList_GetImageCount(theProjectManager.m_hImageList);
+    ASSERT_EQ(0, legacytest::OpenZipBackup("run_data", "Secret123"));
+
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "desktop", WS_POPUP, CRect(0, 0, 500, 400), NULL, 0));
+    CKPropertiesPages host;
+    host.SetActivateOnInsert(FALSE);
+    ASSERT_TRUE(host.Create(&parent, CRect(0, 0, 500, 400), KPAGES_NEXT | KPAGES_PREVIOUS, 0xFFFF));
+    CKPageDlg* page = CreateTypePage(30);
+    ASSERT_NE(nullptr, page);
+    host.InsertPage(IDD_X_ITEM_DESKTOP, page, KPAGE_HIDEBAR, TRUE);
+    host.SetPage(0);
+    CTreeCtrl* tree = static_cast<CTreeCtrl*>(page->GetDlgItem(IDC_X_TREE));
+    ASSERT_NE(nullptr, tree);
+    EXPECT_EQ(theProjectManager.m_hImageList, TreeView_GetImageList(tree->GetSafeHwnd(), TVSIL_NORMAL));
+    ASSERT_GT(images, 33);
+    int nodes = 0;
+    for (HTREEITEM i = tree->GetRootItem(); i != NULL; i = static_cast<CItemsTreeWnd*>(tree)->GetNextItemEx(i)) {
+        ++nodes;
+        int image = -1, selected = -1;
+        ASSERT_TRUE(tree->GetItemImage(i, image, selected));
+        EXPECT_EQ(33, image) << tree->GetItemText(i);
+        EXPECT_EQ(33, selected) << tree->GetItemText(i);
+    }
+    EXPECT_GT(nodes, 1);
     parent.DestroyWindow();
     theBackupManager.ClearAll();
 }

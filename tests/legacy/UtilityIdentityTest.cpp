@@ -89,14 +89,7 @@ protected:
     {
         local = theGlobals.GetSpecialFolder(CSIDL_LOCAL_APPDATA).GetString();
         madeIdentities = ::GetFileAttributesA((local + "\\Identities").c_str()) == INVALID_FILE_ATTRIBUTES;
-        legacytest::ResetBackup();
-        legacytest::UseTrailerKey(legacytest::TestKeyHex().c_str());
-        legacytest::PasswordScript passwords;
-        passwords.Type("Secret123");
-        const std::string path = legacytest::Fixture("run_mail") + "\\job.qxr";
-        ASSERT_EQ(1, theBackupManager.Zip_EndofFileRead(path.c_str()));
-        ASSERT_EQ(0, theBackupManager.R_OpenFile(path.c_str()));
-        theBackupManager.SetMode(1);
+        ASSERT_EQ(0, legacytest::OpenZipBackup("run_mail", "Secret123"));
         // This computer's identities, read again when the items page fills.
         CString id;
         ASSERT_GE(theBackupManager.m_OEManager.CreateIdentity("Main Identity", id), 0);

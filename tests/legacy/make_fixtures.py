@@ -575,28 +575,64 @@ class Builder:
                     {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
         q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
                            ("Fav\\a\\split.bin.001", 2), ("maindata.ini", 3)])
-        # Broken sets beside the whole one: a volume gone; the continuation
-        # out of its place in the table (the join stops after the first
-        # piece); a last piece shorter than the listing says.
+        # Beside the whole set: the continuation stored elsewhere in the table
+        # (not right after the first piece; still whole), and broken sets: a
+        # volume gone; the continuation missing from table and volume; a last
+        # piece shorter than the listing says.
         misplaced = [objects[0], objects[1], [objects[2][1], objects[2][0]]]
         misplaced_q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1),
                                      ("maindata.ini", 2), ("Fav\\a\\split.bin.001", 3)])
+        lost = [objects[0], objects[1], [objects[2][1]]]
+        lost_q = cd_path_index([("Fav\\a\\one.bin", 0), ("Fav\\a\\split.bin", 1), ("maindata.ini", 2)])
         short = rest[:-1000]
         short_objects = [objects[0], objects[1], [dict(objects[2][0], size=len(short)), objects[2][1]]]
         for name, table, paths, last in (("run_multi", objects, q, rest), ("run_multi_gone", objects, q, rest),
                                          ("run_multi_misplaced", misplaced, misplaced_q, rest),
+                                         ("run_multi_lost", lost, lost_q, None),
                                          ("run_multi_short", short_objects, q, short)):
             self.zip_volume(self.path(name, "job.000"), [("Fav\\a\\one.bin", b"\x01")])
             if name != "run_multi_gone":
                 self.zip_volume(self.path(name, "job.001"), [("Fav\\a\\split.bin", first)])
             p = self.path(name, "job.qxr")
-            self.zip_volume(p, [("Fav\\a\\split.bin.001", last), ("maindata.ini", MAINDATA), ("treeobj.kdat", tree),
-                                ("favorites.kdat", items), ("index.kix", cd_index(table)), ("indexq.kix", paths)])
+            pieces = [] if last is None else [("Fav\\a\\split.bin.001", last)]
+            self.zip_volume(p, pieces + [("maindata.ini", MAINDATA), ("treeobj.kdat", tree), ("favorites.kdat", items),
+                                         ("index.kix", cd_index(table)), ("indexq.kix", paths)])
             with open(p, "ab") as f:
                 f.write(trailer(3))
-        self.expect("run_multi", "Fav\\a\\one.bin", b"\x01")
-        self.expect("run_multi", "Fav\\a\\split.bin", big)
-        for e in self.manifest["run_multi"]:
+        for name in ("run_multi", "run_multi_misplaced"):
+            self.expect(name, "Fav\\a\\one.bin", b"\x01")
+            self.expect(name, "Fav\\a\\split.bin", big)
+            for e in self.manifest[name]:
+                e["target"] = e["member"][4:]
+
+        # Two split files of one file name in two folders, side by side in the
+        # table: the last piece of the first is followed by the first piece of
+        # the second, which shares its split name but is not its continuation.
+        other = hashlib.sha256(b"fav split twin").digest() * 2000
+        twins = add_info_list([
+            {"path": "C:\\Old\\Favorites\\a\\split.bin", "member": "Fav\\a\\split.bin", "size": len(big),
+             "tree": "Fav\\a\\split.bin"},
+            {"path": "C:\\Old\\Favorites\\b\\split.bin", "member": "Fav\\b\\split.bin", "size": len(other),
+             "tree": "Fav\\b\\split.bin"}])
+        twin_objects = [[{"name": "Fav\\a\\one.bin", "size": 1, "disc": 0}],
+                        [{"name": "Fav\\a\\split.bin", "size": len(first), "disc": 1, "split": "split.bin"}],
+                        [{"name": "Fav\\a\\split.bin.001", "size": len(rest), "disc": 2, "split": "split.bin"},
+                         {"name": "Fav\\b\\split.bin", "size": 30000, "disc": 2, "split": "split.bin"},
+                         {"name": "Fav\\b\\split.bin.001", "size": len(other) - 30000, "disc": 2, "split": "split.bin"},
+                         {"name": "maindata.ini", "size": len(MAINDATA), "disc": 2}]]
+        twin_q = cd_path_index([(o["name"], i) for i, o in enumerate(sum(twin_objects, []))])
+        self.zip_volume(self.path("run_multi_twins", "job.000"), [("Fav\\a\\one.bin", b"\x01")])
+        self.zip_volume(self.path("run_multi_twins", "job.001"), [("Fav\\a\\split.bin", first)])
+        p = self.path("run_multi_twins", "job.qxr")
+        self.zip_volume(p, [("Fav\\a\\split.bin.001", rest), ("Fav\\b\\split.bin", other[:30000]),
+                            ("Fav\\b\\split.bin.001", other[30000:]), ("maindata.ini", MAINDATA),
+                            ("treeobj.kdat", tree), ("favorites.kdat", twins), ("index.kix", cd_index(twin_objects)),
+                            ("indexq.kix", twin_q)])
+        with open(p, "ab") as f:
+            f.write(trailer(3))
+        self.expect("run_multi_twins", "Fav\\a\\split.bin", big)
+        self.expect("run_multi_twins", "Fav\\b\\split.bin", other)
+        for e in self.manifest["run_multi_twins"]:
             e["target"] = e["member"][4:]
 
         # The same set protected: every part enciphered on its own, the last
@@ -673,15 +709,21 @@ class Builder:
                    [{"name": "My Folders\\big.bin.001", "size": len(rest), "disc": 1, "split": "big.bin"},
                     {"name": "maindata.ini", "size": len(MAINDATA), "disc": 1},
                     {"name": "MyFiles.kdat", "size": len(split_list), "disc": 1}]]
-        self.write("run_folders_cdsplit/disc0/My Folders/big.bin", first)
-        self.write("run_folders_cdsplit/disc1/My Folders/big.bin.001", rest)
-        self.write("run_folders_cdsplit/disc1/maindata.ini", MAINDATA)
-        self.write("run_folders_cdsplit/disc1/MyFiles.kdat", split_list)
-        self.write("run_folders_cdsplit/disc1/index.kix", cd_index(objects, current=0))
-        self.write("run_folders_cdsplit/disc1/indexq.kix", cd_path_index([
-            ("My Folders\\big.bin", 0), ("My Folders\\big.bin.001", 1), ("maindata.ini", 2), ("MyFiles.kdat", 3)]))
-        self.write("run_folders_cdsplit/disc1/backup.qxd", descriptor())
-        expect_all("run_folders_cdsplit", [("My Folders\\big.bin", big)])
+        # The same with the continuation last on its disc, after the lists.
+        misplaced = [objects[0], [objects[1][1], objects[1][2], objects[1][0]]]
+        for name, table, paths in (
+                ("run_folders_cdsplit", objects, [("My Folders\\big.bin", 0), ("My Folders\\big.bin.001", 1),
+                                                  ("maindata.ini", 2), ("MyFiles.kdat", 3)]),
+                ("run_folders_cdsplit_misplaced", misplaced, [("My Folders\\big.bin", 0), ("maindata.ini", 1),
+                                                              ("MyFiles.kdat", 2), ("My Folders\\big.bin.001", 3)])):
+            self.write(name + "/disc0/My Folders/big.bin", first)
+            self.write(name + "/disc1/My Folders/big.bin.001", rest)
+            self.write(name + "/disc1/maindata.ini", MAINDATA)
+            self.write(name + "/disc1/MyFiles.kdat", split_list)
+            self.write(name + "/disc1/index.kix", cd_index(table, current=0))
+            self.write(name + "/disc1/indexq.kix", cd_path_index(paths))
+            self.write(name + "/disc1/backup.qxd", descriptor())
+            expect_all(name, [("My Folders\\big.bin", big)])
 
     def data_sets(self):
         """Desktop, fonts, address book and browser settings in one backup."""

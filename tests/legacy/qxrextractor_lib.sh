@@ -1,7 +1,8 @@
 # What the whole-program checks of QXRExtractor share: the driver, pictures,
-# starting and closing the program, its boxes and password prompt, the pages'
-# commands. Sourced after qx_wine_env with $bin, $root and $pictures set; it
-# makes the work folder C:\QxExtractor and the picture folder afresh.
+# starting and closing the program and its boxes (program_window.sh), its
+# password prompt, the pages' commands. Sourced after qx_wine_env with $bin,
+# $root and $pictures set; it makes the work folder C:\QxExtractor and the
+# picture folder afresh.
 trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 fail() { echo "FAIL: $*" >&2; [ -n "${qxpid:-}" ] && kill "$qxpid" 2>/dev/null; exit 1; }
 
@@ -19,36 +20,8 @@ export QXR_ACTIONS_LOG=$actions_win
 
 title='QXR 4.0 Restore Utility'
 log=$pictures/driver.log
-drive() { "$WINELOADER" 'p:\qxdriver.exe' | tr -d '\r' | tee -a "$log"; return "${PIPESTATUS[0]}"; }
-w() { printf 'window "%s" 10\n' "$title"; printf '%s\n' "$@"; }
-shot() {
-  local r
-  r=$(w rect | drive | sed -n 's/^rect //p')
-  read -r x y cx cy <<<"$r"
-  timeout 20 import -window root -crop "${cx}x${cy}+${x}+${y}" "$pictures/$1.png" || fail "picture $1"
-}
-shot_screen() { timeout 20 import -window root "$pictures/$1.png" || fail "picture $1"; }
-start() {
-  "$WINELOADER" 'p:\QXRExtractor.exe' "$@" &
-  qxpid=$!
-  printf 'window "%s" 60\n' "$title" | drive >/dev/null || fail "no main window"
-}
-# stop: the close box ends the program at once, with exit code 0.
-stop() {
-  w close "gone \"$title\" 30" | drive >/dev/null || fail "the main window stayed"
-  local rc=0
-  wait "$qxpid" || rc=$?
-  qxpid=
-  [ "$rc" -eq 0 ] || fail "exit code $rc after closing"
-}
-# box_says <text> <picture>: a box shows with the text; photographed, answered OK.
-box_says() {
-  local out
-  out=$(printf 'box 20\n' | drive) || fail "$2: no box"
-  shot_screen "$2"
-  grep -qF "$1" <<<"$out" || fail "$2: the box says $(grep '^box' <<<"$out")"
-  printf 'answer 1\n' | drive >/dev/null || fail "$2: the box stayed"
-}
+program='p:\QXRExtractor.exe'
+. "$root/tests/common/program_window.sh"
 # password <text|-> <picture>: the password dialog answered with the text, or cancelled (-).
 password() {
   printf 'dialog "Enter Your Password" 30\n' | drive >/dev/null || fail "$2: no password dialog"

@@ -5,7 +5,6 @@
 // read-only/hidden bits. Boxes go through the prompt seam, outside actions and
 // the quick restore through recording stand-ins.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -61,20 +60,8 @@ const std::vector<SourceFile>& Sources()
     return files;
 }
 
-void SetFileTimeTo(const CString& path, time_t when)
-{
-    const ULONGLONG ticks = (static_cast<ULONGLONG>(when) + 11644473600ULL) * 10000000ULL;
-    FILETIME ft = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    HANDLE h = CreateFileA(path, FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-    SetFileTime(h, NULL, NULL, &ft);
-    CloseHandle(h);
-}
-
-time_t FileTimeOf(const CString& path)
-{
-    struct _stat64 st;
-    return _stat64(path, &st) == 0 ? static_cast<time_t>(st.st_mtime) : 0;
-}
+using qxtest::FileTimeOf;
+using qxtest::SetFileTimeTo;
 
 std::string ProgramFolder()
 {

@@ -24,11 +24,11 @@
 #include "FileFunctions.h"
 #include "FrameFixture.h"
 #include "LaterDialogs.h"
+#include "StartPageHosts.h"
 
 namespace {
 
 const LPARAM kNever = -1;  // the backup never ends by itself
-const UINT kExitCommand = 32774;
 typedef std::tuple<int, int, int> Mail;
 
 class RecordedActions : public COutsideActions
@@ -81,75 +81,9 @@ private:
     CPromptHandler* m_pPrevious;
 };
 
-// The main window as the pages see it.
-class FakeMainWindow : public CWnd, public CWizardHost
-{
-public:
-    FakeMainWindow()
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0);
-        m_pPreviousThread = AfxGetThread();
-        AfxSetThread(&m_thread);
-        m_thread.m_pMainWnd = this;
-    }
-    ~FakeMainWindow() override
-    {
-        m_thread.m_pMainWnd = NULL;
-        AfxSetThread(m_pPreviousThread);
-        DestroyWindow();
-    }
-    void GoToPage(UINT) override {}
-    int UpdateSideBar(int view, BOOL) override
-    {
-        sideBarViews.push_back(view);
-        return 0;
-    }
-    int UpdateSideBarPage(int, UINT pageId) override
-    {
-        sideBarPages.push_back(pageId);
-        return 0;
-    }
-    UINT GetCurrentPageId() override { return 0; }
-    void ResetPages(UINT) override {}
-    CKPropertiesPages* GetWizardPages() override { return NULL; }
-    BOOL OnCommand(WPARAM wParam, LPARAM) override
-    {
-        if (LOWORD(wParam) == kExitCommand)
-            exits++;
-        return TRUE;
-    }
-    std::vector<int> sideBarViews;
-    std::vector<UINT> sideBarPages;
-    int exits = 0;
-
-private:
-    CWinThread m_thread;
-    CWinThread* m_pPreviousThread = NULL;
-};
-
-// Page changes the page asks of its host, kept from the host.
-class PageRequests
-{
-public:
-    explicit PageRequests(HWND hHost) : m_hHost(hHost) { ::SetWindowSubclass(hHost, Proc, 7, (DWORD_PTR)this); }
-    ~PageRequests()
-    {
-        if (::IsWindow(m_hHost))
-            ::RemoveWindowSubclass(m_hHost, Proc, 7);
-    }
-    std::vector<UINT> pages;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
-    {
-        if (msg == WM_KPAGES_GOTOPAGE) {
-            reinterpret_cast<PageRequests*>(ref)->pages.push_back(static_cast<UINT>(lp));
-            return 0;
-        }
-        return ::DefSubclassProc(hWnd, msg, wp, lp);
-    }
-    HWND m_hHost;
-};
+using startpages::FakeMainWindow;
+using startpages::PageRequests;
+using startpages::kExitCommand;
 
 // What the engine's workers would post, stage by stage.
 struct RunScript
@@ -454,7 +388,7 @@ TEST_F(StartBackupPageTest, ARunShowsTheJobAndItsCounters)
     Job().m_bShutdownAfterRun = FALSE;
     theGlobals.m_Registry.VerifyBackupType = 2;
     Show(RunScript());
-    EXPECT_EQ(std::vector<UINT>{CKPage_StartBackup::IDD}, m_main.sideBarPages);
+    EXPECT_EQ(std::vector<UINT>{10000 + CKPage_StartBackup::IDD}, m_main.sideBarPages);
     EXPECT_EQ(std::vector<int>{3}, m_main.sideBarViews);
     EXPECT_STREQ("StartPageTest", Text(IDC_SB_JOB_NAME));
     EXPECT_EQ(Job().GetMediaTypeText(), Text(IDC_SB_MEDIA));

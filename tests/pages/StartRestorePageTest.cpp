@@ -27,6 +27,7 @@
 #include "CWizardHost.h"
 #include "EngineMessages.h"
 #include "FrameFixture.h"
+#include "StartPageHosts.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ BOOL AtMax(const CKProgressCtrlXEX& bar)
     bar.GetRange(lower, upper);
     return upper > 0 && bar.GetPos() == upper;
 }
-const UINT kExitCommand = 32774;
 const ULONGLONG kGiB = 1024ULL * 1024 * 1024;
 
 class SoundsAndBrowser : public COutsideActions
@@ -87,75 +87,9 @@ private:
     CPromptHandler* m_pPrevious;
 };
 
-// The main window as the page sees it: side bar and the exit command.
-class FakeMainWindow : public CWnd, public CWizardHost
-{
-public:
-    FakeMainWindow()
-    {
-        CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP, CRect(0, 0, 10, 10), NULL, 0);
-        m_pPreviousThread = AfxGetThread();
-        AfxSetThread(&m_thread);
-        m_thread.m_pMainWnd = this;
-    }
-    ~FakeMainWindow() override
-    {
-        m_thread.m_pMainWnd = NULL;
-        AfxSetThread(m_pPreviousThread);
-        DestroyWindow();
-    }
-    void GoToPage(UINT) override {}
-    int UpdateSideBar(int view, BOOL) override
-    {
-        sideBarViews.push_back(view);
-        return 0;
-    }
-    int UpdateSideBarPage(int group, UINT pageId) override
-    {
-        sideBarPages.push_back(group * 10000 + pageId);
-        return 0;
-    }
-    UINT GetCurrentPageId() override { return 0; }
-    void ResetPages(UINT) override {}
-    CKPropertiesPages* GetWizardPages() override { return NULL; }
-    BOOL OnCommand(WPARAM wParam, LPARAM) override
-    {
-        if (LOWORD(wParam) == kExitCommand)
-            exits++;
-        return TRUE;
-    }
-    std::vector<int> sideBarViews;
-    std::vector<UINT> sideBarPages;
-    int exits = 0;
-
-private:
-    CWinThread m_thread;
-    CWinThread* m_pPreviousThread = NULL;
-};
-
-// Page changes the page asks of its host.
-class PageRequests
-{
-public:
-    explicit PageRequests(HWND hHost) : m_hHost(hHost) { ::SetWindowSubclass(hHost, Proc, 9, (DWORD_PTR)this); }
-    ~PageRequests()
-    {
-        if (::IsWindow(m_hHost))
-            ::RemoveWindowSubclass(m_hHost, Proc, 9);
-    }
-    std::vector<UINT> pages;
-
-private:
-    static LRESULT CALLBACK Proc(HWND hWnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref)
-    {
-        if (msg == WM_KPAGES_GOTOPAGE) {
-            reinterpret_cast<PageRequests*>(ref)->pages.push_back(static_cast<UINT>(lp));
-            return 0;
-        }
-        return ::DefSubclassProc(hWnd, msg, wp, lp);
-    }
-    HWND m_hHost;
-};
+using startpages::FakeMainWindow;
+using startpages::PageRequests;
+using startpages::kExitCommand;
 
 // The engine's start replaced by a result; what the page shows at the moment
 // it asks for confirmation is kept.

@@ -11,7 +11,7 @@
 #include "CDataOEIdentity.h"
 #include "CDlg_AutoClose.h"
 #include "CGlobals.h"
-#include "HandlerTestFixture.h"
+#include "MailCloseFixture.h"
 #include "MailProgramClose.h"
 #include "TestSupport.h"
 #include "resource.h"
@@ -20,40 +20,10 @@ namespace {
 
 const char kOEClass[] = "Outlook Express Browser Class";
 
-class MailProgramCloseTest : public HandlerTestFixture
+class MailProgramCloseTest : public MailCloseFixture
 {
 protected:
-    void SetUp() override
-    {
-        HandlerTestFixture::SetUp();
-        m_nPreviousTick = SetMailCloseTick(20);
-        m_nAutoClose = theGlobals.m_Registry.AutoCloseOE;
-        m_nCloseTime = theGlobals.m_Registry.OECloseTime;
-        theBackupManager.m_arrRunReport.RemoveAll();
-        theBackupManager.m_bRunFailed = FALSE;
-    }
-    void TearDown() override
-    {
-        SetMailCloseTick(m_nPreviousTick);
-        theGlobals.m_Registry.AutoCloseOE = m_nAutoClose;
-        theGlobals.m_Registry.OECloseTime = m_nCloseTime;
-        theBackupManager.m_arrRunReport.RemoveAll();
-        theBackupManager.m_bRunFailed = FALSE;
-        HandlerTestFixture::TearDown();
-    }
-
-    std::vector<std::string> Report() const
-    {
-        std::vector<std::string> lines;
-        for (INT_PTR i = 0; i < theBackupManager.m_arrRunReport.GetSize(); ++i)
-            lines.push_back(theBackupManager.m_arrRunReport[i].GetString());
-        return lines;
-    }
-
-private:
-    UINT m_nPreviousTick = 1000;
-    int m_nAutoClose = 0;
-    int m_nCloseTime = 1;
+    MailProgramCloseTest() : MailCloseFixture(&CMRegistryData::AutoCloseOE, &CMRegistryData::OECloseTime) {}
 };
 
 }  // namespace
@@ -95,20 +65,7 @@ TEST_F(MailProgramCloseTest, AskedClosedOrStillRunning)
             ASSERT_TRUE(program->Shown());
         }
         std::vector<qxtest::SeenPrompt> seen;
-        {
-            // An unattended run cancels every prompt; the countdown runs anyway.
-            CCancelAllPrompts cancelAll;
-            qxtest::ScriptedPrompts prompts;
-            CPromptHandler* pPrevious = NULL;
-            if (c.unattended)
-                pPrevious = AfxSetPromptHandler(&cancelAll);
-            for (int a : c.answers)
-                prompts.Answer(a);
-            EXPECT_EQ(c.want, CloseOutlookExpress(c.unattended));
-            if (c.unattended)
-                AfxSetPromptHandler(pPrevious);
-            seen = prompts.Seen();
-        }
+        EXPECT_EQ(c.want, CloseAnswering(CloseOutlookExpress, c.unattended, c.answers, seen));
         if (c.answers.empty()) {
             EXPECT_TRUE(seen.empty());
         } else {

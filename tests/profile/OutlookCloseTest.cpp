@@ -13,7 +13,7 @@
 #include "COutsideActions.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
-#include "HandlerTestFixture.h"
+#include "MailCloseFixture.h"
 #include "MailProgramClose.h"
 #include "OutlookFixture.h"
 #include "RegistryTestSupport.h"
@@ -36,41 +36,10 @@ public:
     std::vector<std::string> m_calls;
 };
 
-class OutlookCloseTest : public HandlerTestFixture
+class OutlookCloseTest : public MailCloseFixture
 {
 protected:
-    void SetUp() override
-    {
-        HandlerTestFixture::SetUp();
-        m_nPreviousTick = SetMailCloseTick(20);
-        m_nAutoClose = theGlobals.m_Registry.AutoCloseOL;
-        m_nCloseTime = theGlobals.m_Registry.OLCloseTime;
-        theBackupManager.m_arrRunReport.RemoveAll();
-        theBackupManager.m_bRunFailed = FALSE;
-    }
-    void TearDown() override
-    {
-        SetMailCloseTick(m_nPreviousTick);
-        theGlobals.m_Registry.AutoCloseOL = m_nAutoClose;
-        theGlobals.m_Registry.OLCloseTime = m_nCloseTime;
-        theBackupManager.m_arrRunReport.RemoveAll();
-        theBackupManager.m_bRunFailed = FALSE;
-        theBackupManager.m_bUnattendedRun = FALSE;
-        HandlerTestFixture::TearDown();
-    }
-
-    std::vector<std::string> Report() const
-    {
-        std::vector<std::string> lines;
-        for (INT_PTR i = 0; i < theBackupManager.m_arrRunReport.GetSize(); ++i)
-            lines.push_back(theBackupManager.m_arrRunReport[i].GetString());
-        return lines;
-    }
-
-private:
-    UINT m_nPreviousTick = 1000;
-    int m_nAutoClose = 0;
-    int m_nCloseTime = 1;
+    OutlookCloseTest() : MailCloseFixture(&CMRegistryData::AutoCloseOL, &CMRegistryData::OLCloseTime) {}
 };
 
 }  // namespace
@@ -111,19 +80,7 @@ TEST_F(OutlookCloseTest, AskedByTheSettingAndTheRunKind)
             ASSERT_TRUE(program->Shown());
         }
         std::vector<qxtest::SeenPrompt> seen;
-        {
-            CCancelAllPrompts cancelAll;
-            qxtest::ScriptedPrompts prompts;
-            CPromptHandler* pPrevious = NULL;
-            if (c.unattended)
-                pPrevious = AfxSetPromptHandler(&cancelAll);
-            for (int a : c.answers)
-                prompts.Answer(a);
-            EXPECT_EQ(c.want, CloseOutlook(c.unattended));
-            if (c.unattended)
-                AfxSetPromptHandler(pPrevious);
-            seen = prompts.Seen();
-        }
+        EXPECT_EQ(c.want, CloseAnswering(CloseOutlook, c.unattended, c.answers, seen));
         if (c.answers.empty()) {
             EXPECT_TRUE(seen.empty());
         } else {

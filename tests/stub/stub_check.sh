@@ -268,10 +268,15 @@ restore() {
   markers=$(find "$(c2)" -maxdepth 1 -name 'QxMarker_*')
   [ -z "$markers" ] || fail "$what: a library beside the stub was loaded: $markers"
   # Special folders still resolve: the restore log is in the user's
-  # application data, not below a drive's root.
-  [ -n "$(find "$(c2)"/users/*/AppData/Roaming/Brannock/QXRZada -name restore.html 2>/dev/null)" ] \
+  # application data, not below a drive's root; it is the archive's job's
+  # log, in that job's folder, and the only one.
+  local logs
+  logs=$(cd "$(c2)" && find . -iname restore.html 2>/dev/null)
+  [ "$(echo "$logs" | wc -l)" -eq 1 ] && [[ "$logs" == ./users/*/AppData/Roaming/Brannock/QXRZada/Jobs/$job/restore.html ]] \
     && [ ! -e "$(c2)/Brannock" ] \
-    || fail "$what: the restore log is not in the user's application data: $(find "$(c2)" -name restore.html)"
+    || fail "$what: the restore log is not the job's log in the user's application data: $logs"
+  # The report is UTF-16 text.
+  iconv -f UTF-16 -t UTF-8 "$(c2)/$logs" | grep -qF "\\$job.qxr" || fail "$what: the restore log does not name the backup"
   rm -f "$stub2/shfolder.dll" "$stub2/uxtheme.dll"
   echo "restore, $what: ok"
 }

@@ -39,7 +39,35 @@ std::vector<TreeFile> BlockTree()
     tree.push_back({"big\\two_blocks.txt", MixedBytes(2 * kBlock, 5)});              // ends on a block
     tree.push_back({"big\\one_over.txt", MixedBytes(kBlock + 1, 9)});
     tree.push_back({"big\\zeros.dat", std::string(700000, '\0')});
+    // Small files, read ahead of the writer on many threads: empty, stored
+    // again, one read buffer, one block exactly.
+    for (unsigned i = 0; i < 150; i++) {
+        const size_t size = i % 10 == 0 ? 0 : (i * 977u) % 9000u;
+        std::string name = "small\\s" + std::to_string(i) + ".txt";
+        tree.push_back({name, i % 7 == 3 ? ziptest::NoiseBytes(size, i) : MixedBytes(size, i + 1)});
+    }
+    tree.push_back({"small\\buffer.txt", MixedBytes(CZipAddNewFileInfo::kDefaultBufSize, 43)});
+    tree.push_back({"small\\block.txt", MixedBytes(kBlock, 47)});
+    tree.push_back({"small\\block.bin", ziptest::NoiseBytes(kBlock, 53)});
     return tree;
+}
+
+// Adds the tree's files in order, telling the archive ahead of the next
+// ones as the backup does; the number of files it took on.
+int AddReadingAhead(CZipArchive& zip, const std::string& src, const std::vector<TreeFile>& tree, int level)
+{
+    int queued = 0;
+    size_t next = 0;
+    for (size_t i = 0; i < tree.size(); i++) {
+        for (next = std::max(next, i); next < tree.size() && zip.CanReadAhead(); next++) {
+            if (tree[next].name.back() != '\\' && zip.ReadAhead((src + "\\" + tree[next].name).c_str(), level))
+                ++queued;
+        }
+        std::string path = src + "\\" + tree[i].name;
+        if (!zip.AddNewFile(path.c_str(), tree[i].name.c_str(), level))
+            ADD_FAILURE() << tree[i].name;
+    }
+    return queued;
 }
 
 // The archive's bytes with each traditionally enciphered entry deciphered
@@ -141,10 +169,10 @@ TEST(ZipDeflateThreads, ArchivesAreTheSameForAnyThreadCount)
             zip.SetPassword(c.password);
             if (c.kencKeySize != 0)
                 zip.SetEncryption(true, "kenc password", "", c.kencKeySize);
-            for (const TreeFile& f : tree) {
-                std::string path = src + "\\" + f.name;
-                ASSERT_TRUE(zip.AddNewFile(path.c_str(), f.name.c_str(), c.level)) << f.name;
-            }
+            const int queued = AddReadingAhead(zip, src, tree, c.level);
+            // Read ahead with workers only, and never beside the cipher.
+            EXPECT_EQ(t == 1 && c.kencKeySize == 0, queued > 100) << queued;
+            EXPECT_EQ(0u, zip.GetReadAheadCount());
             zip.Close();
         }
         ASSERT_EQ(ComparableBytes(paths[0], c.password), ComparableBytes(paths[1], c.password));
@@ -463,4 +491,146 @@ TEST(ZipDeflateThreads, ThreeGigabyteFileIsTheSameForAnyThreadCount)
     }
     DeleteFileA(big.c_str());
     EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+// A file read ahead and then changed, removed or locked before its add is
+// added as the add finds it: the archive is the one a single thread writes
+// from the files as they are then, and a file that cannot be opened fails
+// as it does without reading ahead.
+TEST(ZipDeflateThreads, FileChangedAfterItWasReadAheadIsAddedAsItIsNow)
+{
+    enum Change { kNone, kGrown, kSameSizeNewTime, kGone, kLocked };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case kCases[] = {
+        {"unchanged", kNone},
+        {"grown", kGrown},
+        {"same size, later time", kSameSizeNewTime},
+        {"removed", kGone},
+        {"opened by another program", kLocked},
+    };
+    const std::string work = qxtest::TestFolder() + "\\changed";
+    const char* const kNames[] = {"a.txt", "b.txt", "c.txt"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        qxtest::RemoveTree(work);
+        CZipArchive::CreateFolders(work.c_str());
+        for (int i = 0; i < 3; i++)
+            qxtest::WriteFileBytes(work + "\\" + kNames[i], MixedBytes(3000 + i, 60 + i));
+        const std::string b = work + "\\b.txt";
+
+        std::string bytes[2];
+        HANDLE hHeld = INVALID_HANDLE_VALUE;
+        for (int t = 1; t >= 0; t--) {
+            const std::string path = work + "\\out" + std::to_string(t) + ".zip";
+            CZipArchive zip;
+            zip.SetDeflateThreads(t == 1 ? kThreads : 1);
+            zip.Open(path.c_str(), CZipArchive::zipCreate);
+            if (t == 1) {
+                for (const char* name : kNames)
+                    ASSERT_TRUE(zip.ReadAhead((work + "\\" + name).c_str(), 6));
+                zip.WaitReadAhead();
+                if (c.change == kGrown) {
+                    qxtest::WriteFileBytes(b, MixedBytes(5000, 70));
+                } else if (c.change == kSameSizeNewTime) {
+                    HANDLE h = CreateFileA(b.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+                    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+                    FILETIME ft;
+                    GetFileTime(h, NULL, NULL, &ft);
+                    ULARGE_INTEGER later = {{ft.dwLowDateTime, ft.dwHighDateTime}};
+                    later.QuadPart += 20000000;  // two seconds
+                    ft = {later.LowPart, later.HighPart};
+                    const std::string other = MixedBytes(3001, 80);
+                    DWORD n = 0;
+                    WriteFile(h, other.data(), static_cast<DWORD>(other.size()), &n, NULL);
+                    SetFileTime(h, NULL, NULL, &ft);
+                    CloseHandle(h);
+                } else if (c.change == kGone) {
+                    ASSERT_TRUE(DeleteFileA(b.c_str()));
+                } else if (c.change == kLocked) {
+                    hHeld = CreateFileA(b.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+                    ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+                }
+            }
+            for (const char* name : kNames) {
+                const std::string file = work + "\\" + name;
+                int cause = -1;
+                bool added = false;
+                try {
+                    added = zip.AddNewFile(file.c_str(), name, 6);
+                } catch (CFileException* e) {
+                    cause = e->m_cause;
+                    e->Delete();
+                }
+                const bool bIsB = file == b;
+                EXPECT_EQ(!bIsB || (c.change != kGone && c.change != kLocked), added) << name;
+                EXPECT_EQ(bIsB && c.change == kLocked ? CFileException::sharingViolation : -1, cause) << name;
+                if (bIsB && hHeld != INVALID_HANDLE_VALUE)
+                    EXPECT_EQ(0u, zip.GetReadAheadCount()) << "a failure drops what was read ahead";
+            }
+            zip.Close();
+            bytes[t] = qxtest::ReadFileBytes(path);
+        }
+        if (hHeld != INVALID_HANDLE_VALUE)
+            CloseHandle(hHeld);
+        EXPECT_TRUE(bytes[0] == bytes[1]);
+        // What b holds in the archive is the file as it is now.
+        CZipArchive zip;
+        zip.Open((work + "\\out1.zip").c_str(), CZipArchive::zipOpenReadOnly);
+        const int index = zip.FindFile("b.txt");
+        if (c.change == kGone || c.change == kLocked) {
+            EXPECT_EQ(-1, index);
+        } else {
+            ASSERT_GE(index, 0);
+            ASSERT_TRUE(zip.ExtractFile(static_cast<WORD>(index), (work + "\\x").c_str(), false));
+            EXPECT_TRUE(qxtest::ReadFileBytes(work + "\\x\\b.txt") == qxtest::ReadFileBytes(b));
+        }
+        zip.Close();
+    }
+}
+
+// A stop while files are read ahead ends the add with no worker left, and
+// the archive keeps what was added before.
+TEST(ZipDeflateThreads, StopWithFilesReadAheadLeavesNoWorker)
+{
+    const std::string work = qxtest::TestFolder() + "\\readahead_stop";
+    qxtest::RemoveTree(work);
+    CZipArchive::CreateFolders(work.c_str());
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; i++) {
+        files.push_back(work + "\\f" + std::to_string(i) + ".txt");
+        qxtest::WriteFileBytes(files.back(), MixedBytes(20000, 90 + i));
+    }
+    const std::string path = work + "\\stop.zip";
+    const int before = qxtest::ThreadsOfProcess();
+    {
+        CZipArchive zip;
+        zip.SetDeflateThreads(kThreads);
+        zip.Open(path.c_str(), CZipArchive::zipCreate);
+        for (const std::string& f : files)
+            zip.ReadAhead(f.c_str(), 6);
+        ASSERT_TRUE(zip.AddNewFile(files[0].c_str(), "f0.txt", 6));
+        EXPECT_GT(zip.GetReadAheadCount(), 0u);
+        StoppingCallback stop(0);
+        zip.SetCallback(&stop, CZipArchive::cbAdd);
+        int cause = -1;
+        try {
+            zip.AddNewFile(files[1].c_str(), "f1.txt", 6);
+        } catch (CZipException* e) {
+            cause = e->m_iCause;
+            e->Delete();
+        }
+        EXPECT_EQ(CZipException::abortedSafely, cause);
+        EXPECT_EQ(0u, zip.GetReadAheadCount());
+        EXPECT_EQ(before, qxtest::ThreadsOfProcess());
+        zip.SetCallback(NULL);
+        zip.Close();
+    }
+    CZipArchive zip;
+    zip.Open(path.c_str(), CZipArchive::zipOpenReadOnly);
+    ASSERT_EQ(1, zip.GetCount());
+    EXPECT_TRUE(zip.TestFile(0));
+    zip.Close();
 }

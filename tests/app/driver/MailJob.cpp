@@ -9,7 +9,7 @@
 
 #include "CBackupManager.h"
 #include "CGlobals.h"
-#include "CShellTreeCtrl.h"
+#include "DriverJob.h"
 
 int main(int argc, char** argv)
 {
@@ -32,45 +32,18 @@ int main(int argc, char** argv)
     settings.SmtpAuthPass = argv[8];
     settings.SaveRegistry();
 
-    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    job.CreateNewProject();
-    // A new job makes a work folder; the program removes it at exit, and so
-    // must this one, or the prefix keeps one per call.
-    struct WorkFolderGone {
-        CProjectDataManager& job;
-        ~WorkFolderGone() { job.DeleteWorkFolder(TRUE); }
-    } workFolderGone{job};
-    job.m_csJobName = argv[1];
-    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-    job.m_csLocalLanPath = argv[2];
-    job.SetJobFileName(CString(argv[1]) + ".qxr");
-    job.m_bTimeStamp = FALSE;
-    job.m_nCompressionType = 1;
-    job.m_nSecurity = 0;
-    job.m_nBackupType = 0;
-    job.m_bDesktopShortcut = FALSE;
+    DriverJob saved(argv[1], argv[2]);
+    CProjectDataManager& job = saved.job;
     job.m_bMailReport = TRUE;
     job.m_nReportCondition = 0;
     if (!job.SaveJob()) {
         fprintf(stderr, "the job was not saved\n");
         return 1;
     }
-
-    // The My Folders selection: the source folder ticked in a shell tree.
-    HWND hTree = theBackupManager.Backup_CreateHiddenShellTree();
-    CShellTreeCtrl* pTree = hTree == NULL ? NULL : dynamic_cast<CShellTreeCtrl*>(CWnd::FromHandlePermanent(hTree));
-    LPITEMIDLIST pidl = pTree == NULL ? NULL : pTree->PathToPidl(argv[3]);
-    HTREEITEM hItem = pidl == NULL ? NULL : pTree->FindItemByPidl(pidl, TRUE, NULL);
-    if (hItem != NULL) {
-        // As a click on its box does.
-        pTree->CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
-        pTree->PropagateCheckToChildren(hItem);
-        pTree->UpdateParentStates(hItem);
-    }
-    if (hItem == NULL || !pTree->SaveSelections(job.GetJobFilePath("ShellV2.xsel", TRUE))) {
+    // The My Folders selection: the source folder ticked.
+    if (!saved.SelectFolder(argv[3])) {
         fprintf(stderr, "the selection was not saved\n");
         return 1;
     }
-    ::CoTaskMemFree(pidl);
     return 0;
 }

@@ -20,35 +20,14 @@
 #include "COutsideActions.h"
 #include "EngineRunWindow.h"
 #include "FileFunctions.h"
+#include "ModalScript.h"
 #include "RestoreArchiveFixture.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 namespace {
 
-std::function<void()> g_script;
-
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
-{
-    ::KillTimer(NULL, id);
-    std::function<void()> script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script();
-}
-
-// Runs the dialog modally; the script runs once it is up.
-INT_PTR DoModalWith(CDialog& dlg, std::function<void()> script)
-{
-    g_script = std::move(script);
-    const UINT_PTR timer = ::SetTimer(NULL, 0, 10, RunScript);
-    const INT_PTR result = dlg.DoModal();
-    if (g_script) {
-        ::KillTimer(NULL, timer);
-        g_script = nullptr;
-    }
-    return result;
-}
+using qxtest::DoModalWith;
 
 // Folder choices answered, programs started only recorded.
 class RecordedActions : public COutsideActions

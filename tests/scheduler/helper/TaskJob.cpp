@@ -15,7 +15,7 @@
 #include "CGlobals.h"
 #include "CScheduleSettings.h"
 #include "CScheduledTask.h"
-#include "CShellTreeCtrl.h"
+#include "DriverJob.h"
 
 namespace {
 
@@ -31,35 +31,8 @@ void Print(LPWSTR text)
 
 int SaveJob(const char* name, const char* output, const char* source)
 {
-    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    job.CreateNewProject();
-    struct WorkFolderGone {
-        CProjectDataManager& job;
-        ~WorkFolderGone() { job.DeleteWorkFolder(TRUE); }
-    } workFolderGone{job};
-    job.m_csJobName = name;
-    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-    job.m_csLocalLanPath = output;
-    job.SetJobFileName(CString(name) + ".qxr");
-    job.m_bTimeStamp = FALSE;
-    job.m_nCompressionType = 1;
-    job.m_nSecurity = 0;
-    job.m_nBackupType = 0;
-    job.m_bDesktopShortcut = FALSE;
-    if (!job.SaveJob())
-        return 1;
-    HWND hTree = theBackupManager.Backup_CreateHiddenShellTree();
-    CShellTreeCtrl* pTree = hTree == NULL ? NULL : dynamic_cast<CShellTreeCtrl*>(CWnd::FromHandlePermanent(hTree));
-    LPITEMIDLIST pidl = pTree == NULL ? NULL : pTree->PathToPidl(source);
-    HTREEITEM hItem = pidl == NULL ? NULL : pTree->FindItemByPidl(pidl, TRUE, NULL);
-    if (hItem != NULL) {
-        pTree->CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
-        pTree->PropagateCheckToChildren(hItem);
-        pTree->UpdateParentStates(hItem);
-    }
-    const BOOL saved = hItem != NULL && pTree->SaveSelections(job.GetJobFilePath("ShellV2.xsel", TRUE));
-    ::CoTaskMemFree(pidl);
-    return saved ? 0 : 1;
+    DriverJob saved(name, output);
+    return saved.job.SaveJob() && saved.SelectFolder(source) ? 0 : 1;
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "CBackupManager.h"
 #include "CGlobals.h"
 #include "CItemsTreeWnd.h"
-#include "CShellTreeCtrl.h"
 #include "CTreeItemData.h"
+#include "DriverJob.h"
 
 namespace {
 
@@ -64,18 +64,8 @@ int main(int argc, char** argv)
     settings.SFXSize = "400 mb";
     settings.SaveRegistry();
 
-    CProjectDataManager& job = theBackupManager.m_ProjectDataManager;
-    job.CreateNewProject();
-    struct WorkFolderGone {
-        CProjectDataManager& job;
-        ~WorkFolderGone() { job.DeleteWorkFolder(TRUE); }
-    } workFolderGone{job};
-    job.m_csJobName = argv[1];
-    job.m_nMediaType = CProjectData::MEDIA_LOCALLAN;
-    job.m_csLocalLanPath = argv[2];
-    job.SetJobFileName(CString(argv[1]) + ".qxr");
-    job.m_bTimeStamp = FALSE;
-    job.m_nCompressionType = 1;
+    DriverJob saved(argv[1], argv[2]);
+    CProjectDataManager& job = saved.job;
     job.m_nSecurity = argc > 5 ? 1 : 0;
     if (argc > 5)
         job.m_csPassword = argv[5];
@@ -84,28 +74,16 @@ int main(int argc, char** argv)
     job.m_listRegistryKeys.RemoveAll();
     if (withKey)
         job.m_listRegistryKeys.AddTail(argv[4]);
-    job.m_nBackupType = 0;
-    job.m_bDesktopShortcut = FALSE;
     job.m_bSelfExtracting = TRUE;
     if (!job.SaveJob()) {
         fprintf(stderr, "the job was not saved\n");
         return 1;
     }
 
-    HWND hTree = theBackupManager.Backup_CreateHiddenShellTree();
-    CShellTreeCtrl* pTree = hTree == NULL ? NULL : dynamic_cast<CShellTreeCtrl*>(CWnd::FromHandlePermanent(hTree));
-    LPITEMIDLIST pidl = pTree == NULL ? NULL : pTree->PathToPidl(argv[3]);
-    HTREEITEM hItem = pidl == NULL ? NULL : pTree->FindItemByPidl(pidl, TRUE, NULL);
-    if (hItem != NULL) {
-        pTree->CheckItem(hItem, CItemsTreeWnd::CT_CHECK);
-        pTree->PropagateCheckToChildren(hItem);
-        pTree->UpdateParentStates(hItem);
-    }
-    if (hItem == NULL || !pTree->SaveSelections(job.GetJobFilePath("ShellV2.xsel", TRUE))) {
+    if (!saved.SelectFolder(argv[3])) {
         fprintf(stderr, "the selection was not saved\n");
         return 1;
     }
-    ::CoTaskMemFree(pidl);
     if (withKey && !TickRegistry(job)) {
         fprintf(stderr, "the registry category was not ticked\n");
         return 1;
