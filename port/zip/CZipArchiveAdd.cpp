@@ -23,6 +23,14 @@ WORD LevelFlags(int level)
     return 0;
 }
 
+// Raises the stop the callback asks for after n more bytes: 105 when data
+// remained to be read, else 106.
+void StepOrStop(CZipActionCallback* pCallback, ULONGLONG n, bool more, LPCTSTR path)
+{
+    if (pCallback != NULL && !pCallback->AddActionBytes(n))
+        CZipException::Throw(more ? CZipException::abortedAction : CZipException::abortedSafely, path);
+}
+
 }  // namespace
 
 CString CZipArchive::NameFromPath(const CString& path, bool bFullPath)
@@ -257,11 +265,7 @@ bool CZipArchive::AddEntry(CZipAddNewFileInfo& info, CZipAbstractFile& source, c
                 data = cipherBuf.data();
             }
             m_compressor.Compress(data, length);
-            if (pCallback != NULL && !pCallback->AddActionBytes(length)) {
-                bool more = n == readSize && done < total;
-                CZipException::Throw(more ? CZipException::abortedAction : CZipException::abortedSafely,
-                                     externalPath);
-            }
+            StepOrStop(pCallback, length, n == readSize && done < total, externalPath);
             if (n < readSize) {
                 // Enciphered chunks are padded when short: one is the last.
                 // Stored data is counted exactly from the start.
@@ -299,11 +303,7 @@ void CZipArchive::AddReadyEntry(CZipAddNewFileInfo& info, CZipReadAheadFile& rea
         for (;;) {
             const DWORD n = static_cast<DWORD>(std::min<ULONGLONG>(readSize, total - done));
             done += n;
-            if (pCallback != NULL && !pCallback->AddActionBytes(n)) {
-                bool more = n == readSize && done < total;
-                CZipException::Throw(more ? CZipException::abortedAction : CZipException::abortedSafely,
-                                     info.m_szFilePath);
-            }
+            StepOrStop(pCallback, n, n == readSize && done < total, info.m_szFilePath);
             if (n < readSize)
                 break;
         }

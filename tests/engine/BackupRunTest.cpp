@@ -100,6 +100,15 @@ protected:
     }
 
     int Count(const EngineRunWindow& sink, int code) const { return sink.Count(code); }
+    // A stopped run: no item failed, the report says so, the archive of the
+    // run before is as it was and no volume is left.
+    void ExpectStoppedWithThePreviousArchive(const EngineRunWindow& sink, const std::string& before)
+    {
+        EXPECT_EQ(0, Count(sink, 10)) << "a stop fails no item";
+        EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
+        EXPECT_EQ(before, qxtest::ReadFileBytes((Out() + "\\road.qxr").GetString()));
+        EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
+    }
     // The file names of the paths of one code.
     std::vector<std::string> PathsOf(const EngineRunWindow& sink, int code) const
     {
@@ -519,6 +528,18 @@ TEST_F(BackupRunTest, DeflateThreadsSettingOnlyLowersTheWorkers)
     }
 }
 
+// Waits (bounded) until the process has no more threads than before: the
+// engine's own thread may still be on its way out.
+int ThreadsSettledTo(int before)
+{
+    int threads = qxtest::ThreadsOfProcess();
+    for (int i = 0; i < 3000 && threads > before; ++i) {
+        ::Sleep(10);
+        threads = qxtest::ThreadsOfProcess();
+    }
+    return threads;
+}
+
 // A stop while a big file's blocks are being deflated on every worker ends
 // the run as stopped, with no worker left behind and the previous archive
 // untouched.
@@ -546,30 +567,9 @@ TEST_F(BackupRunTest, StopDuringAManyThreadedAddLeavesNoWorkerAndThePreviousArch
     ASSERT_NE((HANDLE)NULL, hStopper);
     ::WaitForSingleObject(hStopper, INFINITE);
     ::CloseHandle(hStopper);
-    EXPECT_EQ(0, Count(second, 10)) << "a stop fails no item";
-    EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
-    EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
-    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
-    // The engine's own thread may still be on its way out; the workers were
-    // joined before the archive was closed.
-    int threads = qxtest::ThreadsOfProcess();
-    for (int i = 0; i < 200 && threads > threadsBefore; ++i) {
-        ::Sleep(10);
-        threads = qxtest::ThreadsOfProcess();
-    }
-    EXPECT_LE(threads, threadsBefore);
-}
-
-// Waits (bounded) until the process has no more threads than before: the
-// engine's own thread may still be on its way out.
-int ThreadsSettledTo(int before)
-{
-    int threads = qxtest::ThreadsOfProcess();
-    for (int i = 0; i < 3000 && threads > before; ++i) {
-        ::Sleep(10);
-        threads = qxtest::ThreadsOfProcess();
-    }
-    return threads;
+    ExpectStoppedWithThePreviousArchive(second, before);
+    // The workers were joined before the archive was closed.
+    EXPECT_LE(ThreadsSettledTo(threadsBefore), threadsBefore);
 }
 
 // A stop while small files are read ahead of the writer ends the run as
@@ -605,10 +605,7 @@ TEST_F(BackupRunTest, StopWithSmallFilesReadAheadLeavesNoWorkerAndThePreviousArc
     EXPECT_NE(0, result);
     EXPECT_GT(inFlight, 1u) << "files were read ahead when the stop came";
     EXPECT_EQ(0u, engine.m_ZipArchive.GetReadAheadCount());
-    EXPECT_EQ(0, Count(second, 10)) << "a stop fails no item";
-    EXPECT_NE(std::string::npos, ReportText().find(Text(IDS_ABORT_BACKUP).GetString()));
-    EXPECT_EQ(before, qxtest::ReadFileBytes(archive.GetString()));
-    EXPECT_FALSE(PathExists(Out() + "\\road.000")) << "the unfinished volume is removed";
+    ExpectStoppedWithThePreviousArchive(second, before);
     EXPECT_LE(ThreadsSettledTo(threadsBefore), threadsBefore);
 }
 
