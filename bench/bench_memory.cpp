@@ -1,12 +1,12 @@
 // One step of the engine for bench/bench_memory.sh, which measures the
 // process's peak private memory from outside (Wine answers the peak figures
 // of GetProcessMemoryInfo with the current ones):
-//   bench_memory backup <folder> <threads> <out>
+//   bench_memory backup <folder> <threads> <out> [walk]
 //       a level 6 backup of the folder into out\bench.qxr
 //   bench_memory restore <archive> <folder>
 //       restores everything in the archive below the folder
-// Prints the seconds and what Windows' counters say at the end; with
-// QX_BENCH_COMMIT set, also the peak of the committed private memory as the
+// Prints the seconds and what Windows' counters say at the end; with "walk",
+// also the peak of the committed private memory as the
 // process's own address space shows it (a walk with VirtualQuery every
 // 20 ms, on a thread of its own that adds to the memory it measures).
 #include <afxwin.h>
@@ -85,8 +85,9 @@ int main(int argc, char** argv)
 {
     setvbuf(stdout, NULL, _IONBF, 0);
     const std::string mode = argc > 1 ? argv[1] : "";
-    if ((mode != "backup" || argc != 5) && (mode != "restore" || argc != 4)) {
-        printf("usage: bench_memory backup <folder> <threads> <out> | restore <archive> <folder>\n");
+    const bool bWalk = mode == "backup" && argc == 6 && std::string(argv[5]) == "walk";
+    if ((mode != "backup" || (argc != 5 && !bWalk)) && (mode != "restore" || argc != 4)) {
+        printf("usage: bench_memory backup <folder> <threads> <out> [walk] | restore <archive> <folder>\n");
         return 2;
     }
     char temp[MAX_PATH];
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
     if (!SetUpEngine(dir))
         return 1;
     std::unique_ptr<CommitSampler> sampler;
-    if (getenv("QX_BENCH_COMMIT") != NULL)
+    if (bWalk)
         sampler = std::make_unique<CommitSampler>();
     double seconds = -1;
     if (mode == "backup") {

@@ -97,7 +97,7 @@ done
 # apart: the walk's own thread adds to what the figures above measure.
 echo "== committed private memory, tree (C:\QxBenchBackup\Data)"
 for workers in 1 "$threads"; do
-  QX_BENCH_COMMIT=1 measure "engine backup, $workers worker(s), walked" "$workers" \
-    "$loader" 'p:\bench_memory.exe' backup 'C:\QxBenchBackup\Data' "$workers" 'C:\QxBenchMemory\Engine'
+  measure "engine backup, $workers worker(s), walked" "$workers" \
+    "$loader" 'p:\bench_memory.exe' backup 'C:\QxBenchBackup\Data' "$workers" 'C:\QxBenchMemory\Engine' walk
 done
 exit $status
