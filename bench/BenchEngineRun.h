@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchClock.h"
+#include "BenchModules.h"
 #include "CBackupManager.h"
 #include "CGlobals.h"
 #include "CRestoreShellTreeCtrl.h"
@@ -68,12 +69,6 @@ struct RunWindow
         return result;
     }
 };
-
-void RemoveTree(const std::string& path)
-{
-    theGlobals.DeleteFolderContents(path.c_str(), TRUE, TRUE);
-    RemoveDirectoryA(path.c_str());
-}
 
 // A whole backup of the folder into out\bench.qxr; seconds, or -1.
 double EngineBackup(const std::string& source, const std::string& out)
@@ -144,18 +139,8 @@ double EngineRestore(const std::string& target)
 // dir\out\bench.qxr; dir is made empty. FALSE when a module is missing.
 bool SetUpEngine(const std::string& dir)
 {
-    char modulePath[MAX_PATH];
-    GetModuleFileNameA(NULL, modulePath, MAX_PATH);
-    std::string programFolder(modulePath);
-    programFolder = programFolder.substr(0, programFolder.rfind('\\') + 1);
-    HMODULE hLang = LoadLibraryA((programFolder + "QXRLang.dll").c_str());
-    if (hLang == NULL) {
-        printf("QXRLang.dll not found beside the benchmark\n");
+    if (!LoadBenchModules())
         return false;
-    }
-    AfxSetResourceHandle(hLang);
-    theGlobals.m_strPagesModule = (programFolder + "QXRPages.dll").c_str();
-
     RemoveTree(dir);
     CZipArchive::CreateFolders(dir.c_str());
 

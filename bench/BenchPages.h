@@ -1,6 +1,6 @@
 // What the page benchmarks share: the language and pages modules loaded from
 // beside the benchmark, a folder of small files, a message pump that waits
-// for the run, processor time and removing a folder.
+// for the run and processor time.
 #pragma once
 #include <afxwin.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchCorpus.h"
+#include "BenchModules.h"
 #include "CColorScheme.h"
 #include "CGlobals.h"
 
@@ -45,27 +46,12 @@ inline BOOL PumpUntil(const std::function<bool()>& done, DWORD timeoutMs)
     return TRUE;
 }
 
-inline void RemoveTree(const std::string& path)
-{
-    theGlobals.DeleteFolderContents(path.c_str(), TRUE, TRUE);
-    RemoveDirectoryA(path.c_str());
-}
-
 // The pages' texts and pictures from the modules beside the benchmark; FALSE
 // (said on the output) where the language module is missing.
 inline BOOL LoadPageModules()
 {
-    char modulePath[MAX_PATH];
-    GetModuleFileNameA(NULL, modulePath, MAX_PATH);
-    std::string programFolder(modulePath);
-    programFolder = programFolder.substr(0, programFolder.rfind('\\') + 1);
-    HMODULE hLang = LoadLibraryA((programFolder + "QXRLang.dll").c_str());
-    if (hLang == NULL) {
-        printf("QXRLang.dll not found beside the benchmark\n");
+    if (!LoadBenchModules())
         return FALSE;
-    }
-    AfxSetResourceHandle(hLang);
-    theGlobals.m_strPagesModule = (programFolder + "QXRPages.dll").c_str();
     theColors.SetSlots(FALSE);
     return TRUE;
 }
